@@ -1,0 +1,33 @@
+# One static library per source folder; sources are picked up by glob so that
+# adding a module needs no edit here.
+set(GENCOT_WARNINGS -Wall -Wextra)
+set(GENCOT_DEFINES QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
+    GENCOT_VERSION="${PROJECT_VERSION}")
+
+function(gencot_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${GENCOT_WARNINGS})
+  target_compile_definitions(${name} PUBLIC ${GENCOT_DEFINES})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# One test executable per tests/ folder, all its sources by glob.
+function(gencot_test name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${GENCOT_WARNINGS})
+  target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS} GTest::gmock)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GENCOT_SOURCE_DIR=${PROJECT_SOURCE_DIR};GENCOT_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

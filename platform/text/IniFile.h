@@ -1,0 +1,69 @@
+#pragma once
+// Profile (INI) files with the semantics of the Windows profile API, which the
+// suite's other programs share: section and key names compared without regard
+// to letter case, the first occurrence wins, blanks around "=" and at line ends
+// ignored, lines starting with ";" are comments, no escaping. Unknown lines and
+// the order of the file are kept when it is rewritten. Files are Windows-1252
+// with CR LF line ends, written to a temporary name and renamed.
+//
+// Every write goes to disk at once (as the profile API does) and returns
+// whether it could. Not thread-safe: one object per thread.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace platform::text {
+
+class IniFile
+{
+public:
+    explicit IniFile(const QString &fileName);
+
+    QString fileName() const { return m_fileName; }
+    // Reads the file again (an absent or unreadable file reads as empty).
+    void reload();
+
+    bool sectionExists(const QString &section) const;
+    bool valueExists(const QString &section, const QString &key) const;
+    QStringList readSections() const;
+    // The keys of a section, in file order, each once.
+    QStringList readSection(const QString &section) const;
+    // The key/value pairs of a section, in file order, first occurrence of each key.
+    QList<QPair<QString, QString>> readSectionValues(const QString &section) const;
+
+    // A value enclosed in a pair of double or single quotes is read without them,
+    // as the profile API does.
+    QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
+    // The value exactly as stored after the "=" (trimmed), quotes kept.
+    QString readRawString(const QString &section, const QString &key, const QString &defaultValue) const;
+    // Decimal, or hexadecimal with a "0x" or "$" prefix; the default when absent or not a number.
+    int readInteger(const QString &section, const QString &key, int defaultValue) const;
+    // Read as an integer: 0 is false, any other number true.
+    bool readBool(const QString &section, const QString &key, bool defaultValue) const;
+
+    bool writeString(const QString &section, const QString &key, const QString &value);
+    bool writeInteger(const QString &section, const QString &key, int value);
+    bool writeBool(const QString &section, const QString &key, bool value);
+    bool deleteKey(const QString &section, const QString &key);
+    bool eraseSection(const QString &section);
+
+    // Parsing helper shared with tests: a value as read by the profile API.
+    static QString unquote(const QString &value);
+    static bool parseInteger(const QString &text, int *value);
+
+private:
+    qsizetype findSection(const QString &section) const;
+    // End (exclusive) of the section whose header is at index.
+    qsizetype sectionEnd(qsizetype headerIndex) const;
+    qsizetype findKey(const QString &section, const QString &key) const;
+    bool save();
+
+    static bool isSectionHeader(const QString &line, QString *name);
+    static bool splitKey(const QString &line, QString *key, QString *value);
+
+    QString m_fileName;
+    QStringList m_lines;
+};
+
+} // namespace platform::text

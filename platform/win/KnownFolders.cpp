@@ -1,0 +1,35 @@
+#include "KnownFolders.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace platform::win {
+
+namespace {
+
+QString fromEnvOr(const char *variable, QStandardPaths::StandardLocation fallback)
+{
+    const QString v = qEnvironmentVariable(variable);
+    if (!v.trimmed().isEmpty())
+        return QDir::cleanPath(v);
+    return QDir::cleanPath(QStandardPaths::writableLocation(fallback));
+}
+
+} // namespace
+
+QString KnownFolders::commonAppData()
+{
+    return fromEnvOr("GENCOT_COMMON_APPDATA", QStandardPaths::GenericDataLocation);
+}
+
+QString KnownFolders::userAppData()
+{
+    return fromEnvOr("GENCOT_USER_APPDATA", QStandardPaths::GenericConfigLocation);
+}
+
+QString KnownFolders::documents()
+{
+    return fromEnvOr("GENCOT_DOCUMENTS", QStandardPaths::DocumentsLocation);
+}
+
+} // namespace platform::win

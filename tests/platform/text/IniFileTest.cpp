@@ -1,0 +1,136 @@
+#include "platform/text/Cp1252.h"
+#include "platform/text/IniFile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using platform::text::IniFile;
+using testsupport::readAll;
+using testsupport::writeAll;
+
+namespace {
+
+QString fixture(const testsupport::TempDir &dir, const QByteArray &content)
+{
+    const QString path = dir.file(QStringLiteral("a.ini"));
+    writeAll(path, content);
+    return path;
+}
+
+} // namespace
+
+TEST(IniFile, ReadsWithProfileSemantics)
+{
+    testsupport::TempDir dir;
+    const QString path = fixture(dir,
+        "; comment=not a key\r\n"
+        "[Global]\r\n"
+        "  Nivel  =  7  \r\n"
+        "nivel=9\r\n"
+        "Ruta=C:\\a;b\r\n"
+        "Quoted=\" \"\r\n"
+        "Hex=0x1F\r\n"
+        "Bad=12a\r\n"
+        "[global]\r\n"
+        "Other=1\r\n"
+        "[Tama\xF1o]\r\n"
+        "Clave=Tama\xF1o\r\n");
+    IniFile ini(path);
+    struct Case
+    {
+        const char *name;
+        QString section, key, expected;
+    };
+    const Case cases[] = {
+        {"section and key ignore case, blanks trimmed", QStringLiteral("GLOBAL"), QStringLiteral("NIVEL"), QStringLiteral("7")},
+        {"semicolon inside a value is kept", QStringLiteral("Global"), QStringLiteral("Ruta"), QStringLiteral("C:\\a;b")},
+        {"quotes around a value are dropped", QStringLiteral("Global"), QStringLiteral("Quoted"), QStringLiteral(" ")},
+        {"second section of the same name is not read", QStringLiteral("Global"), QStringLiteral("Other"), QStringLiteral("def")},
+        {"comment line is no key", QStringLiteral("Global"), QStringLiteral("; comment"), QStringLiteral("def")},
+        {"cp1252 names and values", QStringLiteral("Tamaño"), QStringLiteral("clave"), QStringLiteral("Tamaño")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ini.readString(c.section, c.key, QStringLiteral("def")), c.expected) << c.name;
+
+    EXPECT_EQ(ini.readRawString(QStringLiteral("Global"), QStringLiteral("Quoted"), QString()), QStringLiteral("\" \""));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Global"), QStringLiteral("Hex"), 0), 31);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Global"), QStringLiteral("Bad"), -5), -5);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Global"), QStringLiteral("Missing"), 3), 3);
+    EXPECT_TRUE(ini.readBool(QStringLiteral("Global"), QStringLiteral("Nivel"), false));
+    EXPECT_EQ(ini.readSection(QStringLiteral("global")), QStringList({QStringLiteral("Nivel"), QStringLiteral("Ruta"),
+                                                                      QStringLiteral("Quoted"), QStringLiteral("Hex"),
+                                                                      QStringLiteral("Bad")}));
+    EXPECT_EQ(ini.readSections(), QStringList({QStringLiteral("Global"), QStringLiteral("Tamaño")}));
+}
+
+TEST(IniFile, RewriteKeepsOrderCommentsAndUnknownLines)
+{
+    testsupport::TempDir dir;
+    const QString path = fixture(dir,
+        "; header\r\n"
+        "garbage line\r\n"
+        "[A]\r\n"
+        "x=1\r\n"
+        "\r\n"
+        "[B]\r\n"
+        "y=2\r\n");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.writeString(QStringLiteral("a"), QStringLiteral("X"), QStringLiteral("10")));
+    ASSERT_TRUE(ini.writeString(QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("Tamaño")));
+    ASSERT_TRUE(ini.writeInteger(QStringLiteral("C"), QStringLiteral("n"), -4));
+    EXPECT_EQ(readAll(path), QByteArray("; header\r\n"
+                                        "garbage line\r\n"
+                                        "[A]\r\n"
+                                        "x=10\r\n"
+                                        "z=Tama\xF1o\r\n"
+                                        "\r\n"
+                                        "[B]\r\n"
+                                        "y=2\r\n"
+                                        "[C]\r\n"
+                                        "n=-4\r\n"));
+    ASSERT_TRUE(ini.deleteKey(QStringLiteral("b"), QStringLiteral("Y")));
+    ASSERT_TRUE(ini.eraseSection(QStringLiteral("c")));
+    IniFile again(path);
+    EXPECT_FALSE(again.valueExists(QStringLiteral("B"), QStringLiteral("y")));
+    EXPECT_TRUE(again.sectionExists(QStringLiteral("B")));
+    EXPECT_FALSE(again.sectionExists(QStringLiteral("C")));
+    EXPECT_EQ(again.readString(QStringLiteral("A"), QStringLiteral("z"), QString()), QStringLiteral("Tamaño"));
+}
+
+TEST(IniFile, MissingFileReadsEmptyAndIsCreatedOnWrite)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("sub/dir/new.ini"));
+    IniFile ini(path);
+    EXPECT_FALSE(ini.sectionExists(QStringLiteral("X")));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("X"), QStringLiteral("k"), 42), 42);
+    ASSERT_TRUE(ini.writeBool(QStringLiteral("X"), QStringLiteral("k"), true));
+    EXPECT_EQ(readAll(path), QByteArray("[X]\r\nk=1\r\n"));
+}
+
+TEST(IniFile, IntegerTexts)
+{
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        int value;
+    };
+    const Case cases[] = {
+        {"0x10", true, 16}, {"0XfF", true, 255}, {"$20", true, 32}, {"-12", true, -12},
+        {" 5 ", true, 5},   {"0xFFFFFFFF", true, -1}, {"4294967295", false, 0}, {"", false, 0},
+        {"1.5", false, 0},  {"0x", false, 0},
+    };
+    for (const Case &c : cases) {
+        int v = 0;
+        EXPECT_EQ(IniFile::parseInteger(QString::fromLatin1(c.text), &v), c.ok) << c.text;
+        if (c.ok)
+            EXPECT_EQ(v, c.value) << c.text;
+    }
+}
+
+TEST(IniFile, UnwritableFileReportsFailure)
+{
+    IniFile ini(QStringLiteral("/proc/gencot-no-such/a.ini"));
+    EXPECT_FALSE(ini.writeString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")));
+}
