@@ -7,8 +7,8 @@ QString JoinMessageParameters(const QStringList &values)
 
 QString FillQuarvText(const QString &pattern, const QStringList &values)
 {
-    static const QString stringSpec = QStringLiteral("%s");
-    static const QString numberSpec = QStringLiteral("%.*f");
+    static const QString stringField = QStringLiteral("%s");
+    static const QString numberField = QStringLiteral("%.*f");
     QString result;
     result.reserve(pattern.size());
     qsizetype next = 0;
@@ -22,8 +22,8 @@ QString FillQuarvText(const QString &pattern, const QStringList &values)
             i += 2;
             continue;
         }
-        const qsizetype length = pattern.mid(i, 2) == stringSpec       ? 2
-                                 : pattern.mid(i, 4) == numberSpec ? 4
+        const qsizetype length = pattern.mid(i, 2) == stringField       ? 2
+                                 : pattern.mid(i, 4) == numberField ? 4
                                                                    : 0;
         if (length == 0 || next >= values.size()) {
             result += pattern.at(i++);

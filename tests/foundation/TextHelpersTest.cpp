@@ -158,7 +158,7 @@ TEST(Rsa, WideAndHexadecimalRoads)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^([0-9A-F]{2})+$")).match(hex).hasMatch());
     EXPECT_EQ(RsaDecryptHexText(hex), text);
     EXPECT_EQ(RsaDecryptHexText(hex.toLower()), text);
-    // The road the spec'd callers take: lenient hex to bytes, then the wide decipher.
+    // The road older callers take: lenient hex to bytes, then the wide decipher.
     EXPECT_EQ(RsaDecryptText(HexTextToBytesW(hex)), text);
 
     EXPECT_THROW(RsaDecryptHexText(hex.left(hex.size() - 1)), EConvertError);
