@@ -124,8 +124,9 @@ TEST(IniFile, IntegerTexts)
     for (const Case &c : cases) {
         int v = 0;
         EXPECT_EQ(IniFile::parseInteger(QString::fromLatin1(c.text), &v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 
