@@ -29,5 +29,13 @@ function(gencot_test name dir)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GENCOT_SOURCE_DIR=${PROJECT_SOURCE_DIR};GENCOT_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The discovered tests' PROPERTIES are flattened into key/value pairs, so a
+  # list of variables in ENVIRONMENT loses all but its first; ctest reads this
+  # file before running the folder's tests instead.
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/gencot_test_env.cmake)
+  file(WRITE ${env_file}
+       "set(ENV{GENCOT_SOURCE_DIR} [==[${PROJECT_SOURCE_DIR}]==])\n"
+       "set(ENV{GENCOT_BINARY_DIR} [==[${PROJECT_BINARY_DIR}]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
