@@ -1,13 +1,13 @@
 #include "platform/xml/XmlTransformation.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -467,7 +467,7 @@ DataPacket XmlTransformation::convertFile(const QString &replyFileName) const
     try {
         return convert(reply);
     } catch (const TransformError &e) {
-        throw TransformError(u"%1 <%2>: %3"_s.arg(u"Archivo de respuesta"_s, replyFileName, e.message()));
+        throw TransformError(u"Archivo de respuesta <%1>: %2"_s.arg(replyFileName, e.message()));
     }
 }
 
