@@ -26,6 +26,7 @@ function(gencot_test name dir)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${GENCOT_WARNINGS})
   target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS} GTest::gmock)
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
