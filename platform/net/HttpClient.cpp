@@ -137,7 +137,8 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
                                               | QUrl::RemoveFragment);
     if (!url.isValid() || url.host().isEmpty())
         throw HttpError(Kind::InvalidRequest,
-                        QStringLiteral("La dirección \"%1\" no es válida").arg(where));
+                        QStringLiteral("La dirección \"%1\" no es válida")
+                            .arg(where.isEmpty() ? urlText : where));
     const bool https = url.scheme() == u"https";
     if (!https && url.scheme() != u"http")
         throw HttpError(Kind::InvalidRequest,

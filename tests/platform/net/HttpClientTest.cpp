@@ -290,6 +290,14 @@ TEST_F(HttpClientTest, ARefusedConnectionIsReported)
     EXPECT_EQ(e.kind(), HttpError::Kind::ConnectionFailed) << e.what();
 }
 
+TEST_F(HttpClientTest, AddressesOtherThanHttpOrHttpsAreRejected)
+{
+    for (const char *url : {"ftp://127.0.0.1/upload", "file:///etc/hostname", "127.0.0.1/upload",
+                            "http:///upload", ""}) {
+        EXPECT_EQ(failure(QString::fromLatin1(url)).kind(), HttpError::Kind::InvalidRequest) << url;
+    }
+}
+
 TEST_F(HttpClientTest, NothingIsSentWhenTheFileCannotBeRead)
 {
     FakeAgency agency;
