@@ -1,0 +1,324 @@
+#include "HttpClient.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace platform::net {
+
+namespace {
+
+void initCurlOnce()
+{
+    static const bool done = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)done;
+}
+
+size_t appendBody(char *data, size_t size, size_t count, void *target)
+{
+    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+// Keeps the last status line, so an error can quote the server's reason phrase.
+size_t keepStatusLine(char *data, size_t size, size_t count, void *target)
+{
+    const QByteArray line(data, qsizetype(size * count));
+    if (line.startsWith("HTTP/"))
+        *static_cast<QByteArray *>(target) = line.trimmed();
+    return size * count;
+}
+
+struct MimeDeleter { void operator()(curl_mime *m) const { curl_mime_free(m); } };
+struct SlistDeleter { void operator()(curl_slist *l) const { curl_slist_free_all(l); } };
+
+QString firstEnv(std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        const QString value = qEnvironmentVariable(name).trimmed();
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+// A proxy as shown in messages: without the credentials a URL may carry.
+QString proxyForDisplay(const QString &proxy)
+{
+    const qsizetype start = proxy.indexOf(u"://") < 0 ? 0 : proxy.indexOf(u"://") + 3;
+    const qsizetype at = proxy.lastIndexOf(u'@');
+    return at >= start ? proxy.left(start) + proxy.mid(at + 1) : proxy;
+}
+
+QString proxyPasswordOf(const QString &proxy)
+{
+    const QUrl url(proxy.contains(u"://") ? proxy : QStringLiteral("http://") + proxy);
+    return url.password(QUrl::FullyDecoded);
+}
+
+bool isTlsError(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+HttpError::HttpError(Kind kind, const QString &message, int httpStatus)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message),
+      m_httpStatus(httpStatus)
+{
+}
+
+void MultipartForm::addField(const QString &name, const QByteArray &value)
+{
+    m_parts.append(Part{name, value, QString(), QByteArray(), false});
+}
+
+void MultipartForm::addFile(const QString &name, const QString &path, const QByteArray &contentType)
+{
+    m_parts.append(Part{name, QByteArray(), path, contentType, true});
+}
+
+HttpClient::HttpClient()
+{
+    initCurlOnce();
+    m_curl = curl_easy_init();
+}
+
+HttpClient::~HttpClient()
+{
+    curl_easy_cleanup(static_cast<CURL *>(m_curl));
+}
+
+void HttpClient::setProxy(const Proxy &proxy) { m_proxy = proxy; }
+void HttpClient::setCaBundle(const QString &path) { m_caBundle = path; }
+void HttpClient::setFollowRedirects(bool follow) { m_followRedirects = follow; }
+void HttpClient::setConnectTimeout(std::chrono::milliseconds timeout) { m_connectTimeout = timeout; }
+void HttpClient::setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+
+bool HttpClient::isHttps(const QString &url)
+{
+    // QUrl keeps the scheme in lower case whatever the text said.
+    return QUrl(url.trimmed()).scheme() == u"https";
+}
+
+HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
+{
+    using Kind = HttpError::Kind;
+
+    const QUrl url(urlText.trimmed(), QUrl::StrictMode);
+    const QString where = url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
+                                              | QUrl::RemoveFragment);
+    if (!url.isValid() || url.host().isEmpty())
+        throw HttpError(Kind::InvalidRequest,
+                        QStringLiteral("La dirección \"%1\" no es válida")
+                            .arg(where.isEmpty() ? urlText : where));
+    const bool https = url.scheme() == u"https";
+    if (!https && url.scheme() != u"http")
+        throw HttpError(Kind::InvalidRequest,
+                        QStringLiteral("La dirección %1 no es http ni https").arg(where));
+
+    CURL *curl = static_cast<CURL *>(m_curl);
+    if (!curl)
+        throw HttpError(Kind::InvalidRequest, QStringLiteral("No se pudo iniciar el cliente HTTP"));
+    curl_easy_reset(curl);
+
+    std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(curl));
+    for (const MultipartForm::Part &p : form.parts()) {
+        curl_mimepart *part = curl_mime_addpart(mime.get());
+        curl_mime_name(part, p.name.toUtf8().constData());
+        if (!p.isFile) {
+            curl_mime_data(part, p.value.constData(), size_t(p.value.size()));
+            continue;
+        }
+        QFile file(p.filePath);
+        if (!file.open(QIODevice::ReadOnly))
+            throw HttpError(Kind::InvalidRequest, QStringLiteral("No se pudo leer el archivo %1: %2")
+                                                      .arg(p.filePath, file.errorString()));
+        const QByteArray bytes = file.readAll();
+        curl_mime_data(part, bytes.constData(), size_t(bytes.size()));
+        curl_mime_filename(part, QFileInfo(p.filePath).fileName().toUtf8().constData());
+        if (!p.contentType.isEmpty())
+            curl_mime_type(part, p.contentType.constData());
+    }
+
+    curl_slist *list = curl_slist_append(nullptr, "Accept: text/html, */*");
+    // Sent at once: waiting for "100 Continue" only delays servers that never send it.
+    list = curl_slist_append(list, "Expect:");
+    std::unique_ptr<curl_slist, SlistDeleter> headers(list);
+
+    const QByteArray urlBytes = url.toEncoded();
+    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.get());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "gencot/" GENCOT_VERSION);
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(m_timeout.count()));
+
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(curl, CURLOPT_PROXY_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray caBundle = QFile::encodeName(m_caBundle);
+    if (!m_caBundle.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caBundle.constData());
+        curl_easy_setopt(curl, CURLOPT_PROXY_CAINFO, caBundle.constData());
+    }
+
+    if (m_followRedirects) {
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        // A secure request is never redirected to plain text.
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    }
+
+    // The proxy is always set explicitly (an empty one means none), so libcurl's
+    // own reading of the environment never decides.
+    QString proxy;
+    QString noProxy;
+    QString proxyPassword;
+    switch (m_proxy.mode) {
+    case ProxyMode::None:
+        break;
+    case ProxyMode::System:
+        proxy = https ? firstEnv({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+                      : firstEnv({"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"});
+        noProxy = firstEnv({"no_proxy", "NO_PROXY"});
+        proxyPassword = proxyPasswordOf(proxy);
+        break;
+    case ProxyMode::Explicit:
+        proxy = m_proxy.host.trimmed();
+        if (!proxy.isEmpty() && m_proxy.basicAuthentication)
+            proxyPassword = m_proxy.password;
+        break;
+    }
+    const QByteArray proxyBytes = proxy.toUtf8();
+    const QByteArray noProxyBytes = noProxy.toUtf8();
+    const QByteArray proxyUser = m_proxy.user.toUtf8();
+    const QByteArray proxyPass = m_proxy.password.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxyBytes.constData());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxyBytes.constData());
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (m_proxy.mode == ProxyMode::Explicit && !proxy.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+        // A port written in the host wins over this one.
+        if (m_proxy.port > 0)
+            curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(m_proxy.port));
+        if (m_proxy.basicAuthentication) {
+            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPass.constData());
+        }
+    }
+
+    HttpReply reply;
+    QByteArray statusLine;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &keepStatusLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &statusLine);
+
+    const CURLcode rc = curl_easy_perform(curl);
+
+    long status = 0;
+    long connectStatus = 0;
+    char *contentType = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
+    // The buffers above die with this call.
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+
+    QString detail = QString::fromUtf8(errorBuffer).trimmed();
+    if (detail.isEmpty())
+        detail = QString::fromUtf8(curl_easy_strerror(rc));
+    if (!proxyPassword.isEmpty())
+        detail.replace(proxyPassword, QStringLiteral("***"));
+    QString proxyShown = proxyForDisplay(proxy);
+    if (m_proxy.mode == ProxyMode::Explicit && m_proxy.port > 0
+        && !proxyShown.mid(proxyShown.indexOf(u"://") + 1).contains(u':'))
+        proxyShown += u':' + QString::number(m_proxy.port);
+
+    if (connectStatus >= 400 || status == 407)
+        throw HttpError(Kind::Proxy,
+                        QStringLiteral("El proxy %1 rechazó el pedido a %2 (HTTP %3)")
+                            .arg(proxyShown, where)
+                            .arg(connectStatus >= 400 ? connectStatus : status),
+                        int(connectStatus >= 400 ? connectStatus : status));
+    if (rc != CURLE_OK) {
+        if (isTlsError(rc))
+            throw HttpError(Kind::Tls, QStringLiteral("Falló la conexión segura con %1: %2")
+                                           .arg(where, detail));
+        switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            throw HttpError(Kind::HostNotFound,
+                            QStringLiteral("No se encontró el servidor de %1 (%2)").arg(where, detail));
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_PROXY:
+            throw HttpError(Kind::Proxy, QStringLiteral("No se pudo usar el proxy %1 (%2)")
+                                             .arg(proxyShown, detail));
+        case CURLE_COULDNT_CONNECT:
+            throw HttpError(Kind::ConnectionFailed,
+                            QStringLiteral("No se pudo conectar con %1 (%2)").arg(where, detail));
+        case CURLE_OPERATION_TIMEDOUT:
+            throw HttpError(Kind::Timeout,
+                            QStringLiteral("Se agotó el tiempo de espera de %1 (%2)").arg(where, detail));
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            // The URL was checked above, so only a redirect can lead here.
+            throw HttpError(Kind::InvalidRequest,
+                            QStringLiteral("%1 redirigió a una dirección no permitida (%2)")
+                                .arg(where, detail));
+        case CURLE_URL_MALFORMAT:
+            throw HttpError(Kind::InvalidRequest,
+                            QStringLiteral("No se pudo enviar a %1 (%2)").arg(where, detail));
+        default:
+            throw HttpError(Kind::Transfer, QStringLiteral("Se interrumpió la comunicación con %1 (%2)")
+                                                .arg(where, detail));
+        }
+    }
+    if (status >= 400) {
+        const QString shown = statusLine.isEmpty() ? QString::number(status)
+                                                   : QString::fromLatin1(statusLine);
+        throw HttpError(Kind::HttpStatus,
+                        QStringLiteral("El servidor de %1 respondió %2").arg(where, shown), int(status));
+    }
+
+    reply.status = int(status);
+    reply.contentType = contentType ? QByteArray(contentType) : QByteArray();
+    return reply;
+}
+
+} // namespace platform::net

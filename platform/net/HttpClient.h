@@ -1,0 +1,143 @@
+#pragma once
+// A blocking HTTP(S) client for posting a form with a file and reading the
+// whole reply, over libcurl with OpenSSL.
+//
+// - TLS 1.2 or later only; the server's certificate and host name are always
+//   verified, against the system's CAs or a CA bundle file set by the caller.
+// - A URL's scheme is matched without regard to letter case ("HTTPS://" is
+//   TLS); only http and https are accepted, and a redirect from an https URL
+//   never leaves https.
+// - Failures are thrown as HttpError: host not found, connection refused,
+//   TLS failure (with its reason), time-out, proxy failure, a broken
+//   transfer, an HTTP status of 400 or more. An error's message names the
+//   host, never a password or a form value. The client does not log.
+//
+// Main thread only: post() blocks until the reply is complete or a time-out
+// expires. One client keeps its cookies and open connections between posts.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace platform::net {
+
+class HttpError : public std::runtime_error
+{
+public:
+    enum class Kind {
+        InvalidRequest,   // malformed URL, scheme other than http(s), unreadable file
+        HostNotFound,
+        ConnectionFailed, // refused or unreachable
+        Tls,              // handshake or certificate verification failed
+        Timeout,
+        Proxy,            // proxy not reachable or it refused the request (407...)
+        Transfer,         // connection closed or broken before a complete reply
+        HttpStatus,       // the server answered with a status of 400 or more
+    };
+
+    HttpError(Kind kind, const QString &message, int httpStatus = 0);
+
+    Kind kind() const { return m_kind; }
+    QString message() const { return m_message; }
+    // The HTTP status for HttpStatus and Proxy errors; 0 when there was none.
+    int httpStatus() const { return m_httpStatus; }
+
+private:
+    Kind m_kind;
+    QString m_message;
+    int m_httpStatus;
+};
+
+// The parts of a multipart/form-data body, sent in the order they were added.
+// No part carries a Content-Transfer-Encoding.
+class MultipartForm
+{
+public:
+    // A text field; its value goes out as these bytes (the caller chooses the encoding).
+    void addField(const QString &name, const QByteArray &value);
+    // A file field: the file's bytes, unchanged, under its base name. The file is
+    // read when the form is posted.
+    void addFile(const QString &name, const QString &path,
+                 const QByteArray &contentType = QByteArrayLiteral("text/plain"));
+
+    struct Part
+    {
+        QString name;
+        QByteArray value;      // text fields
+        QString filePath;      // file fields
+        QByteArray contentType;
+        bool isFile = false;
+    };
+    const QList<Part> &parts() const { return m_parts; }
+
+private:
+    QList<Part> m_parts;
+};
+
+struct HttpReply
+{
+    int status = 0;          // final status, after any redirects followed
+    QByteArray contentType;  // as the server sent it, may be empty
+    QByteArray body;         // the whole body, bytes as received
+};
+
+class HttpClient
+{
+public:
+    enum class ProxyMode {
+        None,     // straight to the server, whatever the environment says
+        System,   // the environment's proxy variables: https_proxy / http_proxy
+                  // (then all_proxy), lower case first, and no_proxy; upper-case
+                  // forms too. Credentials may be given in the variable's URL.
+        Explicit, // the proxy below; an empty host means no proxy
+    };
+
+    struct Proxy
+    {
+        ProxyMode mode = ProxyMode::None;
+        QString host;
+        int port = 0;             // 0: the port given in host, if any
+        QString user;             // sent with basic authentication when
+        QString password;         //   basicAuthentication is set
+        bool basicAuthentication = false;
+    };
+
+    static constexpr std::chrono::milliseconds kDefaultConnectTimeout{30000};
+    static constexpr std::chrono::milliseconds kDefaultTimeout{120000};
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    void setProxy(const Proxy &proxy);
+    Proxy proxy() const { return m_proxy; }
+
+    // A PEM file of CA certificates trusted instead of the system's; empty
+    // restores the system's.
+    void setCaBundle(const QString &path);
+    void setFollowRedirects(bool follow);
+    bool followRedirects() const { return m_followRedirects; }
+    void setConnectTimeout(std::chrono::milliseconds timeout);
+    // The limit for the whole request, from connecting to the last byte of the reply.
+    void setTimeout(std::chrono::milliseconds timeout);
+
+    // Posts the form as multipart/form-data and returns the reply. Throws
+    // HttpError on any failure, including a status of 400 or more.
+    HttpReply post(const QString &url, const MultipartForm &form);
+
+    // Whether the URL's scheme is https, in any letter case.
+    static bool isHttps(const QString &url);
+
+private:
+    void *m_curl = nullptr;
+    Proxy m_proxy;
+    QString m_caBundle;
+    bool m_followRedirects = false;
+    std::chrono::milliseconds m_connectTimeout = kDefaultConnectTimeout;
+    std::chrono::milliseconds m_timeout = kDefaultTimeout;
+};
+
+} // namespace platform::net
