@@ -56,8 +56,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kWriteAttempts = 4;
 constexpr int kAttemptPauseMs = 100;
 // The lock is held for the few microseconds of one append; waiting this long
-// means the holder is stuck, and the line is dropped as the log always has.
-constexpr int kLockWaitMs = 2000;
+// means the holder is stuck, and the line is dropped, as a line always was
+// when another writer kept the file.
+constexpr int kLockWaitMs = 1000;
 
 bool validType(TLogType t)
 {

@@ -2,6 +2,7 @@
 
 #include "foundation/Exceptions.h"
 #include "foundation/uVerInfo.h"
+#include "platform/win/FileLock.h"
 #include "platform/win/OsVersion.h"
 
 #include <QDir>
@@ -313,6 +314,21 @@ TEST_F(LogFixture, ThreadLabels)
     const QStringList labels = {labelOf(got[0]), labelOf(got[1]), labelOf(got[2]), labelOf(got[3])};
     EXPECT_EQ(labels, (QStringList{QStringLiteral("500000"), QStringLiteral("500000"), QStringLiteral("750000"),
                                    QStringLiteral("250000")}));
+}
+
+TEST_F(LogFixture, LineIsDroppedWhileAnotherWriterKeepsTheFile)
+{
+    ASSERT_TRUE(ManagedLog::Write(QStringLiteral("antes")));
+    {
+        platform::win::FileLock other(logFile() + QStringLiteral(".lock"));
+        ASSERT_EQ(other.lock(0), platform::win::FileLock::Locked);
+        EXPECT_FALSE(ManagedLog::Write(QStringLiteral("perdida")));
+    }
+    EXPECT_TRUE(ManagedLog::Write(QStringLiteral("después")));
+    const QStringList got = lines(logFile());
+    ASSERT_EQ(got.size(), 7);
+    EXPECT_EQ(messageOf(got.at(5)), QStringLiteral("antes"));
+    EXPECT_EQ(messageOf(got.at(6)), QStringLiteral("después"));
 }
 
 TEST_F(LogFixture, NoFolderNoLine)
