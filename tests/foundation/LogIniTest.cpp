@@ -198,3 +198,44 @@ TEST_F(LogFixture, ConcurrentCreationLeavesOneCompleteFile)
     EXPECT_EQ(file.count(QStringLiteral("[LogFileHelp]")), 1);
     EXPECT_EQ(file.first(), QStringLiteral("[LogFileHelp]"));
 }
+
+TEST_F(LogFixture, OwnLogFileAlsoReadsItsProcessSection)
+{
+    writeIni("[LogFileHelp]\r\n[GLOBAL]\r\nDebug_Activo=1\r\n[test_foundation]\r\nArchivo_Texto_Nivel=8\r\n"
+             "[test_foundation_77]\r\nArchivo_Texto_Tama\xF1o_Maximo=5\r\n");
+    TLogFile own;
+    own.setIDProceso(QStringLiteral("77"));
+    EXPECT_TRUE(own.Write(ltMsg, QStringLiteral("propio")));
+    EXPECT_FALSE(own.Write(ltError, QStringLiteral("propio")));
+    EXPECT_EQ(own.TextWriter()->PropText()->MaxSize(), 5);
+
+    // The managed log passes no process name: only [GLOBAL] and the defaults.
+    EXPECT_FALSE(ManagedLog::Write(ltMsg, QStringLiteral("gestionado")));
+    EXPECT_TRUE(ManagedLog::Write(ltError, QStringLiteral("gestionado")));
+}
+
+TEST_F(LogFixture, InitializeAppliesATextKeyByKey)
+{
+    const QString text = QStringLiteral("Archivo_Texto_Nivel=12\r\nArchivo_Texto_Mostrar_Usuario=-1\r\n"
+                                        "Archivo_Texto_Nombre=todos.log\r\nArchivo_Texto_Identacion=\"--\"\r\n"
+                                        "Archivo_Texto_Directorio=/srv/logs");
+    TTextWriter global;
+    global.Initialize(text, true);
+    TPropertyTextWriter *g = global.PropText();
+    EXPECT_EQ(g->Level(), 12);
+    EXPECT_FALSE(g->OSCurrentUser()); // only "1" counts here
+    EXPECT_EQ(g->MaxSize(), 1024);
+    EXPECT_EQ(g->FileName(), QStringLiteral("todos.log"));
+    EXPECT_EQ(g->Tabs(), QStringLiteral("--"));
+    EXPECT_EQ(g->Path(), QStringLiteral("/srv/logs/"));
+    EXPECT_TRUE(g->ShowProcessName());
+
+    TTextWriter partial;
+    partial.PropText()->setMaxSize(9);
+    partial.PropText()->setShowProcessName(true);
+    partial.Initialize(QStringLiteral("Archivo_Texto_Mostrar_Usuario=1"), false);
+    EXPECT_TRUE(partial.PropText()->OSCurrentUser());
+    EXPECT_EQ(partial.PropText()->MaxSize(), 9);
+    EXPECT_EQ(partial.PropText()->Level(), 7);
+    EXPECT_FALSE(partial.PropText()->ShowProcessName());
+}
