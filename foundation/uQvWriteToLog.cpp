@@ -262,7 +262,9 @@ QString TPropertyTextWriter::DefaultFileName()
 
 void TPropertyTextWriter::setPath(const QString &aPath)
 {
-    FPath = aPath.trimmed().isEmpty() ? DefaultPath() : aPath;
+    // A folder given without its final delimiter still names the folder, not
+    // a prefix of the file name.
+    FPath = aPath.trimmed().isEmpty() ? DefaultPath() : withDelimiter(aPath);
 }
 
 void TPropertyTextWriter::setFileName(const QString &aFileName)
@@ -532,7 +534,7 @@ TParametrizedLogFile::TParametrizedLogFile(const RParamLogFile &aParam)
 {
     FFirstWrite = false;
     TPropertyTextWriter *props = FTextWriter->PropText();
-    props->setPath(aParam.Path.trimmed().isEmpty() ? QString() : withDelimiter(aParam.Path));
+    props->setPath(aParam.Path);
     props->setFileName(QFileInfo(aParam.FileName).fileName());
     FIDProceso = aParam.IDProceso;
     setCurrentUserName(aParam.CurrentUserName);

@@ -81,7 +81,7 @@ public:
     TPropertyTextWriter();
 
     QString Path() const { return FPath; }
-    // Blank selects the default folder.
+    // Blank selects the default folder; a final delimiter is added when missing.
     void setPath(const QString &aPath);
     qint32 MaxSize() const { return FMaxSize; }
     void setMaxSize(qint32 v) { FMaxSize = v; }

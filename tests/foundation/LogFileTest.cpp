@@ -265,7 +265,8 @@ TEST_F(LogFixture, WriteVariants)
 TEST_F(LogFixture, WriteFmtFillsTheFormat)
 {
     TLogFile log;
-    log.setPath(dir.path() + QStringLiteral("/fmt/"));
+    log.setPath(dir.path() + QStringLiteral("/fmt"));
+    EXPECT_EQ(log.Path(), dir.path() + QStringLiteral("/fmt/"));
     EXPECT_TRUE(log.WriteFmt(ltAudit, QStringLiteral("%-6s|%5d|%x|%.2f|100%%"),
                              {QStringLiteral("ab"), 42, 255, 1.5}));
     EXPECT_EQ(messageOf(lines(log.Path() + log.FileName()).last()), QStringLiteral("ab    |   42|FF|1.50|100%"));
