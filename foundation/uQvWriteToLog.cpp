@@ -17,9 +17,13 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <cxxabi.h>
 #include <cstdlib>
 #include <optional>
+#include <typeinfo>
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#define GENCOT_HAS_DEMANGLER 1
+#endif
 
 using platform::win::ExeInfo;
 using platform::win::FileLock;
@@ -119,11 +123,15 @@ QString backupName(const QString &fileName)
 
 QString demangled(const char *name)
 {
+#ifdef GENCOT_HAS_DEMANGLER
     int status = 0;
     char *d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
     const QString out = QString::fromLatin1(status == 0 && d ? d : name);
     std::free(d);
     return out;
+#else
+    return QString::fromLatin1(name);
+#endif
 }
 
 } // namespace
