@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QMutex>
+#include <QProcessEnvironment>
 #include <QStorageInfo>
 #include <QStringList>
 
@@ -42,6 +43,23 @@ QString shellFolder(RootKey root, const QString &name)
     if (!raw)
         return QString();
     return withDelimiter(TQvPaths::ExpandFirstToken(*raw));
+}
+
+// Variable names are matched without regard to letter case, as the shell
+// that wrote the registry values matches them.
+QString environmentValue(const QString &name)
+{
+    if (name.isEmpty())
+        return QString();
+    const QString exact = qEnvironmentVariable(name.toLocal8Bit().constData());
+    if (!exact.isEmpty())
+        return exact;
+    const QStringList all = QProcessEnvironment::systemEnvironment().keys();
+    for (const QString &key : all) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return qEnvironmentVariable(key.toLocal8Bit().constData());
+    }
+    return QString();
 }
 
 QString commonRoot()
@@ -91,7 +109,7 @@ QString TQvPaths::ExpandFirstToken(const QString &value)
     const QString token = value.mid(open, close - open + 1);
     const QString name = token.mid(1, token.size() - 2);
     QString out = value;
-    out.replace(token, qEnvironmentVariable(name.toLocal8Bit().constData()), Qt::CaseInsensitive);
+    out.replace(token, environmentValue(name), Qt::CaseInsensitive);
     return out;
 }
 
