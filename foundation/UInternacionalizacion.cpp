@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QSet>
 #include <QStringList>
@@ -258,4 +259,11 @@ void FinalizeInternacionalizacion()
     TManagedLogFile::Write(ltStart, QStringLiteral("TInternacionalizacion.finalization"));
     g_internacionalizacion.reset();
     TManagedLogFile::Write(ltDown, QStringLiteral("TInternacionalizacion.finalization"));
+}
+
+void SetProcessNumberSeparators()
+{
+    QLocale separators(QLocale::C);
+    separators.setNumberOptions(QLocale::DefaultNumberOptions);
+    QLocale::setDefault(separators);
 }

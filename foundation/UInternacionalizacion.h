@@ -53,3 +53,8 @@ private:
 TInternacionalizacion &Internacionalizacion();
 // Frees it at the end of the run.
 void FinalizeInternacionalizacion();
+
+// Sets the process's number separators to "." for decimals and "," for
+// thousands. Run once at start-up, after the user's own separators were
+// recorded and before the application sets its regional formats.
+void SetProcessNumberSeparators();

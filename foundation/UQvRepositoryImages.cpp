@@ -19,11 +19,9 @@ QPixmap scaledTo(const QPixmap &p, TImageSize size)
     return p.scaled(px, px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-void logUnserved(TImageEnum value, TImageSize size, const Exception &e)
+void logUnserved(TImageEnum value)
 {
-    TManagedLogFile::Write(ltError, ImageEnumName(value) + QStringLiteral(" (tamaño %1: %2)")
-                                        .arg(static_cast<int>(size))
-                                        .arg(e.message()));
+    TManagedLogFile::Write(ltError, ImageEnumName(value));
 }
 
 } // namespace
@@ -45,10 +43,12 @@ QPixmap TQvRepositoryImages::iconPixmap(TImageEnum AImageEnum, TImageSize AImage
         QIcon icon;
         DataModule(AImageEnum)->GetIcon(AImageEnum, AImageSize, icon);
         return icon.pixmap(icon.availableSizes().value(0));
-    } catch (const E_QvRepositoryImages_Exception &e) {
-        logUnserved(AImageEnum, AImageSize, e);
-    } catch (const EAbstractError &e) {
-        logUnserved(AImageEnum, AImageSize, e);
+    } catch (const E_QvRepositoryImages_Exception &) {
+        logUnserved(AImageEnum);
+    } catch (const EAbstractError &) {
+        // A size the module has no list for is a fault of the caller's
+        // design, but it must not take a window down.
+        logUnserved(AImageEnum);
     }
     QIcon fallback;
     try {
@@ -66,10 +66,12 @@ QPixmap TQvRepositoryImages::bitmapPixmap(TImageEnum AImageEnum, TImageSize AIma
         QPixmap bmp;
         DataModule(AImageEnum)->GetBitmap(AImageEnum, AImageSize, bmp);
         return bmp;
-    } catch (const E_QvRepositoryImages_Exception &e) {
-        logUnserved(AImageEnum, AImageSize, e);
-    } catch (const EAbstractError &e) {
-        logUnserved(AImageEnum, AImageSize, e);
+    } catch (const E_QvRepositoryImages_Exception &) {
+        logUnserved(AImageEnum);
+    } catch (const EAbstractError &) {
+        // A size the module has no list for is a fault of the caller's
+        // design, but it must not take a window down.
+        logUnserved(AImageEnum);
     }
     QPixmap fallback;
     DataModule(ieProductoKuvel)->GetBitmap(ieProductoKuvel, is16p, fallback);

@@ -177,3 +177,19 @@ TEST(Internacionalizacion, ArgentinaHidesTheGiroControlsOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Internacionalizacion, ProcessNumberSeparators)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+    SetProcessNumberSeparators();
+    EXPECT_EQ(QLocale().toString(1234567.5, 'f', 2), QStringLiteral("1,234,567.50"));
+    bool ok = false;
+    EXPECT_EQ(QLocale().toDouble(QStringLiteral("1,234.25"), &ok), 1234.25);
+    EXPECT_TRUE(ok);
+    QLocale::setDefault(before);
+}
+
+} // namespace
