@@ -178,7 +178,8 @@ TDmImages::TDmImages(QObject *AOwner, int colorDepth) : QObject(AOwner), FColorD
     if (FColorDepth < 0) {
         const QScreen *screen = QGuiApplication::primaryScreen();
         FColorDepth = screen ? screen->depth() : 32;
-        // Offscreen and virtual displays report 24 bits with an alpha channel behind them.
+        // A 24-bit display composes transparent pictures as well; only
+        // displays with fewer colours take the white-background lists.
         if (FColorDepth == 24)
             FColorDepth = 32;
     }

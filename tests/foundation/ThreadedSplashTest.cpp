@@ -85,7 +85,7 @@ TEST_F(ThreadedSplashTest, SizesFollowTheLinesAndTheButton)
     };
     const Case cases[] = {
         {"default", "", false, 272, QSize(276, 84)},
-        {"second line", "Enviando a ARBA", false, 272, QSize(276, 164)},
+        {"second line", "Enviando el archivo", false, 272, QSize(276, 164)},
         {"wider with button", "", true, 400, QSize(404, 100)},
     };
     for (const Case &c : cases) {
