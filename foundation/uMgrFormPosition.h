@@ -1,7 +1,9 @@
 #pragma once
 // Keeps one window's bounds and state in "Form.ini" below the machine-wide
 // settings root, in the folder <InitialID>/<class name>/ and the section
-// SectionId, and puts the window back there. Main thread only.
+// SectionId, and puts the window back there. The class name is the Qt
+// meta-object class name, so a window class needs Q_OBJECT to be told apart.
+// Main thread only.
 #include <QString>
 
 class QWidget;
