@@ -1,0 +1,150 @@
+#include "foundation/QvShareThreadedSplash.h"
+
+#include "platform/win/ExeInfo.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ThreadedSplashTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_old = qgetenv("GENCOT_SPLASH_HELPER");
+        // The helper is built into bin/ of the build tree, beside tests/.
+        const QString helper = QDir::cleanPath(platform::win::ExeInfo::programDir() + QStringLiteral("/../bin/gencot-splash"));
+        qputenv("GENCOT_SPLASH_HELPER", helper.toLocal8Bit());
+        ASSERT_TRUE(QFileInfo(TThreadedSplash::HelperPath()).isExecutable()) << TThreadedSplash::HelperPath().toStdString();
+    }
+    void TearDown() override { qputenv("GENCOT_SPLASH_HELPER", m_old); }
+
+    // Polls like a caller between steps of its work; bounded so a broken
+    // helper fails the test instead of hanging it.
+    static bool eventually(const std::function<bool()> &condition)
+    {
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return condition();
+    }
+    static bool helperGone(qint64 pid) { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
+
+    QByteArray m_old;
+};
+
+TEST_F(ThreadedSplashTest, ShowsChangesTextAndCancelsWhileTheCallerIsBusy)
+{
+    auto splash = std::make_unique<TThreadedSplash>();
+    splash->SetVisibleCancelButton(true);
+    EXPECT_EQ(splash->Text(), QStringLiteral("Cargando..."));
+    splash->Show();
+    EXPECT_TRUE(splash->Showing());
+    const qint64 pid = splash->HelperProcessId();
+    splash->Show(); // a second Show starts nothing
+    EXPECT_EQ(splash->HelperProcessId(), pid);
+
+    splash->SetText(QStringLiteral("Procesando..."));
+    ASSERT_TRUE(eventually([&] { return splash->WindowGeometry().isValid(); }));
+    // 272 x 80 inside its frame, ten frame edges higher for the button.
+    EXPECT_EQ(splash->WindowGeometry().size(), QSize(276, 100));
+
+    EXPECT_FALSE(splash->Cancel());
+    splash->PressCancelButton();
+    std::this_thread::sleep_for(200ms); // the caller's thread is busy and pumps nothing
+    EXPECT_TRUE(eventually([&] { return splash->Cancel(); }));
+    EXPECT_TRUE(splash->Cancel()); // stays cancelled; the window stays until destroyed
+    EXPECT_FALSE(helperGone(pid));
+
+    splash.reset();
+    EXPECT_TRUE(helperGone(pid));
+}
+
+TEST_F(ThreadedSplashTest, SizesFollowTheLinesAndTheButton)
+{
+    struct Case {
+        const char *name;
+        const char *mensaje2;
+        bool button;
+        int width;
+        QSize outer;
+    };
+    const Case cases[] = {
+        {"default", "", false, 272, QSize(276, 84)},
+        {"second line", "Enviando el archivo", false, 272, QSize(276, 164)},
+        {"wider with button", "", true, 400, QSize(404, 100)},
+    };
+    for (const Case &c : cases) {
+        TThreadedSplash splash;
+        splash.SetMensaje2(QString::fromUtf8(c.mensaje2));
+        splash.SetVisibleCancelButton(c.button);
+        splash.SetWidth(c.width);
+        splash.Show();
+        ASSERT_TRUE(eventually([&] { return splash.WindowGeometry().isValid(); })) << c.name;
+        EXPECT_EQ(splash.WindowGeometry().size(), c.outer) << c.name;
+        // Without a button, pressing reaches nothing.
+        if (!c.button) {
+            splash.PressCancelButton();
+            std::this_thread::sleep_for(100ms);
+            EXPECT_FALSE(splash.Cancel()) << c.name;
+        }
+    }
+}
+
+TEST_F(ThreadedSplashTest, CentredOnItsOwner)
+{
+    QWidget owner;
+    owner.setGeometry(100, 50, 600, 400);
+    owner.show();
+    TThreadedSplash splash;
+    splash.SetOwner(&owner);
+    splash.Show();
+    ASSERT_TRUE(eventually([&] { return splash.WindowGeometry().isValid(); }));
+    const QRect r = owner.frameGeometry();
+    EXPECT_EQ(splash.WindowGeometry().topLeft(), QPoint(r.x() + (r.width() - 272) / 2, r.y() + (r.height() - 80) / 2));
+}
+
+TEST_F(ThreadedSplashTest, DestroyedBeforeItIsReadyOrNeverShown)
+{
+    {
+        TThreadedSplash never;
+        EXPECT_FALSE(never.Cancel());
+        EXPECT_EQ(never.HelperProcessId(), 0);
+    }
+    qint64 pid = 0;
+    {
+        TThreadedSplash early;
+        early.Show();
+        pid = early.HelperProcessId();
+        ASSERT_GT(pid, 0);
+    }
+    EXPECT_TRUE(helperGone(pid));
+}
+
+TEST_F(ThreadedSplashTest, MissingHelperIsReportedAndTheWorkGoesOn)
+{
+    qputenv("GENCOT_SPLASH_HELPER", "/nonexistent/gencot-splash");
+    QString reported;
+    TThreadedSplash splash;
+    splash.SetOnException([&](const std::exception &e) { reported = QString::fromUtf8(e.what()); });
+    splash.Show();
+    splash.SetText(QStringLiteral("Procesando..."));
+    EXPECT_FALSE(splash.Cancel());
+    EXPECT_EQ(reported, QStringLiteral("TThreadedSplash.CreateSplashWindow: CreateWindowEx failed"));
+}
+
+} // namespace
