@@ -1,21 +1,21 @@
 #include "uCommercialName.h"
 
 #include "uQvVersionMatch.h"
-
-#include "platform/win/ExeInfo.h"
+#include "uVerInfo.h"
 
 #include <QFileInfo>
-#include <QStringList>
 
 QString ReadFileVersionNumber(const QString &FileName)
 {
-    const QFileInfo file(FileName);
-    if (file.canonicalFilePath() != QFileInfo(platform::win::ExeInfo::programPath()).canonicalFilePath())
+    const TVersionInfo info(FileName);
+    const TFixedFileInfo *fixed = info.FixedFileInfo();
+    if (!fixed)
         return QString();
-    QStringList groups = QString::fromLatin1(GENCOT_VERSION).split(QLatin1Char('.'));
-    while (groups.size() < 4)
-        groups << QStringLiteral("0");
-    return groups.mid(0, 4).join(QLatin1Char('.'));
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(fixed->dwFileVersionMS >> 16)
+        .arg(fixed->dwFileVersionMS & 0xFFFF)
+        .arg(fixed->dwFileVersionLS >> 16)
+        .arg(fixed->dwFileVersionLS & 0xFFFF);
 }
 
 QString TCommercialName::GetFileVersion(const QString &FileName)
