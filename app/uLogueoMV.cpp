@@ -187,6 +187,14 @@ bool TLogueoMv::LogOn(qint32 Module, const QString &InfoStr, const QString &User
         FHost->BringToFront();
         Err = QStringLiteral("No pudo obtenerse instancia del servidor");
     } else {
+        const auto dropServer = [&] {
+            FLogOnSvr.reset();
+            FHost->BringToFront();
+        };
+        const auto anomaly = [](const QString &message) {
+            return QStringLiteral("Se detectó una anomalía en la conexión con el Servidor! (") + message
+                 + QLatin1Char(')');
+        };
         try {
             const bool loggedOn = FLogOnSvr->LogOn(platform::win::Installation::identification(), User, Company,
                                                    InfoStr, FHost->WindowHandle(), 0);
@@ -207,19 +215,14 @@ bool TLogueoMv::LogOn(qint32 Module, const QString &InfoStr, const QString &User
                 }
             }
         } catch (const LogOnServerError &e) {
-            FLogOnSvr.reset();
-            FHost->BringToFront();
-            Err = QStringLiteral("Se detectó una anomalía en la conexión con el Servidor! (") + e.message()
-                + QLatin1Char(')');
+            dropServer();
+            Err = anomaly(e.message());
         } catch (const Exception &e) {
-            FLogOnSvr.reset();
-            FHost->BringToFront();
-            Err = QStringLiteral("Se detectó una anomalía en la conexión con el Servidor! (") + e.message()
-                + QLatin1Char(')');
+            dropServer();
+            Err = anomaly(e.message());
         } catch (const std::exception &e) {
-            FLogOnSvr.reset();
-            FHost->BringToFront();
             TManagedLogFile::Write(ltError, QStringLiteral("TLogueoMv.ActivateLogon"), e);
+            dropServer();
         }
     }
 
@@ -227,7 +230,8 @@ bool TLogueoMv::LogOn(qint32 Module, const QString &InfoStr, const QString &User
     if (!result && Err.isEmpty() && fLogState != lsCancelledByUser)
         Err = GenericFailureText();
     if (!result)
-        TManagedLogFile::Write(ltFail, QStringLiteral("TLogueoMv.ActivateLogon: estado %1 %2").arg(fLogState).arg(Err));
+        TManagedLogFile::Write(ltFail,
+                               QStringLiteral("TLogueoMv.ActivateLogon: estado %1 %2").arg(fLogState).arg(Err));
     TManagedLogFile::Write(ltDown, QStringLiteral("TLogueoMv.ActivateLogon"));
     return result;
 }

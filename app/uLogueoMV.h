@@ -56,6 +56,8 @@ public:
     bool ActivateLogon(qint32 Module, const QString &InfoStr, const QString &Param3, const QString &Param4,
                        const QString &Param5, QString &Err);
     void CreateLogon(QString &Err);
+    // Takes over a host program's log-on when it agrees with this object's;
+    // a failing server call raises.
     bool AttachLogonEx(std::shared_ptr<ILogOn> LogonEx, qint32 Module, const QString &IdMenu, QString &Err);
     // Logs off a server this object created (a failure ends the process with
     // exit code 1) and releases the server in every case.

@@ -232,7 +232,10 @@ TEST_F(LogueoMv, NoServerInstance)
         const char *name;
         std::function<std::shared_ptr<platform::logon::ILogOn>()> factory;
     } cases[] = {
-        {"factory raises", []() -> std::shared_ptr<platform::logon::ILogOn> { throw EOleSysError(QStringLiteral("clase no registrada"), 1); }},
+        {"factory raises",
+         []() -> std::shared_ptr<platform::logon::ILogOn> {
+             throw EOleSysError(QStringLiteral("clase no registrada"), 1);
+         }},
         {"factory answers nothing", [] { return std::shared_ptr<platform::logon::ILogOn>(); }},
     };
     for (const auto &c : cases) {
@@ -266,6 +269,16 @@ TEST_F(LogueoMv, ServerFailureDuringLogOnReleasesItWithoutLoggingOff)
         EXPECT_EQ(server->count(QStringLiteral("LogOff")), 0);
         EXPECT_EQ(host->broughtToFront, 1);
     }
+}
+
+TEST_F(LogueoMv, FailureOfNoKnownKindStillTellsTheUser)
+{
+    server->failingForeign = {QStringLiteral("LogOn")};
+    QString err;
+    EXPECT_FALSE(activate(err));
+    EXPECT_EQ(err, TLogueoMv::GenericFailureText());
+    EXPECT_TRUE(logueo->LogOnCanceled());
+    EXPECT_EQ(logueo->LogOnSvr(), nullptr);
 }
 
 TEST_F(LogueoMv, FailedLogOffEndsTheProcessWithCodeOne)

@@ -1,5 +1,7 @@
 #include "FakeLogOn.h"
 
+#include <stdexcept>
+
 using namespace platform::logon;
 
 namespace testsupport {
@@ -58,6 +60,8 @@ void FakeLogOn::enter(const QString &method)
     ++calls[method];
     if (failing.contains(method))
         throw LogOnServerError(E_FAIL_CODE, method + QStringLiteral(" falló"));
+    if (failingForeign.contains(method))
+        throw std::runtime_error("foreign failure");
 }
 
 bool FakeLogOn::LogOn(const QString &identification, const QString &userName, const QString &companyName,

@@ -59,7 +59,8 @@ public:
     bool hasNotifier = false;
     bool hasNotifierCompanion = false;
 
-    QSet<QString> failing; // names of the methods that raise
+    QSet<QString> failing;        // names of the methods that raise the server's error
+    QSet<QString> failingForeign; // ... and of those that raise an error of no known kind
 
     // What was asked.
     QMap<QString, int> calls;

@@ -116,7 +116,8 @@ TEST_F(LocalLogOnServerTest, LogOnAnswersWithAStateOfItsTable)
 
 TEST_F(LocalLogOnServerTest, ActiveUserAndCompanyAfterLogOn)
 {
-    ASSERT_TRUE(server.LogOn(QStringLiteral("INST-1"), QStringLiteral("luis"), QStringLiteral("EMP1"), QString(), 0, 0));
+    ASSERT_TRUE(
+        server.LogOn(QStringLiteral("INST-1"), QStringLiteral("luis"), QStringLiteral("EMP1"), QString(), 0, 0));
     const auto u = server.GetActiveUser();
     const auto c = server.GetActiveCompany();
     ASSERT_TRUE(u && c);
@@ -150,7 +151,8 @@ TEST_F(LocalLogOnServerTest, CheckAccessFollowsTheUsersMenus)
                                  QString(), 0, 0));
         EXPECT_EQ(server.CheckAccess(1, QString::fromLatin1(c.menu)), c.allowed);
     }
-    EXPECT_FALSE(server.LogOn(QStringLiteral("INST-1"), QStringLiteral("NADIE"), QStringLiteral("EMP1"), QString(), 0, 0));
+    EXPECT_FALSE(
+        server.LogOn(QStringLiteral("INST-1"), QStringLiteral("NADIE"), QStringLiteral("EMP1"), QString(), 0, 0));
     EXPECT_FALSE(server.CheckAccess(1, QStringLiteral("2100")));
 }
 
@@ -189,7 +191,8 @@ TEST_F(LocalLogOnServerTest, SuiteIniThatCannotBeReadRaises)
 
 TEST_F(LocalLogOnServerTest, ConnectionStringsLeaveOnlyEnciphered)
 {
-    ASSERT_TRUE(server.LogOn(QStringLiteral("INST-1"), QStringLiteral("ANA"), QStringLiteral("EMP3"), QString(), 0, 0));
+    ASSERT_TRUE(
+        server.LogOn(QStringLiteral("INST-1"), QStringLiteral("ANA"), QStringLiteral("EMP3"), QString(), 0, 0));
     EXPECT_EQ(server.GetActiveCompany()->GetConnectionString(),
               QStringLiteral("<Provider=SQLOLEDB;Password=\"x;y\";Initial Catalog=EMP3>"));
     EXPECT_EQ(server.GetSystemConnectionString(QStringLiteral("sistema")),
@@ -197,7 +200,8 @@ TEST_F(LocalLogOnServerTest, ConnectionStringsLeaveOnlyEnciphered)
     EXPECT_THROW(server.GetSystemConnectionString(QStringLiteral("OTRO")), LogOnServerError);
 
     LocalLogOnServer withoutCipher{LocalLogOnServer::Encipher()};
-    ASSERT_TRUE(withoutCipher.LogOn(QStringLiteral("INST-1"), QStringLiteral("ANA"), QStringLiteral("EMP1"), QString(), 0, 0));
+    ASSERT_TRUE(withoutCipher.LogOn(QStringLiteral("INST-1"), QStringLiteral("ANA"), QStringLiteral("EMP1"),
+                                    QString(), 0, 0));
     EXPECT_THROW(withoutCipher.GetActiveCompany()->GetConnectionString(), LogOnServerError);
     EXPECT_THROW(withoutCipher.GetSystemConnectionString(QStringLiteral("SISTEMA")), LogOnServerError);
 }
