@@ -1,11 +1,13 @@
 #include "Installation.h"
 
 #include "ExeInfo.h"
+#include "platform/text/Cp1252.h"
 #include "platform/text/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSaveFile>
 
 namespace platform::win {
 
@@ -13,7 +15,63 @@ namespace {
 QMutex g_mutex;
 QString g_override;
 const QString kSection = QStringLiteral("Installation");
+const QString kUserPrefix = QStringLiteral("User:");
+const QString kCompanyPrefix = QStringLiteral("Company:");
+const QString kAll = QStringLiteral("*");
+
+QStringList splitList(const QString &text)
+{
+    QStringList out;
+    for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString t = item.trimmed();
+        if (!t.isEmpty())
+            out.append(t);
+    }
+    return out;
+}
+
+bool listHolds(const QStringList &list, const QString &item)
+{
+    const QString wanted = item.trimmed();
+    if (wanted.isEmpty())
+        return false;
+    for (const QString &entry : list) {
+        if (entry == kAll || entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A path of the file, relative to its folder unless absolute; empty stays empty.
+QString pathValue(const QString &key)
+{
+    const QString v = Installation::value(key).trimmed();
+    if (v.isEmpty())
+        return v;
+    return QDir::cleanPath(QDir(Installation::folder()).absoluteFilePath(v));
+}
+
+QString line(const QString &key, const QString &value)
+{
+    return key + QLatin1Char('=') + value;
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 } // namespace
+
+bool InstallationUser::mayUseCompany(const QString &code) const
+{
+    return listHolds(companies, code);
+}
+
+bool InstallationUser::mayOpenMenu(const QString &menuId) const
+{
+    return listHolds(menus, menuId);
+}
 
 QString Installation::fileName()
 {
@@ -72,6 +130,143 @@ QString Installation::country()
 QString Installation::installedModules()
 {
     return value(QStringLiteral("Modules"));
+}
+
+QString Installation::version()
+{
+    return value(QStringLiteral("Version"));
+}
+
+QString Installation::systemName()
+{
+    return value(QStringLiteral("SystemName"));
+}
+
+QString Installation::systemConnectionString()
+{
+    return value(QStringLiteral("SystemConnectionString"));
+}
+
+QString Installation::activeServer()
+{
+    return value(QStringLiteral("ActiveServer"));
+}
+
+QString Installation::systemDir()
+{
+    return pathValue(QStringLiteral("SystemDir"));
+}
+
+QString Installation::configDir()
+{
+    return pathValue(QStringLiteral("ConfigDir"));
+}
+
+QString Installation::commonDir()
+{
+    return pathValue(QStringLiteral("CommonDir"));
+}
+
+QString Installation::suiteIniFile()
+{
+    return pathValue(QStringLiteral("SuiteIni"));
+}
+
+QString Installation::resourceModule()
+{
+    return pathValue(QStringLiteral("ResourceModule"));
+}
+
+QString Installation::splashImage()
+{
+    return value(QStringLiteral("SplashImage"));
+}
+
+QString Installation::loginImage()
+{
+    return value(QStringLiteral("LoginImage"));
+}
+
+std::optional<InstallationUser> Installation::user(const QString &logOnName)
+{
+    const QString name = logOnName.trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    const text::IniFile ini(fileName());
+    const QString section = kUserPrefix + name;
+    if (!ini.sectionExists(section))
+        return std::nullopt;
+    InstallationUser u;
+    u.logOnName = name;
+    u.id = ini.readString(section, QStringLiteral("Id"), QString());
+    u.name = ini.readString(section, QStringLiteral("Name"), name);
+    u.blocked = ini.readBool(section, QStringLiteral("Blocked"), false);
+    u.companies = splitList(ini.readString(section, QStringLiteral("Companies"), QString()));
+    u.menus = splitList(ini.readString(section, QStringLiteral("Menus"), QString()));
+    u.options = ini.readString(section, QStringLiteral("Options"), QString());
+    return u;
+}
+
+std::optional<InstallationCompany> Installation::company(const QString &code)
+{
+    const QString key = code.trimmed();
+    if (key.isEmpty())
+        return std::nullopt;
+    const text::IniFile ini(fileName());
+    const QString section = kCompanyPrefix + key;
+    if (!ini.sectionExists(section))
+        return std::nullopt;
+    InstallationCompany c;
+    c.code = key;
+    c.id = ini.readString(section, QStringLiteral("Id"), QString());
+    c.name = ini.readString(section, QStringLiteral("Name"), QString());
+    c.dataDir = ini.readString(section, QStringLiteral("DataDir"), QString());
+    c.suspended = ini.readBool(section, QStringLiteral("Suspended"), false);
+    c.connectionString = ini.readRawString(section, QStringLiteral("ConnectionString"), QString());
+    return c;
+}
+
+bool Installation::create(const QString &path, const InstallationContents &contents)
+{
+    QStringList lines;
+    lines << QLatin1Char('[') + kSection + QLatin1Char(']');
+    for (const auto &v : contents.values)
+        lines << line(v.first, v.second);
+    for (const InstallationUser &u : contents.users) {
+        lines << QString() << QLatin1Char('[') + kUserPrefix + u.logOnName + QLatin1Char(']');
+        lines << line(QStringLiteral("Id"), u.id) << line(QStringLiteral("Name"), u.name)
+              << line(QStringLiteral("Blocked"), flag(u.blocked))
+              << line(QStringLiteral("Companies"), u.companies.join(QLatin1Char(',')))
+              << line(QStringLiteral("Menus"), u.menus.join(QLatin1Char(',')))
+              << line(QStringLiteral("Options"), u.options);
+    }
+    for (const InstallationCompany &c : contents.companies) {
+        lines << QString() << QLatin1Char('[') + kCompanyPrefix + c.code + QLatin1Char(']');
+        lines << line(QStringLiteral("Id"), c.id) << line(QStringLiteral("Name"), c.name)
+              << line(QStringLiteral("DataDir"), c.dataDir)
+              << line(QStringLiteral("Suspended"), flag(c.suspended))
+              << line(QStringLiteral("ConnectionString"), c.connectionString);
+    }
+    QByteArray data;
+    for (const QString &l : std::as_const(lines))
+        data += text::toAnsi(l) + "\r\n";
+
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    // Before a byte is written: the temporary file is already the owner's only.
+    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                          | QFileDevice::WriteUser)) {
+        f.cancelWriting();
+        return false;
+    }
+    if (f.write(data) != data.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
 }
 
 } // namespace platform::win
