@@ -60,7 +60,11 @@ QPixmap imageOf(int index, const QStyle *style)
                                                      QStyle::SP_MessageBoxInformation};
     if (index < 0 || index > 3)
         return QPixmap();
-    return style->standardIcon(kImages[index]).pixmap(64, 64);
+    const QPixmap pixmap = style->standardIcon(kImages[index]).pixmap(64, 64);
+    // Styles often carry these icons no larger than 32 pixels.
+    if (pixmap.width() < 64)
+        return pixmap.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return pixmap;
 }
 
 struct Arrangement

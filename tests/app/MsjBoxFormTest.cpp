@@ -286,3 +286,35 @@ TEST(TfrmMsjBox, StaysInsideTheScreen)
     for (const Case &c : cases)
         EXPECT_EQ(TfrmMsjBox::MantenerEnPantalla(c.box, screen), c.expected) << c.name;
 }
+
+TEST(TfrmMsjBox, AltKeysAnswerLikeTheirButtons)
+{
+    struct Case
+    {
+        const char *name;
+        quint32 flags;
+        Qt::Key key;
+        int answer;
+    } cases[] = {
+        {"Alt+N on yes no", MB_YESNO, Qt::Key_N, IDNO},
+        {"Alt+S on yes no cancel", MB_YESNOCANCEL, Qt::Key_S, IDYES},
+        {"Alt+R on retry cancel", MB_RETRYCANCEL, Qt::Key_R, IDRETRY},
+        {"Alt+C on ok cancel", MB_OKCANCEL, Qt::Key_C, IDCANCEL},
+    };
+    for (const Case &c : cases) {
+        ScopedModalRunner runner([&](QDialog &d) {
+            d.show();
+            d.activateWindow();
+            if (!QTest::qWaitForWindowActive(&d))
+                return -1;
+            QTest::keyClick(&d, c.key, Qt::AltModifier);
+            // A mnemonic presses its button with a short animation before the click.
+            if (!QTest::qWaitFor([&d] { return d.result() != 0; }, 2000))
+                return -2;
+            d.hide();
+            return d.result();
+        });
+        EXPECT_EQ(TfrmMsjBox::RadMessageBox(nullptr, QStringLiteral("¿Sigue?"), QString(), c.flags, 0), c.answer)
+            << c.name;
+    }
+}
