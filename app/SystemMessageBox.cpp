@@ -1,0 +1,140 @@
+#include "SystemMessageBox.h"
+
+#include "MessageCountdown.h"
+#include "ModalRunner.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QStyle::StandardPixmap iconPixmap(TMessageIcon icon)
+{
+    switch (icon) {
+    case TMessageIcon::Error:
+        return QStyle::SP_MessageBoxCritical;
+    case TMessageIcon::Question:
+        return QStyle::SP_MessageBoxQuestion;
+    case TMessageIcon::Warning:
+        return QStyle::SP_MessageBoxWarning;
+    default:
+        return QStyle::SP_MessageBoxInformation;
+    }
+}
+
+} // namespace
+
+QString TSystemMessageBox::ButtonCaption(int answer)
+{
+    switch (answer) {
+    case IDOK:
+        return QStringLiteral("Aceptar");
+    case IDCANCEL:
+        return QStringLiteral("Cancelar");
+    case IDABORT:
+        return QStringLiteral("&Anular");
+    case IDRETRY:
+        return QStringLiteral("&Reintentar");
+    case IDIGNORE:
+        return QStringLiteral("&Omitir");
+    case IDYES:
+        return QStringLiteral("&Sí");
+    case IDNO:
+        return QStringLiteral("&No");
+    case IDTRYAGAIN:
+        return QStringLiteral("&Volver a intentar");
+    case IDCONTINUE:
+        return QStringLiteral("&Continuar");
+    default:
+        return QString();
+    }
+}
+
+TSystemMessageBox::TSystemMessageBox(QWidget *owner, const QString &text, const QString &title, quint32 flags)
+    : QDialog(owner)
+{
+    setWindowTitle(title);
+    if (flags & MB_SYSTEMMODAL) {
+        setWindowModality(Qt::ApplicationModal);
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    m_icon = MessageBoxIcon(flags);
+
+    auto *body = new QHBoxLayout;
+    if (m_icon != TMessageIcon::None) {
+        auto *icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("Icon"));
+        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        icon->setPixmap(style()->standardIcon(iconPixmap(m_icon), nullptr, this).pixmap(size, size));
+        icon->setAlignment(Qt::AlignTop);
+        body->addWidget(icon);
+    }
+    m_text = new QLabel(text, this);
+    m_text->setObjectName(QStringLiteral("Text"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->addWidget(m_text, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    const QList<int> answers = MessageBoxButtons(flags);
+    for (int answer : answers) {
+        auto *b = new QPushButton(ButtonCaption(answer), this);
+        b->setProperty("answer", answer);
+        connect(b, &QPushButton::clicked, this, [this, answer] { done(answer); });
+        buttons->addWidget(b);
+        m_buttons.append(b);
+    }
+    buttons->addStretch();
+
+    m_default = MessageBoxDefaultIndex(flags, m_buttons.size());
+    m_buttons.at(m_default)->setDefault(true);
+    m_buttons.at(m_default)->setFocus();
+    if (answers.contains(IDCANCEL))
+        m_escape = IDCANCEL;
+    else if (answers == QList<int>{IDOK})
+        m_escape = IDOK;
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(body);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_text->setMaximumWidth(480);
+}
+
+TSystemMessageBox::~TSystemMessageBox() = default;
+
+QPushButton *TSystemMessageBox::DefaultButton() const
+{
+    return m_buttons.at(m_default);
+}
+
+QString TSystemMessageBox::Text() const
+{
+    return m_text->text();
+}
+
+void TSystemMessageBox::StartCountdown(int seconds)
+{
+    m_countdown = std::make_unique<TMessageCountdown>(DefaultButton(), seconds);
+}
+
+void TSystemMessageBox::reject()
+{
+    if (m_escape != 0)
+        done(m_escape);
+}
+
+int TSystemMessageBox::Execute(QWidget *owner, const QString &text, const QString &title, quint32 flags,
+                               int timeout)
+{
+    TSystemMessageBox box(owner, text, title, flags);
+    if (timeout > 0)
+        box.StartCountdown(timeout);
+    return RunModal(box);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The ordinary message box of the system: text, title, icon and the button
+// set of the message-box flags, answered with the pressed button's code.
+// Esc answers Cancel when the box has a Cancel button, OK when OK is its only
+// button, and does nothing otherwise. Main thread only.
+#include "MessageBoxFlags.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class TMessageCountdown;
+
+class TSystemMessageBox : public QDialog
+{
+    Q_OBJECT
+public:
+    TSystemMessageBox(QWidget *owner, const QString &text, const QString &title, quint32 flags);
+    ~TSystemMessageBox() override;
+
+    // Shows the box modally; a Timeout above 0 counts that many seconds down
+    // on the default button and then presses it.
+    static int Execute(QWidget *owner, const QString &text, const QString &title, quint32 flags,
+                       int timeout = 0);
+
+    void StartCountdown(int seconds);
+
+    TMessageIcon Icon() const { return m_icon; }
+    // Left to right.
+    QList<QPushButton *> Buttons() const { return m_buttons; }
+    QPushButton *DefaultButton() const;
+    QString Text() const;
+    TMessageCountdown *Countdown() const { return m_countdown.get(); }
+
+    static QString ButtonCaption(int answer);
+
+protected:
+    void reject() override;
+
+private:
+    QList<QPushButton *> m_buttons;
+    int m_default = 0;
+    int m_escape = 0;
+    TMessageIcon m_icon = TMessageIcon::None;
+    QLabel *m_text = nullptr;
+    std::unique_ptr<TMessageCountdown> m_countdown;
+};

@@ -1,0 +1,139 @@
+#include "uMirvaMessage.h"
+
+#include "MessageBoxPresenter.h"
+#include "ufrmMsjBox.h"
+
+#include "foundation/Exceptions.h"
+#include "foundation/uQvWriteToLog.h"
+#include "platform/win/Installation.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace {
+
+TMirvaMessageContext g_context;
+
+bool esKuvel()
+{
+    if (g_context.EsKuvel)
+        return g_context.EsKuvel();
+    return platform::win::Installation::installedModules().contains(QLatin1Char('O'));
+}
+
+void finalization()
+{
+    TManagedLogFile::Write(ltStart, QStringLiteral("TMirvaMessage.finalization"));
+    TfrmMsjBox::Liberate();
+    TManagedLogFile::Write(ltDown, QStringLiteral("TMirvaMessage.finalization"));
+}
+
+// The box's window must go before the application does.
+void registerFinalization()
+{
+    qAddPostRoutine(finalization);
+}
+Q_COREAPP_STARTUP_FUNCTION(registerFinalization)
+
+QString exceptionMessage(const std::exception &e)
+{
+    if (const auto *ours = dynamic_cast<const Exception *>(&e))
+        return ours->message();
+    return QString::fromUtf8(e.what());
+}
+
+void plainMessage(QWidget *owner, const QString &text)
+{
+    try {
+        TMessageBoxRequest request;
+        request.Presentation = TMessagePresentation::Plain;
+        request.Owner = owner;
+        request.Text = text;
+        MessageBoxPresenter().Present(request);
+    } catch (...) {
+        // Nothing is left to tell the user with; the log has the failure.
+    }
+}
+
+// What a box that could not be shown answers: never a confirmation the user did not give.
+int answerOfFailure(quint32 flags)
+{
+    const QList<int> buttons = MessageBoxButtons(flags);
+    if (buttons.contains(IDCANCEL))
+        return IDCANCEL;
+    if (buttons.contains(IDNO))
+        return IDNO;
+    return buttons.first();
+}
+
+} // namespace
+
+void SetMirvaMessageContext(const TMirvaMessageContext &context)
+{
+    g_context = context;
+}
+
+const TMirvaMessageContext &MirvaMessageContext()
+{
+    return g_context;
+}
+
+int MirvaMessageBox(const QString &Text, const QString &Title, int Flags)
+{
+    return MirvaMessageBoxWnd(QApplication::activeWindow(), Text, Title, quint32(Flags), 0);
+}
+
+int MirvaMessageBoxWnd(QWidget *Wnd, const QString &Text, const QString &Title, quint32 Flags, int Timeout)
+{
+    TManagedLogFile::Write(ltStart, QStringLiteral("MirvaMessageBoxWnd"));
+    TManagedLogFile::Write(ltAudit, Text);
+    int result = IDOK;
+    QString text = Text;
+    QString title = Title;
+    bool *const enterPorTab = g_context.EnterPorTab;
+    const bool enterPorTabBefore = enterPorTab ? *enterPorTab : false;
+    bool cursorSet = false;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        cursorSet = true;
+        if (Wnd) {
+            QWidget *window = Wnd->window();
+            window->raise();
+            window->activateWindow();
+            Wnd->setFocus();
+        }
+        if (g_context.Internacionalizar) {
+            g_context.Internacionalizar(text);
+            g_context.Internacionalizar(title);
+        }
+        if (!text.trimmed().isEmpty()) {
+            TMessageBoxRequest request;
+            request.Owner = Wnd;
+            request.Text = text;
+            request.Title = title;
+            request.Flags = Flags | MB_SYSTEMMODAL;
+            request.Timeout = Timeout;
+            if (esKuvel()) {
+                if (enterPorTab)
+                    *enterPorTab = false;
+                request.Presentation = TMessagePresentation::Suite;
+            }
+            result = MessageBoxPresenter().Present(request);
+        }
+    } catch (const std::exception &e) {
+        result = answerOfFailure(Flags);
+        TManagedLogFile::Write(ltError, QStringLiteral("MirvaMessageBoxWnd: ") + text, e);
+        plainMessage(Wnd, text + QLatin1Char(' ') + exceptionMessage(e));
+    } catch (...) {
+        result = answerOfFailure(Flags);
+        TManagedLogFile::Write(ltError, QStringLiteral("MirvaMessageBoxWnd: ") + text);
+        plainMessage(Wnd, text);
+    }
+    if (cursorSet)
+        QApplication::restoreOverrideCursor();
+    if (enterPorTab)
+        *enterPorTab = enterPorTabBefore;
+    TManagedLogFile::Write(ltDown, QStringLiteral("MirvaMessageBoxWnd"));
+    return result;
+}
