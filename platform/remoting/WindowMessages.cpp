@@ -62,6 +62,10 @@ bool PostMessage(const QString &endpoint, quint32 msg, qint64 wParam, qint64 lPa
         return false;
     socket.write(encode(msg, wParam, lParam));
     const bool ok = socket.waitForBytesWritten(timeoutMs) || socket.bytesToWrite() == 0;
+    // The receiver acknowledges as soon as it has read the message, before
+    // handling it: messages to one program keep their order.
+    if (ok && socket.bytesAvailable() == 0)
+        socket.waitForReadyRead(timeoutMs);
     socket.disconnectFromServer();
     return ok;
 }
@@ -102,6 +106,8 @@ MessageEndpoint::MessageEndpoint(QObject *parent) : QObject(parent)
                     qint64 wParam = 0;
                     qint64 lParam = 0;
                     s >> msg >> wParam >> lParam;
+                    socket->write("\x01", 1);
+                    socket->flush();
                     emit messageReceived(msg, wParam, lParam);
                 }
             });

@@ -4,7 +4,8 @@
 // registered message is broadcast to every socket in "<root>/<message name>/".
 // The root is $GENCOT_MESSAGE_DIR, else a folder of the user's in the temporary
 // folder. A message is its number, wParam and lParam; posting never waits for
-// the receiver to handle it.
+// the receiver to handle it, only for it to take it, so that the messages
+// posted to one program arrive in order.
 #include <QLocalServer>
 #include <QObject>
 #include <QString>

@@ -134,9 +134,12 @@ TEST_F(ProcessLauncherTest, ChildWithoutWindowIsNotStartedTwice)
     EXPECT_EQ(entry->ApplicationHandle, QString());
     EXPECT_GE(env.pauses.size(), 200) << "waited its 20 seconds (of the fake clock)";
     EXPECT_TRUE(entry->AunVive());
+    const qint64 pid = entry->Hprocess;
+    EXPECT_TRUE(env.waitFor([&] { return env.startedPids().size() == 1; }));
 
     launcher.mensaje(exe, QString(), 0x400, 0, false, QString(), true);
-    EXPECT_EQ(env.startedPids().size(), 1);
+    EXPECT_EQ(entry->Hprocess, pid);
+    EXPECT_EQ(env.startedPids(), QList<qint64>{pid});
 }
 
 TEST(ProcessAlive, WindowThatAnswersOrProcessThatRuns)
