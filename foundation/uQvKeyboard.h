@@ -27,7 +27,7 @@ class TQvKeyboard
 {
 public:
     TQvKeyboard() = default;
-    // Closes the keyboard this client started.
+    // Its launcher closes the keyboard this client started.
     ~TQvKeyboard() = default;
 
     void Show(QWidget *aControl, TKeyboardType aKeyboardType);

@@ -217,7 +217,7 @@ public:
     explicit TSysExpOptions(QStringList *aSysInfo);
     ~TSysExpOptions() override;
     int Count() const { return int(FOptionsList.size()); }
-    // Raises EListError-like Exception outside 0..Count-1.
+    // Raises Exception for an index outside 0..Count-1.
     TSysExpOption &GetSysExpOption(int index) const;
     void Add(const QString &COM_ClassName);
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 
 namespace platform::remoting {
@@ -76,8 +77,11 @@ int BroadcastMessage(const QString &messageName, qint64 wParam, qint64 lParam)
     const QDir dir(broadcastFolder(messageName));
     int delivered = 0;
     for (const QString &name : dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-        if (PostMessage(dir.filePath(name), msg, wParam, lParam, 200))
+        const QString endpoint = dir.filePath(name);
+        if (PostMessage(endpoint, msg, wParam, lParam, 200))
             ++delivered;
+        else if (!EndpointAnswers(endpoint, 0))
+            QFile::remove(endpoint); // left behind by a program that ended without closing it
     }
     return delivered;
 }
