@@ -18,6 +18,18 @@ QByteArray encode(quint32 msg, qint64 wParam, qint64 lParam)
     s << msg << wParam << lParam;
     return out;
 }
+// Refused outright: a socket file that no program listens on any more.
+bool nobodyListens(const QString &endpoint)
+{
+    QLocalSocket socket;
+    socket.connectToServer(endpoint);
+    if (socket.waitForConnected(200)) {
+        socket.disconnectFromServer();
+        return false;
+    }
+    return socket.error() == QLocalSocket::ConnectionRefusedError;
+}
+
 } // namespace
 
 QString messageRoot()
@@ -80,7 +92,7 @@ int BroadcastMessage(const QString &messageName, qint64 wParam, qint64 lParam)
         const QString endpoint = dir.filePath(name);
         if (PostMessage(endpoint, msg, wParam, lParam, 200))
             ++delivered;
-        else if (!EndpointAnswers(endpoint, 0))
+        else if (nobodyListens(endpoint))
             QFile::remove(endpoint); // left behind by a program that ended without closing it
     }
     return delivered;
