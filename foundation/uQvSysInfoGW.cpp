@@ -387,7 +387,12 @@ void TSysExpOptions::Add(const QString &COM_ClassName)
         if (option->COM_Classname().compare(COM_ClassName, Qt::CaseInsensitive) == 0)
             return;
     }
-    const QString key = QStringLiteral("ExpOption") + QString::number(FOptionsList.size());
+    // Numbered from the count, skipping names already taken (options removed
+    // or named otherwise), so an existing option is never overwritten.
+    int number = int(FOptionsList.size());
+    while (HasValue(QStringLiteral("ExpOption") + QString::number(number)))
+        ++number;
+    const QString key = QStringLiteral("ExpOption") + QString::number(number);
     const QString value = QStringLiteral("COM_Classname=") + COM_ClassName;
     StoreValue(key, value);
     auto *option = new TSysExpOption(&lines(), key);

@@ -148,6 +148,13 @@ TEST(SysInfoRecords, ExportOptions)
     EXPECT_EQ(read.GetSysExpOption(1).Key(), QStringLiteral("MyExpOptionX"));
     EXPECT_EQ(read.GetSysExpOption(1).COM_Classname(), QString());
     EXPECT_EQ(read.GetSysExpOption(2).COM_Classname(), QString());
+
+    // With ExpOption0 and ExpOption2 listed, a new option must not take ExpOption2's place.
+    TSysClient gap(QStringLiteral("ExpOption0=COM_Classname=A<S>\r\nExpOption2=COM_Classname=C<S>"), cdoBasic);
+    gap.SysExpOptions().Add(QStringLiteral("D"));
+    EXPECT_EQ(gap.ReadString(QStringLiteral("ExpOption2")), QStringLiteral("COM_Classname=C"));
+    EXPECT_EQ(gap.SysExpOptions().GetSysExpOption(2).Key(), QStringLiteral("ExpOption3"));
+    EXPECT_EQ(gap.SysExpOptions().ModifiedValues(), QStringLiteral("ExpOption3=COM_Classname=D\r\n"));
 }
 
 TEST(SysInfoRecords, OnDemandPartsAreFetchedOnce)
