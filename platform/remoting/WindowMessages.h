@@ -1,0 +1,54 @@
+#pragma once
+// Window messages between programs of the suite, over local sockets.
+// A program's application window is the socket "<root>/apps/<pid>"; a
+// registered message is broadcast to every socket in "<root>/<message name>/".
+// The root is $GENCOT_MESSAGE_DIR, else a folder of the user's in the temporary
+// folder. A message is its number, wParam and lParam; posting never waits for
+// the receiver to handle it, only for it to take it, so that the messages
+// posted to one program arrive in order.
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+namespace platform::remoting {
+
+// Standard message numbers the suite's programs understand on their
+// application socket.
+constexpr quint32 WM_NULL = 0x0000;
+constexpr quint32 WM_ACTIVATE = 0x0006; // bring the program's window to the front
+constexpr quint32 WM_CLOSE = 0x0010;
+
+QString messageRoot();
+// Same name (in any letter case), same number, in every program.
+quint32 RegisterWindowMessage(const QString &name);
+QString applicationEndpoint(qint64 pid);
+QString broadcastFolder(const QString &messageName);
+
+// False when nothing listens there (a window that has gone): silent otherwise.
+bool PostMessage(const QString &endpoint, quint32 msg, qint64 wParam, qint64 lParam, int timeoutMs = 1000);
+// Posts to every listener of the registered message; returns how many took it.
+int BroadcastMessage(const QString &messageName, qint64 wParam, qint64 lParam);
+// Whether something accepts a connection at endpoint within timeoutMs.
+bool EndpointAnswers(const QString &endpoint, int timeoutMs);
+
+// The receiving end: an application socket or a listener of one registered message.
+class MessageEndpoint : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MessageEndpoint(QObject *parent = nullptr);
+    ~MessageEndpoint() override;
+
+    bool listen(const QString &path);
+    bool listenApplication(); // applicationEndpoint(own pid)
+    bool listenBroadcast(const QString &messageName);
+    QString path() const { return m_server.fullServerName(); }
+
+signals:
+    void messageReceived(quint32 msg, qint64 wParam, qint64 lParam);
+
+private:
+    QLocalServer m_server;
+};
+
+} // namespace platform::remoting
