@@ -588,6 +588,16 @@ void Recordset::setFilterPredicate(const RowPredicate &predicate)
     moveFirst();
 }
 
+void Recordset::restoreFilter(const FilterState &state)
+{
+    switch (state.kind) {
+    case FilterKind::None: clearFilter(); break;
+    case FilterKind::PendingChanges: setFilterPendingChanges(); break;
+    case FilterKind::Text: setFilterText(state.text); break;
+    case FilterKind::Predicate: setFilterPredicate(state.predicate); break;
+    }
+}
+
 void Recordset::setSort(const QList<SortKey> &keys, const TextCompare &textCompare)
 {
     m_sort = keys;

@@ -171,6 +171,14 @@ public:
     // regard to letter case. Raises on any other text.
     void setFilterText(const QString &filter);
     void setFilterPredicate(const RowPredicate &predicate);
+    struct FilterState
+    {
+        FilterKind kind = FilterKind::None;
+        QString text;
+        RowPredicate predicate;
+    };
+    FilterState filterState() const { return {m_filterKind, m_filterText, m_predicate}; }
+    void restoreFilter(const FilterState &state);
 
     void setSort(const QList<SortKey> &keys, const TextCompare &textCompare = {});
     QList<SortKey> sortKeys() const { return m_sort; }
