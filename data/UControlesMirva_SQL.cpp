@@ -37,6 +37,8 @@ qsizetype registryIndex(const QString &name)
 
 std::unique_ptr<TCB4DatabaseMV_SQL> &defaultConnection()
 {
+    // Made first, so the registry outlives the default connection, which leaves it when destroyed.
+    registry();
     static std::unique_ptr<TCB4DatabaseMV_SQL> c;
     return c;
 }
