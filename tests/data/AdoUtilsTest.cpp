@@ -81,6 +81,54 @@ TEST(QvDB, ValidityAndTypedReads)
     none.MoveNext();
 }
 
+TEST(QvDB, ReadersGiveTheirDefaultForNullAndUnassigned)
+{
+    RecordsetPtr rs = Recordset::create({col("V", DbType::String)});
+    rs->addNew(); // unassigned
+    rs->addNew();
+    rs->setValue(0, DbValue::null());
+    rs->addNew();
+    rs->setValue(0, DbValue(QStringLiteral("12")));
+    rs->updateBatch(false);
+    const QString v = QStringLiteral("V");
+    struct Reader
+    {
+        const char *name;
+        std::function<QString(const RecordsetPtr &)> read;
+        const char *onEmpty;
+        const char *onNull;
+        const char *onValue;
+    } readers[] = {
+        {"IsNull", [&](const RecordsetPtr &r) { return QString::number(TQvDB::IsNull(r, v)); }, "0", "1", "0"},
+        {"FieldAsInteger", [&](const RecordsetPtr &r) { return QString::number(TQvDB::FieldAsInteger(r, v)); }, "0",
+         "0", "12"},
+        {"FieldAsInt64", [&](const RecordsetPtr &r) { return QString::number(TQvDB::FieldAsInt64(r, v)); }, "0", "0",
+         "12"},
+        {"FieldAsString", [&](const RecordsetPtr &r) { return TQvDB::FieldAsString(r, v); }, "", "", "12"},
+        {"FieldAsFloat", [&](const RecordsetPtr &r) { return QString::number(TQvDB::FieldAsFloat(r, v)); }, "0", "0",
+         "12"},
+        {"FieldAsBoolean", [&](const RecordsetPtr &r) { return QString::number(TQvDB::FieldAsBoolean(r, v)); }, "0",
+         "0", "1"},
+        {"FieldAsDetail", [&](const RecordsetPtr &r) { return QString::number(bool(TQvDB::FieldAsDetail(r, v))); },
+         "0", "0", "0"},
+        {"OriginalValue_IsNull", [&](const RecordsetPtr &r) { return QString::number(TQvDB::OriginalValue_IsNull(r, v)); },
+         "0", "1", "0"},
+        {"OriginalValue_FieldAsString", [&](const RecordsetPtr &r) { return TQvDB::OriginalValue_FieldAsString(r, v); },
+         "", "", "12"},
+        {"OriginalValue_FieldAsDateTime",
+         [&](const RecordsetPtr &r) { return QString::number(TQvDB::OriginalValue_FieldAsDateTime(r, v)); }, "0", "0",
+         "12"},
+    };
+    for (const Reader &r : readers) {
+        rs->moveFirst();
+        EXPECT_EQ(r.read(rs), QString::fromLatin1(r.onEmpty)) << r.name << " unassigned";
+        rs->moveNext();
+        EXPECT_EQ(r.read(rs), QString::fromLatin1(r.onNull)) << r.name << " null";
+        rs->moveNext();
+        EXPECT_EQ(r.read(rs), QString::fromLatin1(r.onValue)) << r.name << " value";
+    }
+}
+
 TEST(QvDB, NamesStatesAndLists)
 {
     RecordsetPtr rs = fetched({{1, QStringLiteral("b")}, {2, QString()}, {3, QStringLiteral("a")}});
@@ -132,23 +180,63 @@ TEST(QvDB, LiteralsBookmarksAndEquality)
     rs->moveFirst();
     EXPECT_TRUE(TQvDB::BookmarksMatch(first, TQvDB::GetBookmark(rs)));
 
-    EXPECT_FALSE(VariantsEqual(DbValue::null(), DbValue()));
-    EXPECT_TRUE(VariantsEqual(DbValue::null(), DbValue::null()));
-    EXPECT_TRUE(VariantsEqual(DbValue(), DbValue()));
-    EXPECT_FALSE(VariantsEqual(DbValue(QByteArray("abc")), DbValue(QByteArray("abcd"))));
-    EXPECT_TRUE(VariantsEqual(DbValue(QByteArray("abc")), DbValue(QByteArray("abc"))));
-    EXPECT_TRUE(VariantsEqual(DbValue(Decimal::parse(u"1.50").value()), DbValue(1.5)));
+    struct Equality
+    {
+        const char *name;
+        DbValue a;
+        DbValue b;
+        bool equal;
+    } equalities[] = {
+        {"null and unassigned", DbValue::null(), DbValue(), false},
+        {"two nulls", DbValue::null(), DbValue::null(), true},
+        {"two unassigned", DbValue(), DbValue(), true},
+        {"bytes of lengths 3 and 4", DbValue(QByteArray("abc")), DbValue(QByteArray("abcd")), false},
+        {"same bytes", DbValue(QByteArray("abc")), DbValue(QByteArray("abc")), true},
+        {"bytes and text", DbValue(QByteArray("abc")), DbValue(QStringLiteral("abc")), false},
+        {"decimal and float", DbValue(Decimal::parse(u"1.50").value()), DbValue(1.5), true},
+        {"decimal scales", DbValue(Decimal::parse(u"2.0").value()), DbValue(Decimal::parse(u"2").value()), true},
+        {"texts differ in case", DbValue(QStringLiteral("a")), DbValue(QStringLiteral("A")), false},
+        {"zero and null", DbValue(0), DbValue::null(), false},
+    };
+    for (const Equality &e : equalities)
+        EXPECT_EQ(VariantsEqual(e.a, e.b), e.equal) << e.name;
 
-    EXPECT_EQ(BcdFromText(QStringLiteral("1234,5")), DbValue(Decimal::parse(u"1234.5").value()));
-    EXPECT_EQ(BcdFromText(QStringLiteral("-00012.30")).toDecimal(), Decimal::parse(u"-12.3").value());
-    EXPECT_EQ(BcdFromText(QString()).toDecimal(), Decimal::fromInt(0));
-    try {
-        BcdFromText(QStringLiteral("12a"));
-        FAIL();
-    } catch (const EBcdException &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("12a is not a valid BCD value"));
+    struct Bcd
+    {
+        const char *text;
+        const char *value; // empty: raises
+        const char *error;
+    } bcds[] = {
+        {"1234,5", "1234.5", ""},
+        {"-00012.30", "-12.3", ""},
+        {"+-5", "-5", ""},
+        {"", "0", ""},
+        {"0", "0", ""},
+        {"12a", "", "12a is not a valid BCD value"},
+        {"1.2.3", "", "1.2.3 is not a valid BCD value"},
+        {"1-2", "", "1-2 is not a valid BCD value"},
+    };
+    for (const Bcd &b : bcds) {
+        if (*b.value) {
+            EXPECT_EQ(BcdFromText(QString::fromLatin1(b.text)).toDecimal(), Decimal::parse(QString::fromLatin1(b.value)).value())
+                << b.text;
+            continue;
+        }
+        try {
+            BcdFromText(QString::fromLatin1(b.text));
+            ADD_FAILURE() << "no error for " << b.text;
+        } catch (const EBcdException &e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(b.error));
+        }
     }
-    EXPECT_THROW(BcdFromText(QString(70, u'9')), EBcdException);
+    try {
+        BcdFromText(QString(70, u'9'));
+        ADD_FAILURE() << "no overflow";
+    } catch (const EBcdException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("BCD overflow"));
+    }
+    // Cut to 64 characters when the point lies within them.
+    EXPECT_EQ(BcdFromText(QStringLiteral("1.") + QString(70, u'0')).toDecimal(), Decimal::fromInt(1));
     EXPECT_EQ(DecimalVariantToBcd(DbValue(7)), DbValue(7));
 }
 
