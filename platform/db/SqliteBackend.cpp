@@ -234,6 +234,9 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
         }
         result = Recordset::over(store);
     }
+    if (nextParam < params.size())
+        throw DbError(DbProvider::Sqlite, QStringLiteral("07001"), 0,
+                      QStringLiteral("Sobran valores para los parámetros de la sentencia."), operation, original);
     if (changes)
         *changes = changed;
     return result;

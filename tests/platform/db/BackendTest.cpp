@@ -153,6 +153,24 @@ TEST_P(Backend, ReportsProviderErrors)
     b->execute(QStringLiteral("insert into DOCS (ID_DOCS) values (1)"));
     EXPECT_THROW(b->execute(QStringLiteral("insert into DOCS (ID_DOCS) values (1)")), DbError);
     EXPECT_THROW(b->query(QStringLiteral("select * from DOCS with (updlock)")), DbError);
+    // Values and placeholders must match one to one.
+    EXPECT_THROW(b->query(QStringLiteral("select * from DOCS where ID_DOCS = ?")), DbError);
+    if (!GetParam().odbc) { // the ODBC driver ignores values beyond its placeholders
+        EXPECT_THROW(b->query(QStringLiteral("select * from DOCS"), {DbValue(1)}), DbError);
+    }
+}
+
+TEST(OdbcBackend, ReportsAMissingDriver)
+{
+    OdbcBackend b(QStringLiteral("DRIVER=/nonexistent/libnothing.so;Database=x.db"));
+    try {
+        b.open();
+        FAIL() << "opened";
+    } catch (const DbError &e) {
+        EXPECT_FALSE(e.sqlState().isEmpty());
+        EXPECT_TRUE(e.message().contains(QLatin1String("libnothing.so"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(b.isOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Backend,
