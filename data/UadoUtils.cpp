@@ -279,8 +279,9 @@ QString TQvDB::NullOrQuotedStr(double ADateTime)
 {
     if (ADateTime == 0)
         return QStringLiteral("NULL");
-    const QDateTime dt = DbValue::fromDays(ADateTime).toDateTime();
-    return SqlDialect::quoteString(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const DbValue v = DbValue::fromDays(ADateTime);
+    return SqlDialect::quoteString(v.toDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                   + v.toTime().toString(QStringLiteral(" HH:mm:ss")));
 }
 
 QString TQvDB::NullOrQuotedStr(const QString &AValue)

@@ -157,7 +157,14 @@ DbValue DbValue::fromDateTime(const QDateTime &dt)
 {
     if (!dt.isValid())
         return null();
-    return fromMSecs(dayZero().daysTo(dt.date()) * MSecsPerDay + dt.time().msecsSinceStartOfDay());
+    return fromDateAndTime(dt.date(), dt.time());
+}
+
+DbValue DbValue::fromDateAndTime(const QDate &d, const QTime &t)
+{
+    if (!d.isValid() || !t.isValid())
+        return null();
+    return fromMSecs(dayZero().daysTo(d) * MSecsPerDay + t.msecsSinceStartOfDay());
 }
 
 DbValue DbValue::fromDays(double days)
@@ -350,12 +357,14 @@ QDate DbValue::toDate() const
     return dayZero().addDays(day);
 }
 
-QDateTime DbValue::toDateTime() const
+QTime DbValue::toTime() const
 {
     const qint64 ms = toMSecs();
     const qint64 day = ms >= 0 ? ms / MSecsPerDay : -((-ms + MSecsPerDay - 1) / MSecsPerDay);
-    return QDateTime(dayZero().addDays(day), QTime::fromMSecsSinceStartOfDay(int(ms - day * MSecsPerDay)));
+    return QTime::fromMSecsSinceStartOfDay(int(ms - day * MSecsPerDay));
 }
+
+QDateTime DbValue::toDateTime() const { return QDateTime(toDate(), toTime()); }
 
 QByteArray DbValue::toBytes() const
 {
@@ -390,10 +399,10 @@ QString DbValue::toString() const
     case Kind::String:
         return m_string;
     case Kind::DateTime: {
-        const QDateTime dt = toDateTime();
-        QString s = dt.date().toString(QStringLiteral("dd/MM/yyyy"));
-        if (dt.time().msecsSinceStartOfDay() != 0)
-            s += dt.time().toString(QStringLiteral(" HH:mm:ss"));
+        QString s = toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        const QTime t = toTime();
+        if (t.msecsSinceStartOfDay() != 0)
+            s += t.toString(QStringLiteral(" HH:mm:ss"));
         return s;
     }
     case Kind::Bytes:
@@ -518,10 +527,10 @@ bool parseDateText(QStringView text, qint64 *msecs)
 QString isoDateText(qint64 msecs)
 {
     const DbValue v = DbValue::fromMSecs(msecs);
-    const QDateTime dt = v.toDateTime();
-    QString s = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (dt.time().msec() != 0)
-        s += QStringLiteral(".%1").arg(dt.time().msec(), 3, 10, QLatin1Char('0'));
+    const QTime t = v.toTime();
+    QString s = v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + t.toString(QStringLiteral(" HH:mm:ss"));
+    if (t.msec() != 0)
+        s += QStringLiteral(".%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
     return s;
 }
 

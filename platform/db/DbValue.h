@@ -83,6 +83,7 @@ public:
     static DbValue currency(const Decimal &v);
     static DbValue fromDateTime(const QDateTime &dt);
     static DbValue fromDate(const QDate &d);
+    static DbValue fromDateAndTime(const QDate &d, const QTime &t);
     // A day count as the suite writes it: whole days since 30/12/1899, the
     // fraction the time of day (for days before that date the fraction still
     // counts forward from midnight).
@@ -109,8 +110,11 @@ public:
     Decimal toDecimal() const;
     qint64 toMSecs() const;
     double toDays() const;
+    // Local date and time; toDate and toTime split a value without going
+    // through the time zone (no daylight-saving gap can move it).
     QDateTime toDateTime() const;
     QDate toDate() const;
+    QTime toTime() const;
     QByteArray toBytes() const;
     RecordsetPtr toRecordset() const; // null when the value holds no detail
     // Text form: "" for empty and null, "True"/"False", numbers with a point,

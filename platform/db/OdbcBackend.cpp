@@ -210,14 +210,15 @@ RecordsetPtr OdbcBackend::run(const QString &operation, const QString &original,
         }
         case DbValue::Kind::DateTime:
             if (sqlServer) {
-                const QDateTime dt = v.toDateTime();
-                b.ts.year = SQLSMALLINT(dt.date().year());
-                b.ts.month = SQLUSMALLINT(dt.date().month());
-                b.ts.day = SQLUSMALLINT(dt.date().day());
-                b.ts.hour = SQLUSMALLINT(dt.time().hour());
-                b.ts.minute = SQLUSMALLINT(dt.time().minute());
-                b.ts.second = SQLUSMALLINT(dt.time().second());
-                b.ts.fraction = SQLUINTEGER(dt.time().msec()) * 1000000u;
+                const QDate d = v.toDate();
+                const QTime t = v.toTime();
+                b.ts.year = SQLSMALLINT(d.year());
+                b.ts.month = SQLUSMALLINT(d.month());
+                b.ts.day = SQLUSMALLINT(d.day());
+                b.ts.hour = SQLUSMALLINT(t.hour());
+                b.ts.minute = SQLUSMALLINT(t.minute());
+                b.ts.second = SQLUSMALLINT(t.second());
+                b.ts.fraction = SQLUINTEGER(t.msec()) * 1000000u;
                 rc = SQLBindParameter(st.h, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3,
                                       &b.ts, 0, nullptr);
             } else {
@@ -349,6 +350,27 @@ RecordsetPtr OdbcBackend::run(const QString &operation, const QString &original,
                                 break;
                         }
                         values.append(isNull ? DbValue::null() : DbValue(data));
+                        continue;
+                    }
+                    if (isDateType(def.type)) {
+                        // Read as a timestamp, not as text: a driver's text form of dates is its own choice.
+                        SQL_TIMESTAMP_STRUCT ts{};
+                        SQLLEN ind = 0;
+                        rc = SQLGetData(st.h, c, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
+                        if (!ok(rc))
+                            fail(SQL_HANDLE_STMT, st.h);
+                        if (ind == SQL_NULL_DATA) {
+                            values.append(DbValue::null());
+                            continue;
+                        }
+                        const DbValue v = DbValue::fromDateAndTime(
+                            QDate(ts.year, ts.month, ts.day),
+                            QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u)));
+                        if (v.isNull())
+                            throw DbError(provider(), QStringLiteral("22007"), 0,
+                                          QStringLiteral("Fecha inválida en la columna %1").arg(def.name), operation,
+                                          original);
+                        values.append(v);
                         continue;
                     }
                     QString text;

@@ -187,22 +187,22 @@ void SqlDialect::checkDateRange(qint64 msecs)
 QString SqlDialect::dateLiteral(qint64 msecs, DatePart part) const
 {
     const DbValue v = DbValue::fromMSecs(msecs);
-    const QDateTime dt = v.toDateTime();
+    const QDate date = v.toDate();
+    const QTime time = v.toTime();
     if (part == DatePart::Time) {
-        const QString t = dt.time().toString(QStringLiteral("HH:mm:ss"));
         if (m_kind == Kind::SqlServer)
-            return quoteString(t);
-        return quoteString(isoDateText(dt.time().msecsSinceStartOfDay()));
+            return quoteString(time.toString(QStringLiteral("HH:mm:ss")));
+        return quoteString(isoDateText(time.msecsSinceStartOfDay()));
     }
     checkDateRange(msecs);
     if (m_kind == Kind::Sqlite) {
         if (part == DatePart::Date)
-            return quoteString(isoDateText(dayZero().daysTo(dt.date()) * DbValue::MSecsPerDay));
+            return quoteString(isoDateText(dayZero().daysTo(date) * DbValue::MSecsPerDay));
         return quoteString(isoDateText(msecs));
     }
-    QString s = dt.date().toString(QStringLiteral("dd/MM/yyyy"));
-    if (part == DatePart::DateTime && dt.time().msecsSinceStartOfDay() != 0)
-        s += dt.time().toString(QStringLiteral(" HH:mm:ss"));
+    QString s = date.toString(QStringLiteral("dd/MM/yyyy"));
+    if (part == DatePart::DateTime && time.msecsSinceStartOfDay() != 0)
+        s += time.toString(QStringLiteral(" HH:mm:ss"));
     return quoteString(s);
 }
 
