@@ -328,7 +328,7 @@ void TQvDB::Optimize(const RecordsetPtr &Rs, const QStringList &ListFieldNames)
     for (const QString &name : ListFieldNames) {
         const int i = FieldsIndexOf(Rs, name);
         if (i >= 0)
-            Rs->store()->column(i).optimize = true;
+            Rs->store()->setOptimized(i);
         else
             TManagedLogFile::Write(ltFail, QStringLiteral("No se optimizó el campo: ") + name);
     }

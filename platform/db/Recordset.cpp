@@ -32,16 +32,17 @@ RowStore::RowStore(const QList<ColumnDef> &columns) : m_columns(columns) {}
 
 int RowStore::columnIndex(QStringView name) const
 {
-    const QString wanted = upperAscii(name);
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (upperAscii(m_columns[i].name) == wanted)
-            return i;
-    return -1;
+    if (m_columnByName.isEmpty() && !m_columns.isEmpty()) {
+        for (int i = int(m_columns.size()) - 1; i >= 0; --i)
+            m_columnByName.insert(upperAscii(m_columns[i].name), i);
+    }
+    return m_columnByName.value(upperAscii(name), -1);
 }
 
 void RowStore::addColumn(const ColumnDef &column)
 {
     m_columns.append(column);
+    m_columnByName.clear();
     for (const RowPtr &row : m_rows) {
         row->values.append(emptyValueFor(int(m_columns.size()) - 1));
         if (!row->originals.isEmpty())

@@ -8,6 +8,7 @@
 // Main thread only.
 #include "DbValue.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -64,7 +65,8 @@ public:
     explicit RowStore(const QList<ColumnDef> &columns = {});
 
     const QList<ColumnDef> &columns() const { return m_columns; }
-    ColumnDef &column(int i) { return m_columns[i]; }
+    // A client-side index was asked for on the column.
+    void setOptimized(int column) { m_columns[column].optimize = true; }
     // Position of a column, its name compared without regard to letter case; -1 when missing.
     int columnIndex(QStringView name) const;
     // Adds a column to a store without rows (building results and unconnected recordsets).
@@ -95,6 +97,7 @@ private:
     DbValue emptyValueFor(int column) const;
 
     QList<ColumnDef> m_columns;
+    mutable QHash<QString, int> m_columnByName; // upper-cased name to first position; built on demand
     std::vector<RowPtr> m_rows;
     quint64 m_nextId = 1;
     quint64 m_version = 0;
