@@ -1,9 +1,10 @@
 #pragma once
 // The one place that knows how the two database engines differ: statements
 // run on every connect, literal formats, identifier quoting, and for SQLite
-// a small fixed rewrite of the T-SQL the program sends. Anything the rewrite
-// does not know raises a clear "not supported" error instead of running
-// something else.
+// a small fixed rewrite of the T-SQL the program sends (nolock hints,
+// isnull, a leading date-format statement, the folding collation). Other
+// table hints, collations and date-format statements raise a clear "not
+// supported" error instead of running something else.
 #include "DbError.h"
 #include "DbValue.h"
 
