@@ -1,0 +1,43 @@
+#pragma once
+// The ERP tables the program reads and writes, built on a SQLite file: for
+// the demo installation and the test fixtures. Tables are listed in one
+// place (ErpSchema.cpp); a module that reads a new table adds it there.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct ErpColumn
+{
+    QString name;
+    QString type; // as SQL Server declares it: "varchar(30)", "int", "decimal(18,2)", "datetime", "bit"
+    bool notNull = false;
+};
+
+struct ErpTable
+{
+    QString name;
+    QList<ErpColumn> columns;
+    // Key column; empty: "ID_" + the table name, an integer.
+    QString key;
+
+    QString keyColumn() const { return key.isEmpty() ? QStringLiteral("ID_") + name : key; }
+};
+
+class ErpSchema
+{
+public:
+    struct Options
+    {
+        // Text columns compare without regard to case and accents, as in the
+        // ERP's database. Off for files opened through the ODBC driver, which
+        // does not have the collation.
+        bool foldingCollation = true;
+    };
+
+    static const QList<ErpTable> &Tables();
+    static QString CreateTableSql(const ErpTable &table, const Options &options);
+    // Creates the file when missing and every table not there yet.
+    static void Create(const QString &file, const Options &options, const QList<ErpTable> &tables);
+    static void Create(const QString &file, const Options &options) { Create(file, options, Tables()); }
+    static void Create(const QString &file) { Create(file, Options{}, Tables()); }
+};

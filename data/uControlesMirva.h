@@ -1,0 +1,13 @@
+#pragma once
+// The connection class the rest of the program uses.
+#include "UControlesMirva_SQL.h"
+
+class TCB4DataBaseMV : public TCB4DatabaseMV_SQL
+{
+    Q_OBJECT
+public:
+    using TCB4DatabaseMV_SQL::TCB4DatabaseMV_SQL;
+    // A new, unconnected connection with the same owner and connection string,
+    // registered under the new name when one is given.
+    TCB4DataBaseMV *Clone(const QString &NewDatabaseName);
+};

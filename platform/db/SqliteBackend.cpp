@@ -1,0 +1,285 @@
+#include "SqliteBackend.h"
+
+#include "TextFold.h"
+
+#include <sqlite3.h>
+
+namespace platform::db {
+
+namespace {
+
+int foldingCollation(void *, int lenA, const void *a, int lenB, const void *b)
+{
+    const QStringView sa(static_cast<const char16_t *>(a), lenA / 2);
+    const QStringView sb(static_cast<const char16_t *>(b), lenB / 2);
+    return compareFoldedIgnoringTrailingBlanks(sa, sb);
+}
+
+QString text16(sqlite3_stmt *st, int col)
+{
+    const void *p = sqlite3_column_text16(st, col);
+    const int bytes = sqlite3_column_bytes16(st, col);
+    return p ? QString::fromUtf16(static_cast<const char16_t *>(p), bytes / 2) : QString();
+}
+
+QString utf8(const char *p) { return p ? QString::fromUtf8(p) : QString(); }
+
+DbValue naturalValue(sqlite3_stmt *st, int col)
+{
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_NULL: return DbValue::null();
+    case SQLITE_INTEGER: return DbValue(qint64(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT: return DbValue(sqlite3_column_double(st, col));
+    case SQLITE_BLOB: {
+        const int n = sqlite3_column_bytes(st, col);
+        return DbValue(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, col)), n));
+    }
+    default: return DbValue(text16(st, col));
+    }
+}
+
+} // namespace
+
+SqliteBackend::SqliteBackend(const QString &file, bool create) : m_file(file), m_create(create) {}
+
+SqliteBackend::~SqliteBackend() { close(); }
+
+void SqliteBackend::fail(const QString &operation, const QString &sql, int rc)
+{
+    const QString message = m_db ? utf8(sqlite3_errmsg(m_db)) : utf8(sqlite3_errstr(rc));
+    const int code = m_db ? sqlite3_extended_errcode(m_db) : rc;
+    throw DbError(DbProvider::Sqlite, QString(), code, message, operation, sql);
+}
+
+void SqliteBackend::open()
+{
+    if (m_db)
+        return;
+    const int flags = SQLITE_OPEN_READWRITE | (m_create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(m_file.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? utf8(sqlite3_errmsg(db)) : utf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw DbError(DbProvider::Sqlite, QStringLiteral("08001"), rc,
+                      QStringLiteral("%1 (%2)").arg(message, m_file), QStringLiteral("Abrir la base de datos"));
+    }
+    m_db = db;
+    sqlite3_extended_result_codes(m_db, 1);
+    // Second connections of the program wait for a writer instead of failing at once.
+    sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_create_collation_v2(m_db, foldingCollationName().toUtf8().constData(), SQLITE_UTF16_ALIGNED, nullptr,
+                                foldingCollation, nullptr);
+}
+
+void SqliteBackend::close()
+{
+    if (!m_db)
+        return;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+RecordsetPtr SqliteBackend::run(const QString &operation, const QString &original, const QList<DbValue> &params,
+                                qint64 *changes)
+{
+    if (!m_db)
+        throw DbError(DbProvider::Sqlite, QStringLiteral("08003"), 0,
+                      QStringLiteral("La conexión no está abierta."), operation, original);
+    const QString sql = dialect().prepare(original);
+    RecordsetPtr result;
+    qint64 changed = 0;
+    int nextParam = 0;
+    const char16_t *base = reinterpret_cast<const char16_t *>(sql.utf16());
+    const char16_t *p = base;
+    const char16_t *end = base + sql.size();
+    while (p < end) {
+        sqlite3_stmt *st = nullptr;
+        const void *tail = nullptr;
+        const int bytes = int((end - p) * 2);
+        int rc = sqlite3_prepare16_v3(m_db, p, bytes, 0, &st, &tail);
+        if (rc != SQLITE_OK)
+            fail(operation, original, rc);
+        p = tail ? static_cast<const char16_t *>(tail) : end;
+        if (!st)
+            continue; // blanks or a comment
+        struct Finalizer
+        {
+            sqlite3_stmt *st;
+            ~Finalizer() { sqlite3_finalize(st); }
+        } finalizer{st};
+
+        const int paramCount = sqlite3_bind_parameter_count(st);
+        for (int i = 1; i <= paramCount; ++i) {
+            if (nextParam >= params.size())
+                throw DbError(DbProvider::Sqlite, QStringLiteral("07002"), 0,
+                              QStringLiteral("Faltan valores para los parámetros de la sentencia."), operation,
+                              original);
+            const DbValue &v = params[nextParam++];
+            switch (v.kind()) {
+            case DbValue::Kind::Empty:
+            case DbValue::Kind::Null: rc = sqlite3_bind_null(st, i); break;
+            case DbValue::Kind::Bool:
+            case DbValue::Kind::UInt8:
+            case DbValue::Kind::Int16:
+            case DbValue::Kind::Int32:
+            case DbValue::Kind::Int64: rc = sqlite3_bind_int64(st, i, v.toInt64()); break;
+            case DbValue::Kind::Single:
+            case DbValue::Kind::Double: rc = sqlite3_bind_double(st, i, v.toDouble()); break;
+            case DbValue::Kind::Currency:
+            case DbValue::Kind::Decimal: {
+                const QString t = v.toDecimal().toString();
+                rc = sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+                break;
+            }
+            case DbValue::Kind::DateTime: {
+                const QString t = isoDateText(v.toMSecs());
+                rc = sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+                break;
+            }
+            case DbValue::Kind::String: {
+                const QString t = v.toString();
+                rc = sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+                break;
+            }
+            case DbValue::Kind::Bytes: {
+                const QByteArray b = v.toBytes();
+                rc = sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case DbValue::Kind::Detail:
+                throw DbError::notSupported(DbProvider::Sqlite, QStringLiteral("parámetro de tipo recordset"));
+            }
+            if (rc != SQLITE_OK)
+                fail(operation, original, rc);
+        }
+
+        const int columnCount = sqlite3_column_count(st);
+        rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail(operation, original, rc);
+        if (columnCount == 0) {
+            changed += sqlite3_changes(m_db);
+            continue;
+        }
+        QList<ColumnDef> columns;
+        for (int c = 0; c < columnCount; ++c) {
+            ColumnDef def;
+            def.name = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(st, c)));
+            const QString decl = utf8(sqlite3_column_decltype(st, c));
+            def.baseTable = utf8(sqlite3_column_table_name(st, c));
+            def.baseColumn = utf8(sqlite3_column_origin_name(st, c));
+            if (!decl.isEmpty()) {
+                applyDeclaredType(def, decl);
+            } else if (rc == SQLITE_ROW) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER: def.type = DbType::Int64; break;
+                case SQLITE_FLOAT: def.type = DbType::Double; break;
+                case SQLITE_BLOB: def.type = DbType::Bytes; break;
+                case SQLITE_TEXT: def.type = DbType::String; break;
+                default: break;
+                }
+            }
+            def.attributes = caIsNullable | caMayBeNull;
+            if (!def.baseTable.isEmpty()) {
+                def.attributes |= caUpdatable;
+                int notNull = 0, pk = 0;
+                if (sqlite3_table_column_metadata(m_db, utf8(sqlite3_column_database_name(st, c)).toUtf8().constData(),
+                                                  def.baseTable.toUtf8().constData(),
+                                                  def.baseColumn.toUtf8().constData(), nullptr, nullptr, &notNull,
+                                                  &pk, nullptr)
+                    == SQLITE_OK) {
+                    if (notNull)
+                        def.attributes &= ~caIsNullable;
+                    if (pk)
+                        def.attributes |= caKeyColumn;
+                }
+            }
+            if (def.type == DbType::FixedChar)
+                def.attributes |= caFixed;
+            columns.append(def);
+        }
+        auto store = std::make_shared<RowStore>(columns);
+        while (rc == SQLITE_ROW) {
+            QList<DbValue> values;
+            values.reserve(columnCount);
+            for (int c = 0; c < columnCount; ++c) {
+                const ColumnDef &def = columns[c];
+                const int storage = sqlite3_column_type(st, c);
+                if (storage == SQLITE_NULL) {
+                    values.append(DbValue::null());
+                    continue;
+                }
+                if (def.type == DbType::Unknown) {
+                    values.append(naturalValue(st, c));
+                    continue;
+                }
+                if (def.type == DbType::Bytes) {
+                    values.append(naturalValue(st, c).kind() == DbValue::Kind::Bytes
+                                      ? naturalValue(st, c)
+                                      : DbValue(text16(st, c).toUtf8()));
+                    continue;
+                }
+                DbValue v;
+                if (!decodeColumnText(def, text16(st, c), &v))
+                    throw DbError(DbProvider::Sqlite, QStringLiteral("22018"), 0,
+                                  QStringLiteral("Valor inválido en la columna %1: '%2'").arg(def.name, text16(st, c)),
+                                  operation, original);
+                values.append(v);
+            }
+            store->appendFetched(values);
+            rc = sqlite3_step(st);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                fail(operation, original, rc);
+        }
+        result = Recordset::over(store);
+    }
+    if (nextParam < params.size())
+        throw DbError(DbProvider::Sqlite, QStringLiteral("07001"), 0,
+                      QStringLiteral("Sobran valores para los parámetros de la sentencia."), operation, original);
+    if (changes)
+        *changes = changed;
+    return result;
+}
+
+RecordsetPtr SqliteBackend::query(const QString &sql, const QList<DbValue> &params)
+{
+    RecordsetPtr rs = run(QStringLiteral("Consulta"), sql, params, nullptr);
+    if (!rs)
+        rs = Recordset::create({});
+    return rs;
+}
+
+qint64 SqliteBackend::execute(const QString &sql, const QList<DbValue> &params)
+{
+    qint64 changes = 0;
+    run(QStringLiteral("Ejecutar"), sql, params, &changes);
+    return changes;
+}
+
+void SqliteBackend::beginTransaction(TransactionMode mode)
+{
+    run(QStringLiteral("Iniciar transacción"),
+        mode == TransactionMode::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {}, nullptr);
+}
+
+void SqliteBackend::commit() { run(QStringLiteral("Confirmar transacción"), QStringLiteral("COMMIT"), {}, nullptr); }
+
+void SqliteBackend::rollback()
+{
+    run(QStringLiteral("Deshacer transacción"), QStringLiteral("ROLLBACK"), {}, nullptr);
+}
+
+bool SqliteBackend::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
+
+QStringList SqliteBackend::primaryKey(const QString &table)
+{
+    RecordsetPtr rs = query(QStringLiteral("SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
+                            {DbValue(table.trimmed())});
+    QStringList out;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        out << rs->value(0).toString();
+    return out;
+}
+
+} // namespace platform::db

@@ -1,0 +1,42 @@
+#include "DataTestSupport.h"
+#include "data/ErpSchema.h"
+
+#include "foundation/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::db;
+
+TEST(ErpSchema, CreatesTheTablesOnAFile)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.file(QStringLiteral("empresa.db"));
+    const ErpTable clientes{QStringLiteral("GVA14"),
+                            {{QStringLiteral("COD_CLIENT"), QStringLiteral("varchar(6)"), true},
+                             {QStringLiteral("RAZON_SOCI"), QStringLiteral("varchar(60)"), false},
+                             {QStringLiteral("FECHA_ALTA"), QStringLiteral("datetime"), false}},
+                            QString()};
+    QList<ErpTable> tables = ErpSchema::Tables();
+    tables << clientes;
+    ErpSchema::Create(file, ErpSchema::Options{}, tables);
+
+    TCB4DataBaseMV db;
+    db.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + file);
+    db.Open();
+    for (const ErpTable &t : tables)
+        EXPECT_EQ(db.Backend()->primaryKey(t.name), QStringList{t.keyColumn()}) << t.name.toStdString();
+
+    db.Execute(QStringLiteral("insert into GVA14 (ID_GVA14, COD_CLIENT, RAZON_SOCI) values (1, 'A1', 'Ñandú S.A.  ')"));
+    EXPECT_EQ(db.OpenQuery(QStringLiteral("select * from GVA14 where RAZON_SOCI = 'ÑANDU S.A.'"))->recordCount(), 1);
+    EXPECT_THROW(db.Execute(QStringLiteral("insert into GVA14 (ID_GVA14) values (2)")), EOleException); // NOT NULL
+    db.Close();
+
+    // Building again keeps what is there.
+    ErpSchema::Create(file, ErpSchema::Options{}, tables);
+    db.Open();
+    EXPECT_EQ(db.OpenQuery(QStringLiteral("select count(*) from GVA14"))->value(0).toInt32(), 1);
+
+    EXPECT_EQ(ErpSchema::CreateTableSql(clientes, ErpSchema::Options{false}),
+              QStringLiteral("CREATE TABLE IF NOT EXISTS [GVA14] ([ID_GVA14] int NOT NULL, [COD_CLIENT] varchar(6) "
+                             "NOT NULL, [RAZON_SOCI] varchar(60), [FECHA_ALTA] datetime, PRIMARY KEY ([ID_GVA14]))"));
+}

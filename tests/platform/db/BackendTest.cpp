@@ -1,0 +1,251 @@
+#include "DbTestSupport.h"
+#include "platform/db/OdbcBackend.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::db;
+
+namespace {
+
+// The same connection, transaction and type checks run on SQLite through its
+// C API and through the ODBC driver manager with the SQLite ODBC driver.
+struct BackendKind
+{
+    const char *name;
+    bool odbc;
+};
+
+void PrintTo(const BackendKind &k, std::ostream *os) { *os << k.name; }
+
+class Backend : public ::testing::TestWithParam<BackendKind>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam().odbc) {
+            ASSERT_FALSE(dbtest::sqliteOdbcDriver().isEmpty()) << "the SQLite ODBC driver (libsqliteodbc) is missing";
+        }
+        file = dir.file(QStringLiteral("empresa.db"));
+        dbtest::runOnFile(file, {QStringLiteral("CREATE TABLE DOCS (ID_DOCS INTEGER PRIMARY KEY, NOMBRE VARCHAR(30), "
+                                                "FECHA DATETIME, ANULADO BIT, IMPORTE DECIMAL(18,2), CANT INT, "
+                                                "PRECIO FLOAT, LOGO VARBINARY(100))")});
+    }
+
+    std::unique_ptr<DbBackend> connect()
+    {
+        std::unique_ptr<DbBackend> b;
+        if (GetParam().odbc)
+            b = std::make_unique<OdbcBackend>(dbtest::odbcConnectionString(file));
+        else
+            b = std::make_unique<SqliteBackend>(file);
+        b->open();
+        return b;
+    }
+
+    int count(DbBackend &b)
+    {
+        RecordsetPtr rs = b.query(QStringLiteral("select count(*) from DOCS with (nolock)"));
+        return rs->value(0).toInt32();
+    }
+
+    testsupport::TempDir dir;
+    QString file;
+};
+
+} // namespace
+
+TEST_P(Backend, ReadsTypedValues)
+{
+    auto b = connect();
+    EXPECT_EQ(b->dialect().kind(), SqlDialect::Kind::Sqlite);
+    const DbValue when = DbValue::fromDateTime(QDateTime(QDate(2024, 3, 1), QTime(9, 30, 0, 250)));
+    EXPECT_EQ(b->execute(QStringLiteral("insert into DOCS values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {DbValue(1), DbValue(QStringLiteral("Ñandú S.A.")), when, DbValue(true),
+                          DbValue(Decimal::parse(u"1234.56").value()), DbValue(7), DbValue(0.5),
+                          DbValue(QByteArray("\x00\x01\xff", 3))}),
+              1);
+    b->execute(QStringLiteral("insert into DOCS (ID_DOCS, NOMBRE, FECHA, ANULADO, IMPORTE) "
+                              "values (2, 'O''Brien', '2023-12-31 00:00:00', 0, 0.1)"));
+    b->execute(QStringLiteral("insert into DOCS (ID_DOCS) values (3)"));
+
+    RecordsetPtr rs = b->query(QStringLiteral("SET DATEFORMAT dmy; select * from DOCS with (nolock) order by ID_DOCS"));
+    ASSERT_EQ(rs->recordCount(), 3);
+    const QList<ColumnDef> &c = rs->columns();
+    EXPECT_EQ(c[1].type, DbType::String);
+    EXPECT_EQ(c[1].size, 30);
+    EXPECT_EQ(c[2].type, DbType::DateTime);
+    EXPECT_EQ(c[3].type, DbType::Bool);
+    EXPECT_EQ(c[4].type, DbType::Decimal);
+    if (!GetParam().odbc) { // the ODBC driver reports every decimal with scale 0
+        EXPECT_EQ(c[4].scale, 2);
+    }
+    EXPECT_EQ(c[7].type, DbType::Bytes);
+
+    EXPECT_EQ(rs->value(u"NOMBRE"), DbValue(QStringLiteral("Ñandú S.A.")));
+    EXPECT_EQ(rs->value(u"FECHA").toMSecs(), when.toMSecs());
+    EXPECT_EQ(rs->value(u"ANULADO").kind(), DbValue::Kind::Bool);
+    EXPECT_TRUE(rs->value(u"ANULADO").toBool());
+    EXPECT_EQ(rs->value(u"IMPORTE").kind(), DbValue::Kind::Decimal);
+    EXPECT_EQ(rs->value(u"IMPORTE").toDecimal().toString(), QStringLiteral("1234.56"));
+    EXPECT_EQ(rs->value(u"CANT").kind(), DbValue::Kind::Int32);
+    EXPECT_EQ(rs->value(u"PRECIO").toDouble(), 0.5);
+    EXPECT_EQ(rs->value(u"LOGO").toBytes(), QByteArray("\x00\x01\xff", 3));
+    rs->moveNext();
+    EXPECT_EQ(rs->value(u"NOMBRE"), DbValue(QStringLiteral("O'Brien")));
+    EXPECT_EQ(rs->value(u"FECHA").toDate(), QDate(2023, 12, 31));
+    EXPECT_FALSE(rs->value(u"ANULADO").toBool());
+    EXPECT_EQ(rs->value(u"IMPORTE").toDecimal(), Decimal::parse(u"0.1").value());
+    rs->moveNext();
+    for (int i = 1; i < rs->columnCount(); ++i)
+        EXPECT_TRUE(rs->value(i).isNull()) << c[i].name.toStdString();
+
+    // Parameters of every kind find their rows again.
+    struct Lookup
+    {
+        const char *column;
+        DbValue value;
+    } lookups[] = {
+        {"FECHA", when},
+        {"IMPORTE", DbValue(Decimal::parse(u"1234.560").value())},
+        {"ANULADO", DbValue(true)},
+        {"NOMBRE", DbValue(QStringLiteral("Ñandú S.A."))},
+    };
+    for (const Lookup &l : lookups) {
+        RecordsetPtr found = b->query(QStringLiteral("select ID_DOCS from DOCS where %1 = ?").arg(QLatin1String(l.column)),
+                                      {l.value});
+        ASSERT_EQ(found->recordCount(), 1) << l.column;
+        EXPECT_EQ(found->value(0).toInt32(), 1) << l.column;
+    }
+    EXPECT_EQ(b->primaryKey(QStringLiteral("DOCS")), QStringList{QStringLiteral("ID_DOCS")});
+}
+
+TEST_P(Backend, TransactionsAndSecondConnections)
+{
+    auto a = connect();
+    auto other = connect();
+    a->beginTransaction(DbBackend::TransactionMode::Immediate);
+    EXPECT_TRUE(a->inTransaction());
+    a->execute(QStringLiteral("insert into DOCS (ID_DOCS, NOMBRE) values (1, 'x')"));
+    EXPECT_EQ(count(*a), 1);
+    EXPECT_EQ(count(*other), 0); // not committed yet
+    a->commit();
+    EXPECT_FALSE(a->inTransaction());
+    EXPECT_EQ(count(*other), 1);
+
+    a->beginTransaction();
+    a->execute(QStringLiteral("delete from DOCS"));
+    a->rollback();
+    EXPECT_EQ(count(*other), 1);
+    EXPECT_EQ(a->execute(QStringLiteral("update DOCS set NOMBRE = 'y' where ID_DOCS = 99")), 0);
+}
+
+TEST_P(Backend, ReportsProviderErrors)
+{
+    auto b = connect();
+    try {
+        b->query(QStringLiteral("select * from NO_SUCH_TABLE"));
+        FAIL() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.provider(), GetParam().odbc ? DbProvider::SqliteOdbc : DbProvider::Sqlite);
+        EXPECT_TRUE(e.message().contains(QLatin1String("NO_SUCH_TABLE"))) << e.message().toStdString();
+        EXPECT_EQ(e.sql(), QStringLiteral("select * from NO_SUCH_TABLE"));
+    }
+    b->execute(QStringLiteral("insert into DOCS (ID_DOCS) values (1)"));
+    EXPECT_THROW(b->execute(QStringLiteral("insert into DOCS (ID_DOCS) values (1)")), DbError);
+    EXPECT_THROW(b->query(QStringLiteral("select * from DOCS with (updlock)")), DbError);
+    // Values and placeholders must match one to one.
+    EXPECT_THROW(b->query(QStringLiteral("select * from DOCS where ID_DOCS = ?")), DbError);
+    if (!GetParam().odbc) { // the ODBC driver ignores values beyond its placeholders
+        EXPECT_THROW(b->query(QStringLiteral("select * from DOCS"), {DbValue(1)}), DbError);
+    }
+}
+
+TEST(OdbcBackend, ReportsAMissingDriver)
+{
+    OdbcBackend b(QStringLiteral("DRIVER=/nonexistent/libnothing.so;Database=x.db"));
+    try {
+        b.open();
+        FAIL() << "opened";
+    } catch (const DbError &e) {
+        EXPECT_FALSE(e.sqlState().isEmpty());
+        EXPECT_TRUE(e.message().contains(QLatin1String("libnothing.so"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(b.isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Backend,
+                         ::testing::Values(BackendKind{"SqliteApi", false}, BackendKind{"SqliteOdbc", true}),
+                         [](const ::testing::TestParamInfo<BackendKind> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(SqliteBackend, FoldingCollationAndTrailingBlanks)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.file(QStringLiteral("c.db"));
+    dbtest::runOnFile(file, {QStringLiteral("CREATE TABLE T (ID INT, NOMBRE VARCHAR(20) COLLATE Modern_Spanish_CI_AI)"),
+                             QStringLiteral("INSERT INTO T VALUES (1, 'Ñandú'), (2, 'NANDU'), (3, 'AB  '), (4, 'Oso'), "
+                                            "(5, 'nube')")});
+    SqliteBackend b(file);
+    b.open();
+    struct Case
+    {
+        const char *name;
+        const char *value;
+        QList<int> ids;
+    } cases[] = {
+        {"case and accents folded, ñ kept", "ÑANDU", {1}},
+        {"n is not ñ", "nandu", {2}},
+        {"trailing blanks ignored", "AB", {3}},
+        {"trailing blanks on both sides", "ab ", {3}},
+        {"leading blanks count", " AB", {}},
+    };
+    for (const Case &c : cases) {
+        RecordsetPtr rs = b.query(QStringLiteral("select ID from T where NOMBRE = ? order by ID"),
+                                  {DbValue(QString::fromUtf8(c.value))});
+        QList<int> ids;
+        for (; !rs->eof(); rs->moveNext())
+            ids << rs->value(0).toInt32();
+        EXPECT_EQ(ids, c.ids) << c.name;
+    }
+    // Spanish order: ñ after n, before o.
+    RecordsetPtr rs = b.query(QStringLiteral("select ID from T where ID in (1, 2, 4, 5) order by NOMBRE"));
+    QList<int> order;
+    for (; !rs->eof(); rs->moveNext())
+        order << rs->value(0).toInt32();
+    EXPECT_EQ(order, (QList<int>{2, 5, 1, 4}));
+    // The T-SQL form of the same comparison runs too.
+    EXPECT_EQ(b.query(QStringLiteral("select ID from T with (nolock) where NOMBRE = 'ñandu' collate "
+                                     "Modern_Spanish_CI_AI"))
+                  ->recordCount(),
+              1);
+}
+
+TEST(SqliteBackend, NeverCreatesAMissingDatabase)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.file(QStringLiteral("missing.db"));
+    SqliteBackend b(file);
+    EXPECT_THROW(b.open(), DbError);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_THROW(b.query(QStringLiteral("select 1")), DbError);
+}
+
+TEST(SqliteBackend, ResultColumnsKnowTheirTables)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.file(QStringLiteral("m.db"));
+    dbtest::runOnFile(file, {QStringLiteral("CREATE TABLE A (ID_A INTEGER PRIMARY KEY, N CHAR(3) NOT NULL)"),
+                             QStringLiteral("INSERT INTO A VALUES (1, 'x')")});
+    SqliteBackend b(file);
+    b.open();
+    RecordsetPtr rs = b.query(QStringLiteral("select a.ID_A, a.N, a.ID_A + 1 as NEXT from A a"));
+    const QList<ColumnDef> &c = rs->columns();
+    EXPECT_EQ(c[0].baseTable, QStringLiteral("A"));
+    EXPECT_TRUE(c[0].attributes & caKeyColumn);
+    EXPECT_EQ(c[1].type, DbType::FixedChar);
+    EXPECT_FALSE(c[1].acceptsNull());
+    EXPECT_TRUE(c[2].baseTable.isEmpty());
+    EXPECT_FALSE(c[2].isWritable());
+    EXPECT_EQ(rs->value(2), DbValue(2));
+}
