@@ -1,7 +1,8 @@
 #include "uQvSysInfoGW.h"
 
 #include "Exceptions.h"
-#include "SysInfoHex.h"
+#include "UQvTextHelpers.h"
+#include "platform/text/Cp1252.h"
 #include "uQvSysInfoStub.h"
 #include "uQvWriteToLog.h"
 
@@ -163,7 +164,7 @@ QString TSysInfo::ReadBinary(const QString &aProperty, const QString &aDefault) 
 {
     if (!HasValue(aProperty))
         return aDefault;
-    return sysinfo_detail::fromHexText(ReadValue(aProperty).remove(QStringLiteral("<Y>")));
+    return HexTextToBytesW(ReadValue(aProperty).remove(QStringLiteral("<Y>")));
 }
 
 bool TSysInfo::WriteBool(const QString &aProperty, bool aValue)
@@ -193,7 +194,7 @@ bool TSysInfo::WriteString(const QString &aProperty, const QString &aValue)
 
 bool TSysInfo::WriteBinary(const QString &aProperty, const QString &aValue)
 {
-    const QString line = aProperty + QLatin1Char('=') + sysinfo_detail::toHexText(aValue) + QStringLiteral("<Y>");
+    const QString line = aProperty + QLatin1Char('=') + QString::fromLatin1(BytesToHexText(platform::text::toAnsi(aValue))) + QStringLiteral("<Y>");
     setLine(line);
     appendModified(line);
     return true;

@@ -2,12 +2,12 @@
 
 #include "Exceptions.h"
 #include "Lib_SysInfo_Intf.h"
-#include "SysInfoHex.h"
+#include "UQvTextHelpers.h"
+#include "platform/text/Cp1252.h"
 #include "uQvPaths.h"
 #include "uQvWriteToLog.h"
 
 #include "platform/remoting/RemotingError.h"
-#include "platform/text/Cp1252.h"
 #include "platform/text/IniFile.h"
 #include "platform/win/SystemClock.h"
 
@@ -253,7 +253,7 @@ QString readCache(QStringList &cache, const QString &key)
         cache.removeAt(index);
         return QString();
     }
-    return sysinfo_detail::fromHexText(encoded);
+    return HexTextToBytesW(encoded);
 }
 
 void writeCache(QStringList &cache, const QString &key, const QString &text)
@@ -263,7 +263,7 @@ void writeCache(QStringList &cache, const QString &key, const QString &text)
         cache.removeAt(index);
     if (text.contains(QStringLiteral("SysInfoException")))
         return;
-    cache.append(key + QLatin1Char('=') + sysinfo_detail::toHexText(text) + kLastRead
+    cache.append(key + QLatin1Char('=') + QString::fromLatin1(BytesToHexText(platform::text::toAnsi(text))) + kLastRead
                  + QString::number(nowInDays(), 'f', 10));
 }
 
