@@ -5,7 +5,6 @@
 #include "UQvTextHelpers.h"
 #include "platform/text/Cp1252.h"
 #include "uQvPaths.h"
-#include "uQvWinUser.h"
 #include "uQvWriteToLog.h"
 
 #include "platform/remoting/RemotingError.h"
@@ -47,6 +46,18 @@ TQvSysInfoStub::Sleeper g_sleeper;
 
 QStringList ClientCache;
 QStringList PlatformCache;
+
+// The Windows user without its domain.
+QString currentUserShort()
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("USERNAME");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("LOGNAME");
+    const qsizetype slash = user.lastIndexOf(QLatin1Char('\\'));
+    return slash >= 0 ? user.mid(slash + 1) : user;
+}
 
 // Stands in for the service manager: the service runs when its port answers,
 // is stopped when the connection is refused; anything else cannot be told.
@@ -266,7 +277,7 @@ void removeCache(QStringList &cache, const QString &key)
 QString RemoteGetClient(const QString &InstallationNumber, TClientDataOption DataOption)
 {
     return remoteRead([&](ISvr_SysInfo &p) {
-        return p.GetClient(toAnsi(InstallationNumber), toAnsi(TQvWinUser::CurrentUserName_Short()), qint32(DataOption));
+        return p.GetClient(toAnsi(InstallationNumber), toAnsi(currentUserShort()), qint32(DataOption));
     });
 }
 
@@ -303,7 +314,7 @@ QString TQvSysInfoStub::GetServers(TEnumTypeSystem TypeSystem)
 bool TQvSysInfoStub::SetClient(const QString &InstallationNumber, const QString &SysInfo)
 {
     const bool ok = remoteWrite([&](ISvr_SysInfo &p) {
-        return p.SetClient(toAnsi(InstallationNumber), toAnsi(TQvWinUser::CurrentUserName_Short()), toAnsi(SysInfo));
+        return p.SetClient(toAnsi(InstallationNumber), toAnsi(currentUserShort()), toAnsi(SysInfo));
     });
     if (ok)
         removeCache(ClientCache, InstallationNumber);
@@ -313,14 +324,14 @@ bool TQvSysInfoStub::SetClient(const QString &InstallationNumber, const QString 
 bool TQvSysInfoStub::SetClientCurrentUser(const QString &InstallationNumber, const QString &SysInfo)
 {
     return remoteWrite([&](ISvr_SysInfo &p) {
-        return p.SetClientCurrentUser(toAnsi(InstallationNumber), toAnsi(TQvWinUser::CurrentUserName_Short()), toAnsi(SysInfo));
+        return p.SetClientCurrentUser(toAnsi(InstallationNumber), toAnsi(currentUserShort()), toAnsi(SysInfo));
     });
 }
 
 bool TQvSysInfoStub::SetServer(const QString &InstallationNumber, const QString &SysInfo)
 {
     return remoteWrite([&](ISvr_SysInfo &p) {
-        return p.SetServer(toAnsi(InstallationNumber), toAnsi(TQvWinUser::CurrentUserName_Short()), toAnsi(SysInfo));
+        return p.SetServer(toAnsi(InstallationNumber), toAnsi(currentUserShort()), toAnsi(SysInfo));
     });
 }
 
