@@ -24,8 +24,9 @@ public:
     static T *Create(Args &&...args)
     {
         auto module = std::make_unique<T>(std::forward<Args>(args)...);
-        module->Loaded();
-        module->AfterConstruction();
+        TDataModule *base = module.get();
+        base->Loaded();
+        base->AfterConstruction();
         return module.release();
     }
 
