@@ -230,7 +230,7 @@ qint64 TInicializacion::GetIdFromStoredProcedure(const QString &TableName)
         TManagedLogFile::Write(ltFail, QStringLiteral("TInicializacion.GetIdFromStoredProcedure"), e);
     }
     if (!rs || rs->recordCount() == 0)
-        throw EDatabaseError(QStringLiteral("Field 'ID' not found"));
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
     return rs->value(QStringLiteral("ID")).toInt64();
 }
 

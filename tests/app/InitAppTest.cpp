@@ -296,6 +296,29 @@ TEST_F(StartUp, HandlerShowsTheTranslatedTextAndClosesOnALostConnection)
     EXPECT_NE(ApplicationShell::TerminateCode(), 0);
 }
 
+TEST(StartUpHelp, HelpHookAnswersTrueAndCallsHelpOnlyWhenTheTopicCouldNotBeShown)
+{
+    const struct
+    {
+        const char *name;
+        int command;
+        bool callHelpBefore;
+        bool callHelpAfter;
+    } cases[] = {
+        {"topic of a missing help file", 1, true, true},
+        {"popup topic of a missing help file", 8, true, true},
+        {"popup position", 13, true, false},
+        {"other command", 2, true, true},
+        {"help not asked for", 13, false, false},
+    };
+    for (const auto &c : cases) {
+        bool callHelp = c.callHelpBefore;
+        EXPECT_TRUE(TInitApp::HtmlHelpHook(c.command, 10, callHelp)) << c.name;
+        EXPECT_EQ(callHelp, c.callHelpAfter) << c.name;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name;
+    }
+}
+
 class EnterAsTab : public ::testing::Test
 {
 protected:
