@@ -4,6 +4,7 @@
 #include "foundation/UQvTextHelpers.h"
 #include "foundation/uQvWriteToLog.h"
 #include "platform/logon/LocalLogOnServer.h"
+#include "platform/win/CommandLine.h"
 #include "platform/win/Installation.h"
 
 #include <QApplication>
@@ -75,7 +76,7 @@ qint32 TLogueoHost::WindowHandle()
 
 QString TLogueoHost::ParamStr(int index)
 {
-    return QCoreApplication::arguments().value(index);
+    return platform::win::CommandLine::paramStr(index);
 }
 
 void TLogueoHost::Halt(int exitCode)

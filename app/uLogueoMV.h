@@ -22,7 +22,8 @@ public:
     virtual void BringToFront();
     // Handle of the application's window handed to the server; 0 when none.
     virtual qint32 WindowHandle();
-    // Command-line parameter by position, the program being 0.
+    // Command-line parameter by position, the program being 0, as started
+    // (before Qt removed its own options).
     virtual QString ParamStr(int index);
     // Ends the process with the exit code; must not return.
     [[noreturn]] virtual void Halt(int exitCode);

@@ -25,6 +25,12 @@ const QList<ErpTable> &ErpSchema::Tables()
          {col("CANTIDADES", "smallint"), col("IMPORTES", "smallint"), col("UNIDADES", "smallint"),
           col("CONTABLES", "smallint"), col("PRECIOS", "smallint"), col("COTIZACION", "smallint")},
          QString()},
+        // Versions of the data, one row per update; the last by key is the current one.
+        {QStringLiteral("Version"), {col("Version", "varchar(20)")}, QString()},
+        // The company's general (sales) parameters: one row.
+        {QStringLiteral("GVA16"),
+         {col("CUIT", "varchar(20)"), col("SIGLAS_CUI", "varchar(10)"), col("CCONTROL", "bit")},
+         QString()},
     };
     return tables;
 }

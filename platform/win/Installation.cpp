@@ -117,6 +117,16 @@ QString Installation::legislation()
     return value(QStringLiteral("Legislation"), QStringLiteral("ARG"));
 }
 
+int Installation::legislationCode()
+{
+    const QString text = legislation().trimmed();
+    bool ok = false;
+    const int code = text.toInt(&ok);
+    if (ok)
+        return code;
+    return text.compare(QLatin1String("ARG"), Qt::CaseInsensitive) == 0 ? 10 : 20;
+}
+
 QString Installation::edition()
 {
     return value(QStringLiteral("Edition"));

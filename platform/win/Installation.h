@@ -69,6 +69,9 @@ public:
     static QString number();          // installation number
     static QString identification();  // installation identification text
     static QString legislation();     // "ARG" or "CHILE"
+    // The legislation as the suite's code: a number as written, 10 for
+    // "ARG", 20 for any other text.
+    static int legislationCode();
     static QString edition();
     static QString country();
     static QString installedModules(); // letters of the installed modules

@@ -1,0 +1,399 @@
+#include "UInitApplication.h"
+
+#include "uInicializacion.h"
+#include "uMirvaMessage.h"
+
+#include "data/uControlesMirva.h"
+#include "foundation/Exceptions.h"
+#include "foundation/UKuvelException.h"
+#include "foundation/uQvFrmTransient.h"
+#include "foundation/uQvHtmlHelp.h"
+#include "foundation/uQvSysInfoGW.h"
+#include "foundation/uQvWriteToLog.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/ui/ApplicationShell.h"
+#include "platform/win/CommandLine.h"
+#include "platform/win/ExeInfo.h"
+#include "platform/win/Installation.h"
+#include "platform/win/Registry.h"
+
+#include <QAbstractItemView>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+using platform::ui::ApplicationShell;
+using platform::win::CommandLine;
+
+const QString TInitApp::DataVersion = QStringLiteral("16.01.000");
+const QString TInitApp::DataVersionMessage =
+    QStringLiteral("Verifique que la versión de datos sea la correcta o que no se encuentre modificada la estructura");
+const QString TInitApp::ConnectionLostMessage =
+    QStringLiteral("La terminal no se puede conectar con el servidor. Solucione el problema de su red y vuelva a "
+                   "ingresar. Pulse OK para cerrar la aplicación");
+
+namespace {
+
+QString g_title;
+
+const QString kCancelo = QStringLiteral("Cancelo");
+
+QString programFolder()
+{
+    return platform::win::ExeInfo::programDir();
+}
+
+// The system type the banner shows, asked of the system-information service;
+// an unreachable service leaves it to the banner's own default.
+QString systemTypeOfInstallation()
+{
+    try {
+        if (TSysClient *client = TQvSysInfoGateWay::GetClient(platform::win::Installation::number()))
+            return client->SystemType();
+    } catch (const std::exception &e) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TInitApp.CargarSplashEspera: tipo de sistema"), e);
+    }
+    return QString();
+}
+
+QString upperClassName(const QObject *o)
+{
+    return QString::fromLatin1(o->metaObject()->className()).toUpper();
+}
+
+const QObject *ancestorOfClass(const QWidget *w, const QString &upperName)
+{
+    for (const QObject *p = w->parent(); p; p = p->parent()) {
+        if (upperClassName(p) == upperName)
+            return p;
+    }
+    return nullptr;
+}
+
+// Controls where Enter keeps its own meaning, by the suite's class names and
+// by the Qt classes that play their part.
+bool keepsEnter(QWidget *w, const QString &cls)
+{
+    static const QStringList names = {
+        QStringLiteral("TSPEEDBUTTONMV"), QStringLiteral("TSPEEDBUTTON"),    QStringLiteral("TBUTTON"),
+        QStringLiteral("TCXBUTTON"),      QStringLiteral("TCALENDARMV"),     QStringLiteral("TLISTVIEW"),
+        QStringLiteral("TMEMO"),          QStringLiteral("TMEMOMV"),         QStringLiteral("TCXCUSTOMINNERLISTVIEW"),
+        QStringLiteral("TSMARTBUTTON2"),  QStringLiteral("TCXCUSTOMINNERMEMO"), QStringLiteral("TRICHEDIT"),
+        QStringLiteral("TCXRICHINNEREDIT")};
+    if (names.contains(cls))
+        return true;
+    if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QCalendarWidget *>(w) || qobject_cast<QListView *>(w)
+        || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
+        return true;
+    const QString owner = upperClassName(w->window());
+    if (owner == QStringLiteral("TFRMDATETIMEDLG") || owner == QStringLiteral("TFRMPRNTDESTDLGMV"))
+        return true;
+    // Grids: the grid itself and its cell editors.
+    for (QObject *p = w; p; p = p->parent()) {
+        if (upperClassName(p) == QStringLiteral("TCXGRID") || qobject_cast<QAbstractItemView *>(p))
+            return true;
+    }
+    return false;
+}
+
+void sendTab(QWidget *w, bool post)
+{
+    if (post)
+        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    else {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &tab);
+    }
+}
+
+} // namespace
+
+QString TInitApp::ApplicationTitle()
+{
+    return g_title;
+}
+
+bool TInitApp::MostrarBanners(const QStringList &arguments)
+{
+    const int count = int(arguments.size()) - 1;
+    return !(arguments.value(1).toUpper() == QStringLiteral("XXX") && arguments.value(2).toUpper() == QStringLiteral("XXX")
+             && count == 8);
+}
+
+bool TInitApp::EsMenuRestaurante(const QString &IdMenu)
+{
+    static const QStringList ids = {QStringLiteral("1764"), QStringLiteral("2062"), QStringLiteral("1765"),
+                                    QStringLiteral("2564")};
+    return ids.contains(IdMenu);
+}
+
+void TInitApp::Finalizar()
+{
+    ApplicationShell::SetHelpHook({});
+    ApplicationShell::SetIdleHandler({});
+    ApplicationShell::SetExceptionHandler({});
+    ApplicationShell::SetKeyHook({});
+}
+
+int TInitApp::Ejecutar()
+{
+    return ApplicationShell::Run();
+}
+
+int TInitApp::Inicializar(int Modulo, const QString &Titulo, const QString &IdMenu)
+{
+    ApplicationShell::Install();
+    FBanners = MostrarBanners(CommandLine::arguments());
+    FExitCode = 1;
+    try {
+        AntesDeIniciar();
+        QString title = Titulo;
+        Internacionalizacion().Internacionalizar(title, Inicializacion->Legislacion());
+        g_title = title;
+        QGuiApplication::setApplicationDisplayName(title);
+        ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
+        ApplicationShell::SetHelpHook(&TInitApp::HtmlHelpHook);
+        // Until the program's windows install it themselves.
+        ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
+
+        QString user = CommandLine::paramStr(3);
+        QString company = CommandLine::paramStr(4);
+        QString err;
+        FModulo = Modulo;
+        FIdMenu = IdMenu;
+        TLogueoMv &logueo = *Inicializacion->Logueo();
+        logueo.IdMenu = IdMenu;
+
+        bool restaurantRan = false;
+        bool restaurantOk = false;
+        if (EsMenuRestaurante(IdMenu)) {
+            restaurantRan = true;
+            restaurantOk = Inicializacion->LogKuvel(
+                Modulo, programFolder(), user, company, err,
+                [this](const QString &u, const QString &c, QString &e) { return OnSuccessful(u, c, e); });
+        }
+        if (!restaurantRan || (!restaurantOk && err != kCancelo)) {
+            std::unique_ptr<TQvFrmTransient> splash;
+            try {
+                if (FBanners)
+                    splash = CargarSplashEspera(QStringLiteral("Aguarde un momento..."));
+                logueo.ActivateLogon(Modulo, programFolder(), user, company, IdMenu, err);
+            } catch (...) {
+                CerrarSplash(splash);
+                throw;
+            }
+            CerrarSplash(splash);
+            if (!logueo.LogOnCanceled()) {
+                TManagedLogFile::Write(ltAudit, QStringLiteral("TInitApp.Inicializar: ingreso de %1 a la empresa %2, "
+                                                               "menú %3")
+                                                    .arg(user, company, IdMenu));
+                RunPostLogonSequence();
+            }
+            else if (!logueo.LogOnCanceledByUser() && err != kCancelo)
+                MirvaMessageBox(err, QString(), MB_ICONERROR);
+        }
+        Finalizar();
+    } catch (...) {
+        FExitCode = 1;
+        ApplicationShell::HandleException(nullptr, std::current_exception());
+    }
+    if (ApplicationShell::Terminated())
+        return ApplicationShell::TerminateCode();
+    return FExitCode;
+}
+
+void TInitApp::Inicializar(int Modulo, const QString &, const QString &IdMenu, const QString &Param3,
+                           const QString &Param4, const QString &Param5)
+{
+    try {
+        TLogueoMv &logueo = *Inicializacion->Logueo();
+        logueo.IdMenu = IdMenu;
+        QString err;
+        logueo.ActivateLogon(Modulo, programFolder(), Param3, Param4, Param5, err);
+        if (!logueo.LogOnCanceled()) {
+            CheckDataVersion();
+            DespuesDeVerificar();
+        } else if (!logueo.LogOnCanceledByUser()) {
+            MirvaMessageBox(err, QString(), MB_ICONERROR);
+        }
+    } catch (...) {
+        ApplicationShell::HandleException(nullptr, std::current_exception());
+    }
+}
+
+bool TInitApp::OnSuccessful(const QString &aUser, const QString &aCompanie, QString &Error)
+{
+    if (Inicializacion->Logueo()->ActivateLogon(FModulo, programFolder(), aUser, aCompanie, FIdMenu, Error)) {
+        RunPostLogonSequence();
+        return true;
+    }
+    MirvaMessageBox(Error, QString(), MB_ICONERROR);
+    return false;
+}
+
+void TInitApp::RunPostLogonSequence()
+{
+    std::unique_ptr<TQvFrmTransient> splash;
+    try {
+        if (FBanners)
+            splash = CargarSplashEspera(ApplicationTitle());
+        CheckDataVersion();
+        DespuesDeVerificar();
+        CrearFormularios();
+    } catch (...) {
+        CerrarSplash(splash);
+        throw;
+    }
+    CerrarSplash(splash);
+    FExitCode = Ejecutar();
+}
+
+std::unique_ptr<TQvFrmTransient> TInitApp::CargarSplashEspera(const QString &text)
+{
+    auto splash = std::make_unique<TQvFrmTransient>(nullptr);
+    splash->SetApplicationName(text);
+    const QString systemType = systemTypeOfInstallation();
+    splash->SetTipoSistema(systemType);
+    splash->Init();
+    QCoreApplication::processEvents();
+    TManagedLogFile::Write(ltAudit, QStringLiteral("TInitApp.CargarSplashEspera %1 %2")
+                                        .arg(platform::win::Installation::number(), systemType));
+    return splash;
+}
+
+void TInitApp::CerrarSplash(std::unique_ptr<TQvFrmTransient> &splash)
+{
+    if (!splash)
+        return;
+    QCoreApplication::processEvents();
+    splash->close();
+    splash.reset();
+}
+
+QString TInitApp::DataVersionKey(const QString &version)
+{
+    QString v = version;
+    v.remove(QLatin1Char('.'));
+    return v.trimmed().toUpper().left(4);
+}
+
+void TInitApp::CheckDataVersion()
+{
+    if (IsDebugKuvelSet()) {
+        TManagedLogFile::Write(ltAudit, QStringLiteral("TInitApp.CheckDataVersion: omitida (DebugKuvel)"));
+        return;
+    }
+    using platform::db::SqlDialect;
+    TCB4DataBaseMV *db = Inicializacion->dbConnection();
+    const QString table = QStringLiteral("Version");
+    // The last row is the last by the table's key, whatever order the server keeps.
+    QStringList order;
+    for (const QString &column : db->Backend()->primaryKey(table))
+        order << SqlDialect::quoteIdentifier(column);
+    if (order.isEmpty())
+        order << SqlDialect::quoteIdentifier(QStringLiteral("Version"));
+    const platform::db::RecordsetPtr rs =
+        db->OpenQuery(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                          .arg(SqlDialect::quoteIdentifier(QStringLiteral("Version")),
+                               SqlDialect::quoteIdentifier(table), order.join(QStringLiteral(", "))));
+    QString stored;
+    if (rs->recordCount() > 0) {
+        rs->moveLast();
+        stored = rs->value(0).toString();
+    }
+    const QString expected = DataVersionKey(DataVersion);
+    const QString found = DataVersionKey(stored);
+    if (found != expected) {
+        TManagedLogFile::Write(ltFail, QStringLiteral("TInitApp.CheckDataVersion: versión de datos '%1', se espera %2")
+                                           .arg(stored, DataVersion));
+        throw Exception(DataVersionMessage);
+    }
+    TManagedLogFile::Write(ltAudit, QStringLiteral("TInitApp.CheckDataVersion: versión de datos %1 correcta")
+                                        .arg(stored.trimmed()));
+}
+
+bool TInitApp::IsDebugKuvelSet()
+{
+    const auto value = platform::win::Registry::readString(platform::win::RootKey::LocalMachine,
+                                                           QStringLiteral("\\Software\\quarv\\Mirva2000\\llaves"),
+                                                           QStringLiteral("DebugKuvel"));
+    return value && *value == QStringLiteral("S");
+}
+
+void TInitApp::AppException(QObject *, const std::exception &E)
+{
+    QString text;
+    TranslateExc(E, text);
+    TManagedLogFile::Write(ltError, QStringLiteral("TInitApp.AppException"), E);
+    if (IsConnectionLostExc(E)) {
+        MirvaMessageBox(ConnectionLostMessage, ApplicationTitle(), MB_OK);
+        ApplicationShell::Terminate(1);
+        return;
+    }
+    MirvaMessageBox(text, ApplicationTitle(), MB_OK);
+}
+
+void TInitApp::OnMsgTabTranslate(QObject *, QKeyEvent *Msg, bool &Handled)
+{
+    if (!Msg || Msg->type() != QEvent::KeyPress
+        || (Msg->key() != Qt::Key_Return && Msg->key() != Qt::Key_Enter))
+        return;
+    if (!Inicializacion || !Inicializacion->EnterPorTab)
+        return;
+    QWidget *w = QApplication::focusWidget();
+    if (!w)
+        return;
+    const QString cls = upperClassName(w);
+
+    if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        if (combo->view() && combo->view()->isVisible()) {
+            const int index = combo->currentIndex();
+            combo->hidePopup();
+            combo->setCurrentIndex(index);
+        }
+    }
+    if (keepsEnter(w, cls))
+        return;
+
+    static const QStringList inPlaceEditors = {QStringLiteral("TDBGRIDINPLACEEDITMV"),
+                                               QStringLiteral("TDXINPLACEDBTREELISTPICKEDIT"),
+                                               QStringLiteral("TDXINPLACEDBTREELISTLOOKUPEDIT")};
+    if (inPlaceEditors.contains(cls) && w->property("DroppedDown").toBool()) {
+        sendTab(w, false);
+        return;
+    }
+    if (!ancestorOfClass(w, QStringLiteral("TQUICKFINDER"))) {
+        sendTab(w, true);
+        Handled = true;
+        return;
+    }
+    auto *edit = qobject_cast<QLineEdit *>(w);
+    if ((cls == QStringLiteral("TEDIT") || edit) && edit && edit->text().isEmpty()) {
+        sendTab(w, true);
+        Handled = true;
+    }
+}
+
+bool TInitApp::HtmlHelpHook(int Command, qint64 Data, bool &CallHelp)
+{
+    constexpr int HELP_CONTEXT = 1;
+    constexpr int HELP_CONTEXTPOPUP = 8;
+    constexpr int HELP_SETPOPUP_POS = 13;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (CallHelp) {
+        if (Command == HELP_CONTEXT || Command == HELP_CONTEXTPOPUP)
+            CallHelp = !ShowHtmlHelpTopic(ApplicationShell::HelpFile(), qint32(Data));
+        else if (Command == HELP_SETPOPUP_POS)
+            CallHelp = false;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    return true;
+}

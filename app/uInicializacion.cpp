@@ -1,0 +1,329 @@
+#include "uInicializacion.h"
+
+#include "uMirvaMessage.h"
+
+#include "data/uControlesMirva.h"
+#include "foundation/Exceptions.h"
+#include "foundation/UAdministraprocesos.h"
+#include "foundation/uFormatSettings.h"
+#include "foundation/uQvSysInfoGW.h"
+#include "foundation/uQvWriteToLog.h"
+#include "platform/text/IniFile.h"
+#include "platform/win/Installation.h"
+
+#include "platform/db/SqlDialect.h"
+#include "platform/text/Cp1252.h"
+
+#include <QTemporaryFile>
+
+TInicializacion *Inicializacion = nullptr;
+
+namespace {
+
+QString withDelimiter(const QString &folder)
+{
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+// The suite's INI text, read as a profile file.
+class MemoryIni
+{
+public:
+    explicit MemoryIni(const QString &text)
+    {
+        if (m_file.open()) {
+            m_file.write(platform::text::toAnsi(text));
+            m_file.close();
+        }
+        m_ini = std::make_unique<platform::text::IniFile>(m_file.fileName());
+    }
+    const platform::text::IniFile &ini() const { return *m_ini; }
+
+private:
+    QTemporaryFile m_file;
+    std::unique_ptr<platform::text::IniFile> m_ini;
+};
+
+void audit(const char *text)
+{
+    TManagedLogFile::Write(ltAudit, QString::fromLatin1(text));
+}
+
+} // namespace
+
+TInicializacion::TInicializacion(std::shared_ptr<TLogueoHost> host)
+{
+    FAdministraProcesos = std::make_unique<TAdministraProcesos>();
+    FExisteStock = u'I';
+    FLogueo = std::make_unique<TLogueoMv>(std::move(host));
+    AplicarConfiguracionRegional();
+}
+
+TInicializacion::~TInicializacion()
+{
+    TManagedLogFile::Write(ltStart, QStringLiteral("TInicializacion.Destroy"));
+    audit("DeactivateLogon");
+    if (FLogueo)
+        FLogueo->DeActivateLogon();
+    audit("Free FAdministraProcesos");
+    FAdministraProcesos.reset();
+    audit("Free FLogueo");
+    FLogueo.reset();
+    audit("Free FdbConnection");
+    FdbConnection.reset();
+    audit("Free FdbConnectionCN");
+    audit("Free FdbSystemConnection");
+    FdbSystemConnection.reset();
+    audit("Free FLstImpresorasTexto");
+    FLstImpresorasTexto.reset();
+    TManagedLogFile::Write(ltDown, QStringLiteral("TInicializacion.Destroy"));
+}
+
+void TInicializacion::AplicarConfiguracionRegional()
+{
+    EnterPorTab = true;
+    TFormatSettings &f = FormatSettings();
+    f.DecimalSeparator = u'.';
+    f.ThousandSeparator = u',';
+    f.ShortTimeFormat = QStringLiteral("hh:mm");
+    f.LongTimeFormat = QStringLiteral("hh:mm");
+    f.ShortDateFormat = QStringLiteral("dd/MM/yyyy");
+    f.LongDateFormat = QStringLiteral("dddd de MMMM de yyyy");
+    f.LongMonthNames = {QStringLiteral("Enero"),      QStringLiteral("Febrero"), QStringLiteral("Marzo"),
+                        QStringLiteral("Abril"),      QStringLiteral("Mayo"),    QStringLiteral("Junio"),
+                        QStringLiteral("Julio"),      QStringLiteral("Agosto"),  QStringLiteral("Septiembre"),
+                        QStringLiteral("Octubre"),    QStringLiteral("Noviembre"), QStringLiteral("Diciembre")};
+}
+
+int TInicializacion::GetHelpContext(QObject *)
+{
+    return 0;
+}
+
+QString TInicializacion::GetUsuarioNombre()
+{
+    return FLogueo->ActiveUserName().trimmed();
+}
+
+void TInicializacion::ConectarBaseDatos(TCB4DataBaseMV &Database, const QString &DatabaseName,
+                                        const QString &ConnectionString)
+{
+    if (Database.Connected())
+        Database.SetConnected(false);
+    Database.SetDatabaseName(DatabaseName);
+    Database.SetConnectionString(ConnectionString);
+    Database.SetConnected(true);
+}
+
+// A connection that could not be opened is dropped, so the next use tries
+// again instead of handing out a closed connection.
+TCB4DataBaseMV *TInicializacion::GetdbConnection()
+{
+    if (!FdbConnection) {
+        auto db = std::make_unique<TCB4DataBaseMV>();
+        ConectarBaseDatos(*db, GetDatabaseName(), FLogueo->ConnectionString());
+        FdbConnection = std::move(db);
+    }
+    return FdbConnection.get();
+}
+
+TCB4DataBaseMV *TInicializacion::GetdbSystemConnection()
+{
+    if (!FdbSystemConnection) {
+        auto db = std::make_unique<TCB4DataBaseMV>();
+        ConectarBaseDatos(*db, QStringLiteral("DBSystem"), FLogueo->SystemConnectionString());
+        FdbSystemConnection = std::move(db);
+    }
+    return FdbSystemConnection.get();
+}
+
+TLegislacion TInicializacion::LegislacionDeCodigo(int code)
+{
+    return code >= 10 && code <= 19 ? lArg : LChile;
+}
+
+TLegislacion TInicializacion::Legislacion()
+{
+    if (!FLegislacionLeida) {
+        FLegislacion = LegislacionDeCodigo(platform::win::Installation::legislationCode());
+        FLegislacionLeida = true;
+    }
+    return FLegislacion;
+}
+
+QString TInicializacion::SystemDir()
+{
+    return FLogueo->SystemDir();
+}
+
+QString TInicializacion::WorkingDir()
+{
+    try {
+        if (TSysClient *client = TQvSysInfoGateWay::GetClient(platform::win::Installation::number()))
+            return client->WorkingDir();
+    } catch (const std::exception &e) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TInicializacion.WorkingDir"), e);
+    }
+    return QString();
+}
+
+QString TInicializacion::CommonClientDir()
+{
+    try {
+        if (TSysPlatformClient *client = TQvSysInfoGateWay::GetPlatformClient())
+            return client->CommonFilesQuarvClient();
+    } catch (const std::exception &e) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TInicializacion.CommonClientDir"), e);
+    }
+    return QString();
+}
+
+QString TInicializacion::InstalledModules()
+{
+    // Before a log-on (or when the server fails) the installation file answers.
+    try {
+        const QString modules = FLogueo->InstalledModules();
+        if (!modules.isEmpty())
+            return modules;
+    } catch (const std::exception &e) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TInicializacion.InstalledModules"), e);
+    }
+    return platform::win::Installation::installedModules();
+}
+
+bool TInicializacion::ExisteSistema(QChar Modulo)
+{
+    return InstalledModules().contains(Modulo);
+}
+
+bool TInicializacion::EsKuvel()
+{
+    if (Inicializacion)
+        return Inicializacion->ExisteSistema(u'O');
+    return platform::win::Installation::installedModules().contains(QLatin1Char('O'));
+}
+
+bool TInicializacion::HayModuloStock()
+{
+    if (FExisteStock == u'I')
+        FExisteStock = ExisteSistema(u'K') ? u'S' : u'N';
+    return FExisteStock == u'S';
+}
+
+QString TInicializacion::RegistryPathToolbar(const QString &RelativePath) const
+{
+    return QStringLiteral("\\Software\\Quarv\\Mirva2000\\llaves\\") + platform::win::Installation::number()
+           + QLatin1Char('\\') + QStringLiteral("ConfiguracionToolbar") + QLatin1Char('\\') + RelativePath;
+}
+
+qint64 TInicializacion::GetIdFromStoredProcedure(const QString &TableName)
+{
+    platform::db::RecordsetPtr rs;
+    try {
+        TCB4DataBaseMV *db = dbConnection();
+        rs = db->OpenQuery(QStringLiteral(" DECLARE @ID int  Exec p_ProviderId ")
+                           + platform::db::SqlDialect::quoteString(TableName) + QStringLiteral(" , @ID OUTPUT ")
+                           + QStringLiteral(" SELECT @ID AS ID "));
+    } catch (const std::exception &e) {
+        TManagedLogFile::Write(ltFail, QStringLiteral("TInicializacion.GetIdFromStoredProcedure"), e);
+    }
+    if (!rs || rs->recordCount() == 0)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    return rs->value(QStringLiteral("ID")).toInt64();
+}
+
+const QStringList &TInicializacion::LstImpresorasTexto()
+{
+    if (!FLstImpresorasTexto) {
+        auto list = std::make_unique<QStringList>();
+        const MemoryIni suite(FLogueo->MirvaIni());
+        const QString folder = withDelimiter(FLogueo->ConfigDir());
+        for (const auto &entry : suite.ini().readSectionValues(QStringLiteral("Impresoras")))
+            list->append(entry.first + QLatin1Char('=') + folder + entry.second.trimmed() + QStringLiteral(".Prt"));
+        FLstImpresorasTexto = std::move(list);
+    }
+    return *FLstImpresorasTexto;
+}
+
+bool TInicializacion::EsImpresoraTexto(const QString &Impresora, QString &Path)
+{
+    Path.clear();
+    for (const QString &line : LstImpresorasTexto()) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && line.left(eq).compare(Impresora, Qt::CaseInsensitive) == 0) {
+            Path = line.mid(eq + 1);
+            break;
+        }
+    }
+    return !Path.isEmpty();
+}
+
+void TInicializacion::GetPrinterFont(const QString &PrintName, QString &DefaultFont, QString &GPrinterFont)
+{
+    const MemoryIni suite(FLogueo->MirvaIni());
+    const platform::text::IniFile &ini = suite.ini();
+    DefaultFont = ini.readString(QStringLiteral("Fuentes impresoras gráficas"), QStringLiteral("FuentePorDefecto"),
+                                 QString());
+    GPrinterFont = ini.readString(QStringLiteral("Impresoras gráficas"), PrintName, QString());
+}
+
+QString TInicializacion::PrefixedExe(const QString &Exe, TResourceDirStruct ResourceDirStruct)
+{
+    if (ResourceDirStruct == rdsCommonClient)
+        return CommonClientDir() + Exe;
+    return withDelimiter(SystemDir()) + Exe;
+}
+
+void TInicializacion::EjecutarExe(const QString &Exe, quint32 Mensaje, qint64 parametroMensaje,
+                                  const QString &parametrosEXE, bool ShowScreen, const QString &AliasExe,
+                                  TResourceDirStruct ResourceDirStruct)
+{
+    FAdministraProcesos->mensaje(PrefixedExe(Exe, ResourceDirStruct), parametrosEXE, Mensaje, parametroMensaje,
+                                 ShowScreen, AliasExe, true, 0);
+}
+
+void TInicializacion::EjecutarNuevoExe(const QString &Exe, const QString &Parametros)
+{
+    FAdministraProcesos->EjecutarNuevoProceso(Exe, Parametros);
+}
+
+bool TInicializacion::ExeCorriendo(const QString &Exe, const QString &AliasExe, TResourceDirStruct ResourceDirStruct)
+{
+    const TProceso *p = FAdministraProcesos->GetProceso(PrefixedExe(Exe, ResourceDirStruct), AliasExe);
+    return p && p->AunVive();
+}
+
+void TInicializacion::CerrarExe(const QString &Exe, const QString &AliasExe, TResourceDirStruct ResourceDirStruct)
+{
+    FAdministraProcesos->CerrarProceso(PrefixedExe(Exe, ResourceDirStruct), AliasExe);
+}
+
+QString TInicializacion::GetparametroExe(const QString &Exe, const QString &AliasExe,
+                                         TResourceDirStruct ResourceDirStruct)
+{
+    const TProceso *p = FAdministraProcesos->GetProceso(PrefixedExe(Exe, ResourceDirStruct), AliasExe);
+    return p ? p->ParametroExe : QString();
+}
+
+bool TInicializacion::LogKuvel(int, const QString &, QString &, QString &, QString &Err, const TFinishedEvent &)
+{
+    Err = QStringLiteral("El ingreso del sistema de restaurantes no está disponible en este programa.");
+    throw Exception(Err);
+}
+
+void ConnectMessageContext(TInicializacion *context)
+{
+    if (!context) {
+        SetMirvaMessageContext({});
+        return;
+    }
+    TMirvaMessageContext c;
+    c.EnterPorTab = &context->EnterPorTab;
+    c.EsKuvel = [] { return TInicializacion::EsKuvel(); };
+    c.Internacionalizar = [context](QString &text) {
+        Internacionalizacion().Internacionalizar(text, context->Legislacion());
+    };
+    SetMirvaMessageContext(c);
+}

@@ -1,0 +1,53 @@
+#include "GENCOT.h"
+
+#include "uInicializacionsGENCOT.h"
+
+#include "foundation/uQvFrmTransient.h"
+#include "foundation/uQvSysInfoGW.h"
+#include "foundation/uQvWriteToLog.h"
+#include "platform/win/CommandLine.h"
+#include "platform/win/Installation.h"
+
+const QString GenCotTitulo = QStringLiteral("Generación Archivo de Transporte de Bienes");
+
+void Tapp::CrearFormularios()
+{
+    TManagedLogFile::Write(ltAudit, QStringLiteral("Tapp.CrearFormularios: la ventana principal aún no forma parte "
+                                                   "del programa"));
+}
+
+int Tapp::Ejecutar()
+{
+    TManagedLogFile::Write(ltAudit, QStringLiteral("Tapp.Ejecutar: no hay ventana principal; el programa termina"));
+    return 0;
+}
+
+void WireSystemTypeSource()
+{
+    TQvFrmTransient::SetSystemTypeSource([]() -> QString {
+        try {
+            if (TSysClient *client = TQvSysInfoGateWay::GetClient(platform::win::Installation::number()))
+                return client->SystemType();
+        } catch (const std::exception &e) {
+            TManagedLogFile::Write(ltError, QStringLiteral("TQvFrmTransient: tipo de sistema"), e);
+        }
+        return QString();
+    });
+}
+
+int RunGenCot()
+{
+    WireSystemTypeSource();
+    int code = 1;
+    {
+        TInicializacionVexa context;
+        Inicializacion = &context;
+        ConnectMessageContext(&context);
+        Tapp app;
+        code = app.Inicializar(1, GenCotTitulo, platform::win::CommandLine::paramStr(5));
+        ConnectMessageContext(nullptr);
+        Inicializacion = nullptr;
+    }
+    TQvFrmTransient::SetSystemTypeSource({});
+    return code;
+}

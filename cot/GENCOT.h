@@ -1,0 +1,25 @@
+#pragma once
+// The program's start-up class and its entry: the context of the run, the
+// wiring of the foundation's seams to it, and the start-up sequence.
+#include "app/UInitApplication.h"
+
+#include <QString>
+
+class Tapp : public TInitApp
+{
+public:
+    void CrearFormularios() override;
+    // The main window is not part of the program yet: nothing to run.
+    int Ejecutar() override;
+};
+
+// The title the program runs under.
+extern const QString GenCotTitulo;
+
+// Hands the start-up banner its system type from the system-information
+// service (an unreachable service is logged; the banner then uses its own).
+void WireSystemTypeSource();
+
+// The whole run on the kept command line, with the context created before
+// the start-up and freed after it; the process's exit code.
+int RunGenCot();

@@ -1,0 +1,16 @@
+#pragma once
+// This program's application context: the shortcut table, the configuration
+// key prefix and index, and the name its main connection is registered under
+// (the COT data module's datasets find their connection by it).
+#include "app/uInicializacion.h"
+
+class TInicializacionVexa : public TInicializacion
+{
+public:
+    using TInicializacion::TInicializacion;
+
+    QString GetShortCutTableName() override { return QStringLiteral("TRA71"); }
+    QString GetNameModuleConfigKeys() override { return QStringLiteral("ACCION;FORM"); }
+    QString GetIdxAccionForm() override { return QStringLiteral("Vexa"); }
+    QString GetDatabaseName() override { return QStringLiteral("dbgenCOT"); }
+};

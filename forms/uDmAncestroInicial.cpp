@@ -1,0 +1,12 @@
+#include "uDmAncestroInicial.h"
+
+TDmAncestroInicial::TDmAncestroInicial(QObject *AOwner) : TDataModule(AOwner)
+{
+    SetOldCreateOrder(false);
+}
+
+void TDmAncestroInicial::DoCreate()
+{
+    if (OnCreate)
+        OnCreate(this);
+}

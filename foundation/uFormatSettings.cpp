@@ -1,0 +1,7 @@
+#include "uFormatSettings.h"
+
+TFormatSettings &FormatSettings()
+{
+    static TFormatSettings settings;
+    return settings;
+}

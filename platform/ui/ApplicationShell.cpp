@@ -1,0 +1,271 @@
+#include "ApplicationShell.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QHash>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <cstdio>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace platform::ui {
+
+namespace {
+
+ApplicationShell::ExceptionHandler g_exceptionHandler;
+ApplicationShell::IdleHandler g_idleHandler;
+ApplicationShell::KeyHook g_keyHook;
+ApplicationShell::HelpHook g_helpHook;
+QString g_helpFile;
+bool g_terminated = false;
+int g_terminateCode = 0;
+bool g_inIdle = false;
+
+QHash<QAction *, std::function<void(QAction *)>> &actionUpdates()
+{
+    static QHash<QAction *, std::function<void(QAction *)>> updates;
+    return updates;
+}
+
+void reportUnhandled(const char *what)
+{
+    std::fprintf(stderr, "gencot: excepción no atendida: %s\n", what);
+}
+
+// The window an action acts in: the first widget it belongs to, else its parent's window.
+QWidget *windowOf(QAction *action)
+{
+    for (QObject *o : action->associatedObjects()) {
+        if (auto *w = qobject_cast<QWidget *>(o))
+            return w->window();
+    }
+    for (QObject *p = action->parent(); p; p = p->parent()) {
+        if (auto *w = qobject_cast<QWidget *>(p))
+            return w->window();
+    }
+    return nullptr;
+}
+
+bool isEnter(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+class EnterFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Only the widget the press is first delivered to decides; its
+        // parents see the same event again when it is passed on.
+        if (event->type() != QEvent::KeyPress || !g_keyHook || !watched->isWidgetType())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!isEnter(key) || watched != QApplication::focusWidget())
+            return false;
+        bool handled = false;
+        ApplicationShell::Guard(watched, [&] { g_keyHook(watched, key, handled); });
+        return handled;
+    }
+};
+
+QPointer<QCoreApplication> g_installedOn;
+
+} // namespace
+
+void ApplicationShell::SetExceptionHandler(ExceptionHandler handler)
+{
+    g_exceptionHandler = std::move(handler);
+}
+
+bool ApplicationShell::HasExceptionHandler()
+{
+    return bool(g_exceptionHandler);
+}
+
+void ApplicationShell::HandleException(QObject *sender, std::exception_ptr e)
+{
+    if (!e)
+        e = std::current_exception();
+    if (!e)
+        return;
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception &ex) {
+        if (!g_exceptionHandler) {
+            reportUnhandled(ex.what());
+            return;
+        }
+        try {
+            g_exceptionHandler(sender, ex);
+        } catch (const std::exception &inner) {
+            reportUnhandled(inner.what());
+        } catch (...) {
+            reportUnhandled("?");
+        }
+    } catch (...) {
+        reportUnhandled("?");
+    }
+}
+
+void ApplicationShell::Guard(QObject *sender, const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (...) {
+        HandleException(sender, std::current_exception());
+    }
+}
+
+bool ApplicationShell::Deliver(QObject *receiver, const std::function<bool()> &deliver)
+{
+    try {
+        return deliver();
+    } catch (...) {
+        HandleException(receiver, std::current_exception());
+        return true;
+    }
+}
+
+void ApplicationShell::SetIdleHandler(IdleHandler handler)
+{
+    g_idleHandler = std::move(handler);
+}
+
+void ApplicationShell::SetActionUpdate(QAction *action, std::function<void(QAction *)> onUpdate)
+{
+    if (!action)
+        return;
+    const bool known = actionUpdates().contains(action);
+    if (!onUpdate) {
+        actionUpdates().remove(action);
+        return;
+    }
+    actionUpdates().insert(action, std::move(onUpdate));
+    if (!known)
+        QObject::connect(action, &QObject::destroyed, [action] { actionUpdates().remove(action); });
+}
+
+void ApplicationShell::Idle()
+{
+    if (g_inIdle)
+        return;
+    g_inIdle = true;
+    if (g_idleHandler)
+        Guard(nullptr, g_idleHandler);
+    // A handler may free actions or windows: walk a copy, check each again.
+    const QList<QAction *> actions = actionUpdates().keys();
+    for (QAction *action : actions) {
+        const auto it = actionUpdates().constFind(action);
+        if (it == actionUpdates().constEnd())
+            continue;
+        const QWidget *window = windowOf(action);
+        if (!window || !window->isVisible())
+            continue;
+        const auto update = it.value();
+        Guard(action, [&] { update(action); });
+    }
+    g_inIdle = false;
+}
+
+void ApplicationShell::SetKeyHook(KeyHook hook)
+{
+    g_keyHook = std::move(hook);
+}
+
+bool ApplicationShell::HasKeyHook()
+{
+    return bool(g_keyHook);
+}
+
+void ApplicationShell::SetHelpHook(HelpHook hook)
+{
+    g_helpHook = std::move(hook);
+}
+
+bool ApplicationShell::InvokeHelp(int command, qint64 data, bool &callHelp)
+{
+    if (!g_helpHook)
+        return false;
+    return g_helpHook(command, data, callHelp);
+}
+
+QString ApplicationShell::HelpFile()
+{
+    return g_helpFile;
+}
+
+void ApplicationShell::SetHelpFile(const QString &file)
+{
+    g_helpFile = file;
+}
+
+void ApplicationShell::Terminate(int exitCode)
+{
+    if (!g_terminated)
+        g_terminateCode = exitCode;
+    g_terminated = true;
+    if (QCoreApplication::instance())
+        QCoreApplication::exit(g_terminateCode);
+}
+
+bool ApplicationShell::Terminated()
+{
+    return g_terminated;
+}
+
+int ApplicationShell::TerminateCode()
+{
+    return g_terminateCode;
+}
+
+int ApplicationShell::Run()
+{
+    if (g_terminated || !QCoreApplication::instance())
+        return g_terminateCode;
+    const int code = QCoreApplication::exec();
+    return g_terminated ? g_terminateCode : code;
+}
+
+void ApplicationShell::ResetTerminated()
+{
+    g_terminated = false;
+    g_terminateCode = 0;
+}
+
+void ApplicationShell::TrimWorkingSet()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+void ApplicationShell::Install()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || g_installedOn == app)
+        return;
+    g_installedOn = app;
+    app->installEventFilter(new EnterFilter(app));
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, &ApplicationShell::Idle);
+}
+
+ShellApplication::ShellApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    ApplicationShell::Install();
+}
+
+bool ShellApplication::notify(QObject *receiver, QEvent *event)
+{
+    return ApplicationShell::Deliver(receiver, [&] { return QApplication::notify(receiver, event); });
+}
+
+} // namespace platform::ui

@@ -1,0 +1,90 @@
+#pragma once
+// What the program's windows expect of the application object and Qt does
+// not give: one exception handler that every event handler's exception
+// reaches (none crosses the event loop), an idle hook with a pass that lets
+// each action recompute its enabled state, a filter that may turn Enter into
+// Tab, the request to end the run, and the working-set trim.
+// Main thread only.
+#include <QApplication>
+#include <QObject>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+
+class QAction;
+class QKeyEvent;
+
+namespace platform::ui {
+
+class ApplicationShell
+{
+public:
+    ApplicationShell() = delete;
+
+    // The application's exception handler; with none, the exception is written
+    // to standard error. Sender is the object whose event raised, or null.
+    using ExceptionHandler = std::function<void(QObject *sender, const std::exception &e)>;
+    static void SetExceptionHandler(ExceptionHandler handler);
+    static bool HasExceptionHandler();
+    // Hands the exception being handled (or the one given) to the handler.
+    // Never raises: a handler that raises is logged to standard error.
+    static void HandleException(QObject *sender, std::exception_ptr e);
+    // Runs fn; an exception goes to the handler instead of the caller.
+    static void Guard(QObject *sender, const std::function<void()> &fn);
+    // Delivers one event through deliver, catching what it raises; what the
+    // program's application object does for every event.
+    static bool Deliver(QObject *receiver, const std::function<bool()> &deliver);
+
+    // Runs when the event loop is about to wait for events, before the
+    // action-update pass.
+    using IdleHandler = std::function<void()>;
+    static void SetIdleHandler(IdleHandler handler);
+    // Registers the update handler of an action (forgotten with the action).
+    static void SetActionUpdate(QAction *action, std::function<void(QAction *)> onUpdate);
+    // One idle pass: the idle handler, then the update handler of every
+    // registered action whose window is visible. Called by the event loop.
+    static void Idle();
+
+    // Enter as Tab: the hook decides for each Enter press whether it became a
+    // Tab (handled, the press is dropped). The filter only calls the hook.
+    using KeyHook = std::function<void(QObject *target, QKeyEvent *event, bool &handled)>;
+    static void SetKeyHook(KeyHook hook);
+    static bool HasKeyHook();
+
+    // The help request of a window (command and its data, as the help
+    // system numbers them) goes to the hook; false when none is installed.
+    using HelpHook = std::function<bool(int command, qint64 data, bool &callHelp)>;
+    static void SetHelpHook(HelpHook hook);
+    static bool InvokeHelp(int command, qint64 data, bool &callHelp);
+    static QString HelpFile();
+    static void SetHelpFile(const QString &file);
+
+    // Ends the run: the message loop returns (or is not entered) with the code.
+    static void Terminate(int exitCode = 0);
+    static bool Terminated();
+    static int TerminateCode();
+    // Enters the message loop unless the run was ended already; its exit code.
+    static int Run();
+    // Forgets a previous Terminate (tests; a new run).
+    static void ResetTerminated();
+
+    // Gives the process's unused heap back to the system.
+    static void TrimWorkingSet();
+
+    // Installs the event filter and the idle hook on the running application
+    // (once; again after a new application object).
+    static void Install();
+};
+
+// The program's application object: every event is delivered through
+// ApplicationShell::Deliver.
+class ShellApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    ShellApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,250 @@
+// The application context over a fake log-on server and SQLite databases.
+#include "app/uInicializacion.h"
+
+#include "app/MessageBoxPresenter.h"
+#include "app/uMirvaMessage.h"
+
+#include "data/uControlesMirva.h"
+#include "foundation/Exceptions.h"
+#include "foundation/UQvTextHelpers.h"
+#include "foundation/uQvSysInfoGW.h"
+#include "foundation/uQvSysInfoStub.h"
+#include "platform/db/SqliteBackend.h"
+#include "platform/win/Installation.h"
+#include "support/FakeLogOn.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using platform::win::Installation;
+using testsupport::FakeCompany;
+using testsupport::FakeLogOn;
+using testsupport::FakeUser;
+
+namespace {
+
+class QuietHost : public TLogueoHost
+{
+public:
+    void ProcessMessages() override {}
+    void BringToFront() override {}
+    qint32 WindowHandle() override { return 0; }
+    [[noreturn]] void Halt(int exitCode) override { throw exitCode; }
+};
+
+class TestContext : public TInicializacion
+{
+public:
+    using TInicializacion::TInicializacion;
+    QString GetShortCutTableName() override { return QStringLiteral("TRA71"); }
+    QString GetNameModuleConfigKeys() override { return QStringLiteral("ACCION;FORM"); }
+    QString GetIdxAccionForm() override { return QStringLiteral("Vexa"); }
+    QString GetDatabaseName() override { return QStringLiteral("dbTest"); }
+};
+
+// Remembers whether the company connection was still there when the log-on ended.
+class WatchingLogOn : public FakeLogOn
+{
+public:
+    void LogOff() override
+    {
+        connectionAtLogOff = TCB4DatabaseMV_SQL::FindDatabase(QStringLiteral("dbTest")) != nullptr;
+        FakeLogOn::LogOff();
+    }
+    bool connectionAtLogOff = false;
+};
+
+class Context : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        writeInstallation(QStringLiteral("ARG"), QStringLiteral("XKO"));
+        companyDb = dir.file(QStringLiteral("empresa.db"));
+        systemDb = dir.file(QStringLiteral("sistema.db"));
+        for (const QString &file : {companyDb, systemDb}) {
+            platform::db::SqliteBackend db(file, true);
+            db.open();
+            db.execute(QStringLiteral("CREATE TABLE T (A int)"));
+        }
+        server = std::make_shared<WatchingLogOn>();
+        server->user = std::make_shared<FakeUser>(QStringLiteral("  ANA  "), QStringLiteral("U1"));
+        server->company = std::make_shared<FakeCompany>(QStringLiteral("Empresa"), QStringLiteral("E1"), QStringLiteral("E1"),
+                                                        RsaEncryptHexText(sqlite(companyDb)));
+        server->systemConnectionString = RsaEncryptHexText(sqlite(systemDb));
+        server->configDir = QStringLiteral("/srv/config");
+        server->systemDir = QStringLiteral("/srv/sistema");
+        server->mirvaIni = QStringLiteral("[Impresoras]\r\nEpson= lx300 \r\nOki=ml320\r\n"
+                                          "[Fuentes impresoras gráficas]\r\nFuentePorDefecto=Arial\r\n"
+                                          "[Impresoras gráficas]\r\nHP=Courier New\r\n");
+        server->installedModules = QStringLiteral("XKO");
+        TLogueoMv::SetCoLogOnFactory([this] { return server; });
+        // No system-information service here: each ask fails at once.
+        TQvSysInfoStub::SetServiceStateProbe([](int &) { return false; });
+    }
+    void TearDown() override
+    {
+        TLogueoMv::SetCoLogOnFactory({});
+        TQvSysInfoStub::SetServiceStateProbe({});
+        TQvSysInfoGateWay::FreeCurrentRecords();
+        TQvSysInfoStub::ClearCaches();
+        Installation::setFileName(QString());
+    }
+
+    void writeInstallation(const QString &legislation, const QString &modules)
+    {
+        platform::win::InstallationContents contents;
+        contents.values = {{QStringLiteral("Number"), QStringLiteral("123")},
+                           {QStringLiteral("Identification"), QStringLiteral("INST")},
+                           {QStringLiteral("Legislation"), legislation},
+                           {QStringLiteral("Modules"), modules}};
+        const QString path = dir.file(QStringLiteral("installation.ini"));
+        ASSERT_TRUE(Installation::create(path, contents));
+        Installation::setFileName(path);
+    }
+
+    static QString sqlite(const QString &file) { return QStringLiteral("Provider=SQLite;Data Source=") + file; }
+
+    std::unique_ptr<TestContext> loggedOn()
+    {
+        auto context = std::make_unique<TestContext>(std::make_shared<QuietHost>());
+        QString err;
+        EXPECT_TRUE(context->Logueo()->ActivateLogon(1, dir.path(), QStringLiteral("ana"), QStringLiteral("E1"),
+                                                     QStringLiteral("100"), err))
+            << err.toStdString();
+        return context;
+    }
+
+    testsupport::TempDir dir;
+    QString companyDb;
+    QString systemDb;
+    std::shared_ptr<WatchingLogOn> server;
+};
+
+TEST_F(Context, ConnectionsAreMadeOnceOnFirstReadAndRegistered)
+{
+    auto context = loggedOn();
+    EXPECT_EQ(TCB4DatabaseMV_SQL::FindDatabase(QStringLiteral("dbTest")), nullptr);
+    TCB4DataBaseMV *db = context->dbConnection();
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(db->Connected());
+    EXPECT_EQ(context->dbConnection(), db);
+    EXPECT_EQ(context->dbConnectionCN(), db);
+    EXPECT_EQ(TCB4DatabaseMV_SQL::FindDatabase(QStringLiteral("dbTest")), db);
+
+    TCB4DataBaseMV *system = context->dbSystemConnection();
+    EXPECT_NE(system, db);
+    EXPECT_EQ(TCB4DatabaseMV_SQL::FindDatabase(QStringLiteral("DBSystem")), system);
+    EXPECT_EQ(system->OpenQuery(QStringLiteral("SELECT COUNT(*) FROM T"))->value(0).toInt32(), 0);
+    EXPECT_EQ(context->UsuarioNombre(), QStringLiteral("ANA"));
+}
+
+TEST_F(Context, AConnectionThatFailsIsTriedAgainOnTheNextRead)
+{
+    server->company->connectionString = RsaEncryptHexText(sqlite(dir.file(QStringLiteral("falta/empresa.db"))));
+    auto context = loggedOn();
+    EXPECT_ANY_THROW(context->dbConnection());
+    EXPECT_EQ(TCB4DatabaseMV_SQL::FindDatabase(QStringLiteral("dbTest")), nullptr);
+    EXPECT_ANY_THROW(context->dbConnection());
+}
+
+TEST_F(Context, LogOnEndsBeforeTheConnectionsAreFreed)
+{
+    {
+        auto context = loggedOn();
+        context->dbConnection();
+    }
+    EXPECT_EQ(server->count(QStringLiteral("LogOff")), 1);
+    EXPECT_TRUE(server->connectionAtLogOff);
+    EXPECT_EQ(TCB4DatabaseMV_SQL::FindDatabase(QStringLiteral("dbTest")), nullptr);
+}
+
+TEST_F(Context, ModulesLegislationAndFixedTexts)
+{
+    auto context = loggedOn();
+    for (QChar letter : {u'X', u'K', u'O'})
+        EXPECT_TRUE(context->ExisteSistema(letter)) << QString(letter).toStdString();
+    EXPECT_FALSE(context->ExisteSistema(u'Z'));
+    EXPECT_TRUE(context->HayModuloStock());
+    server->installedModules = QStringLiteral("X");
+    EXPECT_TRUE(context->HayModuloStock()); // cached
+
+    const struct
+    {
+        int code;
+        TLegislacion expected;
+    } codes[] = {{9, LChile}, {10, lArg}, {19, lArg}, {20, LChile}};
+    for (const auto &c : codes)
+        EXPECT_EQ(TInicializacion::LegislacionDeCodigo(c.code), c.expected) << c.code;
+    EXPECT_EQ(context->Legislacion(), lArg);
+    EXPECT_FALSE(context->EsLegislacionChile());
+
+    EXPECT_EQ(context->IniFiles_UserModule(), QStringLiteral("ACCION;FORM_USER.ini"));
+    EXPECT_EQ(context->RegistryPathToolbar(QStringLiteral("Grid")),
+              QStringLiteral("\\Software\\Quarv\\Mirva2000\\llaves\\123\\ConfiguracionToolbar\\Grid"));
+    EXPECT_TRUE(context->EnterPorTab);
+    EXPECT_EQ(context->SystemDir(), QStringLiteral("/srv/sistema"));
+}
+
+TEST_F(Context, LegislationOfTheInstallationIsReadOnce)
+{
+    writeInstallation(QStringLiteral("CHILE"), QString());
+    TestContext context(std::make_shared<QuietHost>());
+    EXPECT_EQ(context.Legislacion(), LChile);
+    writeInstallation(QStringLiteral("ARG"), QString());
+    EXPECT_EQ(context.Legislacion(), LChile);
+    // Before a log-on the installation file tells the modules.
+    EXPECT_FALSE(context.ExisteSistema(u'K'));
+}
+
+TEST_F(Context, TextPrintersAndPrinterFontsComeFromTheSuiteIni)
+{
+    auto context = loggedOn();
+    EXPECT_EQ(context->LstImpresorasTexto(),
+              (QStringList{QStringLiteral("Epson=/srv/config/lx300.Prt"), QStringLiteral("Oki=/srv/config/ml320.Prt")}));
+    QString path;
+    EXPECT_TRUE(context->EsImpresoraTexto(QStringLiteral("Epson"), path));
+    EXPECT_EQ(path, QStringLiteral("/srv/config/lx300.Prt"));
+    EXPECT_FALSE(context->EsImpresoraTexto(QStringLiteral("Laser"), path));
+    EXPECT_EQ(path, QString());
+
+    QString defaultFont, printerFont;
+    context->GetPrinterFont(QStringLiteral("HP"), defaultFont, printerFont);
+    EXPECT_EQ(defaultFont, QStringLiteral("Arial"));
+    EXPECT_EQ(printerFont, QStringLiteral("Courier New"));
+    context->GetPrinterFont(QStringLiteral("Otra"), defaultFont, printerFont);
+    EXPECT_EQ(printerFont, QString());
+}
+
+TEST_F(Context, FoldersOfAnUnreachableServiceAreEmpty)
+{
+    auto context = loggedOn();
+    EXPECT_EQ(context->WorkingDir(), QString());
+    EXPECT_EQ(context->CommonClientDir(), QString());
+}
+
+TEST_F(Context, StoredProcedureFailureIsLoggedAndTheMissingResultRaises)
+{
+    auto context = loggedOn();
+    // SQLite has no stored procedures: the run fails, the read of its result raises.
+    EXPECT_THROW(context->GetIdFromStoredProcedure(QStringLiteral("GVA12")), Exception);
+}
+
+TEST_F(Context, RestaurantInstallationsGetTheSuiteBoxWithoutEnterAsTab)
+{
+    auto context = loggedOn();
+    Inicializacion = context.get();
+    ConnectMessageContext(context.get());
+    TRecordingMessageBox box;
+    bool enterAsTabWhileShown = true;
+    box.OnPresent = [&](const TMessageBoxRequest &) { enterAsTabWhileShown = context->EnterPorTab; };
+    MirvaMessageBox(QStringLiteral("Hola"), QString(), MB_OK);
+    ConnectMessageContext(nullptr);
+    Inicializacion = nullptr;
+    ASSERT_EQ(box.Requests.size(), 1);
+    EXPECT_EQ(box.Requests[0].Presentation, TMessagePresentation::Suite); // module 'O'
+    EXPECT_FALSE(enterAsTabWhileShown);
+    EXPECT_TRUE(context->EnterPorTab);
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+// The program started as the suite starts it, on a demo installation built
+// in a temporary folder, with its system-information service running.
+#include "cot/GENCOT.h"
+#include "cot/uDemoInstallation.h"
+#include "cot/uInicializacionsGENCOT.h"
+
+#include "app/MessageBoxPresenter.h"
+#include "data/uControlesMirva.h"
+#include "foundation/uQvPaths.h"
+#include "foundation/uQvSysInfoGW.h"
+#include "foundation/uQvSysInfoStub.h"
+#include "foundation/uQvWriteToLog.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/IniFile.h"
+#include "platform/ui/ApplicationShell.h"
+#include "platform/win/CommandLine.h"
+#include "platform/win/Installation.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using platform::win::Installation;
+
+namespace {
+
+class GenCotStart : public ::testing::Test
+{
+protected:
+    GenCotStart()
+        : common("GENCOT_COMMON_APPDATA", TDemoInstallation::CommonAppData(dir.path()).toLocal8Bit()),
+          user("GENCOT_USER_APPDATA", TDemoInstallation::UserAppData(dir.path()).toLocal8Bit())
+    {}
+
+    void SetUp() override
+    {
+        TQvPaths::ResetCache();
+        TManagedLogFile::ClearThreadData();
+        TDemoInstallation::Create(dir.path());
+        Installation::setFileName(TDemoInstallation::InstallationFile(dir.path()));
+        TQvSysInfoStub::ClearCaches();
+        startService();
+    }
+
+    void TearDown() override
+    {
+        if (service.state() != QProcess::NotRunning) {
+            service.kill();
+            service.waitForFinished(5000);
+        }
+        TQvSysInfoGateWay::FreeCurrentRecords();
+        TQvSysInfoStub::ClearCaches();
+        TQvSysInfoStub::SetEndpoint(QString(), 0);
+        TQvSysInfoStub::SetServiceStateProbe({});
+        platform::win::CommandLine::clear();
+        platform::ui::ApplicationShell::ResetTerminated();
+        Installation::setFileName(QString());
+        TManagedLogFile::ClearThreadData();
+        TQvPaths::ResetCache();
+    }
+
+    void startService()
+    {
+        const QString program = QStringLiteral(GENCOT_TEST_BIN_DIR "/qvsysinfo-service");
+        service.start(program, {QStringLiteral("--store"), TDemoInstallation::SysInfoStore(dir.path()),
+                                QStringLiteral("--port"), QStringLiteral("0")});
+        ASSERT_TRUE(service.waitForStarted(10000));
+        QByteArray out;
+        while (!out.contains('\n') && service.waitForReadyRead(10000))
+            out += service.readAllStandardOutput();
+        const auto match = QRegularExpression(QStringLiteral("LISTENING (\\d+)")).match(QString::fromLatin1(out));
+        ASSERT_TRUE(match.hasMatch()) << out.constData();
+        TQvSysInfoStub::SetEndpoint(QStringLiteral("127.0.0.1"), quint16(match.captured(1).toUInt()));
+    }
+
+    int run(const QStringList &parameters)
+    {
+        platform::win::CommandLine::keep(QStringList{QStringLiteral("gencot")} + parameters);
+        return RunGenCot();
+    }
+
+    QString log() const
+    {
+        QString text;
+        const QDir logs(TDemoInstallation::CommonAppData(dir.path()) + QStringLiteral("/Quarv/Logs"));
+        for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile f(logs.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                text += platform::text::fromAnsi(f.readAll());
+        }
+        return text;
+    }
+
+    void setStoredVersion(const QString &version)
+    {
+        TCB4DataBaseMV db;
+        db.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=")
+                               + TDemoInstallation::CompanyDatabase(dir.path()));
+        db.Open();
+        db.Execute(QStringLiteral("UPDATE [Version] SET [Version] = ? WHERE [ID_Version] = 2"), {version});
+    }
+
+    testsupport::TempDir dir;
+    testsupport::ScopedEnv common;
+    testsupport::ScopedEnv user;
+    QProcess service;
+};
+
+TEST_F(GenCotStart, DemoLogsOnPassesTheVersionCheckAndEndsWithZero)
+{
+    TRecordingMessageBox box;
+    EXPECT_EQ(run(TDemoInstallation::CommandLine()), 0);
+    EXPECT_TRUE(box.Requests.isEmpty()) << box.Requests.value(0).Text.toStdString();
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("TInitApp.Inicializar: ingreso de demo a la empresa DEMO")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("TInitApp.CheckDataVersion: versión de datos 1601000 correcta")));
+    EXPECT_TRUE(text.contains(QStringLiteral("TInitApp.CargarSplashEspera 0001 DORVIKA")));
+    EXPECT_TRUE(text.contains(QStringLiteral("no hay ventana principal")));
+    // Log-off before the connections go.
+    EXPECT_LT(text.indexOf(QStringLiteral("DeactivateLogon")), text.indexOf(QStringLiteral("Free FdbConnection")));
+    EXPECT_EQ(TCB4DatabaseMV_SQL::FindDatabase(QStringLiteral("dbgenCOT")), nullptr);
+}
+
+TEST_F(GenCotStart, FailedStartsShowTheirMessageAndEndNonZero)
+{
+    const struct
+    {
+        const char *name;
+        QString user;
+        QString menu;
+        QString storedVersion;
+        QString text;
+        TMessageIcon icon;
+    } cases[] = {
+        {"unknown user", QStringLiteral("nadie"), TDemoInstallation::MenuId, QString(),
+         QStringLiteral("Fallo el logueo a la base de datos."), TMessageIcon::Error},
+        {"menu the user may not open", TDemoInstallation::User, QString(), QString(),
+         QStringLiteral("No posee acceso al proceso."), TMessageIcon::Error},
+        {"newer data", TDemoInstallation::User, TDemoInstallation::MenuId, QStringLiteral("1602000"),
+         QStringLiteral("Verifique que la versión de datos sea la correcta o que no se encuentre modificada la "
+                        "estructura"),
+         TMessageIcon::None},
+        {"restaurant menu", TDemoInstallation::User, QStringLiteral("1765"), QString(),
+         QStringLiteral("El ingreso del sistema de restaurantes no está disponible en este programa."), TMessageIcon::None},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.storedVersion.isEmpty())
+            setStoredVersion(c.storedVersion);
+        TRecordingMessageBox box;
+        QStringList args = TDemoInstallation::CommandLine(c.user);
+        args[4] = c.menu;
+        EXPECT_NE(run(args), 0);
+        ASSERT_EQ(box.Requests.size(), 1);
+        EXPECT_EQ(box.Requests[0].Text, c.text);
+        EXPECT_EQ(box.Requests[0].Icon(), c.icon);
+        EXPECT_EQ(box.Requests[0].Buttons(), QList<int>{IDOK});
+        // Log-on errors have no title; the application's handler shows its title.
+        if (c.icon == TMessageIcon::Error)
+            EXPECT_EQ(box.Requests[0].Title, QString());
+        else
+            EXPECT_EQ(box.Requests[0].Title, GenCotTitulo);
+        if (!c.storedVersion.isEmpty())
+            setStoredVersion(QStringLiteral("1601000"));
+        platform::ui::ApplicationShell::ResetTerminated();
+    }
+}
+
+TEST_F(GenCotStart, ProgramReadsTheSuiteParametersAsGivenNotAsQtLeavesThem)
+{
+    // Qt takes "-reverse" for itself; read after Qt, the user would be the
+    // company and the log-on would fail with a box no one answers here.
+    platform::text::IniFile services(TDemoInstallation::CommonAppData(dir.path()) + QStringLiteral("/Quarv/Services.Ini"));
+    ASSERT_TRUE(services.writeInteger(QStringLiteral("SysInfoService"), QStringLiteral("ReattemptsSleep"), 0));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GENCOT_INSTALLATION"), TDemoInstallation::InstallationFile(dir.path()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    QStringList args = TDemoInstallation::CommandLine();
+    args[0] = QStringLiteral("-reverse");
+    program.start(QStringLiteral(GENCOT_TEST_BIN_DIR "/gencot"), args);
+    ASSERT_TRUE(program.waitForStarted(10000));
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished(5000);
+        FAIL() << "the program did not end";
+    }
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(log().contains(QStringLiteral("ingreso de demo a la empresa DEMO")));
+}
+
+TEST_F(GenCotStart, ContextReadsTheDemoFoldersFromTheService)
+{
+    TInicializacionVexa context;
+    const QString root = QDir(dir.path()).absolutePath();
+    EXPECT_EQ(context.WorkingDir(), root + QStringLiteral("/trabajo/"));
+    EXPECT_EQ(context.CommonClientDir(), root + QStringLiteral("/common/"));
+    EXPECT_EQ(context.Legislacion(), lArg);
+
+    // An unreachable service is logged and gives empty folders.
+    TQvSysInfoGateWay::FreeCurrentRecords();
+    TQvSysInfoStub::ClearCaches();
+    TQvSysInfoStub::SetServiceStateProbe([](int &) { return false; });
+    EXPECT_EQ(context.WorkingDir(), QString());
+    EXPECT_EQ(context.CommonClientDir(), QString());
+    EXPECT_TRUE(log().contains(QStringLiteral("TInicializacion.WorkingDir")));
+}
+
+TEST(DemoInstallation, BuildsTheInstallationInOneFolder)
+{
+    testsupport::TempDir dir;
+    testsupport::ScopedEnv common("GENCOT_COMMON_APPDATA");
+    TQvPaths::ResetCache();
+    TManagedLogFile::ClearThreadData();
+    TDemoInstallation::Create(dir.path());
+    const QString root = QDir(dir.path()).absolutePath();
+
+    const QFile::Permissions perms = QFile::permissions(TDemoInstallation::InstallationFile(root));
+    EXPECT_EQ(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/appdata/common/Quarv/Log.Ini")));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/system")).isDir());
+    const QByteArray basic = [&] {
+        QFile f(root + QStringLiteral("/sysinfo/clients/0001/basic.txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    EXPECT_TRUE(basic.contains("TipoSistema=DORVIKA<S>\r\n"));
+
+    TCB4DataBaseMV db;
+    db.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + TDemoInstallation::CompanyDatabase(root));
+    db.Open();
+    EXPECT_EQ(db.OpenQuery(QStringLiteral("SELECT [SIGLAS_CUI] FROM [GVA16]"))->value(0).toString(),
+              QStringLiteral("CUIT"));
+
+    // Building again over an existing demo starts it afresh.
+    db.Close();
+    TDemoInstallation::Create(dir.path());
+    db.Open();
+    EXPECT_EQ(db.OpenQuery(QStringLiteral("SELECT COUNT(*) FROM [Version]"))->value(0).toInt32(), 2);
+    db.Close();
+    TManagedLogFile::ClearThreadData();
+    TQvPaths::ResetCache();
+}
+
+} // namespace
