@@ -11,3 +11,11 @@ public:
     // registered under the new name when one is given.
     TCB4DataBaseMV *Clone(const QString &NewDatabaseName);
 };
+
+// The query dataset placed on data modules.
+class TADODataSetMV : public TADODataSetMV_SQL
+{
+    Q_OBJECT
+public:
+    using TADODataSetMV_SQL::TADODataSetMV_SQL;
+};
