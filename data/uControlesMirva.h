@@ -19,3 +19,13 @@ class TADODataSetMV : public TADODataSetMV_SQL
 public:
     using TADODataSetMV_SQL::TADODataSetMV_SQL;
 };
+
+#include "uCustomMemDataMv.h"
+
+// The memory dataset placed on forms and data modules.
+class TCustomMemDataMv : public TCustomMemDataMvBase
+{
+    Q_OBJECT
+public:
+    using TCustomMemDataMvBase::TCustomMemDataMvBase;
+};
