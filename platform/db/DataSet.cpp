@@ -348,7 +348,11 @@ DbValue TField::ParseText(const QString &Value) const
     }
     if (isFloatType(t)) {
         Decimal d;
-        if (!textToDecimal(Value, &d))
+        QString text = Value;
+        const FormatSettings &fs = formatSettings();
+        if (fs.ThousandSeparator != fs.DecimalSeparator)
+            text.remove(fs.ThousandSeparator);
+        if (!textToDecimal(text, &d))
             raiseDataError(DataErrorKind::Convert, QStringLiteral("'%1' is not a valid floating point value").arg(Value));
         if (t == DbType::Double || t == DbType::Single)
             return DbValue(d.toDouble());
