@@ -135,6 +135,7 @@ private:
 #include "platform/db/DataSet.h"
 #include "uManagerSQL.h"
 
+#include <QSet>
 #include <QStringList>
 
 enum TCursorType { ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStatic };
@@ -328,4 +329,62 @@ public:
 
 protected:
     void BeforeOpenCursor() override;
+};
+
+// Restricts filtering to the local filter (tables filter on the server through FilterTable).
+class TCustomCB4TableMV : public TCustomADODataSetMV_SQL
+{
+    Q_OBJECT
+public:
+    using TCustomADODataSetMV_SQL::TCustomADODataSetMV_SQL;
+
+protected:
+    void SetFilterText(const QString &Value) override;
+};
+
+enum TCB4TableOption { toShowDeletedRecords, toLockOnPost, toUseProductionIndex, toSequenceIndex, toRecognizeTagExpressions };
+
+// The table of the layer: a whole ERP table read in table mode. A master
+// table posts and deletes each in a transaction of its own (unless the caller
+// manages it: AutomaticTransaction off), a new row takes its identifier from
+// the connection's generator, texts are stored without trailing blanks.
+class TCB4TableMV_SQL : public TCustomCB4TableMV
+{
+    Q_OBJECT
+public:
+    explicit TCB4TableMV_SQL(QObject *AOwner = nullptr);
+
+    bool InternalEditing = false;
+    bool AutomaticTransaction = true;
+    QString IDFieldName;
+    QSet<TCB4TableOption> Options;
+    TDataSetNotifyEvent OnValidate;
+    TDataSetNotifyEvent OnNewId;
+    std::function<QString(TDataSet *)> OnGetWhereLocate;
+    int LastClientId() const { return FLastClientid; }
+
+    void RefreshCommit();
+    void RefreshRollback() override;
+    bool IsTable() const override { return true; }
+    bool TableModified() const override { return FTableModified; }
+    // Stands on the first record whose first index fields are at or above the values.
+    void FindNearest(const QList<platform::db::DbValue> &KeyValues);
+    void Pack() {}
+    virtual void AsignarNuevoId();
+
+protected:
+    void InternalPost() override;
+    void InternalDelete() override;
+    void DoOnNewRecord() override;
+    void DoBeforeDelete() override;
+    void DoBeforeEdit() override;
+    void DoBeforeInsert() override;
+    void DoAfterOpen() override;
+    void DoAfterClose() override;
+    void AfterOpenTable() override;
+    void AfterCloseTable() override;
+    void MarkMaster();
+
+    int FLastClientid = 0;
+    bool FTableModified = false;
 };

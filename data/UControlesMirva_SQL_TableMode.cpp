@@ -111,7 +111,7 @@ QString TCustomADODataSetMV_SQL::NormalizeFilterText(const QString &Text)
         {QRegularExpression(QStringLiteral("\\.F\\."), QRegularExpression::CaseInsensitiveOption), QStringLiteral("0")},
         {QRegularExpression(QStringLiteral("\\.T\\."), QRegularExpression::CaseInsensitiveOption), QStringLiteral("1")},
     };
-    auto convert = [&](QString part) {
+    auto convert = [&](QString part, bool quoteBefore, bool quoteAfter) {
         for (const auto &[re, word] : rules) {
             QString out;
             qsizetype last = 0;
@@ -122,9 +122,9 @@ QString TCustomADODataSetMV_SQL::NormalizeFilterText(const QString &Text)
                 QString w = word;
                 // The logical words need blanks around them to stay words.
                 if (word == QLatin1String("AND") || word == QLatin1String("OR")) {
-                    if (m.capturedStart() > 0 && !part[m.capturedStart() - 1].isSpace())
+                    if (m.capturedStart() > 0 ? !part[m.capturedStart() - 1].isSpace() : quoteBefore)
                         w.prepend(u' ');
-                    if (m.capturedEnd() < part.size() && !part[m.capturedEnd()].isSpace())
+                    if (m.capturedEnd() < part.size() ? !part[m.capturedEnd()].isSpace() : quoteAfter)
                         w.append(u' ');
                 }
                 out += w;
@@ -142,7 +142,7 @@ QString TCustomADODataSetMV_SQL::NormalizeFilterText(const QString &Text)
             plain += Text[i];
             continue;
         }
-        result += convert(plain);
+        result += convert(plain, !result.isEmpty(), true);
         plain.clear();
         qsizetype j = i + 1;
         while (j < Text.size()) {
@@ -158,7 +158,7 @@ QString TCustomADODataSetMV_SQL::NormalizeFilterText(const QString &Text)
         result += Text.mid(i, j - i + 1);
         i = j;
     }
-    return result + convert(plain);
+    return result + convert(plain, !result.isEmpty(), false);
 }
 
 ColumnDef TCustomADODataSetMV_SQL::ColumnOf(const TField *Field) const

@@ -29,3 +29,11 @@ class TCustomMemDataMv : public TCustomMemDataMvBase
 public:
     using TCustomMemDataMvBase::TCustomMemDataMvBase;
 };
+
+// The table placed on data modules and created by code.
+class TCB4TableMV : public TCB4TableMV_SQL
+{
+    Q_OBJECT
+public:
+    using TCB4TableMV_SQL::TCB4TableMV_SQL;
+};
