@@ -719,6 +719,13 @@ TField *TDataSet::AddField(std::unique_ptr<TField> Field)
     return Field.release();
 }
 
+TField *TDataSet::AppendField(std::unique_ptr<TField> Field)
+{
+    Field->FDataSet = this;
+    FFields.append(Field.get());
+    return Field.release();
+}
+
 void TDataSet::RemoveField(TField *Field)
 {
     if (FFields.removeAll(Field) > 0) {
@@ -729,8 +736,16 @@ void TDataSet::RemoveField(TField *Field)
 
 void TDataSet::ClearFields()
 {
-    for (TField *f : FFields)
+    for (TField *f : FFields) {
+        if (auto *df = dynamic_cast<TDataSetField *>(f)) {
+            for (TDataSet *d : df->FNestedList) {
+                if (d->Active())
+                    d->Close();
+                d->FDataSetField = nullptr;
+            }
+        }
         delete f;
+    }
     FFields.clear();
     FCalcValues.clear();
     FDefaultFields = false;
@@ -1120,6 +1135,8 @@ void TDataSet::Post()
     FBuffer.clear();
     FModifiedColumns.clear();
     SetState(dsBrowse);
+    if (FRecordset->currentRow())
+        FBof = FEof = false;
     Resync();
     DoAfterPost();
 }
@@ -1830,8 +1847,9 @@ void TDataSet::ParentScrolled()
 {
     if (!FDataSetField || !FDataSetField->DataSet())
         return;
+    // Pending edits of the detail are posted (or dropped when untouched) first.
     if (FState == dsEdit || FState == dsInsert)
-        Cancel();
+        CheckBrowseMode();
     TDataSet *master = FDataSetField->DataSet();
     RecordsetPtr rs = master->GetFieldData(FDataSetField).toRecordset();
     if (!rs) {

@@ -399,7 +399,12 @@ protected:
 
     void SetState(TDataSetState Value);
     // Builds the fields for a recordset and binds them to its columns.
-    void BindFields(const RecordsetPtr &Rs);
+    virtual void BindFields(const RecordsetPtr &Rs);
+    void SetFieldNo(TField *Field, int No) { Field->FFieldNo = No; }
+    // Adds a field while the fields are being bound.
+    TField *AppendField(std::unique_ptr<TField> Field);
+    // The row the cursor stands on has been replaced under it (nested details).
+    void ParentScrolled();
     void SetRecordset(const RecordsetPtr &Rs);
     // Installs the row filter (filter text, OnFilterRecord, master link) on the recordset.
     void ApplyRowFilter();
@@ -410,7 +415,6 @@ protected:
     void SetBofEof();
     void CheckRequiredFields();
     void MasterChanged();
-    void ParentScrolled();
     bool IsLoading() const { return false; }
 
     RecordsetPtr FRecordset;
