@@ -19,13 +19,18 @@ QList<ErpTable> fixtureTables()
 }
 
 // A company file with two dispatch notes sharing a number, and a connection to it.
-class QueryDataSet : public ::testing::Test
+class QueryDataSet : public ::testing::TestWithParam<datatest::Engine>
 {
 protected:
     void SetUp() override
     {
+        if (GetParam().odbc) {
+            ASSERT_FALSE(datatest::sqliteOdbcDriver().isEmpty()) << "the SQLite ODBC driver (libsqliteodbc) is missing";
+        }
         file = dir.file(QStringLiteral("empresa.db"));
-        ErpSchema::Create(file, ErpSchema::Options{}, fixtureTables());
+        ErpSchema::Options options;
+        options.foldingCollation = !GetParam().odbc;
+        ErpSchema::Create(file, options, fixtureTables());
         datatest::runOnFile(
             file, {QStringLiteral("INSERT INTO STA14 (ID_STA14, T_COMP, N_COMP, TCOMP_IN_S, COD_PRO_CL, FECHA_MOV, "
                                   "ID_A_RENTA, FILLER) VALUES (1, 'REM', '0001', 'FR', 'C1    ', '1800-01-01 00:00:00', 0, 'a')"),
@@ -33,7 +38,7 @@ protected:
                                   "ID_A_RENTA, FILLER) VALUES (2, 'FAC', '0001', 'RE', 'C2', '2024-03-05 00:00:00', 0, 'b')"),
                    QStringLiteral("INSERT INTO STA14 (ID_STA14, T_COMP, N_COMP, ID_A_RENTA) VALUES (3, 'REM', '0002', 0)")});
         conn.SetDatabaseName(QStringLiteral("QDS"));
-        conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + file);
+        conn.SetConnectionString(datatest::connectionString(GetParam(), file));
         conn.Open();
     }
 
@@ -61,7 +66,7 @@ protected:
 
 } // namespace
 
-TEST_F(QueryDataSet, ReadsNullDatesAndTextsWithoutTrailingBlanks)
+TEST_P(QueryDataSet, ReadsNullDatesAndTextsWithoutTrailingBlanks)
 {
     auto ds = open(QStringLiteral("select * from Sta14 with (nolock) order by ID_STA14"));
     EXPECT_TRUE(ds->FieldByName(u"FECHA_MOV")->IsNull()); // stored 01/01/1800
@@ -72,7 +77,7 @@ TEST_F(QueryDataSet, ReadsNullDatesAndTextsWithoutTrailingBlanks)
     EXPECT_TRUE(ds->FieldByName(u"FECHA_MOV")->IsNull()); // stored NULL
 }
 
-TEST_F(QueryDataSet, DateFormatPrefixIsAddedOnce)
+TEST_P(QueryDataSet, DateFormatPrefixIsAddedOnce)
 {
     auto ds = open(QStringLiteral("select * from Sta14 with (nolock)"));
     ds->Close();
@@ -83,12 +88,12 @@ TEST_F(QueryDataSet, DateFormatPrefixIsAddedOnce)
     EXPECT_EQ(ds->RecordCount(), 3);
 }
 
-TEST_F(QueryDataSet, ProviderErrorsReachTheCaller)
+TEST_P(QueryDataSet, ProviderErrorsReachTheCaller)
 {
     EXPECT_THROW(open(QStringLiteral("select * from NoSuchTable")), EOleException);
 }
 
-TEST_F(QueryDataSet, EditOfAFilteredRowUpdatesOnlyTheChangedColumns)
+TEST_P(QueryDataSet, EditOfAFilteredRowUpdatesOnlyTheChangedColumns)
 {
     auto ds = open(QStringLiteral("select * from Sta14 with (nolock) where (N_Comp = '0001' )"));
     ds->SetFilter(QStringLiteral("T_Comp = 'REM' and N_Comp = '0001'"));
@@ -108,7 +113,7 @@ TEST_F(QueryDataSet, EditOfAFilteredRowUpdatesOnlyTheChangedColumns)
     EXPECT_EQ(fileValue(QStringLiteral("SELECT ID_A_RENTA FROM STA14 WHERE ID_STA14 = 2")).toInt32(), 0);
 }
 
-TEST_F(QueryDataSet, RowChangedByAnotherConnectionRaises)
+TEST_P(QueryDataSet, RowChangedByAnotherConnectionRaises)
 {
     auto ds = open(QStringLiteral("select * from Sta14 with (nolock) where (N_Comp = '0001' )"));
     datatest::runOnFile(file, {QStringLiteral("UPDATE STA14 SET ID_A_RENTA = 99 WHERE ID_STA14 = 1")});
@@ -131,7 +136,7 @@ TEST_F(QueryDataSet, RowChangedByAnotherConnectionRaises)
     EXPECT_EQ(ds->RecordCount(), 2);
 }
 
-TEST_F(QueryDataSet, AppendToAnEmptyQueryInsertsWithStoredDefaults)
+TEST_P(QueryDataSet, AppendToAnEmptyQueryInsertsWithStoredDefaults)
 {
     auto ds = open(QStringLiteral("select * from gva124 with (nolock) where (1=2)"));
     EXPECT_TRUE(ds->IsEmpty());
@@ -147,7 +152,7 @@ TEST_F(QueryDataSet, AppendToAnEmptyQueryInsertsWithStoredDefaults)
     EXPECT_TRUE(ds->FieldByName(u"FECHA_SAL")->IsNull());
 }
 
-TEST_F(QueryDataSet, WritesRunInTheCallersTransaction)
+TEST_P(QueryDataSet, WritesRunInTheCallersTransaction)
 {
     auto sta = open(QStringLiteral("select * from Sta14 with (nolock) where (N_Comp = '0001' )"));
     auto gva = open(QStringLiteral("select * from gva124 with (nolock) where (1=2)"));
@@ -170,7 +175,7 @@ TEST_F(QueryDataSet, WritesRunInTheCallersTransaction)
     EXPECT_EQ(fileValue(QStringLiteral("SELECT ID_A_RENTA FROM GVA124")).toInt32(), 2);
 }
 
-TEST_F(QueryDataSet, BooleanAndDateDefaultsAndATableWithoutKey)
+TEST_P(QueryDataSet, BooleanAndDateDefaultsAndATableWithoutKey)
 {
     datatest::runOnFile(file, {QStringLiteral("CREATE TABLE PRUEBA (ID_PRUEBA int PRIMARY KEY, ACTIVO bit, ALTA datetime)"),
                                QStringLiteral("CREATE TABLE SUELTA (A int, B varchar(10))"),
@@ -193,7 +198,7 @@ TEST_F(QueryDataSet, BooleanAndDateDefaultsAndATableWithoutKey)
     EXPECT_EQ(fileValue(QStringLiteral("SELECT COUNT(*) FROM SUELTA WHERE B = 'x'")).toInt32(), 2);
 }
 
-TEST_F(QueryDataSet, LookupCacheIsDroppedWhenTheDatasetPosts)
+TEST_P(QueryDataSet, LookupCacheIsDroppedWhenTheDatasetPosts)
 {
     auto ds = open(QStringLiteral("select * from Sta14 with (nolock) order by ID_STA14"));
     EXPECT_EQ(ds->Lookup(QStringLiteral("ID_STA14"), DbValue(2), QStringLiteral("FILLER")).toString(), QStringLiteral("b"));
@@ -204,3 +209,7 @@ TEST_F(QueryDataSet, LookupCacheIsDroppedWhenTheDatasetPosts)
     EXPECT_EQ(ds->Lookup(QStringLiteral("ID_STA14"), DbValue(2), QStringLiteral("FILLER")).toString(), QStringLiteral("z"));
     EXPECT_TRUE(ds->Lookup(QStringLiteral("ID_STA14"), DbValue::null(), QStringLiteral("FILLER")).isNull());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, QueryDataSet,
+                         ::testing::Values(datatest::Engine{"SqliteApi", false}, datatest::Engine{"SqliteOdbc", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
