@@ -31,6 +31,22 @@ const QList<ErpTable> &ErpSchema::Tables()
         {QStringLiteral("GVA16"),
          {col("CUIT", "varchar(20)"), col("SIGLAS_CUI", "varchar(10)"), col("CCONTROL", "bit")},
          QString()},
+        // Stock movements (dispatch notes): the COT link and totals are written back.
+        {QStringLiteral("STA14"),
+         {col("T_COMP", "varchar(3)"), col("N_COMP", "varchar(14)"), col("TCOMP_IN_S", "varchar(2)"),
+          col("NCOMP_IN_S", "varchar(8)"), col("COD_PRO_CL", "varchar(6)"), col("ESTADO_MOV", "varchar(1)"),
+          col("FECHA_MOV", "datetime"), col("ID_A_RENTA", "int"), col("FILLER", "varchar(20)"),
+          col("IMPORTE_TOTAL_CON_IMPUESTOS", "decimal(22,7)"), col("CANTIDAD_KILOS", "decimal(22,7)")},
+         QString()},
+        // COT data of the accepted documents; its key is numbered by the database.
+        {QStringLiteral("GVA124"),
+         {col("ID_GVA124", "INTEGER"), col("COD_INTEG", "varchar(20)"), col("COT", "varchar(20)"),
+          col("FECHA_SAL", "datetime"), col("FILLER", "varchar(20)"), col("HORA_SAL", "varchar(6)"),
+          col("ID_A_RENTA", "int"), col("NCOMP_RENT", "decimal(15,0)"), col("NRO_PLANTA", "int"),
+          col("NRO_PUERTA", "int"), col("PATENTE_AC", "varchar(10)"), col("PATENTE_TR", "varchar(10)"),
+          col("REC_CALLE", "varchar(40)"), col("REC_LOCALI", "varchar(40)"), col("REC_RUTA", "varchar(40)"),
+          col("REC_TIPO", "varchar(1)")},
+         QString()},
     };
     return tables;
 }

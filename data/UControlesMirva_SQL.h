@@ -129,3 +129,262 @@ private:
     QString FConnectionString;
     std::unique_ptr<platform::db::DbBackend> FConnection;
 };
+
+// ---- datasets ----
+
+#include "platform/db/DataSet.h"
+#include "uManagerSQL.h"
+
+#include <QSet>
+#include <QStringList>
+
+enum TCursorType { ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStatic };
+enum TCursorLocation { clUseServer, clUseClient };
+enum TCommandType { cmdUnknown, cmdText, cmdTable, cmdStoredProc, cmdFile, cmdTableDirect };
+
+// The last Lookup and its answer.
+struct TLookUpMv
+{
+    QString KeyFields;
+    QList<platform::db::DbValue> KeyValues;
+    QString ResultFields;
+    platform::db::DbValue Result;
+    bool Valid = false;
+};
+
+// The dataset of the layer. Query mode (CodeBaseCompatible off) runs its
+// command text; table mode builds its command from TableName, IndexName,
+// the range, the table filter and a one-shot positioning condition, and
+// queries again whenever one of them changes. Rows are read whole; posts and
+// deletes are written back by generated statements on the row's base table,
+// with the key and the original values of the changed columns in the WHERE,
+// and fail unless exactly one row changed. They run in the connection's
+// transaction when the caller has one open.
+class TCustomADODataSetMV_SQL : public platform::db::TDataSet, public TCB4ConnectionClient
+{
+    Q_OBJECT
+public:
+    explicit TCustomADODataSetMV_SQL(QObject *AOwner = nullptr);
+    ~TCustomADODataSetMV_SQL() override;
+
+    using TDataSet::Locate;
+    using TDataSet::Lookup;
+    using TDataSet::SetFilter;
+
+    // ---- properties ----
+    QString CommandText() const { return FCommandText; }
+    void SetCommandText(const QString &Value) { FCommandText = Value; }
+    TCommandType CommandType = cmdText;
+    TCursorType CursorType = ctDynamic;
+    TCursorLocation CursorLocation = clUseServer;
+    // Values bound to the "?" of the command, in order.
+    QList<platform::db::DbValue> Parameters;
+    QString TableName() const { return FTableName; }
+    void SetTableName(const QString &Value);
+    QString IndexName() const { return FIndexName; }
+    void SetIndexName(const QString &Value);
+    QString databaseName() const { return FDatabaseName; }
+    void SetdatabaseName(const QString &Value) { FDatabaseName = Value; }
+    QString FilterTable() const { return FFilterTable; }
+    void SetFilterTable(const QString &Value);
+    bool FilteredTable() const { return FFilteredTable; }
+    void SetFilteredTable(bool Value);
+    bool IsMaster() const { return FIsMaster; }
+    void SetIsMaster(bool Value) { FIsMaster = Value; }
+    bool ReadOnly = false;
+    bool PreparedMv() const { return FPreparedMv; }
+    void SetPreparedMv(bool Value);
+    bool CodeBaseCompatible() const { return FCodeBaseCompatible; }
+    void SetCodeBaseCompatible(bool Value) { FCodeBaseCompatible = Value; }
+    bool UseIndexName = false;
+    bool DeleteRightSpaces = false;
+    QStringList RightSpacesFieldList;
+    TDataSetNotifyEvent OnLockTable;
+    TCB4DatabaseMV_SQL *Database() const;
+    void SetDatabase(TCB4DatabaseMV_SQL *Value);
+    // Fields of IndexName, in order.
+    const QStringList &Campos() const { return FCampos; }
+    // The table writes go to; empty: the first table of the command's FROM.
+    QString UpdateTableName;
+
+    // ---- operations ----
+    bool Locate(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues,
+                platform::db::TLocateOptions Options) override;
+    bool Locate(const QString &AIndexName, const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues,
+                platform::db::TLocateOptions Options);
+    bool LocateYCancelFilter(const QString &AIndexName, const QString &KeyFields,
+                             const QList<platform::db::DbValue> &KeyValues, platform::db::TLocateOptions Options);
+    platform::db::DbValue Lookup(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues,
+                                 const QString &ResultFields) override;
+    // An empty value in a range takes the previous element's value (Null for the first).
+    void SetRange(const QList<platform::db::DbValue> &RangeFrom, const QList<platform::db::DbValue> &RangeTo);
+    void CancelRange();
+    void SetFilter(const QString &AIndexName, const QList<platform::db::DbValue> &RangeFrom,
+                   const QList<platform::db::DbValue> &RangeTo, const QString &Filter);
+    void CancelFilter();
+    void FiltroLocal(const QString &campo, const QString &indice, const QString &Desde, const QString &Hasta,
+                     bool Partial);
+    void FiltrolocalCancel();
+    void RefreshData();
+    void LockAddFile();
+    int RecordCount() const override;
+    platform::db::DbValue GetFieldData(const platform::db::TField *Field) const override;
+
+    // ---- command building ----
+    QString KeyFieldName() const;
+    QString BuildSelectList() const;
+    QString BuildWhereClause() const;
+    QString BuildTableCommand() const;
+    static QString ApplyOrderBy(const QStringList &Fields, const QString &Command);
+    // The table writes go to, and its key columns.
+    QString WriteTableName() const;
+    QStringList WriteKeyColumns(const QString &Table) const;
+    // Dotted logical operators and truth values of the older filter syntax,
+    // outside quoted texts, as SQL.
+    static QString NormalizeFilterText(const QString &Text);
+    QString RangeActive() const { return FRangeActive; }
+    QString WhereLocate() const { return FWhereLocate; }
+    bool OpenWithLocate() const { return FOpenWithLocate; }
+
+    // TCB4ConnectionClient
+    void SetDatabaseNameFromConnection(const QString &name) override { FDatabaseName = name; }
+    void Cancel() override { TDataSet::Cancel(); }
+
+protected:
+    platform::db::RecordsetPtr InternalOpen() override;
+    void InternalClose() override;
+    void InternalPost() override;
+    void InternalRefresh() override;
+    void InternalFirst() override;
+    void ApplyRow(bool Inserted, const QList<int> &ChangedColumns) override;
+    void ApplyDelete() override;
+    bool GetCanModify() const override { return true; }
+public:
+    void SetActive(bool Value) override;
+
+protected:
+    virtual void BeforeOpenCursor() {}
+    virtual void BeforeActivate() {}
+    virtual void AfterDeactivate() {}
+    virtual void AfterActivate() {}
+    virtual void AfterOpenTable() {}
+    virtual void AfterCloseTable() {}
+
+    TCB4DatabaseMV_SQL *RequireConnection();
+    void CloseQuietly();
+    void ReopenQuietly();
+    void ReplaceCommand(const QString &C, bool Force);
+    void OpenForFields();
+    QString BuildRangeCondition(const QList<platform::db::DbValue> &RangeFrom,
+                                const QList<platform::db::DbValue> &RangeTo);
+    QString BuildKeyCondition(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues);
+    bool CaptureCurrentKey(QString *Fields, QList<platform::db::DbValue> *Values) const;
+    void ApplyTableFilter();
+    bool LocateByQuery(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues);
+    bool LocateStatic(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues,
+                      platform::db::TLocateOptions Options);
+    bool BisectLocate(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues, bool Partial);
+    bool LocateByKeyIndex(const QString &KeyField, const platform::db::DbValue &KeyValue);
+    bool MatchesKey(const QList<platform::db::DbValue> &KeyValues) const;
+    int CompareValues(const platform::db::DbValue &A, const platform::db::DbValue &B, const QString &FieldName) const;
+    void FinishLocate(bool Found, platform::db::TBookmark Target);
+    // The column description of a field, for the condition builder.
+    platform::db::ColumnDef ColumnOf(const platform::db::TField *Field) const;
+    [[noreturn]] void RaiseRowChanged(const QString &Table) const;
+    qint64 ExecuteWrite(const QString &Sql, const QList<platform::db::DbValue> &Params, const QString &Table);
+
+    TLookUpMv FLastLookUp;
+    QString FCommandText;
+    QString FTableName;
+    bool FReabriendo = false;
+    bool FInternalSetIndexName = false;
+    QString FIndexName;
+    QStringList FCampos;
+    QString FDatabaseName;
+    QString FFilterTable;
+    bool FIsMaster = true;
+    TManagerSQL *FManagerSQL;
+    bool FPreparedMv = false;
+    bool FCodeBaseCompatible = true;
+    int FCantNext = 0;
+    bool FFilteringLocal = false;
+    bool FOpenWithLocate = false;
+    QString FWhereLocate;
+    QString FRangeActive;
+    bool FFilteredTable = false;
+    bool FRefreshBinaryLocate = false;
+    QString LastKeyField;
+    QList<std::pair<QString, TClassBookmark>> lstKeyField; // sorted key index
+    bool FKeyIndexCaseSensitive = true;
+    TCB4DatabaseMV_SQL *FConnection = nullptr;
+    TCB4DatabaseMV_SQL *FAttachedTo = nullptr;
+};
+
+// The query-mode class (static client cursor).
+class TADODataSetMV_SQL : public TCustomADODataSetMV_SQL
+{
+    Q_OBJECT
+public:
+    explicit TADODataSetMV_SQL(QObject *AOwner = nullptr);
+
+protected:
+    void BeforeOpenCursor() override;
+};
+
+// Restricts filtering to the local filter (tables filter on the server through FilterTable).
+class TCustomCB4TableMV : public TCustomADODataSetMV_SQL
+{
+    Q_OBJECT
+public:
+    using TCustomADODataSetMV_SQL::TCustomADODataSetMV_SQL;
+
+protected:
+    void SetFilterText(const QString &Value) override;
+};
+
+enum TCB4TableOption { toShowDeletedRecords, toLockOnPost, toUseProductionIndex, toSequenceIndex, toRecognizeTagExpressions };
+
+// The table of the layer: a whole ERP table read in table mode. A master
+// table posts and deletes each in a transaction of its own (unless the caller
+// manages it: AutomaticTransaction off), a new row takes its identifier from
+// the connection's generator, texts are stored without trailing blanks.
+class TCB4TableMV_SQL : public TCustomCB4TableMV
+{
+    Q_OBJECT
+public:
+    explicit TCB4TableMV_SQL(QObject *AOwner = nullptr);
+
+    bool InternalEditing = false;
+    bool AutomaticTransaction = true;
+    QString IDFieldName;
+    QSet<TCB4TableOption> Options;
+    TDataSetNotifyEvent OnValidate;
+    TDataSetNotifyEvent OnNewId;
+    std::function<QString(TDataSet *)> OnGetWhereLocate;
+    int LastClientId() const { return FLastClientid; }
+
+    void RefreshCommit();
+    void RefreshRollback() override;
+    bool IsTable() const override { return true; }
+    bool TableModified() const override { return FTableModified; }
+    // Stands on the first record whose first index fields are at or above the values.
+    void FindNearest(const QList<platform::db::DbValue> &KeyValues);
+    void Pack() {}
+    virtual void AsignarNuevoId();
+
+protected:
+    void InternalPost() override;
+    void InternalDelete() override;
+    void DoOnNewRecord() override;
+    void DoBeforeDelete() override;
+    void DoBeforeEdit() override;
+    void DoBeforeInsert() override;
+    void DoAfterOpen() override;
+    void DoAfterClose() override;
+    void AfterOpenTable() override;
+    void AfterCloseTable() override;
+    void MarkMaster();
+
+    int FLastClientid = 0;
+    bool FTableModified = false;
+};

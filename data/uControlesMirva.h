@@ -11,3 +11,29 @@ public:
     // registered under the new name when one is given.
     TCB4DataBaseMV *Clone(const QString &NewDatabaseName);
 };
+
+// The query dataset placed on data modules.
+class TADODataSetMV : public TADODataSetMV_SQL
+{
+    Q_OBJECT
+public:
+    using TADODataSetMV_SQL::TADODataSetMV_SQL;
+};
+
+#include "uCustomMemDataMv.h"
+
+// The memory dataset placed on forms and data modules.
+class TCustomMemDataMv : public TCustomMemDataMvBase
+{
+    Q_OBJECT
+public:
+    using TCustomMemDataMvBase::TCustomMemDataMvBase;
+};
+
+// The table placed on data modules and created by code.
+class TCB4TableMV : public TCB4TableMV_SQL
+{
+    Q_OBJECT
+public:
+    using TCB4TableMV_SQL::TCB4TableMV_SQL;
+};

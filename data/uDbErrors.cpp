@@ -22,3 +22,18 @@ void RaiseDbError(const DbError &error)
     // current record, 3265 item not found...), as exception translation reads them.
     throw EOleException(error.message(), error.nativeError(), QStringLiteral("Recordset"));
 }
+
+#include "platform/db/DataSet.h"
+
+void InstallDataLayerErrors()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    platform::db::setDataErrorRaiser([](platform::db::DataErrorKind kind, const QString &message) {
+        if (kind == platform::db::DataErrorKind::Convert)
+            throw EConvertError(message);
+        throw EDatabaseError(message);
+    });
+}

@@ -20,3 +20,7 @@ decltype(auto) DbCall(F &&f)
         throw EConvertError(e.message());
     }
 }
+
+// Makes the dataset layer raise the program's exceptions (EDatabaseError,
+// EConvertError); every dataset of the data layer calls it when created.
+void InstallDataLayerErrors();

@@ -606,6 +606,17 @@ void Recordset::setSort(const QList<SortKey> &keys, const TextCompare &textCompa
     rebuild();
 }
 
+std::vector<RowPtr> Recordset::visibleRows() const
+{
+    sync();
+    std::vector<RowPtr> out;
+    out.reserve(m_visible.size());
+    for (const RowPtr &r : m_visible)
+        if (passes(*r))
+            out.push_back(r);
+    return out;
+}
+
 QList<DbValue> Recordset::getRows(int column)
 {
     QList<DbValue> out;

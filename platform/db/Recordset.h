@@ -186,6 +186,9 @@ public:
     void setSort(const QList<SortKey> &keys, const TextCompare &textCompare = {});
     QList<SortKey> sortKeys() const { return m_sort; }
 
+    // The rows the cursor shows (filter and sort applied), in order.
+    std::vector<RowPtr> visibleRows() const;
+
     // The values of one column from the current row to the last; leaves the cursor at EOF.
     QList<DbValue> getRows(int column);
 

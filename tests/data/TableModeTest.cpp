@@ -1,0 +1,291 @@
+#include "DataTestSupport.h"
+#include "data/ErpSchema.h"
+
+#include "foundation/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::db;
+using datatest::RecordingBackend;
+
+namespace {
+
+// Columns of a small ERP-like table: what every SELECT of the recording backend returns.
+RecordsetPtr clientesColumns()
+{
+    QList<ColumnDef> cols;
+    for (const auto &[name, type] : {std::pair<const char *, const char *>{"ID_GVA14", "int"}, {"COD_CLIENT", "varchar(6)"},
+                                     {"RAZON_SOCI", "varchar(60)"}, {"FECHA_ALTA", "datetime"}, {"HABILITADO", "bit"}}) {
+        ColumnDef c;
+        c.name = QString::fromLatin1(name);
+        applyDeclaredType(c, QString::fromLatin1(type));
+        cols << c;
+    }
+    return Recordset::create(cols);
+}
+
+struct Dialect
+{
+    const char *name;
+    bool sqlite;
+};
+void PrintTo(const Dialect &d, std::ostream *os) { *os << d.name; }
+
+// A table over the recording backend (SQL Server) or an empty SQLite file.
+class TableCommand : public ::testing::TestWithParam<Dialect>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam().sqlite) {
+            file = dir.file(QStringLiteral("t.db"));
+            datatest::runOnFile(file, {QStringLiteral("CREATE TABLE gva14 (ID_GVA14 int PRIMARY KEY, COD_CLIENT varchar(6), "
+                                                      "RAZON_SOCI varchar(60), FECHA_ALTA datetime, HABILITADO bit)")});
+            conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + file);
+        } else {
+            RecordingBackend::install();
+            RecordingBackend::script() = [](const QString &sql, const QList<DbValue> &) -> RecordsetPtr {
+                if (sql.startsWith(QLatin1String("Select count(*)")))
+                    return datatest::singleValue(DbValue(0));
+                return clientesColumns();
+            };
+            conn.SetConnectionString(QStringLiteral("Provider=Recording"));
+        }
+        conn.SetDatabaseName(QStringLiteral("TM"));
+        conn.Open();
+        table.SetdatabaseName(QStringLiteral("TM"));
+        table.SetTableName(QStringLiteral("gva14"));
+    }
+    void TearDown() override { RecordingBackend::uninstall(); }
+
+    QString date(const char *iso) const
+    {
+        return GetParam().sqlite ? QStringLiteral("'") + QString::fromLatin1(iso) + QStringLiteral(" 00:00:00'")
+                                 : QStringLiteral("'05/03/2024'");
+    }
+
+    testsupport::TempDir dir;
+    QString file;
+    TCB4DataBaseMV conn;
+    TCB4TableMV table;
+};
+
+} // namespace
+
+TEST_P(TableCommand, IndexRangeAndFilterMakeTheCommand)
+{
+    table.SetIndexName(QStringLiteral("COD_CLIENT"));
+    table.Open();
+    EXPECT_EQ(table.CommandText(), QStringLiteral("SELECT *  FROM gva14 ORDER BY COD_CLIENT"));
+
+    table.SetRange({DbValue(QStringLiteral("A'1"))}, {DbValue(QStringLiteral("B"))});
+    EXPECT_EQ(table.CommandText(),
+              QStringLiteral("SELECT *  FROM gva14 WHERE (COD_CLIENT >= 'A''1' AND COD_CLIENT <= 'B' ) ORDER BY COD_CLIENT"));
+
+    table.SetFilterTable(QStringLiteral("HABILITADO = .T. .AND. RAZON_SOCI <> 'S.A.I.C.F.' .OR. HABILITADO = .F."));
+    table.SetFilteredTable(true);
+    EXPECT_EQ(table.CommandText(),
+              QStringLiteral("SELECT *  FROM gva14 WHERE (COD_CLIENT >= 'A''1' AND COD_CLIENT <= 'B' ) AND "
+                             "(HABILITADO = 1 AND RAZON_SOCI <> 'S.A.I.C.F.' OR HABILITADO = 0) ORDER BY COD_CLIENT"));
+
+    table.SetFilter(QStringLiteral("FECHA_ALTA;COD_CLIENT"), {DbValue::fromDate(QDate(2024, 3, 5))}, {},
+                    QStringLiteral("HABILITADO = 1"));
+    EXPECT_EQ(table.CommandText(), QStringLiteral("SELECT *  FROM gva14 WHERE (FECHA_ALTA >= %1 ) AND (HABILITADO = 1) "
+                                                  "ORDER BY FECHA_ALTA,COD_CLIENT")
+                                       .arg(date("2024-03-05")));
+
+    table.CancelFilter();
+    EXPECT_EQ(table.CommandText(), QStringLiteral("SELECT *  FROM gva14 ORDER BY FECHA_ALTA,COD_CLIENT"));
+}
+
+TEST_P(TableCommand, StaticSelectListNamesTheKeyOnce)
+{
+    table.CursorType = ctStatic;
+    table.AddField(QStringLiteral("COD_CLIENT"), ftString, 6);
+    table.AddField(QStringLiteral("RAZON_SOCI"), ftString, 60);
+    EXPECT_EQ(table.BuildSelectList(), QStringLiteral("SELECT [ID_gva14], [COD_CLIENT], [RAZON_SOCI]"));
+    table.Close();
+    table.ClearFields();
+    table.AddField(QStringLiteral("ID_GVA14"), ftInteger);
+    table.AddField(QStringLiteral("COD_CLIENT"), ftString, 6);
+    table.AddField(QStringLiteral("RAZON_SOCI"), ftString, 60);
+    EXPECT_EQ(table.BuildSelectList(), QStringLiteral("SELECT [ID_GVA14], [COD_CLIENT], [RAZON_SOCI]"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, TableCommand, ::testing::Values(Dialect{"SqlServer", false}, Dialect{"Sqlite", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TableMode, OrderByIsKeptOrReplaced)
+{
+    struct Case
+    {
+        const char *command;
+        QStringList fields;
+        const char *expected;
+    };
+    const QList<Case> cases = {
+        {"SELECT * FROM T", {QStringLiteral("A")}, "SELECT * FROM T ORDER BY A"},
+        {"SELECT * FROM T ORDER BY A, B", {QStringLiteral("A"), QStringLiteral("B")}, "SELECT * FROM T ORDER BY A, B"},
+        {"SELECT * FROM T ORDER BY A", {QStringLiteral("A"), QStringLiteral("B")}, "SELECT * FROM T  ORDER BY A,B"},
+        {"SELECT * FROM T order by b", {QStringLiteral("A")}, "SELECT * FROM T  ORDER BY A"},
+        {"SELECT * FROM T", {}, "SELECT * FROM T"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TCustomADODataSetMV_SQL::ApplyOrderBy(c.fields, QString::fromLatin1(c.command)),
+                  QString::fromLatin1(c.expected))
+            << c.command;
+}
+
+TEST(TableMode, OlderFilterSyntaxOutsideQuotesOnly)
+{
+    EXPECT_EQ(TCustomADODataSetMV_SQL::NormalizeFilterText(QStringLiteral("A=.t..and.B='X.AND.Y'.or.C=.F.")),
+              QStringLiteral("A=1 AND B='X.AND.Y' OR C=0"));
+}
+
+namespace {
+
+// Customers on a SQLite file: codes with repeats, for the locate families.
+class TableLocate : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        file = dir.file(QStringLiteral("t.db"));
+        QStringList sql = {QStringLiteral("CREATE TABLE GVA14 (ID_GVA14 int PRIMARY KEY, COD_CLIENT varchar(6), "
+                                          "RAZON_SOCI varchar(60))")};
+        const QList<std::tuple<int, const char *, const char *>> rows = {
+            {1, "C10", "Zeta"}, {2, "C20", "Alfa"}, {3, "C20", "Beta"}, {4, "C40", "Gamma"}, {5, "D50", "Delta"}};
+        for (const auto &[id, code, name] : rows)
+            sql << QStringLiteral("INSERT INTO GVA14 VALUES (%1, '%2', '%3')")
+                       .arg(id)
+                       .arg(QString::fromLatin1(code), QString::fromLatin1(name));
+        datatest::runOnFile(file, sql);
+        conn.SetDatabaseName(QStringLiteral("TL"));
+        conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + file);
+        conn.Open();
+        table.SetdatabaseName(QStringLiteral("TL"));
+        table.SetTableName(QStringLiteral("GVA14"));
+        table.SetIndexName(QStringLiteral("COD_CLIENT"));
+    }
+    int id() { return table.FieldByName(u"ID_GVA14")->AsInteger(); }
+
+    testsupport::TempDir dir;
+    QString file;
+    TCB4DataBaseMV conn;
+    TCB4TableMV table;
+};
+
+} // namespace
+
+TEST_F(TableLocate, StaticCursorFindsTheFirstOfEqualKeys)
+{
+    table.CursorType = ctStatic;
+    table.CursorLocation = clUseClient;
+    table.Open();
+    EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QStringLiteral("C20")), 0));
+    EXPECT_EQ(id(), 2);
+    EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QStringLiteral("D")), loPartialKey));
+    EXPECT_EQ(id(), 5);
+    EXPECT_FALSE(table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QStringLiteral("C30")), 0));
+    // A field not in front of the index: found through the key index.
+    EXPECT_TRUE(table.Locate(QStringLiteral("RAZON_SOCI"), DbValue(QStringLiteral("Gamma")), 0));
+    EXPECT_EQ(id(), 4);
+    EXPECT_EQ(table.IndexName(), QStringLiteral("COD_CLIENT"));
+    // Changing the index keeps the current record.
+    table.SetIndexName(QStringLiteral("RAZON_SOCI"));
+    EXPECT_EQ(id(), 4);
+    table.First();
+    EXPECT_EQ(id(), 2); // Alfa
+}
+
+TEST_F(TableLocate, DynamicCursorStandsOnTheNextKeyAndFirstRequeries)
+{
+    table.Open();
+    EXPECT_EQ(table.RecordCount(), 5);
+    EXPECT_FALSE(table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QStringLiteral("C30")), 0));
+    EXPECT_EQ(id(), 4);
+    EXPECT_TRUE(table.OpenWithLocate());
+    EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QStringLiteral("C20")), 0));
+    EXPECT_EQ(id(), 2);
+    table.First();
+    EXPECT_FALSE(table.OpenWithLocate());
+    EXPECT_EQ(id(), 1);
+
+    table.FindNearest({DbValue(QStringLiteral("C3"))});
+    EXPECT_EQ(id(), 4);
+    table.SetRange({DbValue(QStringLiteral("C20"))}, {DbValue(QStringLiteral("C40"))});
+    EXPECT_EQ(table.RecordCount(), 3); // counted on the server, within the range
+}
+
+TEST_F(TableLocate, FilterPropertyIsRefusedAndTheLocalFilterWorks)
+{
+    table.CursorType = ctStatic;
+    table.Open();
+    try {
+        table.SetFilter(QStringLiteral("COD_CLIENT = 'C10'"));
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Propiedad no soportada"));
+    }
+    table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("C20"), QStringLiteral("C40"), false);
+    EXPECT_EQ(table.RecordCount(), 3);
+    table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("D"), QStringLiteral("D"), true);
+    EXPECT_EQ(table.RecordCount(), 1);
+    table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("*"), QStringLiteral("*"), true);
+    EXPECT_EQ(table.RecordCount(), 1); // nothing changes
+    table.FiltrolocalCancel();
+    EXPECT_EQ(table.RecordCount(), 5);
+    EXPECT_EQ(id(), 5); // back on the record it stood on
+}
+
+TEST_F(TableLocate, PostsTakeIdentifiersFromTheGenerator)
+{
+    table.IDFieldName = QStringLiteral("ID_GVA14");
+    table.Open();
+    table.Append();
+    EXPECT_EQ(id(), -1);
+    table.FieldByName(u"COD_CLIENT")->SetAsString(QStringLiteral("E60   "));
+    table.Post();
+    EXPECT_EQ(id(), 6);
+    EXPECT_FALSE(conn.InTransaction());
+    table.Append();
+    EXPECT_EQ(id(), -2);
+    table.FieldByName(u"COD_CLIENT")->SetAsString(QStringLiteral("E70"));
+    table.Post();
+    EXPECT_EQ(id(), 7); // the maximum read again in the post's own transaction
+
+    SqliteBackend b(file, false);
+    b.open();
+    EXPECT_EQ(b.query(QStringLiteral("SELECT COD_CLIENT FROM GVA14 WHERE ID_GVA14 = 6"))->value(0).toString(),
+              QStringLiteral("E60")); // stored without the trailing blanks
+}
+
+TEST_F(TableLocate, ANonMasterTablePostsInTheCallersTransactionAndRereadsAfterRollback)
+{
+    table.SetIsMaster(false);
+    table.CursorType = ctStatic;
+    table.Open();
+    conn.StartTransaction();
+    table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QStringLiteral("C10")), 0);
+    table.Edit();
+    table.FieldByName(u"RAZON_SOCI")->SetAsString(QStringLiteral("Cambiada"));
+    table.Post();
+    EXPECT_TRUE(conn.InTransaction());
+    EXPECT_TRUE(table.TableModified());
+    conn.Rollback();
+    EXPECT_FALSE(table.TableModified());
+    EXPECT_EQ(id(), 1);
+    EXPECT_EQ(table.FieldByName(u"RAZON_SOCI")->AsString(), QStringLiteral("Zeta"));
+}
+
+TEST_F(TableLocate, EditOfARowWithoutKeyIsRefused)
+{
+    datatest::runOnFile(file, {QStringLiteral("CREATE TABLE GVA99 (ID_GVA99 int, NOMBRE varchar(10))"),
+                               QStringLiteral("INSERT INTO GVA99 VALUES (NULL, 'x')")});
+    TCB4TableMV loose;
+    loose.SetdatabaseName(QStringLiteral("TL"));
+    loose.SetTableName(QStringLiteral("GVA99"));
+    loose.Open();
+    EXPECT_THROW(loose.Edit(), EDatabaseError);
+    EXPECT_EQ(loose.State(), dsBrowse);
+}
