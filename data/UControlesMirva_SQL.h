@@ -135,6 +135,7 @@ private:
 #include "platform/db/DataSet.h"
 #include "uManagerSQL.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
@@ -316,8 +317,8 @@ protected:
     QString LastKeyField;
     QList<std::pair<QString, TClassBookmark>> lstKeyField; // sorted key index
     bool FKeyIndexCaseSensitive = true;
-    TCB4DatabaseMV_SQL *FConnection = nullptr;
-    TCB4DatabaseMV_SQL *FAttachedTo = nullptr;
+    QPointer<TCB4DatabaseMV_SQL> FConnection;
+    QPointer<TCB4DatabaseMV_SQL> FAttachedTo;
 };
 
 // The query-mode class (static client cursor).

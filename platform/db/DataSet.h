@@ -415,7 +415,6 @@ protected:
     void SetBofEof();
     void CheckRequiredFields();
     void MasterChanged();
-    bool IsLoading() const { return false; }
 
     RecordsetPtr FRecordset;
     QList<DbValue> FBuffer; // edit and insert copy of the current row
