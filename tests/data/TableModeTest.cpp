@@ -289,3 +289,38 @@ TEST_F(TableLocate, EditOfARowWithoutKeyIsRefused)
     EXPECT_THROW(loose.Edit(), EDatabaseError);
     EXPECT_EQ(loose.State(), dsBrowse);
 }
+
+TEST(TableMode, RangeOnAClosedTableLearnsItsFieldsOnceAndStaysClosed)
+{
+    RecordingBackend::install();
+    RecordingBackend::script() = [](const QString &, const QList<DbValue> &) { return clientesColumns(); };
+    {
+        TCB4DataBaseMV conn;
+        conn.SetDatabaseName(QStringLiteral("RANGO"));
+        conn.SetConnectionString(QStringLiteral("Provider=Recording"));
+        conn.Open();
+        RecordingBackend::calls().clear();
+        TCB4TableMV table;
+        table.SetdatabaseName(QStringLiteral("RANGO"));
+        table.SetTableName(QStringLiteral("gva14"));
+        table.SetIndexName(QStringLiteral("COD_CLIENT"));
+        table.SetRange({DbValue(QStringLiteral("A"))}, {DbValue(QStringLiteral("B"))});
+        EXPECT_EQ(RecordingBackend::sqlTexts(),
+                  QStringList{QStringLiteral("SELECT *  FROM gva14 WHERE (1 = 2) ORDER BY COD_CLIENT")});
+        EXPECT_FALSE(table.Active());
+        table.Open();
+        EXPECT_EQ(RecordingBackend::sqlTexts().last(),
+                  QStringLiteral("SELECT *  FROM gva14 WHERE (COD_CLIENT >= 'A' AND COD_CLIENT <= 'B' ) ORDER BY COD_CLIENT"));
+    }
+    RecordingBackend::uninstall();
+}
+
+TEST_F(TableLocate, PreparedLocateBindsTheKeyAsAParameter)
+{
+    table.SetPreparedMv(true);
+    table.Open();
+    EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QStringLiteral("C40")), 0));
+    EXPECT_EQ(id(), 4);
+    EXPECT_FALSE(table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QStringLiteral("C99")), 0));
+    EXPECT_EQ(id(), 5); // the next greater key
+}
