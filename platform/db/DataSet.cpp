@@ -2082,4 +2082,67 @@ void TDataLink::DataEvent(TDataEvent Event, TField *Field)
     }
 }
 
+// ---- TFieldDataLink ----
+
+void TFieldDataLink::SetFieldName(const QString &Value)
+{
+    if (Value == FFieldName)
+        return;
+    FFieldName = Value;
+    UpdateField();
+}
+
+void TFieldDataLink::UpdateField()
+{
+    TField *f = nullptr;
+    if (Active() && !FFieldName.isEmpty())
+        f = DataSet()->FindField(FFieldName);
+    if (f != FField) {
+        FField = f;
+        FModified = false;
+        if (OnDataChange)
+            OnDataChange();
+    }
+}
+
+void TFieldDataLink::Reset()
+{
+    FModified = false;
+    if (OnDataChange)
+        OnDataChange();
+}
+
+void TFieldDataLink::UpdateRecord()
+{
+    if (FModified && FField && OnUpdateData)
+        OnUpdateData();
+    FModified = false;
+}
+
+void TFieldDataLink::ActiveChanged()
+{
+    UpdateField();
+    if (OnActiveChange)
+        OnActiveChange();
+}
+
+void TFieldDataLink::LayoutChanged() { UpdateField(); }
+
+void TFieldDataLink::RecordChanged(TField *Field)
+{
+    if (Field == nullptr || Field == FField) {
+        FModified = false;
+        if (OnDataChange)
+            OnDataChange();
+    }
+}
+
+void TFieldDataLink::EditingChanged()
+{
+    if (OnEditingChange)
+        OnEditingChange();
+}
+
+void TFieldDataLink::UpdateData() { UpdateRecord(); }
+
 } // namespace platform::db

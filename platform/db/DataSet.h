@@ -530,4 +530,41 @@ private:
     bool FEditing = false;
 };
 
+// A control's link to one field of its dataset.
+class TFieldDataLink : public TDataLink
+{
+public:
+    QString FieldName() const { return FFieldName; }
+    void SetFieldName(const QString &Value);
+    // The field, once the dataset is open and has it.
+    TField *Field() const { return FField; }
+    bool CanModify() const { return !ReadOnly && FField && FField->CanModify(); }
+    bool Modified() const { return FModified; }
+    // The control changed its text: the record needs the control's value.
+    void Modify() { FModified = true; }
+    // The control shows the field's value again.
+    void Reset();
+    // Writes the control's value (through OnUpdateData) when it changed.
+    void UpdateRecord();
+
+    std::function<void()> OnDataChange;
+    std::function<void()> OnEditingChange;
+    std::function<void()> OnUpdateData;
+    std::function<void()> OnActiveChange;
+
+protected:
+    void ActiveChanged() override;
+    void RecordChanged(TField *Field) override;
+    void EditingChanged() override;
+    void UpdateData() override;
+    void LayoutChanged() override;
+
+private:
+    void UpdateField();
+
+    QString FFieldName;
+    TField *FField = nullptr;
+    bool FModified = false;
+};
+
 } // namespace platform::db
