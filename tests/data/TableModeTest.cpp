@@ -324,3 +324,33 @@ TEST_F(TableLocate, PreparedLocateBindsTheKeyAsAParameter)
     EXPECT_FALSE(table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QStringLiteral("C99")), 0));
     EXPECT_EQ(id(), 5); // the next greater key
 }
+
+TEST_F(TableLocate, DetailTableFollowsAndMarksItsMaster)
+{
+    datatest::runOnFile(file, {QStringLiteral("CREATE TABLE GVA15 (ID_GVA15 int PRIMARY KEY, COD_CLIENT varchar(6), NOTA varchar(20))"),
+                               QStringLiteral("INSERT INTO GVA15 VALUES (1, 'C10', 'uno')"),
+                               QStringLiteral("INSERT INTO GVA15 VALUES (2, 'C20', 'dos')"),
+                               QStringLiteral("INSERT INTO GVA15 VALUES (3, 'C20', 'tres')")});
+    TDataSource source;
+    source.SetDataSet(&table);
+    TCB4TableMV notes;
+    notes.SetdatabaseName(QStringLiteral("TL"));
+    notes.SetTableName(QStringLiteral("GVA15"));
+    notes.SetIsMaster(false);
+    notes.SetMasterSource(&source);
+    notes.MasterFields = QStringLiteral("COD_CLIENT");
+    table.CursorType = ctStatic;
+    table.Open(); // opens its details too
+    ASSERT_TRUE(notes.Active());
+    EXPECT_EQ(notes.VisibleRows().size(), 1u);
+    table.Next();
+    EXPECT_EQ(notes.VisibleRows().size(), 2u);
+    notes.Edit();
+    EXPECT_EQ(table.State(), dsEdit); // the master row counts as modified
+    EXPECT_TRUE(table.Modified());
+    notes.FieldByName(u"NOTA")->SetAsString(QStringLiteral("DOS"));
+    notes.Post();
+    table.Cancel();
+    table.Close();
+    EXPECT_FALSE(notes.Active());
+}
