@@ -401,6 +401,8 @@ protected:
     // Builds the fields for a recordset and binds them to its columns.
     virtual void BindFields(const RecordsetPtr &Rs);
     void SetFieldNo(TField *Field, int No) { Field->FFieldNo = No; }
+    // The master's field this dataset was (or may again be) nested in is being destroyed.
+    virtual void DataSetFieldDestroyed(TDataSetField *Field) { Q_UNUSED(Field); }
     // Adds a field while the fields are being bound.
     TField *AppendField(std::unique_ptr<TField> Field);
     // The row the cursor stands on has been replaced under it (nested details).
@@ -455,6 +457,8 @@ private:
     TDataSource *FMasterSource = nullptr;
     TDataLink *FMasterLink = nullptr;
     TDataSetField *FDataSetField = nullptr;
+    QList<TDataSet *> FAllNested; // datasets nested in this one's fields, now or before
+    QList<TDataSet *> FMasters;   // datasets this one was nested in
     TDataSetState FCalcPrevState = dsInactive;
     int FScrollDistance = 0;
 };
