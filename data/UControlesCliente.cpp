@@ -312,7 +312,8 @@ void TCustomClientDatasetMV::ClearDatasetFieldInDetails()
         if (auto *c = qobject_cast<TCustomClientDatasetMV *>(d))
             FListDetailsInactive << c;
     for (TCustomClientDatasetMV *d : std::as_const(FListDetailsInactive))
-        d->SetDataSetField(nullptr);
+        if (d)
+            d->SetDataSetField(nullptr);
     FDetailsCleared = true;
 }
 
@@ -321,7 +322,7 @@ void TCustomClientDatasetMV::RestoreDatasetFieldInDetails()
     if (!FDetailsCleared)
         return;
     for (TCustomClientDatasetMV *d : std::as_const(FListDetailsInactive))
-        if (d->FSaveDataSetField)
+        if (d && d->FSaveDataSetField)
             d->SetDataSetField(d->FSaveDataSetField);
     FDetailsCleared = false;
     FListDetailsInactive.clear();
@@ -350,6 +351,27 @@ void TCustomClientDatasetMV::SetDataSetField(TDataSetField *Field)
                 SetRecNo(1);
         }
     }
+}
+
+// The fields outlive a close, so nested details stay attached when the
+// dataset opens again on rows of the same layout.
+void TCustomClientDatasetMV::CloseCursor()
+{
+    const bool defaults = FDefaultFields;
+    FDefaultFields = false;
+    try {
+        TDataSet::CloseCursor();
+    } catch (...) {
+        FDefaultFields = defaults;
+        throw;
+    }
+    FDefaultFields = defaults;
+}
+
+void TCustomClientDatasetMV::DataSetFieldDestroyed(TDataSetField *Field)
+{
+    if (FSaveDataSetField == Field)
+        FSaveDataSetField = nullptr;
 }
 
 QList<TField *> TCustomClientDatasetMV::ModifiedFields() const

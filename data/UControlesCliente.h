@@ -98,10 +98,12 @@ protected:
     virtual void AfterActivate();
     // Fields pruned and prepared before the recordset is bound.
     virtual void PrepareFields(const platform::db::RecordsetPtr &) {}
+    void DataSetFieldDestroyed(platform::db::TDataSetField *Field) override;
+    void CloseCursor() override;
 
     bool FopenInProgres = false;
     bool FDetailsCleared = false;
-    QList<TCustomClientDatasetMV *> FListDetailsInactive;
+    QList<QPointer<TCustomClientDatasetMV>> FListDetailsInactive;
     platform::db::TDataSetField *FSaveDataSetField = nullptr;
     std::unique_ptr<TBookmarkMV> BookMarkMV;
     platform::db::RecordsetPtr FGiven;

@@ -5,10 +5,14 @@
 // connection, made on first demand. Each connection owns its ID generator
 // and its table-use registration object with a second connection of its own.
 // Main thread only.
+#include "platform/db/DataSet.h"
 #include "platform/db/DbBackend.h"
+#include "uManagerSQL.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -132,12 +136,6 @@ private:
 
 // ---- datasets ----
 
-#include "platform/db/DataSet.h"
-#include "uManagerSQL.h"
-
-#include <QSet>
-#include <QStringList>
-
 enum TCursorType { ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStatic };
 enum TCursorLocation { clUseServer, clUseClient };
 enum TCommandType { cmdUnknown, cmdText, cmdTable, cmdStoredProc, cmdFile, cmdTableDirect };
@@ -246,6 +244,8 @@ public:
     QString WhereLocate() const { return FWhereLocate; }
     bool OpenWithLocate() const { return FOpenWithLocate; }
 
+    void SetActive(bool Value) override;
+
     // TCB4ConnectionClient
     void SetDatabaseNameFromConnection(const QString &name) override { FDatabaseName = name; }
     void Cancel() override { TDataSet::Cancel(); }
@@ -259,10 +259,7 @@ protected:
     void ApplyRow(bool Inserted, const QList<int> &ChangedColumns) override;
     void ApplyDelete() override;
     bool GetCanModify() const override { return true; }
-public:
-    void SetActive(bool Value) override;
 
-protected:
     virtual void BeforeOpenCursor() {}
     virtual void BeforeActivate() {}
     virtual void AfterDeactivate() {}
@@ -316,8 +313,8 @@ protected:
     QString LastKeyField;
     QList<std::pair<QString, TClassBookmark>> lstKeyField; // sorted key index
     bool FKeyIndexCaseSensitive = true;
-    TCB4DatabaseMV_SQL *FConnection = nullptr;
-    TCB4DatabaseMV_SQL *FAttachedTo = nullptr;
+    QPointer<TCB4DatabaseMV_SQL> FConnection;
+    QPointer<TCB4DatabaseMV_SQL> FAttachedTo;
 };
 
 // The query-mode class (static client cursor).

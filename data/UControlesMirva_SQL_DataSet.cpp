@@ -67,16 +67,14 @@ TCustomADODataSetMV_SQL::TCustomADODataSetMV_SQL(QObject *AOwner)
 
 TCustomADODataSetMV_SQL::~TCustomADODataSetMV_SQL()
 {
-    if (FAttachedTo && TCB4DatabaseMV_SQL::FindDatabase(FAttachedTo->DatabaseName()) == FAttachedTo)
-        FAttachedTo->DetachDataset(this);
-    else if (FAttachedTo && FAttachedTo == FConnection)
+    if (FAttachedTo)
         FAttachedTo->DetachDataset(this);
     delete FManagerSQL;
 }
 
 TCB4DatabaseMV_SQL *TCustomADODataSetMV_SQL::Database() const
 {
-    return TCB4DatabaseMV_SQL::ResolveConnection(FConnection, FDatabaseName);
+    return TCB4DatabaseMV_SQL::ResolveConnection(FConnection.data(), FDatabaseName);
 }
 
 void TCustomADODataSetMV_SQL::SetDatabase(TCB4DatabaseMV_SQL *Value)
@@ -89,8 +87,8 @@ void TCustomADODataSetMV_SQL::SetDatabase(TCB4DatabaseMV_SQL *Value)
 
 TCB4DatabaseMV_SQL *TCustomADODataSetMV_SQL::RequireConnection()
 {
-    TCB4DatabaseMV_SQL *c = TCB4DatabaseMV_SQL::ResolveConnection(FConnection, FDatabaseName);
-    if (FAttachedTo != c) {
+    TCB4DatabaseMV_SQL *c = TCB4DatabaseMV_SQL::ResolveConnection(FConnection.data(), FDatabaseName);
+    if (FAttachedTo.data() != c) {
         if (FAttachedTo)
             FAttachedTo->DetachDataset(this);
         c->AttachDataset(this);

@@ -649,6 +649,10 @@ TDataSet::TDataSet(QObject *Owner) : QObject(Owner) {}
 
 TDataSet::~TDataSet()
 {
+    for (TDataSet *m : FMasters)
+        m->FAllNested.removeAll(this);
+    for (TDataSet *d : FAllNested)
+        d->FMasters.removeAll(this);
     const QList<TDataSource *> sources = FDataSources;
     for (TDataSource *s : sources)
         s->FDataSet = nullptr;
@@ -662,6 +666,8 @@ TDataSet::~TDataSet()
         if (auto *df = dynamic_cast<TDataSetField *>(f)) {
             for (TDataSet *d : df->FNestedList)
                 d->FDataSetField = nullptr;
+            for (TDataSet *d : FAllNested)
+                d->DataSetFieldDestroyed(df);
         }
         delete f;
     }
@@ -738,11 +744,14 @@ void TDataSet::ClearFields()
 {
     for (TField *f : FFields) {
         if (auto *df = dynamic_cast<TDataSetField *>(f)) {
-            for (TDataSet *d : df->FNestedList) {
+            const QList<TDataSet *> nested = df->FNestedList;
+            for (TDataSet *d : nested) {
                 if (d->Active())
                     d->Close();
                 d->FDataSetField = nullptr;
             }
+            for (TDataSet *d : FAllNested)
+                d->DataSetFieldDestroyed(df);
         }
         delete f;
     }
@@ -941,6 +950,9 @@ void TDataSet::OpenCursor()
 
 void TDataSet::CloseCursor()
 {
+    for (TDataSet *d : NestedDataSets())
+        if (d->Active())
+            d->Close();
     InternalClose();
     FRecordset.reset();
     FBuffer.clear();
@@ -1910,6 +1922,10 @@ void TDataSet::SetDataSetField(TDataSetField *Field)
     }
     FDataSetField = Field;
     if (Field) {
+        if (TDataSet *master = Field->DataSet(); master && !master->FAllNested.contains(this)) {
+            master->FAllNested.append(this);
+            FMasters.append(master);
+        }
         if (!Field->FNestedList.contains(this))
             Field->FNestedList.append(this);
         if (!Field->FNested)
@@ -2081,5 +2097,68 @@ void TDataLink::DataEvent(TDataEvent Event, TField *Field)
     default: break;
     }
 }
+
+// ---- TFieldDataLink ----
+
+void TFieldDataLink::SetFieldName(const QString &Value)
+{
+    if (Value == FFieldName)
+        return;
+    FFieldName = Value;
+    UpdateField();
+}
+
+void TFieldDataLink::UpdateField()
+{
+    TField *f = nullptr;
+    if (Active() && !FFieldName.isEmpty())
+        f = DataSet()->FindField(FFieldName);
+    if (f != FField) {
+        FField = f;
+        FModified = false;
+        if (OnDataChange)
+            OnDataChange();
+    }
+}
+
+void TFieldDataLink::Reset()
+{
+    FModified = false;
+    if (OnDataChange)
+        OnDataChange();
+}
+
+void TFieldDataLink::UpdateRecord()
+{
+    if (FModified && FField && OnUpdateData)
+        OnUpdateData();
+    FModified = false;
+}
+
+void TFieldDataLink::ActiveChanged()
+{
+    UpdateField();
+    if (OnActiveChange)
+        OnActiveChange();
+}
+
+void TFieldDataLink::LayoutChanged() { UpdateField(); }
+
+void TFieldDataLink::RecordChanged(TField *Field)
+{
+    if (Field == nullptr || Field == FField) {
+        FModified = false;
+        if (OnDataChange)
+            OnDataChange();
+    }
+}
+
+void TFieldDataLink::EditingChanged()
+{
+    if (OnEditingChange)
+        OnEditingChange();
+}
+
+void TFieldDataLink::UpdateData() { UpdateRecord(); }
 
 } // namespace platform::db

@@ -401,6 +401,8 @@ protected:
     // Builds the fields for a recordset and binds them to its columns.
     virtual void BindFields(const RecordsetPtr &Rs);
     void SetFieldNo(TField *Field, int No) { Field->FFieldNo = No; }
+    // The master's field this dataset was (or may again be) nested in is being destroyed.
+    virtual void DataSetFieldDestroyed(TDataSetField *Field) { Q_UNUSED(Field); }
     // Adds a field while the fields are being bound.
     TField *AppendField(std::unique_ptr<TField> Field);
     // The row the cursor stands on has been replaced under it (nested details).
@@ -415,7 +417,6 @@ protected:
     void SetBofEof();
     void CheckRequiredFields();
     void MasterChanged();
-    bool IsLoading() const { return false; }
 
     RecordsetPtr FRecordset;
     QList<DbValue> FBuffer; // edit and insert copy of the current row
@@ -456,6 +457,8 @@ private:
     TDataSource *FMasterSource = nullptr;
     TDataLink *FMasterLink = nullptr;
     TDataSetField *FDataSetField = nullptr;
+    QList<TDataSet *> FAllNested; // datasets nested in this one's fields, now or before
+    QList<TDataSet *> FMasters;   // datasets this one was nested in
     TDataSetState FCalcPrevState = dsInactive;
     int FScrollDistance = 0;
 };
@@ -529,6 +532,43 @@ private:
     TDataSource *FDataSource = nullptr;
     bool FActive = false;
     bool FEditing = false;
+};
+
+// A control's link to one field of its dataset.
+class TFieldDataLink : public TDataLink
+{
+public:
+    QString FieldName() const { return FFieldName; }
+    void SetFieldName(const QString &Value);
+    // The field, once the dataset is open and has it.
+    TField *Field() const { return FField; }
+    bool CanModify() const { return !ReadOnly && FField && FField->CanModify(); }
+    bool Modified() const { return FModified; }
+    // The control changed its text: the record needs the control's value.
+    void Modify() { FModified = true; }
+    // The control shows the field's value again.
+    void Reset();
+    // Writes the control's value (through OnUpdateData) when it changed.
+    void UpdateRecord();
+
+    std::function<void()> OnDataChange;
+    std::function<void()> OnEditingChange;
+    std::function<void()> OnUpdateData;
+    std::function<void()> OnActiveChange;
+
+protected:
+    void ActiveChanged() override;
+    void RecordChanged(TField *Field) override;
+    void EditingChanged() override;
+    void UpdateData() override;
+    void LayoutChanged() override;
+
+private:
+    void UpdateField();
+
+    QString FFieldName;
+    TField *FField = nullptr;
+    bool FModified = false;
 };
 
 } // namespace platform::db

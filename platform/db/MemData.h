@@ -31,6 +31,8 @@ public:
 protected:
     RecordsetPtr InternalOpen() override;
     void InternalClose() override;
+    // The rows are the data: nothing to read again.
+    void InternalRefresh() override {}
     void ApplyRow(bool Inserted, const QList<int> &ChangedColumns) override;
     void ApplySort();
 

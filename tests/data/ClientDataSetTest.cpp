@@ -256,3 +256,25 @@ TEST(ClientDataSet, DataPacketWithATooLongTextIsRefused)
     EXPECT_THROW(LoadDataPacket(&cot, p), EDatabaseError);
     EXPECT_FALSE(cot.Active());
 }
+
+TEST(ClientDataSet, DetailsSurviveTheirMasterReopening)
+{
+    TClientDatasetMV cot;
+    LoadDataPacket(&cot, reply());
+    TClientDatasetMV remitos;
+    remitos.SetDataSetField(static_cast<TDataSetField *>(cot.FieldByName(u"remito")));
+    remitos.Open();
+
+    LoadDataPacket(&cot, reply()); // same layout: the details are attached again
+    EXPECT_TRUE(remitos.IsDetail());
+    remitos.Open();
+    EXPECT_EQ(column(remitos, "numeroUnico"), (QStringList{QStringLiteral("91 0001"), QStringLiteral("91 0002")}));
+
+    xml::DataPacket other;
+    other.fields = {{QStringLiteral("tipoError"), xml::FieldType::String, 10, {}}};
+    LoadDataPacket(&cot, other); // the nested field is gone with the old layout
+    EXPECT_FALSE(remitos.IsDetail());
+    EXPECT_FALSE(remitos.Active());
+    LoadDataPacket(&cot, reply());
+    EXPECT_FALSE(remitos.IsDetail());
+}

@@ -208,6 +208,14 @@ TEST_P(QueryDataSet, LookupCacheIsDroppedWhenTheDatasetPosts)
     ds->Post();
     EXPECT_EQ(ds->Lookup(QStringLiteral("ID_STA14"), DbValue(2), QStringLiteral("FILLER")).toString(), QStringLiteral("z"));
     EXPECT_TRUE(ds->Lookup(QStringLiteral("ID_STA14"), DbValue::null(), QStringLiteral("FILLER")).isNull());
+
+    // A refresh reads the rows again, keeps the cursor and drops the cached answer.
+    datatest::runOnFile(file, {QStringLiteral("UPDATE STA14 SET FILLER = 'w' WHERE ID_STA14 = 2")});
+    TField *filler = ds->FieldByName(u"FILLER");
+    ds->Refresh();
+    EXPECT_EQ(ds->RecNo(), 2);
+    EXPECT_EQ(filler->AsString(), QStringLiteral("w")); // the same field object, reading the new rows
+    EXPECT_EQ(ds->Lookup(QStringLiteral("ID_STA14"), DbValue(2), QStringLiteral("FILLER")).toString(), QStringLiteral("w"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QueryDataSet,

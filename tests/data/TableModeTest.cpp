@@ -289,3 +289,68 @@ TEST_F(TableLocate, EditOfARowWithoutKeyIsRefused)
     EXPECT_THROW(loose.Edit(), EDatabaseError);
     EXPECT_EQ(loose.State(), dsBrowse);
 }
+
+TEST(TableMode, RangeOnAClosedTableLearnsItsFieldsOnceAndStaysClosed)
+{
+    RecordingBackend::install();
+    RecordingBackend::script() = [](const QString &, const QList<DbValue> &) { return clientesColumns(); };
+    {
+        TCB4DataBaseMV conn;
+        conn.SetDatabaseName(QStringLiteral("RANGO"));
+        conn.SetConnectionString(QStringLiteral("Provider=Recording"));
+        conn.Open();
+        RecordingBackend::calls().clear();
+        TCB4TableMV table;
+        table.SetdatabaseName(QStringLiteral("RANGO"));
+        table.SetTableName(QStringLiteral("gva14"));
+        table.SetIndexName(QStringLiteral("COD_CLIENT"));
+        table.SetRange({DbValue(QStringLiteral("A"))}, {DbValue(QStringLiteral("B"))});
+        EXPECT_EQ(RecordingBackend::sqlTexts(),
+                  QStringList{QStringLiteral("SELECT *  FROM gva14 WHERE (1 = 2) ORDER BY COD_CLIENT")});
+        EXPECT_FALSE(table.Active());
+        table.Open();
+        EXPECT_EQ(RecordingBackend::sqlTexts().last(),
+                  QStringLiteral("SELECT *  FROM gva14 WHERE (COD_CLIENT >= 'A' AND COD_CLIENT <= 'B' ) ORDER BY COD_CLIENT"));
+    }
+    RecordingBackend::uninstall();
+}
+
+TEST_F(TableLocate, PreparedLocateBindsTheKeyAsAParameter)
+{
+    table.SetPreparedMv(true);
+    table.Open();
+    EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QStringLiteral("C40")), 0));
+    EXPECT_EQ(id(), 4);
+    EXPECT_FALSE(table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QStringLiteral("C99")), 0));
+    EXPECT_EQ(id(), 5); // the next greater key
+}
+
+TEST_F(TableLocate, DetailTableFollowsAndMarksItsMaster)
+{
+    datatest::runOnFile(file, {QStringLiteral("CREATE TABLE GVA15 (ID_GVA15 int PRIMARY KEY, COD_CLIENT varchar(6), NOTA varchar(20))"),
+                               QStringLiteral("INSERT INTO GVA15 VALUES (1, 'C10', 'uno')"),
+                               QStringLiteral("INSERT INTO GVA15 VALUES (2, 'C20', 'dos')"),
+                               QStringLiteral("INSERT INTO GVA15 VALUES (3, 'C20', 'tres')")});
+    TDataSource source;
+    source.SetDataSet(&table);
+    TCB4TableMV notes;
+    notes.SetdatabaseName(QStringLiteral("TL"));
+    notes.SetTableName(QStringLiteral("GVA15"));
+    notes.SetIsMaster(false);
+    notes.SetMasterSource(&source);
+    notes.MasterFields = QStringLiteral("COD_CLIENT");
+    table.CursorType = ctStatic;
+    table.Open(); // opens its details too
+    ASSERT_TRUE(notes.Active());
+    EXPECT_EQ(notes.VisibleRows().size(), 1u);
+    table.Next();
+    EXPECT_EQ(notes.VisibleRows().size(), 2u);
+    notes.Edit();
+    EXPECT_EQ(table.State(), dsEdit); // the master row counts as modified
+    EXPECT_TRUE(table.Modified());
+    notes.FieldByName(u"NOTA")->SetAsString(QStringLiteral("DOS"));
+    notes.Post();
+    table.Cancel();
+    table.Close();
+    EXPECT_FALSE(notes.Active());
+}

@@ -371,3 +371,35 @@ TEST(DataSetModel, GridFollowsInsertsEditsDeletesAndTheCursor)
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("beta"));
     EXPECT_EQ(view.currentIndex().row(), 0);
 }
+
+TEST(DataSet, FieldLinkFollowsItsFieldAndWritesTheControlsValue)
+{
+    auto ds = customers();
+    TDataSource src;
+    src.SetDataSet(ds.get());
+    TFieldDataLink link;
+    QString shown;   // what the control shows
+    QString typed;   // what the user typed
+    QStringList log;
+    link.OnDataChange = [&] { shown = link.Field() ? link.Field()->Text() : QString(); };
+    link.OnEditingChange = [&] { log << QStringLiteral("editing=%1").arg(link.Editing()); };
+    link.OnUpdateData = [&] { link.Field()->SetAsString(typed); };
+    link.SetFieldName(QStringLiteral("nombre"));
+    link.SetDataSource(&src);
+    EXPECT_EQ(shown, QStringLiteral("Acme"));
+    ds->Next();
+    EXPECT_EQ(shown, QStringLiteral("beta"));
+
+    EXPECT_TRUE(link.Edit());
+    typed = QStringLiteral("Beta SA");
+    link.Modify();
+    ds->Post(); // the control's value goes in before the post
+    EXPECT_EQ(ds->FieldByName(u"NOMBRE")->AsString(), QStringLiteral("Beta SA"));
+    EXPECT_EQ(log, L({"editing=1", "editing=0"}));
+    EXPECT_FALSE(link.Modified());
+
+    src.AutoEdit = false;
+    EXPECT_FALSE(link.Edit());
+    ds->Close();
+    EXPECT_EQ(link.Field(), nullptr);
+}
