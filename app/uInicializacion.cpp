@@ -2,6 +2,7 @@
 
 #include "uMirvaMessage.h"
 
+#include "controls/UEdicion.h"
 #include "data/UTParamsCentral.h"
 #include "data/UTParamsCompras.h"
 #include "data/UTParamsDorvika.h"
@@ -112,6 +113,7 @@ TInicializacion::~TInicializacion()
     FParamsFondos.reset();
     FMonedaGBL.reset();
     FParamsGBL.reset();
+    FEdicion.reset();
     FParamsTransferenciaMaestro.reset();
     FParamsTransferencia.reset();
     FParamsContabilidad.reset();
@@ -368,6 +370,17 @@ TFormatos *TInicializacion::Formatos()
     if (!FFormatos)
         FFormatos = CrearFormatos();
     return FFormatos.get();
+}
+
+TEdicion *TInicializacion::Edicion()
+{
+    if (!FEdicion) {
+        TFormatos *f = Formatos();
+        FEdicion = std::make_unique<TEdicion>(f->MaskFech(), f->MaskCan(), f->MaskImp(), f->MaskUni(), f->MaskCon(),
+                                              f->MaskPre(), f->MaskCot(), QString(), f->MaxCant(), f->MaxImp(),
+                                              f->MaxUni(), f->MaxCon(), f->MaxPre(), f->MaxCot(), 0);
+    }
+    return FEdicion.get();
 }
 
 TConfigureKeys *TInicializacion::ConfigureKeys()

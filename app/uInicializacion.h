@@ -24,6 +24,7 @@ class TAdministraProcesos;
 class TCB4DataBaseMV;
 class TCB4TableMV;
 class TConfigureKeys;
+class TEdicion;
 class TFormatos;
 class TMonedaGBL;
 class TParamsCentral;
@@ -87,6 +88,8 @@ public:
     bool HayModuloStock();
     const QStringList &LstImpresorasTexto();
     TFormatos *Formatos();
+    // The company masks for fields, made once from Formatos.
+    TEdicion *Edicion();
     // "SELECT * FROM orden ...", opened on first use and left open.
     TADODataSetMV *tblOrden();
 
@@ -170,6 +173,7 @@ private:
     std::unique_ptr<TAdministraProcesos> FAdministraProcesos;
     std::unique_ptr<TConfigureKeys> FConfigureKeys;
     std::unique_ptr<TFormatos> FFormatos;
+    std::unique_ptr<TEdicion> FEdicion;
     std::unique_ptr<TADODataSetMV> FtblOrden;
     std::unique_ptr<TCB4TableMV> FdstTyps;
     std::unique_ptr<TParamsDorvika> FParamsDorvika;

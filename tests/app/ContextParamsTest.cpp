@@ -3,6 +3,8 @@
 // and the shortcut storage.
 #include "app/uInicializacion.h"
 
+#include "controls/UEdicion.h"
+
 #include "data/ErpSchema.h"
 #include "data/UTParamsCentral.h"
 #include "data/UTParamsDorvika.h"
@@ -151,6 +153,15 @@ TEST_F(ContextParams, FormatsComeFromTheCompanysDecimals)
     EXPECT_EQ(f->MaskImp(), QStringLiteral("##,###,###,##0.00"));
     EXPECT_EQ(f->DecCan(), 3);
     EXPECT_EQ(f->Legislacion(), lArg);
+
+    TEdicion *e = context->Edicion();
+    EXPECT_EQ(context->Edicion(), e);
+    EXPECT_EQ(e->MaskImp(), f->MaskImp());
+    EXPECT_EQ(e->MaskCant(), QStringLiteral("#,###,###,##0.000"));
+    EXPECT_EQ(e->MaxUni(), f->MaxUni());
+    EXPECT_EQ(e->MaskFech, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(e->GetDisplayFormat(QStringLiteral("COTIZCONTA")), QString());
+    EXPECT_EQ(e->MaxCotCN(), 0.0);
 }
 
 TEST_F(ContextParams, FormatDefinitionsByName)
@@ -221,7 +232,7 @@ TEST_F(ContextParams, EverythingIsFreedBeforeItsConnection)
         context->ParamsCentral();
         context->ParamsTransferencia();
         context->MonedaGBL()->GetMonedaCorriente();
-        context->Formatos();
+        context->Edicion();
         context->tblOrden();
         context->ConfigureKeys()->GetTeclas(QStringLiteral("a"), QStringLiteral("f"));
         context->ConfigureKeys()->InitDatamodule();
