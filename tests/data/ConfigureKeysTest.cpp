@@ -117,6 +117,24 @@ TEST_F(ConfigureKeys, RestoreDefaultsOfOneWindowOrAll)
     EXPECT_EQ(keys.Datamodule()->tblConfiguraTeclado->RecordCount(), 3);
 }
 
+TEST_F(ConfigureKeys, RestoreThatFailsHalfwayLeavesEveryRowAsItWas)
+{
+    row(QStringLiteral("a1"), kForm, QStringLiteral("F5"), QStringLiteral("F2"));
+    row(QStringLiteral("a2"), kForm, QStringLiteral("F6"), QStringLiteral("F3"));
+    row(QStringLiteral("a3"), QStringLiteral("otra"), QStringLiteral("F7"), QStringLiteral("F4"));
+    erp.exec(QStringLiteral("CREATE TRIGGER no_a2 BEFORE UPDATE ON TRA71 WHEN NEW.ACCION = 'a2' "
+                            "BEGIN SELECT RAISE(ABORT, 'bloqueada'); END"));
+    EXPECT_ANY_THROW(keys.RestaurarTeclas(kForm));
+    EXPECT_FALSE(erp.conn.InTransaction());
+    EXPECT_EQ(teclas(QStringLiteral("a1"), kForm), QStringLiteral("F5"));
+    EXPECT_EQ(teclas(QStringLiteral("a2"), kForm), QStringLiteral("F6"));
+    TCB4TableMV *tbl = keys.Datamodule()->tblConfiguraTeclado;
+    EXPECT_FALSE(tbl->FilteredTable());
+    EXPECT_EQ(tbl->RecordCount(), 3);
+    EXPECT_TRUE(tbl->Locate(QStringLiteral("accion"), DbValue(QStringLiteral("a1")), 0));
+    EXPECT_EQ(tbl->FieldByName(u"teclas")->AsString(), QStringLiteral("F5"));
+}
+
 TEST_F(ConfigureKeys, SaveCommitsBeforeTheWindowTakesTheKeys)
 {
     row(QStringLiteral("actGrabar"), kForm, QStringLiteral("F2"), QStringLiteral("F2"));
