@@ -2,7 +2,21 @@
 
 #include "uMirvaMessage.h"
 
+#include "controls/UEdicion.h"
+#include "data/UTParamsCentral.h"
+#include "data/UTParamsCompras.h"
+#include "data/UTParamsDorvika.h"
+#include "data/UTParamsFondos.h"
+#include "data/UTParamsGBL.h"
+#include "data/UTParamsStock.h"
+#include "data/UTParamsTransferencia.h"
+#include "data/UTParamsTransferenciaMaestro.h"
 #include "data/uControlesMirva.h"
+#include "data/udmConfigureKeys.h"
+#include "data/uFormato.h"
+#include "data/uTParamsCodigoBarras.h"
+#include "data/uTParamsContabilidad.h"
+#include "data/uTParamsKuvel.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UAdministraprocesos.h"
 #include "foundation/uFormatSettings.h"
@@ -59,8 +73,10 @@ TInicializacion::TInicializacion(std::shared_ptr<TLogueoHost> host)
     FExisteStock = u'I';
     FLogueo = std::make_unique<TLogueoMv>(std::move(host));
     AplicarConfiguracionRegional();
+    SetDataContext(this);
 }
 
+// Whatever reads through a connection is freed before the connections.
 TInicializacion::~TInicializacion()
 {
     TManagedLogFile::Write(ltStart, QStringLiteral("TInicializacion.Destroy"));
@@ -71,6 +87,36 @@ TInicializacion::~TInicializacion()
     FAdministraProcesos.reset();
     audit("Free FLogueo");
     FLogueo.reset();
+    audit("Free ConfigureKeys");
+    FConfigureKeys.reset();
+    audit("Free FParamKuvel");
+    FParamsKuvel.reset();
+    audit("Free FFormatos");
+    FFormatos.reset();
+    audit("Free FParamsDorvika");
+    FParamsDorvika.reset();
+    audit("Free FParamsCodBarras");
+    FParamsCodBarras.reset();
+    audit("Free FParamsStock");
+    FParamsStock.reset();
+    if (FdstTyps)
+        FdstTyps->Close();
+    audit("Free FDstTyps");
+    FdstTyps.reset();
+    audit("Free FtblOrden");
+    FtblOrden.reset();
+    audit("Free FParamsCompras");
+    FParamsCompras.reset();
+    audit("Free FParamsCentral");
+    FParamsCentral.reset();
+    audit("Free FParamsFondos");
+    FParamsFondos.reset();
+    FMonedaGBL.reset();
+    FParamsGBL.reset();
+    FEdicion.reset();
+    FParamsTransferenciaMaestro.reset();
+    FParamsTransferencia.reset();
+    FParamsContabilidad.reset();
     audit("Free FdbConnection");
     FdbConnection.reset();
     audit("Free FdbConnectionCN");
@@ -78,6 +124,7 @@ TInicializacion::~TInicializacion()
     FdbSystemConnection.reset();
     audit("Free FLstImpresorasTexto");
     FLstImpresorasTexto.reset();
+    ReleaseDataContext(this);
     TManagedLogFile::Write(ltDown, QStringLiteral("TInicializacion.Destroy"));
 }
 
@@ -311,6 +358,132 @@ bool TInicializacion::LogKuvel(int, const QString &, QString &, QString &, QStri
 {
     Err = QStringLiteral("El ingreso del sistema de restaurantes no está disponible en este programa.");
     throw Exception(Err);
+}
+
+std::unique_ptr<TFormatos> TInicializacion::CrearFormatos()
+{
+    return std::make_unique<TFormatos>(dbConnection()->DatabaseName(), Legislacion());
+}
+
+TFormatos *TInicializacion::Formatos()
+{
+    if (!FFormatos)
+        FFormatos = CrearFormatos();
+    return FFormatos.get();
+}
+
+TEdicion *TInicializacion::Edicion()
+{
+    if (!FEdicion) {
+        TFormatos *f = Formatos();
+        FEdicion = std::make_unique<TEdicion>(f->MaskFech(), f->MaskCan(), f->MaskImp(), f->MaskUni(), f->MaskCon(),
+                                              f->MaskPre(), f->MaskCot(), QString(), f->MaxCant(), f->MaxImp(),
+                                              f->MaxUni(), f->MaxCon(), f->MaxPre(), f->MaxCot(), 0);
+    }
+    return FEdicion.get();
+}
+
+TConfigureKeys *TInicializacion::ConfigureKeys()
+{
+    if (!FConfigureKeys)
+        FConfigureKeys = std::make_unique<TConfigureKeys>(GetShortCutTableName(), GetIdxAccionForm(), GetIdxFormAccion());
+    return FConfigureKeys.get();
+}
+
+TADODataSetMV *TInicializacion::tblOrden()
+{
+    if (!FtblOrden) {
+        auto q = std::make_unique<TADODataSetMV>();
+        q->SetDatabase(dbConnection());
+        q->SetCommandText(QStringLiteral("SELECT * FROM orden WHERE descripcio <> ") + QStringLiteral("''"));
+        q->Open();
+        FtblOrden = std::move(q);
+    }
+    return FtblOrden.get();
+}
+
+namespace {
+
+// A record made on first use with the main connection's registered name.
+template <typename T>
+T *byName(std::unique_ptr<T> &field, TInicializacion &context)
+{
+    if (!field)
+        field = std::make_unique<T>(context.dbConnection()->DatabaseName());
+    return field.get();
+}
+
+// A record made on first use over the main connection itself.
+template <typename T>
+T *byConnection(std::unique_ptr<T> &field, TInicializacion &context)
+{
+    if (!field)
+        field = std::make_unique<T>(context.dbConnection());
+    return field.get();
+}
+
+} // namespace
+
+TParamsDorvika *TInicializacion::ParamsDorvika() { return byName(FParamsDorvika, *this); }
+TParamsKuvel *TInicializacion::ParamsKuvel() { return byName(FParamsKuvel, *this); }
+TParamsStock *TInicializacion::ParamsStock() { return byName(FParamsStock, *this); }
+TParamsCompras *TInicializacion::ParamsCompras() { return byName(FParamsCompras, *this); }
+TParamsFondos *TInicializacion::ParamsFondos() { return byName(FParamsFondos, *this); }
+TParamsCodigoBarras *TInicializacion::ParamsCodBarras() { return byName(FParamsCodBarras, *this); }
+TParamsContabilidad *TInicializacion::ParamsContabilidad() { return byName(FParamsContabilidad, *this); }
+TParamsGBL *TInicializacion::ParamsGBL() { return byName(FParamsGBL, *this); }
+TMonedaGBL *TInicializacion::MonedaGBL() { return byName(FMonedaGBL, *this); }
+TParamsCentral *TInicializacion::ParamsCentral() { return byConnection(FParamsCentral, *this); }
+TParamsTransferencia *TInicializacion::ParamsTransferencia() { return byConnection(FParamsTransferencia, *this); }
+TParamsTransferenciaMaestro *TInicializacion::ParamsTransferenciaMaestro()
+{
+    return byConnection(FParamsTransferenciaMaestro, *this);
+}
+
+QString TInicializacion::CodBarrasBandera_Importe() { return ParamsCodBarras()->GetBanderaImporte(); }
+QString TInicializacion::CodBarrasBandera_Peso() { return ParamsCodBarras()->GetBanderaPeso(); }
+QString TInicializacion::CodBarras_MascaraPeso() { return ParamsCodBarras()->GetMascaraBarras(); }
+QString TInicializacion::CodBarras_MascaraImporte() { return ParamsCodBarras()->GetMascaraBarras(); }
+
+bool TInicializacion::EsPais_Bolivia()
+{
+    return ParamsDorvika()->EsPais_Bolivia();
+}
+
+bool TInicializacion::EsLegislacionBolivia()
+{
+    return Legislacion() == lArg && EsPais_Bolivia();
+}
+
+QString TInicializacion::GetSiglasCUIT()
+{
+    return ParamsDorvika()->GetSiglasCUIT();
+}
+
+QString TInicializacion::GetTyp(const QString &TypName)
+{
+    if (!FdstTyps) {
+        auto t = std::make_unique<TCB4TableMV>();
+        t->SetdatabaseName(dbConnection()->DatabaseName());
+        t->SetTableName(QStringLiteral("Typs"));
+        t->Open();
+        FdstTyps = std::move(t);
+    }
+    if (!FdstTyps->Locate(QStringLiteral("NOMBRE_TYP"), QStringLiteral("Nombre_Typ"), {platform::db::DbValue(TypName)}, 0))
+        throw Exception(QStringLiteral("Archivo de formatos  %1 no hallado.").arg(TypName));
+    QString text;
+    try {
+        text = FdstTyps->FieldByName(u"Memo_Typ")->AsString();
+    } catch (Exception &e) {
+        e.setMessage(QStringLiteral("Archivo de formatos %1 dañado.(%2)").arg(TypName, e.message()));
+        throw;
+    } catch (const std::exception &e) {
+        throw Exception(
+            QStringLiteral("Archivo de formatos %1 dañado.(%2)").arg(TypName, QString::fromLocal8Bit(e.what())));
+    }
+    if (text.isEmpty())
+        throw Exception(QStringLiteral("Archivo de formatos  %1 vacío.").arg(TypName));
+    return text;
 }
 
 void ConnectMessageContext(TInicializacion *context)

@@ -9,7 +9,9 @@
 // Main thread only.
 #include "uLogueoMV.h"
 
+#include "data/uDataContext.h"
 #include "foundation/UInternacionalizacion.h"
+#include "platform/db/DbValue.h"
 
 #include <QStringList>
 
@@ -17,8 +19,25 @@
 #include <memory>
 
 class QObject;
+class TADODataSetMV;
 class TAdministraProcesos;
 class TCB4DataBaseMV;
+class TCB4TableMV;
+class TConfigureKeys;
+class TEdicion;
+class TFormatos;
+class TMonedaGBL;
+class TParamsCentral;
+class TParamsCodigoBarras;
+class TParamsCompras;
+class TParamsContabilidad;
+class TParamsDorvika;
+class TParamsFondos;
+class TParamsGBL;
+class TParamsKuvel;
+class TParamsStock;
+class TParamsTransferencia;
+class TParamsTransferenciaMaestro;
 
 // Where EjecutarExe and its kin look for a sibling program.
 enum TResourceDirStruct { rdsCommonClient, rdsSystemClient };
@@ -26,7 +45,7 @@ enum TResourceDirStruct { rdsCommonClient, rdsSystemClient };
 // The success callback of the restaurant log-on.
 using TFinishedEvent = std::function<bool(const QString &User, const QString &Companie, QString &Error)>;
 
-class TInicializacion
+class TInicializacion : public TDataContext
 {
 public:
     // The host is the log-on's view of the application (tests hand a fake).
@@ -49,11 +68,13 @@ public:
     virtual QString GetDatabaseName() = 0;
     virtual QString GetNombreContabilidad() { return QStringLiteral("Contabilidad"); }
     virtual void AplicarConfiguracionRegional();
+    // The company's number formats, on the main connection.
+    virtual std::unique_ptr<TFormatos> CrearFormatos();
     virtual int GetHelpContext(QObject *aControl);
 
     TLogueoMv *Logueo() const { return FLogueo.get(); }
     QString UsuarioNombre() { return GetUsuarioNombre(); }
-    TCB4DataBaseMV *dbConnection() { return GetdbConnection(); }
+    TCB4DataBaseMV *dbConnection() override { return GetdbConnection(); }
     TCB4DataBaseMV *dbSystemConnection() { return GetdbSystemConnection(); }
     TCB4DataBaseMV *dbConnectionCN() { return GetdbConnection(); }
     QString NameModuleConfigKeys() { return GetNameModuleConfigKeys(); }
@@ -66,6 +87,34 @@ public:
     QString CommonClientDir();
     bool HayModuloStock();
     const QStringList &LstImpresorasTexto();
+    TFormatos *Formatos();
+    // The company masks for fields, made once from Formatos.
+    TEdicion *Edicion();
+    // "SELECT * FROM orden ...", opened on first use and left open.
+    TADODataSetMV *tblOrden();
+
+    // Parameter records, each made on first use and kept to the end; a
+    // failure to make one raises and the next use tries again.
+    TParamsDorvika *ParamsDorvika();
+    TParamsKuvel *ParamsKuvel();
+    TParamsStock *ParamsStock();
+    TParamsCompras *ParamsCompras();
+    TParamsFondos *ParamsFondos();
+    TParamsCodigoBarras *ParamsCodBarras();
+    TParamsContabilidad *ParamsContabilidad();
+    TParamsGBL *ParamsGBL();
+    TMonedaGBL *MonedaGBL();
+    TParamsCentral *ParamsCentral();
+    TParamsTransferencia *ParamsTransferencia();
+    TParamsTransferenciaMaestro *ParamsTransferenciaMaestro();
+    QString CodBarrasBandera_Importe();
+    QString CodBarrasBandera_Peso();
+    QString CodBarras_MascaraPeso();
+    QString CodBarras_MascaraImporte();
+
+    // The keyboard-shortcut storage of the program (made on first use: the
+    // table and index names come from the program's own class).
+    TConfigureKeys *ConfigureKeys();
 
     QChar TipoProceso() const { return fTipoProceso; }
     void SetTipoProceso(QChar value) { fTipoProceso = value; }
@@ -77,6 +126,13 @@ public:
     bool ExisteSistema(QChar Modulo);
     static bool EsKuvel();
     bool EsLegislacionChile() { return Legislacion() == LChile; }
+    bool EsLegislacionBolivia();
+    bool EsPais_Bolivia();
+    QString SiglaCuit() { return GetSiglasCUIT(); }
+    QString GetSiglasCUIT();
+    // The text of a format definition of the table Typs; raises when it is
+    // missing, unreadable or empty.
+    QString GetTyp(const QString &TypName);
     QString RegistryPathToolbar(const QString &RelativePath) const;
     // Next identifier of the table from the stored procedure p_ProviderId; a
     // failing run is logged, and reading its missing result then raises.
@@ -115,6 +171,23 @@ private:
     std::unique_ptr<TCB4DataBaseMV> FdbSystemConnection;
     std::unique_ptr<TCB4DataBaseMV> FdbConnection;
     std::unique_ptr<TAdministraProcesos> FAdministraProcesos;
+    std::unique_ptr<TConfigureKeys> FConfigureKeys;
+    std::unique_ptr<TFormatos> FFormatos;
+    std::unique_ptr<TEdicion> FEdicion;
+    std::unique_ptr<TADODataSetMV> FtblOrden;
+    std::unique_ptr<TCB4TableMV> FdstTyps;
+    std::unique_ptr<TParamsDorvika> FParamsDorvika;
+    std::unique_ptr<TParamsKuvel> FParamsKuvel;
+    std::unique_ptr<TParamsStock> FParamsStock;
+    std::unique_ptr<TParamsCompras> FParamsCompras;
+    std::unique_ptr<TParamsFondos> FParamsFondos;
+    std::unique_ptr<TParamsCentral> FParamsCentral;
+    std::unique_ptr<TParamsCodigoBarras> FParamsCodBarras;
+    std::unique_ptr<TParamsContabilidad> FParamsContabilidad;
+    std::unique_ptr<TParamsTransferencia> FParamsTransferencia;
+    std::unique_ptr<TParamsTransferenciaMaestro> FParamsTransferenciaMaestro;
+    std::unique_ptr<TParamsGBL> FParamsGBL;
+    std::unique_ptr<TMonedaGBL> FMonedaGBL;
     bool FLegislacionLeida = false;
     TLegislacion FLegislacion = lArg;
 };

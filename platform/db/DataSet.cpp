@@ -268,7 +268,15 @@ void TField::SetAsVariant(const DbValue &Value)
 {
     if (!FDataSet)
         return;
-    FDataSet->SetFieldData(this, Coerce(Value));
+    const DbValue v = Coerce(Value);
+    if (FDataType == ftFloat && (MinValue != 0 || MaxValue != 0) && !v.isEmptyOrNull()) {
+        const double d = v.toDouble();
+        if (d < MinValue || d > MaxValue)
+            raiseDataError(DataErrorKind::Database,
+                           QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+                               .arg(floatToText(d), DisplayName(), floatToText(MinValue), floatToText(MaxValue)));
+    }
+    FDataSet->SetFieldData(this, v);
 }
 
 QString TField::GetAsString() const { return FormatValue(Value(), QString()); }

@@ -128,6 +128,9 @@ public:
     // Characters an edit lets through for this field; empty: any.
     QString ValidChars;
     bool IsValidChar(QChar c) const { return ValidChars.isEmpty() || ValidChars.contains(c); }
+    // The values a floating-point field accepts; both 0: any value.
+    double MinValue = 0;
+    double MaxValue = 0;
 
     std::function<void(TField *, QString &, bool)> OnGetText;
     std::function<void(TField *, const QString &)> OnSetText;

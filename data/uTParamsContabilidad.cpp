@@ -1,0 +1,8 @@
+#include "uTParamsContabilidad.h"
+
+#include "uControlesMirva.h"
+
+bool TParamsContabilidad::HayRegistros() const
+{
+    return !(tblParam()->Bof() && tblParam()->Eof());
+}
