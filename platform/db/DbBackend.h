@@ -61,7 +61,7 @@ struct ConnectionSpec
 
 // Parses "key=value;..." (values may be quoted with " or '); keys upper-cased.
 QList<std::pair<QString, QString>> parseConnectionString(const QString &text);
-// The spec of a connection string; raises DbError for one it cannot use.
+// What a connection string asks for; raises DbError for one it cannot use.
 ConnectionSpec mapConnectionString(const QString &text);
 // The connection string with its password replaced by "***", for logs.
 QString maskedConnectionString(const QString &text);
