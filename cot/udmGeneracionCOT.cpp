@@ -1491,6 +1491,9 @@ bool TdmGenCOT::ConvertirXMLaDataset(const QString &ArchivoCOT, const QString &A
         FErroresRemito.reset();
         FRemitos.reset();
         cdsCOT->Close();
+        // Neither reply: nothing of an earlier reply is processed again.
+        cdsError->Close();
+        FRespuestaError = false;
         if (QFile::exists(ArchivoCOT)) {
             const auto packet = platform::xml::transformFile(
                 ArchivoTransformacion(PathFile, QStringLiteral("TransformationCOT.xtr")), ArchivoCOT);
@@ -1710,7 +1713,7 @@ void TdmGenCOT::ProcesarCot()
             cmdErrores->FieldByName(u"descripcionerror")->SetAsString(descripcion);
             cmdErrores->Post();
         };
-        if (FRespuestaError) {
+        if (FRespuestaError && cdsError->Active()) {
             for (cdsError->First(); !cdsError->Eof(); cdsError->Next()) {
                 cmdTBError->Append();
                 cmdTBError->FieldByName(u"Tipo")->SetAsString(Texto(cdsError, "tipoError"));
@@ -1719,7 +1722,7 @@ void TdmGenCOT::ProcesarCot()
                 cmdTBError->Post();
             }
             cmdTBError->First();
-        } else if (cdsCOT->Active()) {
+        } else if (cdsCOT->Active() && FRemitos && FErroresRemito) {
             for (cdsCOT->First(); !cdsCOT->Eof(); cdsCOT->Next()) {
                 const QString numero = Texto(cdsCOT, "numeroComprobante");
                 const QString integridad = Texto(cdsCOT, "codigoIntegridad");
