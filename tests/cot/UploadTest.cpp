@@ -7,6 +7,9 @@
 #include "support/FakeServers.h"
 #include "support/ScopedEnv.h"
 
+#include "foundation/uQvPaths.h"
+#include "foundation/uQvWriteToLog.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -321,4 +324,31 @@ TEST_F(Upload, ProxyOnlyWhenTheSettingsAskForIt)
     ASSERT_EQ(proxy.uses().size(), 1);
     EXPECT_TRUE(proxy.uses().at(0).authorized);
     EXPECT_EQ(agency.requests().size(), 2);
+}
+
+TEST_F(Upload, PasswordsNeverReachTheLog)
+{
+    testsupport::ScopedEnv logs("GENCOT_COMMON_APPDATA", dir.file(QStringLiteral("appdata")).toLocal8Bit());
+    TQvPaths::ResetCache();
+    TManagedLogFile::ClearThreadData();
+    FakeAgency agency;
+    testsupport::FakeProxy proxy(QStringLiteral("ana"), QStringLiteral("secreta"));
+    ASSERT_TRUE(agency.isRunning());
+    ASSERT_TRUE(proxy.isRunning());
+    agency.answer(200, QByteArrayLiteral("<html>clave123 equivocada</html>"));
+    Point(agency.url());
+    conn->Execute(QStringLiteral("UPDATE GVA123 SET AUT_BASICA = 1, SERVIDOR = '127.0.0.1', PORT_PROXY = ?, "
+                                 "USER_PROXY = 'ana', PROXY_CONT = 'equivocada'"),
+                  {DbValue(int(proxy.port()))});
+    EXPECT_FALSE(dm->GenerarASCII()); // the proxy refuses the credentials
+    conn->Execute(QStringLiteral("UPDATE GVA123 SET AUT_BASICA = 0"));
+    EXPECT_FALSE(dm->GenerarASCII()); // the agency's page is logged whole
+    QString log;
+    for (const QString &f : QDir(dir.file(QStringLiteral("appdata/Quarv/Logs"))).entryList({QStringLiteral("*.log")}))
+        log += QString::fromLatin1(testsupport::readAll(dir.file(QStringLiteral("appdata/Quarv/Logs/")) + f));
+    TManagedLogFile::ClearThreadData();
+    TQvPaths::ResetCache();
+    EXPECT_TRUE(log.contains(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("clave123")), 1) << log.toStdString(); // only inside the agency's page
+    EXPECT_EQ(log.count(QStringLiteral("equivocada")), 1) << log.toStdString();
 }
