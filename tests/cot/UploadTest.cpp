@@ -352,3 +352,17 @@ TEST_F(Upload, PasswordsNeverReachTheLog)
     EXPECT_EQ(log.count(QStringLiteral("clave123")), 1) << log.toStdString(); // only inside the agency's page
     EXPECT_EQ(log.count(QStringLiteral("equivocada")), 1) << log.toStdString();
 }
+
+TEST_F(Upload, MissingTransformationIsAFailedConversion)
+{
+    FakeAgency agency;
+    ASSERT_TRUE(agency.isRunning());
+    agency.answer(200, Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), {}, {}}}));
+    Point(agency.url());
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
+    ASSERT_TRUE(QFile::remove(QDir(work()).filePath(QStringLiteral("TransformationCOT.xtr"))));
+    EXPECT_FALSE(dm->GenerarASCII());
+    EXPECT_TRUE(ReplyFile("FileLogRentas.xml"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
+    EXPECT_TRUE(messages.Requests.isEmpty());
+}
