@@ -1,6 +1,7 @@
 #include "GENCOT.h"
 
 #include "uInicializacionsGENCOT.h"
+#include "udmGeneracionCOT.h"
 
 #include "foundation/uQvFrmTransient.h"
 #include "foundation/uQvSysInfoGW.h"
@@ -12,6 +13,9 @@ const QString GenCotTitulo = QStringLiteral("Generación Archivo de Transporte d
 
 void Tapp::CrearFormularios()
 {
+    // The data module comes before the windows that use it.
+    if (!dmGenCOT)
+        dmGenCOT = platform::ui::TDataModule::Create<TdmGenCOT>();
     TManagedLogFile::Write(ltAudit, QStringLiteral("Tapp.CrearFormularios: la ventana principal aún no forma parte "
                                                    "del programa"));
 }
@@ -45,6 +49,7 @@ int RunGenCot()
         ConnectMessageContext(&context);
         Tapp app;
         code = app.Inicializar(1, GenCotTitulo, platform::win::CommandLine::paramStr(5));
+        delete dmGenCOT;
         ConnectMessageContext(nullptr);
         Inicializacion = nullptr;
     }

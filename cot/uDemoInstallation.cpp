@@ -56,7 +56,12 @@ QString withSlash(const QString &path)
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
-void fillCompanyDatabase(const QString &file)
+} // namespace
+
+const QString TDemoInstallation::AgencyTestUrl =
+    QStringLiteral("https://cot.test.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do");
+
+void TDemoInstallation::CreateCompanyDatabase(const QString &file, const QString &agencyUrl)
 {
     QFile::remove(file);
     ErpSchema::Create(file);
@@ -68,14 +73,96 @@ void fillCompanyDatabase(const QString &file)
     current.remove(QLatin1Char('.'));
     db.Execute(QStringLiteral("INSERT INTO [Version] ([ID_Version], [Version]) VALUES (1, '1600005')"));
     db.Execute(QStringLiteral("INSERT INTO [Version] ([ID_Version], [Version]) VALUES (2, ?)"), {current});
-    db.Execute(QStringLiteral("INSERT INTO [GVA16] ([ID_GVA16], [CUIT], [SIGLAS_CUI], [CCONTROL]) "
-                              "VALUES (1, '30-71234567-1', 'CUIT', 0)"));
+    db.Execute(QStringLiteral("INSERT INTO [GVA16] ([ID_GVA16], [CUIT], [SIGLAS_CUI], [CCONTROL], [RAZON_SOCI], "
+                              "[DOMICILIO], [LOCALIDAD], [C_POSTAL]) VALUES (1, '30-71234567-1', 'CUIT', 0, "
+                              "'Empresa de Demostración S.A.', 'Av. San Martín', 'Lanús', '1824')"));
     db.Execute(QStringLiteral("INSERT INTO [MVANUM] ([ID_MVANUM], [CANTIDADES], [IMPORTES], [UNIDADES], "
                               "[CONTABLES], [PRECIOS], [COTIZACION]) VALUES (1, 2, 2, 2, 2, 2, 4)"));
+    const char *const statements[] = {
+        "INSERT INTO GVA18 (ID_GVA18, COD_PROVIN, NOMBRE_PRO) VALUES (1, '01', 'Buenos Aires'), "
+        "(2, '02', 'Capital Federal')",
+        "INSERT INTO GVA05 (ID_GVA05, COD_ZONA, NOMBRE_ZON) VALUES (1, '01', 'Norte'), (2, '02', 'Sur')",
+        "INSERT INTO GVA23 (ID_GVA23, COD_VENDED, NOMBRE_VEN, INHABILITA) VALUES (1, '01', 'Juan Pérez', 0), "
+        "(2, '02', 'Ana Ruiz', 1)",
+        "INSERT INTO STA22 (ID_STA22, COD_SUCURS, NOMBRE_SUC, INHABILITA) VALUES (1, '01', 'Depósito Central', 0)",
+        "INSERT INTO GVA24 (ID_GVA24, COD_TRANSP, NOMBRE_TRA, CUIT_TRANS, DOM_TRANS, LOCALIDAD, COD_POSTAL) VALUES "
+        "(1, 'T01', 'Transportes del Sur S.A.', '30-70987654-3', 'Av. Mitre 1500', 'Avellaneda', '1870'), "
+        "(2, 'T02', 'Logística Oeste S.R.L.', '30-71111222-4', 'Ruta 7 km 45', 'Luján', '6700')",
+        "INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, RAZON_SOCI, DOMICILIO, LOCALIDAD, C_POSTAL, CUIT, TIPO_DOC, IVA_L, "
+        "IVA_D, COD_PROVIN, COD_ZONA) VALUES "
+        "(1, '000001', 'Ferretería El Tornillo S.R.L.', 'Belgrano 345', 'La Plata', '1900', '30-68765432-1', 80, "
+        "'S', 'S', '01', '01'), "
+        "(2, '000002', 'María González', 'Calle 12 1234', 'Quilmes', '1878', '25123456', 96, 'S', 'N', '01', '02'), "
+        "(3, '000003', 'Distribuidora Pampa S.A.', 'Rivadavia 2020', 'Mar del Plata', '7600', '30-55555555-5', 80, "
+        "'S', 'N', '01', '02'), "
+        "(4, '000004', 'John Smith', 'Córdoba 99', 'Tigre', '1648', 'AB123456', 94, 'S', 'N', '02', '01'), "
+        "(5, '000005', 'Cooperativa Agrícola | Sur', 'Ruta 3 km 20', 'Cañuelas', '1814', '1234', 99, 'N', 'N', "
+        "'01', '01')",
+        "INSERT INTO DIRECCION_ENTREGA (ID_DIRECCION_ENTREGA, COD_CLIENTE, DIRECCION, LOCALIDAD, CODIGO_POSTAL) VALUES "
+        "(1, '000001', 'Calle 50 800', 'La Plata', '1900')",
+        "INSERT INTO GVA15 (ID_GVA15, IDENT_COMP, DESCRIPCIO, IVA_VTAS, TIPO_COMP) VALUES "
+        "(1, 'FAC', 'Factura', 'S', 'F'), (2, 'N/D', 'Nota de débito', 'S', 'D'), "
+        "(3, 'N/C', 'Nota de crédito', 'S', 'C'), (4, 'PRE', 'Presupuesto', 'N', 'F')",
+        "INSERT INTO MEDIDA (ID_MEDIDA, SIGLA_MEDIDA) VALUES (1, 'UNI'), (2, 'KG'), (3, 'M2')",
+        "INSERT INTO GVA125 (ID_GVA125, RENTA_PROD, DESCRIPCIO) VALUES (1, '011234', 'Bulonería'), "
+        "(2, '021010', 'Cemento'), (3, '031500', 'Chapas')",
+        "INSERT INTO STA11 (ID_STA11, COD_ARTICU, DESCRIPCIO, RENTA_PROD, RENTA_UM_S, RENTA_UM_V, RENTA_EQ_S, "
+        "RENTA_EQ_V, PRODUCTO_TERMINADO_COT) VALUES "
+        "(1, 'ART001', 'Tornillo hexagonal 1/4', '011234', '7', '1', 1, 0.01, 'S'), "
+        "(2, 'ART002', 'Cemento portland 50 kg', '021010', '1', '1', 50, 50, 'S'), "
+        "(3, 'ART003', 'Chapa galvanizada', '031500', '3', '3', 1, 1, 'N')",
+        // Invoices, notes and their stock movements.
+        "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, ESTADO, SENIA, ID_A_RENTA, IMPORTE, FECHA_EMIS, COD_CLIENT, "
+        "COD_TRANSP, COD_VENDED, COD_SUCURS, TCOMP_IN_V, AFEC_STK, ID_DIRECCION_ENTREGA) VALUES "
+        "(1, 'FAC', 'A000100000101', 'EMI', 0, 0, 30000, '2026-12-10 00:00:00', '000001', 'T01', '01', '01', 'FR', 1, 1), "
+        "(2, 'FAC', 'B000100000045', 'EMI', 0, 0, 15000, '2026-12-10 00:00:00', '000002', 'T01', '01', '01', 'FR', 1, NULL), "
+        "(3, 'FAC', 'B000100000046', 'EMI', 0, 0, 50000, '2026-12-10 00:00:00', '000000', 'T02', '01', '01', 'FR', 1, NULL), "
+        "(4, 'FAC', 'E000100000007', 'EMI', 0, 0, 2000, '2026-12-11 00:00:00', '000003', 'T02', '01', '01', 'FR', 1, NULL), "
+        "(5, 'FAC', 'z000100000008', 'EMI', 0, 0, 45000, '2026-12-11 00:00:00', '000004', 'T01', '01', '01', 'FR', 1, NULL), "
+        "(6, 'FAC', 'T000100000009', 'EMI', 0, 0, 1234.5, '2026-12-11 00:00:00', '000005', 'T01', '01', '01', 'FR', 0, NULL), "
+        "(7, 'N/D', 'A000100000011', 'EMI', 0, 0, 500, '2026-12-11 00:00:00', '000001', 'T01', '01', '01', 'FR', 1, NULL), "
+        "(8, 'N/C', 'A000100000101', 'EMI', 0, 0, 800, '2026-12-11 00:00:00', '000001', 'T01', '01', '01', 'DC', 1, NULL), "
+        "(9, 'FAC', 'A000100000102', 'ANU', 0, 0, 999, '2026-12-11 00:00:00', '000001', 'T01', '01', '01', 'FR', 1, NULL)",
+        "INSERT INTO STA14 (ID_STA14, T_COMP, N_COMP, TCOMP_IN_S, NCOMP_IN_S, COD_PRO_CL, ESTADO_MOV, FECHA_MOV, "
+        "ID_A_RENTA, FILLER, IMPORTE_TOTAL_CON_IMPUESTOS, CANTIDAD_KILOS, COD_TRANSP, ID_DIRECCION_ENTREGA) VALUES "
+        "(1, 'FAC', 'A000100000101', 'FR', '00000101', '000001', 'P', '2026-12-10 00:00:00', 0, '', 36300, 120, 'T01', 1), "
+        "(2, 'FAC', 'B000100000045', 'FR', '00000045', '000002', 'P', '2026-12-10 00:00:00', 0, '', 18150, 30, 'T01', NULL), "
+        "(3, 'FAC', 'B000100000046', 'FR', '00000046', '000000', 'P', '2026-12-10 00:00:00', 0, '', 60500, 800, 'T02', NULL), "
+        "(4, 'FAC', 'E000100000007', 'FR', '00000007', '000003', 'P', '2026-12-11 00:00:00', 0, '', 2420, 5000, 'T02', NULL), "
+        "(5, 'FAC', 'z000100000008', 'FR', '00000008', '000004', 'P', '2026-12-11 00:00:00', 0, '', 45000.01, 10, 'T01', NULL), "
+        "(6, 'FAC', 'T000100000009', 'FR', '00000009', '000005', 'P', '2026-12-11 00:00:00', 0, '', 1493.75, 4500, 'T01', NULL), "
+        "(7, 'N/D', 'A000100000011', 'FR', '00000011', '000001', 'P', '2026-12-11 00:00:00', 0, '', 605, 2, 'T01', NULL), "
+        "(8, 'N/C', 'A000100000101', 'DC', '00000012', '000001', 'P', '2026-12-11 00:00:00', 0, '', 968, 3, 'T01', NULL), "
+        "(9, 'REM', 'X000100000020', 'FR', '00000020', '000003', 'P', '2026-12-11 00:00:00', 0, '', 12100, 900, 'T02', NULL), "
+        "(10, 'REM', 'R000100000021', 'RE', '00000021', '000000', 'P', '2026-12-11 00:00:00', 0, '', 3630, 40, 'T01', NULL), "
+        "(11, 'REM', 'R000100000022', 'FR', '00000022', '000001', 'A', '2026-12-11 00:00:00', 0, '', 100, 1, 'T01', NULL)",
+        "INSERT INTO GVA38 (ID_GVA38, T_COMP, N_COMP, N_CUIT, RAZON_SOCI, TIPO_DOC, IVA_L, IVA_D, LOCALIDAD, DOMICILIO, "
+        "C_POSTAL, COD_PROVIN, LOCALIDAD_ENTREGA, DIRECCION_ENTREGA) VALUES "
+        "(1, 'FAC', 'B000100000046', '20304050', 'Roberto Díaz', 96, 'S', 'N', 'Berazategui', 'Mitre 55', '1884', "
+        "'01', NULL, NULL), "
+        "(2, 'REM', 'R000100000021', '20-17654321-9', 'Obras Norte', 80, 'S', 'S', 'Pilar', 'Ruta 8 km 50', "
+        "'1629', '01', NULL, NULL)",
+        "INSERT INTO GVA53 (ID_GVA53, T_COMP, N_COMP, COD_ARTICU, CANTIDAD, PRECIO_PAN, CAN_EQUI_V, ID_MEDIDA_VENTAS) "
+        "VALUES "
+        "(1, 'FAC', 'A000100000101', 'ART001', 100, 50, 1, 1), (2, 'FAC', 'A000100000101', 'ART002', 2, 12500, 1, 2), "
+        "(3, 'FAC', 'B000100000045', 'ART002', 1.5, 10000, 1, 2), (4, 'FAC', 'B000100000046', 'ART003', 10, 5000, 2, 3), "
+        "(5, 'FAC', 'E000100000007', 'ART002', 100, 20, 1, 2), (6, 'FAC', 'z000100000008', 'ART001', 9000, 5, 1, 1), "
+        "(7, 'FAC', 'T000100000009', 'ART001', 24.69, 50, 1, 1), (8, 'N/D', 'A000100000011', 'ART002', 1, 500, 1, 2), "
+        "(9, 'N/C', 'A000100000101', 'ART001', -16, 50, 1, 1)",
+        "INSERT INTO STA20 (ID_STA20, TCOMP_IN_S, NCOMP_IN_S, COD_ARTICU, CANTIDAD, PRECIO, EQUIVALENC, "
+        "ID_MEDIDA_VENTAS) VALUES "
+        "(1, 'FR', '00000020', 'ART002', 18, 550, 1, 2), (2, 'FR', '00000020', 'ART003', 5, 400, 1, 3), "
+        "(3, 'RE', '00000021', 'ART001', 300, 10, 1, 1), (4, 'RE', '00000021', 'ART002', 0.5, 1200, 2, 2)",
+        "INSERT INTO GVA14ITC (ID_GVA14ITC, CODE, ID_FOLDER) VALUES (1, '000001', 1), (2, '000003', 1)",
+    };
+    for (const char *sql : statements)
+        db.Execute(QString::fromUtf8(sql));
+    db.Execute(QStringLiteral("INSERT INTO GVA123 (AUT_BASICA, FILLER, PROXY_CONT, PORT_HTTP, PORT_PROXY, SERVIDOR, URL, "
+                              "USER_CONT, USER_PROXY, USER_RENTA) VALUES (0, '30712345671', '', 0, 0, '', ?, "
+                              "'clave123', '', 0)"),
+               {agencyUrl});
     db.Close();
 }
-
-} // namespace
 
 QString TDemoInstallation::DefaultFolder()
 {
@@ -118,7 +205,7 @@ void TDemoInstallation::Create(const QString &folder)
         makeFolder(QDir(root).filePath(QString::fromLatin1(sub)));
 
     const QString companyDb = CompanyDatabase(root);
-    fillCompanyDatabase(companyDb);
+    CreateCompanyDatabase(companyDb);
     const QString systemDb = QDir(root).filePath(QStringLiteral("system/sistema.db"));
     QFile::remove(systemDb);
     ErpSchema::Create(systemDb, ErpSchema::Options{}, {});
@@ -169,6 +256,14 @@ void TDemoInstallation::Create(const QString &folder)
     writeFile(QDir(store).filePath(QStringLiteral("platform/client.txt")),
               record({{QStringLiteral("CommonFilesQuarvClient"),
                        withSlash(QDir(root).filePath(QStringLiteral("common")))}}));
+
+    // The agency's reply transformations belong to the system folder.
+    for (const char *name : {"TransformationCOT.xtr", "TransformationError.xtr"}) {
+        const QString target = QDir(root).filePath(QStringLiteral("system/") + QString::fromLatin1(name));
+        QFile::remove(target);
+        if (!QFile::copy(QStringLiteral(GENCOT_RESOURCES_DIR "/") + QString::fromLatin1(name), target))
+            throw Exception(QStringLiteral("No se pudo escribir %1").arg(target));
+    }
 
     // Log.Ini comes from the log's first line.
     if (qEnvironmentVariableIsEmpty("GENCOT_COMMON_APPDATA")) {

@@ -21,6 +21,13 @@ public:
     static const QString Company;
     static const QString MenuId;
 
+    // The agency's test service, where the demo's sendings go.
+    static const QString AgencyTestUrl;
+    // The company's ERP database with a small company: customers regular and
+    // occasional, carriers, articles with their agency codes, invoices, notes
+    // and dispatch notes, and the agency settings row pointing at agencyUrl.
+    static void CreateCompanyDatabase(const QString &file, const QString &agencyUrl = AgencyTestUrl);
+
     // GENCOT_DEMO_DIR, else the demo folder below the user's XDG data folder.
     static QString DefaultFolder();
     static QString InstallationFile(const QString &folder);

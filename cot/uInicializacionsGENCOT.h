@@ -13,4 +13,8 @@ public:
     QString GetNameModuleConfigKeys() override { return QStringLiteral("ACCION;FORM"); }
     QString GetIdxAccionForm() override { return QStringLiteral("Vexa"); }
     QString GetDatabaseName() override { return QStringLiteral("dbgenCOT"); }
+
+    // A PEM file of CA certificates the agency's server is verified against
+    // instead of the system's (empty: the system's).
+    QString CaBundleRentas;
 };

@@ -568,6 +568,7 @@ struct ThreadRecord
     QString currentUserName;
     QString textWriter;
     QString threadId;
+    qint32 level = 7;
 };
 
 thread_local ThreadRecord t_record;
@@ -580,6 +581,7 @@ RParamLogFile threadParams()
         ini.OnGetDefaultConfiguration = &TLogFile::DefaultConfiguration;
         r.textWriter = ini.ReadIni();
         r.threadId = TLogFile::NewThreadLabel();
+        r.level = intOr(propValue(r.textWriter, kNivel), 7);
         r.initialized = true;
     }
     RParamLogFile p;
@@ -608,6 +610,14 @@ bool managed(F write)
 
 bool TManagedLogFile::Write(TLogType logType, const QString &message)
 {
+    // A line the thread's level leaves out costs no more than this test.
+    try {
+        threadParams();
+        if (!LogTypePasses(logType, t_record.level))
+            return false;
+    } catch (...) {
+        return false;
+    }
     return managed([&](TLogFile &log) { return log.Write(logType, message); });
 }
 

@@ -163,6 +163,10 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
             continue;
         }
         QList<ColumnDef> columns;
+        // Expression columns typed from their first row: an integer there and a
+        // real further down makes the whole column real.
+        QList<bool> inferredInteger(columnCount, false);
+        QList<bool> sawReal(columnCount, false);
         for (int c = 0; c < columnCount; ++c) {
             ColumnDef def;
             def.name = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(st, c)));
@@ -173,7 +177,7 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
                 applyDeclaredType(def, decl);
             } else if (rc == SQLITE_ROW) {
                 switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER: def.type = DbType::Int64; break;
+                case SQLITE_INTEGER: def.type = DbType::Int64; inferredInteger[c] = true; break;
                 case SQLITE_FLOAT: def.type = DbType::Double; break;
                 case SQLITE_BLOB: def.type = DbType::Bytes; break;
                 case SQLITE_TEXT: def.type = DbType::String; break;
@@ -199,7 +203,7 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
                 def.attributes |= caFixed;
             columns.append(def);
         }
-        auto store = std::make_shared<RowStore>(columns);
+        QList<QList<DbValue>> rows;
         while (rc == SQLITE_ROW) {
             QList<DbValue> values;
             values.reserve(columnCount);
@@ -212,6 +216,11 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
                 }
                 if (def.type == DbType::Unknown) {
                     values.append(naturalValue(st, c));
+                    continue;
+                }
+                if (inferredInteger[c] && storage == SQLITE_FLOAT) {
+                    sawReal[c] = true;
+                    values.append(DbValue(sqlite3_column_double(st, c)));
                     continue;
                 }
                 if (def.type == DbType::Bytes) {
@@ -227,11 +236,22 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
                                   operation, original);
                 values.append(v);
             }
-            store->appendFetched(values);
+            rows.append(std::move(values));
             rc = sqlite3_step(st);
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
                 fail(operation, original, rc);
         }
+        for (int c = 0; c < columnCount; ++c) {
+            if (!sawReal[c])
+                continue;
+            columns[c].type = DbType::Double;
+            for (QList<DbValue> &row : rows)
+                if (!row[c].isEmptyOrNull())
+                    row[c] = DbValue(row[c].toDouble());
+        }
+        auto store = std::make_shared<RowStore>(columns);
+        for (const QList<DbValue> &row : rows)
+            store->appendFetched(row);
         result = Recordset::over(store);
     }
     if (nextParam < params.size())

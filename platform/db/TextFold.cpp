@@ -79,6 +79,25 @@ int compareFoldedIgnoringTrailingBlanks(QStringView a, QStringView b)
         a.chop(1);
     while (!b.isEmpty() && b.back() == u' ')
         b.chop(1);
+    // Plain ASCII (codes, numbers): the same order without building folded copies.
+    bool ascii = true;
+    for (QChar c : a)
+        ascii = ascii && c.unicode() < 0x80;
+    for (QChar c : b)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        const qsizetype n = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            char16_t ca = a[i].unicode(), cb = b[i].unicode();
+            if (ca >= u'A' && ca <= u'Z')
+                ca += 32;
+            if (cb >= u'A' && cb <= u'Z')
+                cb += 32;
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    }
     return compareNormalized(normalizeText(a.toString()), normalizeText(b.toString()));
 }
 

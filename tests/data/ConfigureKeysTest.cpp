@@ -186,10 +186,8 @@ class ArticleKeys : public ConfigureKeys
 protected:
     void SetUp() override
     {
-        erp.exec(QStringLiteral("CREATE TABLE STA11 (ID_STA11 int PRIMARY KEY, Cod_Articu varchar(15), "
-                                "Descripcio varchar(30), Favorito bit, Promo_menu bit)"));
-        erp.exec(QStringLiteral("INSERT INTO STA11 VALUES (1, 'A1', 'Agua', 1, 0), (2, 'B2', 'Burger', 0, 1), "
-                                "(3, 'C3', 'Cafe', 0, 0)"));
+        erp.exec(QStringLiteral("INSERT INTO STA11 (ID_STA11, Cod_Articu, Descripcio, Favorito, Promo_menu) "
+                                "VALUES (1, 'A1', 'Agua', 1, 0), (2, 'B2', 'Burger', 0, 1), (3, 'C3', 'Cafe', 0, 0)"));
         row(QStringLiteral("ARTA1"), kForm, QStringLiteral("Ctrl+1"), QString());
         row(QStringLiteral("ARTB2"), kForm, QString(), QStringLiteral("Ctrl+2"));
         row(QStringLiteral("ARTC3"), kForm, QString(), QString());

@@ -1,0 +1,1783 @@
+#include "udmGeneracionCOT.h"
+
+#include "GENCOT.h"
+#include "uInicializacionsGENCOT.h"
+
+#include "app/uMirvaMessage.h"
+#include "foundation/Exceptions.h"
+#include "foundation/uQvWriteToLog.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/net/HttpClient.h"
+#include "platform/text/Cp1252.h"
+#include "platform/win/Installation.h"
+#include "platform/win/SystemClock.h"
+#include "platform/xml/XmlTransformation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+
+using namespace platform::db;
+
+TdmGenCOT *dmGenCOT = nullptr;
+
+namespace {
+
+const QString kNomBd = QStringLiteral("dbgenCOT");
+const QString kRespuesta = QStringLiteral("FileLogRentas.xml");
+const QString kRespuestaError = QStringLiteral("FileLogRentasError.xml");
+const QString kOcasional = QStringLiteral("000000");
+
+void Log(const QString &text)
+{
+    TManagedLogFile::Write(ltMsg, text);
+}
+
+void LogError(const QString &prefix, const std::exception &e)
+{
+    QString message;
+    if (const auto *ex = dynamic_cast<const Exception *>(&e))
+        message = ex->message();
+    else if (const auto *de = dynamic_cast<const DatabaseError *>(&e))
+        message = de->message();
+    else if (const auto *he = dynamic_cast<const platform::net::HttpError *>(&e))
+        message = he->message();
+    else if (const auto *te = dynamic_cast<const platform::xml::TransformError *>(&e))
+        message = te->message();
+    else
+        message = QString::fromUtf8(e.what());
+    TManagedLogFile::Write(ltError, prefix + message);
+}
+
+QString MessageOf(const std::exception &e)
+{
+    if (const auto *ex = dynamic_cast<const Exception *>(&e))
+        return ex->message();
+    if (const auto *de = dynamic_cast<const DatabaseError *>(&e))
+        return de->message();
+    return QString::fromUtf8(e.what());
+}
+
+// A value of the file: separators and line ends inside it would break the record.
+QString Campo(const QString &text)
+{
+    QString s = text;
+    for (QChar &c : s)
+        if (c == u'|' || c == u'\r' || c == u'\n')
+            c = u' ';
+    return s;
+}
+
+// A column whose every value is null may come without a type, and so without
+// a field: it reads as missing.
+QString Texto(const TDataSet *ds, const char *name)
+{
+    const TField *f = ds->FindField(QString::fromLatin1(name));
+    return f ? TdmGenCOT::ValorNoNulo(f->Value(), DbValue(QString())).toString() : QString();
+}
+
+double Numero(const TDataSet *ds, const char *name)
+{
+    const TField *f = ds->FindField(QString::fromLatin1(name));
+    return f ? TdmGenCOT::ValorNoNulo(f->Value(), DbValue(0)).toDouble() : 0.0;
+}
+
+QString Fecha8(const DbValue &v)
+{
+    if (v.isEmptyOrNull())
+        return QString();
+    return v.toDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
+// A number typed as a filter: digits with an optional sign and decimal part.
+QString NumeroFiltro(const QString &text, const QString &what)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        t = QStringLiteral("0");
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        throw Exception(QStringLiteral("El valor \"%1\" de %2 no es un número válido.").arg(text, what));
+    return QString::number(v, 'f', 2);
+}
+
+QString ConBarra(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(u'/') || path.endsWith(u'\\'))
+        return path;
+    return path + u'/';
+}
+
+// The transformation file of the installation, whatever the letter case of its name.
+QString ArchivoTransformacion(const QString &folder, const QString &name)
+{
+    const QString exact = ConBarra(folder) + name;
+    if (QFile::exists(exact))
+        return exact;
+    for (const QString &f : QDir(folder).entryList(QDir::Files))
+        if (f.compare(name, Qt::CaseInsensitive) == 0)
+            return ConBarra(folder) + f;
+    return exact;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TdmGenCOT::TdmGenCOT(QObject *AOwner) : TDmAncestro(AOwner)
+{
+    setObjectName(QStringLiteral("dmGenCOT"));
+    adsTipoComp = NuevaConsulta(QStringLiteral("adsTipoComp"),
+                                QStringLiteral("select ident_comp,descripcio from gva15 union  select 'REM', 'Remito'  order by 1"));
+    adsCliente = NuevaConsulta(QStringLiteral("adsCliente"),
+                               QStringLiteral("select Cod_client, Razon_soci, Domicilio, Localidad, C_postal from gva14"));
+    adsVendedor = NuevaConsulta(QStringLiteral("adsVendedor"),
+                                QStringLiteral("select cod_vended, nombre_ven from gva23 where inhabilita = 0"));
+    adsTransporte = NuevaConsulta(
+        QStringLiteral("adsTransporte"),
+        QStringLiteral("select cod_transp, nombre_tra, Cuit_Trans, Dom_trans, Localidad, Cod_postal from gva24"));
+    adsProvincia = NuevaConsulta(QStringLiteral("adsProvincia"), QStringLiteral("select cod_provin, nombre_pro from gva18"));
+    adsDeposito = NuevaConsulta(QStringLiteral("adsDeposito"),
+                                QStringLiteral("select cod_sucurs, nombre_suc from sta22 where inhabilita = 0"));
+    adsZona = NuevaConsulta(QStringLiteral("adsZona"),
+                            QStringLiteral(" SET DATEFORMAT dmy; Select COD_ZONA, NOMBRE_ZON from Gva05"));
+    adsParametros = NuevaConsulta(QStringLiteral("adsParametros"), QStringLiteral("select *  from gva16"));
+    dsTipoComp = NuevoOrigen(QStringLiteral("dsTipoComp"), adsTipoComp);
+    dsCliente = NuevoOrigen(QStringLiteral("dsCliente"), adsCliente);
+    dsVendedor = NuevoOrigen(QStringLiteral("dsVendedor"), adsVendedor);
+    dsTransporte = NuevoOrigen(QStringLiteral("dsTransporte"), adsTransporte);
+    dsProvincia = NuevoOrigen(QStringLiteral("dsProvincia"), adsProvincia);
+    dsDeposito = NuevoOrigen(QStringLiteral("dsDeposito"), adsDeposito);
+    dsZona = NuevoOrigen(QStringLiteral("dsZona"), adsZona);
+
+    adsConsultaComprobantes = NuevaConsulta(QStringLiteral("adsConsultaComprobantes"));
+    adsComprobantes = NuevaConsulta(QStringLiteral("adsComprobantes"));
+    adsDetalleGrilla = NuevaConsulta(QStringLiteral("adsDetalleGrilla"));
+    adsGVA15 = NuevaConsulta(QStringLiteral("adsGVA15"));
+    adsGVA53 = NuevaConsulta(QStringLiteral("adsGVA53"));
+    adsSTA20 = NuevaConsulta(QStringLiteral("adsSTA20"));
+    adsGva12 = NuevaConsulta(QStringLiteral("adsGva12"));
+    adsGva124 = NuevaConsulta(QStringLiteral("adsGva124"));
+    adsSta14 = NuevaConsulta(QStringLiteral("adsSta14"));
+    adsGva123 = NuevaConsulta(QStringLiteral("adsGva123"));
+
+    cmdSeleccionComprobantes = NuevaTabla(QStringLiteral("cmdSeleccionComprobantes"));
+    DefinirCamposSeleccion(cmdSeleccionComprobantes);
+    cmdSeleccionComprobantesB = NuevaTabla(QStringLiteral("cmdSeleccionComprobantesB"));
+    DefinirCamposSeleccion(cmdSeleccionComprobantesB);
+
+    auto add = [](TDataSet *t, const char *name, TFieldType type, int size, const char *caption = nullptr) {
+        TField *f = t->AddField(QString::fromLatin1(name), type, size);
+        if (caption)
+            f->DisplayLabel = QString::fromUtf8(caption);
+        return f;
+    };
+    cmdDetalleGrilla = NuevaTabla(QStringLiteral("cmdDetalleGrilla"));
+    add(cmdDetalleGrilla, "Cod_Articu", ftString, 15, "Cód. Artículo");
+    add(cmdDetalleGrilla, "Descripcio", ftString, 30, "Descripción");
+    add(cmdDetalleGrilla, "Cantidad", ftFloat, 0);
+    add(cmdDetalleGrilla, "Precio_Pan", ftFloat, 0, "Precio");
+    add(cmdDetalleGrilla, "Importe", ftFloat, 0);
+    add(cmdDetalleGrilla, "Renta_Prod", ftString, 6, "Cód. Renta");
+    add(cmdDetalleGrilla, "Gva125Descripcio", ftString, 30, "Desc. Renta");
+    add(cmdDetalleGrilla, "Equivalencia", ftString, 1);
+
+    cmdAceptados = NuevaTabla(QStringLiteral("cmdAceptados"));
+    add(cmdAceptados, "T_Comp", ftString, 3, "Tipo");
+    add(cmdAceptados, "N_Comp", ftString, 13, "Nro. Comprobante");
+    add(cmdAceptados, "Fecha_Emis", ftDate, 0, "Fecha Emisión");
+    add(cmdAceptados, "Cod_Integ", ftString, 32, "Cód. de Integridad");
+    add(cmdAceptados, "NComp_Rent", ftFloat, 0, "Nro. Comp. de Rentas");
+    add(cmdAceptados, "Localidad", ftString, 50);
+    add(cmdAceptados, "Domicilio", ftString, 100);
+
+    cmdErrores = NuevaTabla(QStringLiteral("cmdErrores"));
+    add(cmdErrores, "T_comp", ftString, 3, "Tipo Comprobante");
+    add(cmdErrores, "n_comp", ftString, 13, "Nro. Comprobante");
+    add(cmdErrores, "fecha_emis", ftDate, 0, "Fecha Emisión");
+    add(cmdErrores, "cod_error", ftString, 10, "Cód. Error");
+    add(cmdErrores, "descripcionerror", ftString, 255, "Descripción");
+
+    cmdTBError = NuevaTabla(QStringLiteral("cmdTBError"));
+    add(cmdTBError, "Tipo", ftString, 100);
+    add(cmdTBError, "Codigo", ftString, 2, "Código");
+    add(cmdTBError, "Descripcion", ftString, 255, "Descripción");
+
+    dsSeleccionComprobantes = NuevoOrigen(QStringLiteral("dsSeleccionComprobantes"), cmdSeleccionComprobantes);
+    dsSeleccionComprobantesB = NuevoOrigen(QStringLiteral("dsSeleccionComprobantesB"), cmdSeleccionComprobantesB);
+    dsDetalleGrilla = NuevoOrigen(QStringLiteral("dsDetalleGrilla"), cmdDetalleGrilla);
+    dsAceptados = NuevoOrigen(QStringLiteral("dsAceptados"), cmdAceptados);
+    dsErrores = NuevoOrigen(QStringLiteral("dsErrores"), cmdErrores);
+    dsTBError = NuevoOrigen(QStringLiteral("dsTBError"), cmdTBError);
+    dsComprobantes = NuevoOrigen(QStringLiteral("dsComprobantes"), adsComprobantes);
+
+    cdsCOT = new TClientDatasetMV(this);
+    cdsCOT->setObjectName(QStringLiteral("cdsCOT"));
+    cdsError = new TClientDatasetMV(this);
+    cdsError->setObjectName(QStringLiteral("cdsError"));
+
+    OnCreate = [this](QObject *Sender) { DataModuleCreate(Sender); };
+}
+
+TdmGenCOT::~TdmGenCOT()
+{
+    DataModuleDestroy();
+    if (dmGenCOT == this)
+        dmGenCOT = nullptr;
+}
+
+TADODataSetMV *TdmGenCOT::NuevaConsulta(const QString &Name, const QString &Text)
+{
+    auto *ds = new TADODataSetMV(this);
+    ds->setObjectName(Name);
+    ds->SetdatabaseName(kNomBd);
+    ds->CursorLocation = clUseClient;
+    ds->CursorType = ctStatic;
+    ds->SetCommandText(Text);
+    return ds;
+}
+
+TCustomMemDataMv *TdmGenCOT::NuevaTabla(const QString &Name)
+{
+    auto *t = new TCustomMemDataMv(this);
+    t->setObjectName(Name);
+    return t;
+}
+
+TDataSource *TdmGenCOT::NuevoOrigen(const QString &Name, TDataSet *DataSet)
+{
+    auto *s = new TDataSource(this);
+    s->setObjectName(Name);
+    s->SetDataSet(DataSet);
+    return s;
+}
+
+void TdmGenCOT::DefinirCamposSeleccion(TCustomMemDataMv *t)
+{
+    struct Def
+    {
+        const char *name;
+        TFieldType type;
+        int size;
+        const char *caption;
+        bool hidden;
+    };
+    static const Def defs[] = {
+        {"Seleccion", ftBoolean, 0, "Selección", false},
+        {"TComp_In_S", ftString, 3, nullptr, true},
+        {"NComp_In_S", ftString, 13, nullptr, true},
+        {"T_Comp", ftString, 3, "Tipo", false},
+        {"N_Comp", ftString, 13, "Nro. Comprobante", false},
+        {"Importe", ftString, 15, nullptr, true},
+        {"Fecha_Emis", ftDate, 0, "Fecha", false},
+        {"Cod_Client", ftString, 6, "Cliente", false},
+        {"Razon_Soci", ftString, 30, "Razón Social", false},
+        {"Tipo_Doc", ftSmallint, 0, "Tipo Documento", true},
+        {"CUIT", ftString, 20, nullptr, false},
+        {"Domicilio", ftString, 30, nullptr, false},
+        {"Localidad", ftString, 20, nullptr, false},
+        {"Iva_L", ftString, 1, nullptr, true},
+        {"Iva_D", ftString, 1, nullptr, true},
+        {"Cod_provin", ftString, 2, "Cód. Provincia", false},
+        {"Nombre_Pro", ftString, 20, "Provincia", false},
+        {"Cod_Sucurs", ftString, 2, "Dep.", false},
+        {"Nombre_ven", ftString, 30, "Vendedor", false},
+        {"Cod_Transp", ftString, 10, nullptr, true},
+        {"Destino", ftString, 15, nullptr, false},
+        {"Cod_Postal", ftString, 8, "C.P. Entrega", false},
+        {"Localidad_T", ftString, 50, "Loc. Entrega", false},
+        {"Dom_Trans", ftString, 30, "Dom. Entrega", false},
+        {"CUIT_TRANS", ftString, 20, "CUIT Entrega", true},
+        {"Detalle", ftString, 30, "Detalle Comprobante", false},
+        {"ImporteConImpuesto", ftFloat, 0, "Importe total con impuesto", false},
+        {"TotalKilogramos", ftFloat, 0, "Total kilogramos", false},
+    };
+    for (const Def &d : defs) {
+        TField *f = t->AddField(QString::fromLatin1(d.name), d.type, d.size);
+        if (d.caption)
+            f->DisplayLabel = QString::fromUtf8(d.caption);
+        f->Visible = !d.hidden;
+    }
+    t->FieldByName(u"ImporteConImpuesto")->DisplayFormat = QStringLiteral("IMPORTE");
+}
+
+TCB4DatabaseMV_SQL *TdmGenCOT::Conexion() const
+{
+    return TCB4DatabaseMV_SQL::ResolveConnection(nullptr, kNomBd);
+}
+
+QString TdmGenCOT::Quoted(const QString &Text) const
+{
+    return SqlDialect::quoteString(Text);
+}
+
+bool TdmGenCOT::ExisteModulo(QChar Modulo) const
+{
+    if (Inicializacion)
+        return Inicializacion->ExisteSistema(Modulo);
+    return platform::win::Installation::installedModules().contains(Modulo);
+}
+
+void TdmGenCOT::DataModuleCreate(QObject *Sender)
+{
+    Log(QStringLiteral("TdmGenCOT.DataModuleCreate Entre"));
+    TDmAncestro::DataModuleCreate(Sender);
+    if (CaBundle.isEmpty())
+        if (auto *vexa = dynamic_cast<TInicializacionVexa *>(Inicializacion))
+            CaBundle = vexa->CaBundleRentas;
+    try {
+        for (TADODataSetMV *ds : {adsProvincia, adsVendedor, adsTipoComp, adsCliente, adsTransporte, adsDeposito, adsZona})
+            ds->Open();
+        Tipo_Carga = 0;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("Excp - TdmGenCOT.DataModuleCreate "), e);
+    }
+    Log(QStringLiteral("TdmGenCOT.DataModuleCreate Sali"));
+}
+
+void TdmGenCOT::DataModuleDestroy()
+{
+    Log(QStringLiteral("TdmGenCOT.DataModuleDestroy entre"));
+    FStrListCOT.clear();
+    try {
+        for (TADODataSetMV *ds : {adsProvincia, adsVendedor, adsTipoComp, adsCliente, adsTransporte, adsDeposito,
+                                  adsComprobantes, adsZona, adsGVA15, adsGVA53, adsGva12, adsGva124, adsSTA20, adsSta14})
+            ds->Close();
+        if (!PathFile.isEmpty()) {
+            QStringList files{kRespuesta, kRespuestaError};
+            if (!FUltimoArchivo.isEmpty())
+                files << FUltimoArchivo;
+            for (const QString &f : files) {
+                const QString path = ConBarra(PathFile) + f;
+                if (QFile::exists(path) && !QFile::remove(path))
+                    throw Exception(QStringLiteral("No se pudo borrar %1").arg(path));
+            }
+        }
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.DataModuleDestroy"), e);
+    }
+    Log(QStringLiteral("TdmGenCOT.DataModuleDestroy sali"));
+}
+
+// ---- value functions ---------------------------------------------------------
+
+DbValue TdmGenCOT::ValorNoNulo(const DbValue &Value, const DbValue &Default)
+{
+    return Value.isEmptyOrNull() ? Default : Value;
+}
+
+QString TdmGenCOT::AlinearDerecha(const QString &Text, QChar Fill, int Width)
+{
+    Width = qMin(Width, 255);
+    if (Text.size() >= Width)
+        return Text;
+    return QString(Width - Text.size(), Fill) + Text;
+}
+
+QString TdmGenCOT::FormatearCuit(const QString &Text)
+{
+    QString s = Text;
+    int i = 0;
+    while (i < s.size() && i < 20) {
+        if (!s.at(i).isDigit() || s.at(i).unicode() > 127)
+            s.remove(i, 1);
+        else
+            ++i;
+    }
+    return AlinearDerecha(s, u' ', 11).left(11);
+}
+
+QString TdmGenCOT::FormatearHora(const QString &Text)
+{
+    QString digits;
+    for (QChar c : Text.left(20))
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    if (digits.isEmpty())
+        return QStringLiteral("    ");
+    // "8:30" is 0830: a blank in a time is read as a broken field.
+    return AlinearDerecha(digits, u'0', 4).left(4);
+}
+
+QString TdmGenCOT::FormatearImporte(double Value)
+{
+    const double v = std::round(Value * 100.0) / 100.0;
+    if (!std::isfinite(v) || v < -9999999.99 || v > 99999999.99)
+        throw ERangoCot("importe");
+    const QString s = QString::asprintf("%11.2f", v);
+    return (s.left(8) + s.mid(9, 2)).trimmed();
+}
+
+QString TdmGenCOT::FormatearCantidad(double Value)
+{
+    const double v = std::round(Value * 100.0) / 100.0;
+    if (!std::isfinite(v) || v < -999999999999.99 || v > 9999999999999.99)
+        throw ERangoCot("cantidad");
+    const QString s = QString::asprintf("%16.2f", v);
+    return (s.left(13) + s.mid(14, 2)).trimmed();
+}
+
+// ---- selection ------------------------------------------------------------------
+
+namespace {
+
+// A customer column of the manual loads: the occasional customer's for the code "000000".
+QString ColCliente(const QString &codigo, const QString &gva38, const QString &gva14, const QString &alias)
+{
+    return QStringLiteral("case when %1 = '000000' then %2 else %3 end as %4").arg(codigo, gva38, gva14, alias);
+}
+
+QString Destino(bool transportista, const QString &regular)
+{
+    if (transportista)
+        return QStringLiteral("Gva24.Cod_Postal as cod_postal, Gva24.Localidad as Localidad_T, "
+                              "Gva24.Dom_Trans as Dom_Trans, Gva24.Cuit_Trans as Cuit_Trans ");
+    return regular;
+}
+
+const QString kDestinoEntrega = QStringLiteral(
+    "ISNULL(DIRECCION_ENTREGA.CODIGO_POSTAL, Gva14.C_Postal) as cod_postal, "
+    "ISNULL(DIRECCION_ENTREGA.LOCALIDAD, Gva14.Localidad) as Localidad_T, "
+    "ISNULL(DIRECCION_ENTREGA.DIRECCION, Gva14.Domicilio) as Dom_Trans, Gva14.CUIT as Cuit_Trans ");
+// The destination of a manual load: an occasional customer's is its own
+// address, not a regular customer's that the document does not have.
+QString DestinoManual(bool transportista, const QString &codigo)
+{
+    if (transportista)
+        return Destino(true, QString());
+    return ColCliente(codigo, QStringLiteral("Gva38.C_Postal"),
+                      QStringLiteral("ISNULL(DIRECCION_ENTREGA.CODIGO_POSTAL, Gva14.C_Postal)"),
+                      QStringLiteral("cod_postal"))
+           + QStringLiteral(", ")
+           + ColCliente(codigo, QStringLiteral("Gva38.Localidad"),
+                        QStringLiteral("ISNULL(DIRECCION_ENTREGA.LOCALIDAD, Gva14.Localidad)"),
+                        QStringLiteral("Localidad_T"))
+           + QStringLiteral(", ")
+           + ColCliente(codigo, QStringLiteral("Gva38.Domicilio"),
+                        QStringLiteral("ISNULL(DIRECCION_ENTREGA.DIRECCION, Gva14.Domicilio)"),
+                        QStringLiteral("Dom_Trans"))
+           + QStringLiteral(", ") + ColCliente(codigo, QStringLiteral("''"), QStringLiteral("Gva14.CUIT"), QStringLiteral("Cuit_Trans"))
+           + u' ';
+}
+
+const QString kDestinoOcasional = QStringLiteral(
+    "Gva38.C_Postal as cod_postal, Gva38.Localidad as Localidad_T, Gva38.Domicilio as Dom_Trans, '' as Cuit_Trans ");
+const QString kDestinoRemRegular = QStringLiteral(
+    "Gva14.C_Postal as cod_postal, Gva14.Localidad as Localidad_T, Gva14.Domicilio as Dom_Trans, "
+    "Gva14.CUIT as Cuit_Trans ");
+
+} // namespace
+
+QString TdmGenCOT::TextoConsultaComprobantes(const QString &T_Comp, const QString &D_Num, const QString &H_Num,
+                                             const QString &D_Fecha, const QString &H_Fecha,
+                                             const QString &T_Cliente, const QString &Cliente,
+                                             const QString &Provincia, const QString &Localidad, const QString &Zona,
+                                             const QString &Deposito, const QString &Transporte,
+                                             const QString &Vendedor, bool Afecta_Stk, const QString &ImporteMinimo,
+                                             const QString &CantidadMinima, bool Procesados)
+{
+    const bool regular = T_Cliente.startsWith(u'C') || T_Cliente.startsWith(u'H');
+    const bool ocasional = T_Cliente == QLatin1String("O");
+    if (!regular && !ocasional)
+        return QString();
+    const QString importe = NumeroFiltro(ImporteMinimo, QStringLiteral("el importe mínimo"));
+    const QString kilos = NumeroFiltro(CantidadMinima, QStringLiteral("la cantidad mínima de kilogramos"));
+    const SqlDialect &dialect = Conexion()->Dialect();
+    auto fecha = [&](const QString &text) {
+        const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
+        if (!d.isValid())
+            throw Exception(QStringLiteral("La fecha \"%1\" no es válida.").arg(text));
+        return dialect.dateLiteral(DbValue::fromDate(d).toMSecs(), SqlDialect::DatePart::Date);
+    };
+    const bool transportista = Direccion() == QLatin1String("T");
+    const QString tipo = T_Comp.trimmed();
+    const bool numeros = !D_Num.trimmed().isEmpty() && !H_Num.trimmed().isEmpty();
+    const bool fechas = !D_Fecha.isEmpty() && !H_Fecha.isEmpty();
+    const bool porCliente = T_Cliente == QLatin1String("H") && !Cliente.isEmpty();
+    const bool porClasificador = T_Cliente == QLatin1String("C");
+    const QString minimo = QStringLiteral(" (STA14.IMPORTE_TOTAL_CON_IMPUESTOS >= ") + importe
+                           + QStringLiteral(" or STA14.CANTIDAD_KILOS >= ") + kilos + QStringLiteral(") ");
+
+    QString fac;
+    if (tipo != QLatin1String("REM")) {
+        if (regular)
+            fac = QStringLiteral(
+                      "Select '' as TComp_In_S, '' as NComp_In_S, Gva12.T_comp, Gva12.N_Comp, Gva12.Importe, "
+                      "Gva12.Fecha_Emis, Gva14.Cod_Client, Gva14.CUIT, STA14.IMPORTE_TOTAL_CON_IMPUESTOS, "
+                      "STA14.CANTIDAD_KILOS, Gva14.Razon_Soci, Gva14.Tipo_Doc, Gva14.Iva_L, Gva14.Iva_D, "
+                      "Gva14.Localidad, Gva14.Domicilio, Gva18.Cod_Provin, Gva18.Nombre_Pro, Gva12.Cod_Sucurs, "
+                      "Gva23.Nombre_Ven, Gva24.Cod_Transp, ")
+                  + Destino(transportista, kDestinoEntrega)
+                  + QStringLiteral(", Gva12.Afec_Stk, Sta14.Filler as Filler "
+                                   "From Gva12 with (nolock) join "
+                                   "Gva14 with (nolock) on (Gva12.Cod_client = Gva14.Cod_client) join "
+                                   "Gva05 with (nolock) on (Gva05.Cod_Zona   = Gva14.Cod_Zona) left join "
+                                   "Gva24 with (nolock) on (Gva12.Cod_Transp = Gva24.Cod_Transp) join "
+                                   "Gva18 with (nolock) on (Gva14.Cod_Provin = Gva18.Cod_Provin) join "
+                                   "Gva23 with (nolock) on (Gva12.Cod_Vended = Gva23.Cod_Vended) "
+                                   "JOIN STA14 WITH (NOLOCK) ON GVA12.N_COMP = STA14.N_COMP AND GVA12.T_COMP = "
+                                   "STA14.T_COMP AND GVA12.TCOMP_IN_V = STA14.TCOMP_IN_S "
+                                   "LEFT JOIN DIRECCION_ENTREGA ON GVA12.ID_DIRECCION_ENTREGA = "
+                                   "DIRECCION_ENTREGA.ID_DIRECCION_ENTREGA ");
+        else
+            fac = QStringLiteral(
+                      "Select '' as TComp_In_S, '' as NComp_In_S, Gva12.T_comp, Gva12.N_Comp, Gva12.Importe, "
+                      "Gva12.Fecha_Emis, Gva12.cod_client as Cod_Client, Gva38.N_Cuit as CUIT, "
+                      "STA14.IMPORTE_TOTAL_CON_IMPUESTOS, STA14.CANTIDAD_KILOS, Gva38.Razon_Soci, Gva38.Tipo_Doc, "
+                      "Gva38.Iva_L, Gva38.Iva_D, ISNULL(GVA38.LOCALIDAD_ENTREGA, Gva38.Localidad) as Localidad, "
+                      "ISNULL(GVA38.DIRECCION_ENTREGA, Gva38.Domicilio) as Domicilio, Gva18.Cod_Provin, "
+                      "Gva18.Nombre_Pro, Gva12.Cod_Sucurs, Gva23.Nombre_Ven, Gva24.Cod_Transp, ")
+                  + Destino(transportista, kDestinoOcasional)
+                  + QStringLiteral(", Gva12.Afec_Stk, Sta14.Filler as Filler "
+                                   "From Gva12 with (nolock) join "
+                                   "     Gva38 with (nolock) on (Gva12.T_Comp = Gva38.T_Comp and Gva12.N_Comp = "
+                                   "Gva38.N_Comp) left join "
+                                   "Gva24 with (nolock) on (Gva12.Cod_Transp = Gva24.Cod_Transp) join "
+                                   "Gva18 with (nolock) on (Gva38.Cod_Provin = Gva18.Cod_Provin) join "
+                                   "Gva23 with (nolock) on (Gva12.Cod_Vended = Gva23.Cod_Vended) "
+                                   "JOIN STA14 WITH (NOLOCK) ON GVA12.N_COMP = STA14.N_COMP AND GVA12.T_COMP = "
+                                   "STA14.T_COMP AND GVA12.TCOMP_IN_V = STA14.TCOMP_IN_S ");
+        fac += QStringLiteral("where Gva12.Estado <> 'ANU' and Gva12.Senia = 0 ");
+        fac += Procesados ? QStringLiteral(" ") : QStringLiteral(" and GVA12.Id_A_Renta = 0 ");
+        fac += QStringLiteral(" and") + minimo;
+        if (!tipo.isEmpty())
+            fac += QStringLiteral("and Gva12.T_Comp = ") + Quoted(T_Comp);
+        if (numeros)
+            fac += QStringLiteral(" and Gva12.N_Comp between ") + Quoted(D_Num) + QStringLiteral(" and ") + Quoted(H_Num);
+        if (regular && porCliente)
+            fac += QStringLiteral(" and Gva12.Cod_Client = ") + Quoted(Cliente);
+        if (regular && porClasificador)
+            fac += QStringLiteral(" and Gva12.Cod_Client in (SELECT CODE FROM GVA14ITC with (nolock) ") + Clasif_Query
+                   + QStringLiteral(") ");
+        const QString cli = regular ? QStringLiteral("Gva14") : QStringLiteral("Gva38");
+        if (!Provincia.trimmed().isEmpty())
+            fac += QStringLiteral(" and %1.Cod_Provin = ").arg(cli) + Quoted(Provincia);
+        if (!Localidad.trimmed().isEmpty())
+            fac += QStringLiteral(" and %1.Localidad = ").arg(cli) + Quoted(Localidad);
+        if (fechas)
+            fac += QStringLiteral(" and Gva12.Fecha_Emis between ") + fecha(D_Fecha) + QStringLiteral(" and ")
+                   + fecha(H_Fecha);
+        if (!Deposito.trimmed().isEmpty())
+            fac += QStringLiteral(" and Gva12.Cod_Sucurs = ") + Quoted(Deposito);
+        if (!Transporte.trimmed().isEmpty())
+            fac += QStringLiteral(" and Gva12.Cod_Transp = ") + Quoted(Transporte);
+        if (!Vendedor.trimmed().isEmpty())
+            fac += QStringLiteral(" and Gva12.Cod_Vended = ") + Quoted(Vendedor);
+        if (regular && !Zona.trimmed().isEmpty())
+            fac += QStringLiteral(" and Gva14.Cod_Zona = ") + Quoted(Zona);
+        if (!Afecta_Stk)
+            fac += QStringLiteral(" and Gva12.Afec_Stk = ") + Quoted(QStringLiteral("1"));
+    }
+
+    QString rem;
+    if (tipo == QLatin1String("REM") || tipo.isEmpty()) {
+        if (regular)
+            rem = QStringLiteral(
+                      "Select Sta14.TComp_In_S, Sta14.NComp_In_S, Sta14.T_Comp, Sta14.N_Comp, 0.00 as Importe, "
+                      "Sta14.Fecha_Mov as Fecha_Emis, Sta14.Cod_Pro_Cl as Cod_Client, Gva14.CUIT, "
+                      "STA14.IMPORTE_TOTAL_CON_IMPUESTOS, STA14.CANTIDAD_KILOS, Gva14.Razon_Soci, Gva14.Tipo_Doc, "
+                      "Gva14.Iva_L, Gva14.Iva_D, ISNULL(DIRECCION_ENTREGA.LOCALIDAD, Gva14.Localidad) as Localidad, "
+                      "ISNULL(DIRECCION_ENTREGA.DIRECCION, Gva14.Domicilio) as Domicilio, Gva18.Cod_Provin, "
+                      "Gva18.Nombre_Pro, '' as Cod_Sucurs, '' as Nombre_Ven, Gva24.Cod_Transp, ")
+                  + Destino(transportista, kDestinoRemRegular)
+                  + QStringLiteral(", 1 as Afec_Stk, Sta14.Filler as Filler "
+                                   "From Sta14 with (nolock) join "
+                                   "Gva14 with (nolock) on (Sta14.Cod_Pro_Cl = Gva14.Cod_Client) left join "
+                                   "Gva24 with (nolock) on (Sta14.Cod_Transp = Gva24.Cod_Transp) left join "
+                                   "Gva18 with (nolock) on (Gva14.Cod_Provin = Gva18.Cod_Provin) "
+                                   "LEFT JOIN DIRECCION_ENTREGA ON Sta14.ID_DIRECCION_ENTREGA = "
+                                   "DIRECCION_ENTREGA.ID_DIRECCION_ENTREGA ");
+        else
+            rem = QStringLiteral(
+                      "Select Sta14.TComp_In_S, Sta14.NComp_In_S, Sta14.T_Comp, Sta14.N_Comp, 0.00 as Importe, "
+                      "Sta14.Fecha_Mov as Fecha_Emis, Sta14.Cod_Pro_Cl as Cod_Client, Gva38.N_Cuit as CUIT, "
+                      "STA14.IMPORTE_TOTAL_CON_IMPUESTOS, STA14.CANTIDAD_KILOS, Gva38.Razon_Soci, Gva38.Tipo_Doc, "
+                      "Gva38.Iva_L, Gva38.Iva_D, Gva38.Localidad, Gva38.Domicilio, Gva18.Cod_Provin, "
+                      "Gva18.Nombre_Pro, '' as Cod_Sucurs, '' as Nombre_Ven, Gva24.Cod_Transp, ")
+                  + Destino(transportista, kDestinoOcasional)
+                  + QStringLiteral(", 1 as Afec_Stk, Sta14.Filler as Filler "
+                                   "From Sta14 with (nolock) join "
+                                   "     Gva38 with (nolock) on (Sta14.T_Comp = Gva38.T_Comp and Sta14.N_Comp = "
+                                   "Gva38.N_Comp) left join "
+                                   "Gva24 with (nolock) on (Sta14.Cod_Transp = Gva24.Cod_Transp) left join "
+                                   "Gva18 with (nolock) on (Gva38.Cod_Provin = Gva18.Cod_Provin) ");
+        rem += QStringLiteral("Where Sta14.TCOMP_IN_S IN ('FR','RE') and Sta14.T_Comp = 'REM' and "
+                              "Sta14.Estado_Mov <> 'A' and ")
+               + minimo;
+        if (!Procesados)
+            rem += QStringLiteral(" and Sta14.Id_A_Renta = 0 ");
+        if (!tipo.isEmpty())
+            rem += QStringLiteral(" and Sta14.T_Comp = ") + Quoted(T_Comp);
+        if (numeros)
+            rem += QStringLiteral(" and Sta14.N_Comp between ") + Quoted(D_Num) + QStringLiteral(" and ") + Quoted(H_Num);
+        if (regular && porCliente)
+            rem += QStringLiteral(" and Sta14.Cod_Pro_Cl = ") + Quoted(Cliente);
+        if (regular && porClasificador)
+            rem += QStringLiteral(" and Sta14.Cod_Pro_Cl in (SELECT CODE FROM GVA14ITC with (nolock) ") + Clasif_Query
+                   + QStringLiteral(") ");
+        const QString cli = regular ? QStringLiteral("Gva14") : QStringLiteral("Gva38");
+        if (!Provincia.trimmed().isEmpty())
+            rem += QStringLiteral(" and %1.Cod_Provin = ").arg(cli) + Quoted(Provincia);
+        if (!Localidad.trimmed().isEmpty())
+            rem += QStringLiteral(" and %1.Localidad = ").arg(cli) + Quoted(Localidad);
+        if (fechas)
+            rem += QStringLiteral(" and Sta14.Fecha_Mov between ") + fecha(D_Fecha) + QStringLiteral(" and ")
+                   + fecha(H_Fecha);
+        if (!Transporte.trimmed().isEmpty())
+            rem += QStringLiteral(" and Sta14.Cod_Transp = ") + Quoted(Transporte);
+    }
+
+    if (tipo.isEmpty())
+        return fac + QStringLiteral(" Union ") + rem;
+    return tipo == QLatin1String("REM") ? rem : fac;
+}
+
+bool TdmGenCOT::ObtenerComprobantes(const QString &T_Comp, const QString &D_Num, const QString &H_Num,
+                                    const QString &D_Fecha, const QString &H_Fecha, const QString &T_Cliente,
+                                    const QString &Cliente, const QString &Provincia, const QString &Localidad,
+                                    const QString &Zona, const QString &Deposito, const QString &Transporte,
+                                    const QString &Vendedor, bool Afecta_Stk, const QString &ImporteMinimo,
+                                    const QString &CantidadMinima, bool IncluyeComprobantesProcesados)
+{
+    Log(QStringLiteral("TdmGenCOT.ObtenerComprobantes Entre"));
+    bool result = false;
+    try {
+        adsConsultaComprobantes->Close();
+        const QString text = TextoConsultaComprobantes(
+            T_Comp, D_Num, H_Num, D_Fecha, H_Fecha, T_Cliente, Cliente, Provincia, Localidad, Zona, Deposito,
+            Transporte, Vendedor, Afecta_Stk, ImporteMinimo, CantidadMinima, IncluyeComprobantesProcesados);
+        if (!text.isEmpty())
+            adsConsultaComprobantes->SetCommandText(text);
+        adsConsultaComprobantes->Open();
+        InsertData();
+        result = true;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.ObtenerComprobantes "), e);
+    }
+    Log(QStringLiteral("TdmGenCOT.ObtenerComprobantes Sali"));
+    return result;
+}
+
+void TdmGenCOT::TraerComprobantes(const QString &T_Comp)
+{
+    adsComprobantes->Close();
+    if (T_Comp != QLatin1String("REM"))
+        adsComprobantes->SetCommandText(QStringLiteral("Select N_Comp From Gva12 with (nolock) Where T_Comp = ")
+                                        + Quoted(T_Comp)
+                                        + QStringLiteral(" and Gva12.Estado <> 'ANU' and Gva12.Id_A_Renta = 0 and "
+                                                         "Gva12.Senia = 0  order by 1 "));
+    else
+        adsComprobantes->SetCommandText(QStringLiteral("Select N_Comp From Sta14 with (nolock) Where T_Comp = ")
+                                        + Quoted(T_Comp)
+                                        + QStringLiteral(" and Sta14.TCOMP_IN_S IN ('FR','RE') and Sta14.Estado_Mov "
+                                                         "<> 'A' and Sta14.Id_A_Renta = 0  order by 1"));
+    adsComprobantes->Open();
+}
+
+bool TdmGenCOT::CargarManualEnGrilla(const QString &T_Comp, const QString &N_Comp)
+{
+    Log(QStringLiteral("TdmGenCOT.CargarManualEnGrilla entre"));
+    bool result = false;
+    try {
+        adsConsultaComprobantes->Close();
+        adsGVA53->Close();
+        adsSTA20->Close();
+        const bool transportista = Direccion() == QLatin1String("T");
+        QString sql;
+        auto cliente = [](const QString &codigo) {
+            return ColCliente(codigo, QStringLiteral("Gva38.N_Cuit"), QStringLiteral("Gva14.CUIT"), QStringLiteral("CUIT"))
+                   + QStringLiteral(", ")
+                   + ColCliente(codigo, QStringLiteral("Gva38.Razon_Soci"), QStringLiteral("Gva14.Razon_Soci"),
+                                QStringLiteral("Razon_Soci"))
+                   + QStringLiteral(", ")
+                   + ColCliente(codigo, QStringLiteral("Gva38.Tipo_Doc"), QStringLiteral("Gva14.Tipo_Doc"),
+                                QStringLiteral("Tipo_Doc"))
+                   + QStringLiteral(", ")
+                   + ColCliente(codigo, QStringLiteral("Gva38.Localidad"),
+                                QStringLiteral("ISNULL(DIRECCION_ENTREGA.LOCALIDAD,Gva14.Localidad)"),
+                                QStringLiteral("Localidad"))
+                   + QStringLiteral(", ")
+                   + ColCliente(codigo, QStringLiteral("Gva38.Domicilio"),
+                                QStringLiteral("ISNULL(DIRECCION_ENTREGA.DIRECCION, Gva14.Domicilio)"),
+                                QStringLiteral("Domicilio"))
+                   + QStringLiteral(", ")
+                   + ColCliente(codigo, QStringLiteral("Gva38.Iva_L"), QStringLiteral("Gva14.Iva_L"), QStringLiteral("Iva_L"))
+                   + QStringLiteral(", ")
+                   + ColCliente(codigo, QStringLiteral("Gva38.Iva_D"), QStringLiteral("Gva14.Iva_D"), QStringLiteral("Iva_D"));
+        };
+        if (T_Comp != QLatin1String("REM")) {
+            sql = QStringLiteral("Select Sta14.TComp_In_S, Sta14.NComp_In_S, Gva12.T_comp, Gva12.N_Comp, Gva12.Importe, "
+                                 "Gva12.Fecha_Emis, Gva12.Cod_Client, ")
+                  + cliente(QStringLiteral("Gva12.Cod_Client"))
+                  + QStringLiteral(", STA14.IMPORTE_TOTAL_CON_IMPUESTOS, STA14.CANTIDAD_KILOS, Gva18.Cod_Provin, "
+                                   "Gva18.Nombre_Pro, Gva12.Cod_Sucurs, Gva23.Nombre_Ven, Gva24.Cod_Transp, ")
+                  + DestinoManual(transportista, QStringLiteral("Gva12.Cod_Client"))
+                  + QStringLiteral(", Gva12.Afec_Stk, Sta14.Filler as Filler "
+                                   "From Gva12 with (nolock) left join "
+                                   "Gva14 with (nolock) on (Gva12.Cod_client = Gva14.Cod_client) left join "
+                                   "Gva38 with (nolock) on (Gva12.T_Comp = Gva38.T_Comp and Gva12.N_Comp = "
+                                   "Gva38.N_Comp) left join "
+                                   "Gva24 with (nolock) on (Gva12.Cod_Transp = Gva24.Cod_Transp) join "
+                                   "Gva18 with (nolock) on (Gva14.Cod_Provin = Gva18.Cod_Provin or Gva38.Cod_Provin = "
+                                   "Gva18.Cod_Provin) join "
+                                   "Gva23 with (nolock) on (Gva12.Cod_Vended = Gva23.Cod_Vended) "
+                                   "JOIN STA14 WITH (NOLOCK) ON GVA12.N_COMP = STA14.N_COMP AND GVA12.T_COMP = "
+                                   "STA14.T_COMP AND GVA12.TCOMP_IN_V = STA14.TCOMP_IN_S "
+                                   "LEFT JOIN DIRECCION_ENTREGA ON GVA12.ID_DIRECCION_ENTREGA = "
+                                   "DIRECCION_ENTREGA.ID_DIRECCION_ENTREGA "
+                                   "Where Gva12.Senia = 0 and gva12.Estado <> 'ANU' and "
+                                   "      Gva12.T_Comp = ")
+                  + Quoted(T_Comp) + QStringLiteral(" and Gva12.N_Comp = ") + Quoted(N_Comp);
+        } else {
+            sql = QStringLiteral("Select Sta14.TComp_In_S, Sta14.NComp_In_S, Sta14.T_Comp, Sta14.N_Comp, 0.00 as Importe, "
+                                 "Sta14.Fecha_Mov as Fecha_Emis, Sta14.Cod_Pro_Cl as Cod_Client, ")
+                  + cliente(QStringLiteral("Sta14.Cod_Pro_Cl"))
+                  + QStringLiteral(", STA14.IMPORTE_TOTAL_CON_IMPUESTOS, STA14.CANTIDAD_KILOS, Gva18.Cod_Provin, "
+                                   "Gva18.Nombre_Pro, '' as Cod_Sucurs, '' as Nombre_Ven, Gva24.Cod_Transp, ")
+                  + DestinoManual(transportista, QStringLiteral("Sta14.Cod_Pro_Cl"))
+                  + QStringLiteral(", 1 as Afec_Stk, Sta14.Filler as Filler "
+                                   "From Sta14 with (nolock) left join "
+                                   "Gva14 with (nolock) on (Sta14.Cod_Pro_Cl = Gva14.Cod_Client) left join "
+                                   "Gva38 with (nolock) on (Sta14.T_Comp = Gva38.T_Comp and Sta14.N_Comp = "
+                                   "Gva38.N_Comp) left join "
+                                   "Gva24 with (nolock) on (Sta14.Cod_Transp = Gva24.Cod_Transp) left join "
+                                   "Gva18 with (nolock) on (Gva14.Cod_Provin = Gva18.Cod_Provin or Gva38.Cod_Provin = "
+                                   "Gva18.Cod_Provin) "
+                                   "LEFT JOIN DIRECCION_ENTREGA ON Sta14.ID_DIRECCION_ENTREGA = "
+                                   "DIRECCION_ENTREGA.ID_DIRECCION_ENTREGA "
+                                   "Where Sta14.TCOMP_IN_S IN ('FR','RE') and Sta14.Estado_Mov <> 'A' and "
+                                   "      Sta14.T_Comp = 'REM' and Sta14.N_Comp = ")
+                  + Quoted(N_Comp);
+        }
+        adsConsultaComprobantes->SetCommandText(sql);
+        adsConsultaComprobantes->Open();
+        if (adsConsultaComprobantes->IsEmpty())
+            MirvaMessageBox(QStringLiteral("Comprobante con datos inválidos o inexistente"), GenCotTitulo,
+                            MB_OK | MB_ICONERROR);
+        else
+            InsertData();
+        result = cmdSeleccionComprobantes->Active() && !cmdSeleccionComprobantes->IsEmpty();
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.CargarManualEnGrilla "), e);
+    }
+    Log(QStringLiteral("TdmGenCOT.CargarManualEnGrilla sali"));
+    return result;
+}
+
+void TdmGenCOT::AgregarFilaSeleccion(TDataSet *q, TCustomMemDataMv *t)
+{
+    t->Append();
+    t->FieldByName(u"Seleccion")->SetAsBoolean(false);
+    for (const char *name : {"T_Comp", "N_Comp", "Cod_Client", "Razon_soci", "Localidad", "Nombre_Pro", "Cod_Sucurs",
+                             "Nombre_Ven", "Cod_Transp", "Cod_Postal", "Localidad_T", "Dom_Trans", "CUIT", "Domicilio",
+                             "Cod_Provin", "CUIT_TRANS", "Iva_L", "Iva_D", "TComp_In_S", "NComp_In_S"})
+        t->FieldByName(QString::fromLatin1(name))->SetAsString(Texto(q, name));
+    t->FieldByName(u"Tipo_Doc")->SetAsInteger(int(Numero(q, "Tipo_Doc")));
+    // The amount kept as invariant text, read back as a number by the file writer.
+    t->FieldByName(u"Importe")->SetAsString(QString::number(Numero(q, "Importe"), 'f', 2));
+    const DbValue fecha = q->FindField(u"Fecha_Emis") ? q->FieldByName(u"Fecha_Emis")->Value() : DbValue::null();
+    if (fecha.isEmptyOrNull())
+        t->FieldByName(u"Fecha_Emis")->Clear();
+    else
+        t->FieldByName(u"Fecha_Emis")->SetValue(DbValue::fromDate(fecha.toDate()));
+    t->FieldByName(u"ImporteConImpuesto")->SetAsFloat(Numero(q, "Importe_Total_Con_Impuestos"));
+    t->FieldByName(u"TotalKilogramos")->SetAsFloat(Numero(q, "Cantidad_Kilos"));
+    t->FieldByName(u"Destino")->SetAsString(Direccion() == QLatin1String("T") ? QStringLiteral("Transportista")
+                                                                               : QStringLiteral("Cliente"));
+    t->FieldByName(u"Detalle")->SetAsString(QStringLiteral("Consultar"));
+    t->Post();
+}
+
+void TdmGenCOT::InsertData()
+{
+    Log(QStringLiteral("TdmGenCOT.InsertData entre"));
+    TDataSet *q = adsConsultaComprobantes;
+    if (Tipo_Carga == 2) {
+        cmdSeleccionComprobantesB->Close();
+        cmdSeleccionComprobantesB->Open();
+        cmdSeleccionComprobantesB->DisableControls();
+        try {
+            for (q->First(); !q->Eof(); q->Next())
+                AgregarFilaSeleccion(q, cmdSeleccionComprobantesB);
+        } catch (...) {
+            cmdSeleccionComprobantesB->EnableControls();
+            throw;
+        }
+        cmdSeleccionComprobantesB->EnableControls();
+        cmdSeleccionComprobantesB->First();
+    } else if ((Tipo_Carga == 1 || Tipo_Carga == 3) && !q->IsEmpty()) {
+        q->First();
+        if (!cmdSeleccionComprobantes->Active())
+            cmdSeleccionComprobantes->Open();
+        bool agregar = true;
+        if (Tipo_Carga == 1) {
+            if (ExisteComprobante(Texto(q, "T_Comp"), Texto(q, "N_Comp")))
+                agregar = false;
+            else if (Numero(q, "Afec_Stk") == 0)
+                agregar = MirvaMessageBox(QStringLiteral("El comprobante no afecta stock, ¿Desea incluirlo?"),
+                                          GenCotTitulo, MB_YESNO | MB_ICONQUESTION)
+                          == IDYES;
+        }
+        if (agregar) {
+            AgregarFilaSeleccion(q, cmdSeleccionComprobantes);
+            cmdSeleccionComprobantes->First();
+        }
+    }
+    Log(QStringLiteral("TdmGenCOT.InsertData sali"));
+}
+
+bool TdmGenCOT::ExisteComprobante(const QString &T_Comp, const QString &N_Comp)
+{
+    if (!ExisteEnSeleccion(T_Comp, N_Comp))
+        return false;
+    MirvaMessageBox(QStringLiteral("El comprobante ") + T_Comp + u' ' + N_Comp + QStringLiteral(" ya existe."),
+                    GenCotTitulo, MB_OK | MB_ICONWARNING);
+    return true;
+}
+
+bool TdmGenCOT::ExisteEnSeleccion(const QString &T_Comp, const QString &N_Comp)
+{
+    TDataSet *t = cmdSeleccionComprobantes;
+    if (!t->Active())
+        return false;
+    const TField *tipo = t->FieldByName(u"T_Comp");
+    const TField *numero = t->FieldByName(u"N_Comp");
+    for (int i = 0; i < int(t->VisibleRows().size()); ++i)
+        if (t->FieldValueAt(i, tipo).toString() == T_Comp && t->FieldValueAt(i, numero).toString() == N_Comp)
+            return true;
+    return false;
+}
+
+bool TdmGenCOT::SincronizarGrillaSeleccionConGrillaAscii()
+{
+    Log(QStringLiteral("TdmGenCOT.SincronizarGrillaSeleccionConGrillaAscii entre"));
+    bool result = false;
+    TCustomMemDataMv *b = cmdSeleccionComprobantesB;
+    try {
+        if (b->Active() && (b->State() == dsEdit || b->State() == dsInsert))
+            b->Post();
+        if (b->Active() && !b->IsEmpty()) {
+            if (!cmdSeleccionComprobantes->Active())
+                cmdSeleccionComprobantes->Open();
+            b->DisableControls();
+            cmdSeleccionComprobantes->DisableControls();
+            try {
+                for (b->Last(); !b->Bof(); b->Prior()) {
+                    const QString tipo = b->FieldByName(u"T_Comp")->AsString();
+                    const QString numero = b->FieldByName(u"N_Comp")->AsString();
+                    if (b->FieldByName(u"Seleccion")->AsBoolean() && !ExisteEnSeleccion(tipo, numero))
+                        CargarManualEnGrilla(tipo, numero);
+                    if (b->RecNo() <= 1)
+                        break;
+                }
+            } catch (...) {
+                b->EnableControls();
+                cmdSeleccionComprobantes->EnableControls();
+                throw;
+            }
+            b->EnableControls();
+            cmdSeleccionComprobantes->EnableControls();
+        }
+        result = true;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.SincronizarGrillaSeleccionConGrillaAscii "), e);
+    }
+    Log(QStringLiteral("TdmGenCOT.SincronizarGrillaSeleccionConGrillaAscii sali"));
+    return result;
+}
+
+void TdmGenCOT::ModificarDatosEnGrilla(const QString &Tipo)
+{
+    TCustomMemDataMv *g = cmdSeleccionComprobantes;
+    TADODataSetMV *origen;
+    QString destino;
+    const char *postal;
+    const char *domicilio;
+    QString filtro;
+    if (Tipo == QLatin1String("C")) {
+        origen = adsCliente;
+        destino = QStringLiteral("Cliente");
+        postal = "C_Postal";
+        domicilio = "Domicilio";
+        filtro = QStringLiteral("Cod_Client = ") + Quoted(g->FieldByName(u"Cod_Client")->AsString());
+    } else {
+        origen = adsTransporte;
+        destino = QStringLiteral("Transportista");
+        postal = "Cod_Postal";
+        domicilio = "Dom_Trans";
+        filtro = QStringLiteral("Cod_Transp = ") + Quoted(g->FieldByName(u"Cod_Transp")->AsString());
+    }
+    if (!origen->Active())
+        origen->Open();
+    origen->SetFilter(filtro);
+    origen->SetFilteredValue(true);
+    try {
+        if (g->State() != dsEdit && g->State() != dsInsert)
+            g->Edit();
+        g->FieldByName(u"Destino")->SetAsString(destino);
+        const bool hay = !origen->IsEmpty();
+        g->FieldByName(u"Cod_Postal")->SetAsString(hay ? Texto(origen, postal) : QString());
+        g->FieldByName(u"Dom_Trans")->SetAsString(hay ? Texto(origen, domicilio) : QString());
+        g->FieldByName(u"Localidad_T")->SetAsString(hay ? Texto(origen, "Localidad") : QString());
+    } catch (...) {
+        origen->SetFilteredValue(false);
+        origen->SetFilter(QString());
+        throw;
+    }
+    origen->SetFilteredValue(false);
+    origen->SetFilter(QString());
+    g->Post();
+}
+
+bool TdmGenCOT::ObtenerDetalleGrilla(const QString &T_Comp, const QString &N_Comp, const QString &TComp_In_S,
+                                     const QString &NComp_In_S)
+{
+    Log(QStringLiteral("TdmGenCOT.ObtenerDetalleGrilla entre"));
+    bool result = false;
+    try {
+        adsDetalleGrilla->Close();
+        if (T_Comp != QLatin1String("REM"))
+            adsDetalleGrilla->SetCommandText(
+                QStringLiteral("Select Sta11.Cod_Articu, Sta11.Descripcio, Gva53.Cantidad, Gva53.Precio_Pan,        "
+                               "(Gva53.Precio_pan * Gva53.Cantidad) as Importe, Sta11.Renta_Prod,        "
+                               "isnull(Gva125.Descripcio, '') as Gva125Descripcio,        case Gva53.Can_Equi_V     "
+                               "     when 1 then Sta11.Renta_Um_S          else Sta11.Renta_Um_V        end as "
+                               "Equivalencia from Gva53 with (nolock) join      Sta11 with (nolock) on "
+                               "(Gva53.Cod_Articu = Sta11.Cod_Articu) left join      Gva125 with (nolock) on "
+                               "(Sta11.Renta_Prod collate modern_spanish_ci_ai = Gva125.Renta_Prod) where "
+                               "Gva53.T_Comp = ")
+                + Quoted(T_Comp) + QStringLiteral(" and Gva53.N_Comp = ") + Quoted(N_Comp));
+        else
+            adsDetalleGrilla->SetCommandText(
+                QStringLiteral("Select Sta11.Cod_Articu, Sta11.Descripcio, Sta20.Cantidad, Sta20.Precio as Precio_pan, "
+                               "       (Sta20.Precio * Sta20.Cantidad) as Importe, Sta11.Renta_Prod,        "
+                               "isnull(Gva125.Descripcio, '') as Gva125Descripcio,        case Sta20.Equivalenc     "
+                               "     when 1 then Sta11.Renta_Um_S          else Sta11.Renta_Um_V        end as "
+                               "Equivalencia from Sta20 with (nolock) join      Sta11 with (nolock) on "
+                               "(Sta20.Cod_Articu = Sta11.Cod_Articu) left join      Gva125 with (nolock) on "
+                               "(Sta11.Renta_Prod collate modern_spanish_ci_ai = Gva125.Renta_Prod) where "
+                               "Sta20.TComp_In_S = ")
+                + Quoted(TComp_In_S) + QStringLiteral(" and Sta20.NComp_In_S = ") + Quoted(NComp_In_S));
+        adsDetalleGrilla->Open();
+        result = LlenarDetalleGrilla();
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.ObtenerDetalleGrilla "), e);
+    }
+    Log(QStringLiteral("TdmGenCOT.ObtenerDetalleGrilla sali"));
+    return result;
+}
+
+bool TdmGenCOT::LlenarDetalleGrilla()
+{
+    Log(QStringLiteral("TdmGenCOT.LlenarDetalleGrilla Entre"));
+    bool result = false;
+    try {
+        cmdDetalleGrilla->Close();
+        cmdDetalleGrilla->Open();
+        TDataSet *q = adsDetalleGrilla;
+        for (q->First(); !q->Eof(); q->Next()) {
+            cmdDetalleGrilla->Append();
+            for (const char *name : {"Cod_Articu", "Descripcio", "Renta_prod", "Gva125Descripcio", "Equivalencia"})
+                cmdDetalleGrilla->FieldByName(QString::fromLatin1(name))->SetAsString(Texto(q, name));
+            for (const char *name : {"Cantidad", "Precio_Pan", "Importe"})
+                cmdDetalleGrilla->FieldByName(QString::fromLatin1(name))->SetAsFloat(Numero(q, name));
+            cmdDetalleGrilla->Post();
+        }
+        cmdDetalleGrilla->First();
+        result = true;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.LlenarDetalleGrilla "), e);
+    }
+    Log(QStringLiteral("TdmGenCOT.LlenarDetalleGrilla Sali"));
+    return result;
+}
+
+// ---- the COT file ----------------------------------------------------------------
+
+QString TdmGenCOT::TipoDocumentoCot(int Tipo_Doc)
+{
+    switch (Tipo_Doc) {
+    case 96: return QStringLiteral("DNI");
+    case 90: return QStringLiteral("LC");
+    case 89: return QStringLiteral("LE");
+    case 94: return QStringLiteral("PAS");
+    case 91: return QStringLiteral("CI");
+    default: break;
+    }
+    if ((Tipo_Doc >= 0 && Tipo_Doc <= 14) || (Tipo_Doc >= 16 && Tipo_Doc <= 24))
+        return QStringLiteral("CI");
+    return QStringLiteral(" ");
+}
+
+QString TdmGenCOT::ConsumidorFinal()
+{
+    const TDataSet *g = cmdSeleccionComprobantes;
+    if (Texto(g, "destino") != QLatin1String("Cliente"))
+        return QStringLiteral("0");
+    return Texto(g, "Iva_L") == QLatin1String("S") && Texto(g, "Iva_D") == QLatin1String("N") ? QStringLiteral("1")
+                                                                                              : QStringLiteral("0");
+}
+
+QString TdmGenCOT::CodigoTipoComprobante(const QString &T_Comp, const QString &N_Comp)
+{
+    const QChar letra = N_Comp.isEmpty() ? QChar() : N_Comp.at(0);
+    if (T_Comp == QLatin1String("FAC")) {
+        switch (letra.unicode()) {
+        case 'A': case 'a': return QStringLiteral("01");
+        case 'B': case 'b': return QStringLiteral("06");
+        case 'C': case 'c': return QStringLiteral("11");
+        case 'E': case 'e': case 'z': return QStringLiteral("19");
+        case 'M': case 'm': return QStringLiteral("51");
+        case 'T': case 'U': case 'V': case 'W': case 'Y': case 'Z':
+        case 't': case 'u': case 'v': case 'w': case 'y': return QStringLiteral("83");
+        default: return QStringLiteral("00");
+        }
+    }
+    if (T_Comp == QLatin1String("REM"))
+        return letra == u'X' ? QStringLiteral("94") : QStringLiteral("91");
+    adsGVA15->Close();
+    adsGVA15->SetCommandText(QStringLiteral("select * from Gva15 with (nolock) where ident_comp = ") + Quoted(T_Comp));
+    adsGVA15->Open();
+    if (adsGVA15->IsEmpty() || Texto(adsGVA15, "IVA_VTAS") != QLatin1String("S"))
+        return QStringLiteral("00");
+    const QString tipo = Texto(adsGVA15, "Tipo_Comp");
+    const char *codes;
+    if (tipo == QLatin1String("D"))
+        codes = "0207122052";
+    else if (tipo == QLatin1String("C"))
+        codes = "0308132153";
+    else
+        return QStringLiteral("00");
+    int i;
+    switch (letra.toUpper().unicode()) {
+    case 'A': i = 0; break;
+    case 'B': i = 1; break;
+    case 'C': i = 2; break;
+    case 'E': i = 3; break;
+    case 'M': i = 4; break;
+    default: return QStringLiteral("00");
+    }
+    return QString::fromLatin1(codes + 2 * i, 2);
+}
+
+bool TdmGenCOT::TieneProductosNoTerminados(const QString &N_Comp, const QString &T_Comp, const QString &TComp_In_S)
+{
+    QString sql;
+    if (T_Comp == QLatin1String("REM") || TComp_In_S == QLatin1String("DC"))
+        sql = QStringLiteral(" SELECT COUNT(*) as Cantidad  FROM STA14 LEFT JOIN STA20 ON STA14.TCOMP_IN_S = "
+                             "STA20.TCOMP_IN_S AND STA14.NCOMP_IN_S = STA20.NCOMP_IN_S             LEFT JOIN STA11 ON "
+                             "STA11.COD_ARTICU = STA20.COD_ARTICU  WHERE STA14.N_COMP = ")
+              + Quoted(N_Comp) + QStringLiteral(" AND STA14.T_COMP = ") + Quoted(T_Comp)
+              + QStringLiteral(" AND STA11.PRODUCTO_TERMINADO_COT = 'N' ");
+    else if (T_Comp == QLatin1String("FAC"))
+        sql = QStringLiteral(" SELECT COUNT(*) as Cantidad  FROM GVA53 LEFT JOIN STA11 ON STA11.COD_ARTICU = "
+                             "GVA53.COD_ARTICU  WHERE N_COMP = ")
+              + Quoted(N_Comp) + QStringLiteral(" AND T_COMP = ") + Quoted(T_Comp)
+              + QStringLiteral(" AND (GVA53.CANTIDAD < 0 OR STA11.PRODUCTO_TERMINADO_COT = 'N') ");
+    else
+        return false;
+    const RecordsetPtr rs = Conexion()->OpenQuery(sql);
+    return !rs->isEmpty() && rs->value(0).toInt64() > 0;
+}
+
+void TdmGenCOT::ComponerArchivo()
+{
+    TCustomMemDataMv *g = cmdSeleccionComprobantes;
+    if (g->Active() && (g->State() == dsEdit || g->State() == dsInsert))
+        g->Post();
+    if (!g->Active())
+        g->Open();
+    g->DisableControls();
+    struct Resume
+    {
+        TDataSet *ds;
+        ~Resume() { ds->EnableControls(); }
+    } resume{g};
+    g->First();
+    adsParametros->Close();
+    adsParametros->Open();
+    adsParametros->First();
+    const QString cuitEmpresa =
+        FormatearCuit(adsParametros->IsEmpty() ? QString() : Texto(adsParametros, "CUIT")).trimmed();
+    FStrListCOT << QStringLiteral("01|") + cuitEmpresa;
+
+    if (!ExisteModulo(u'X')) {
+        if (!adsTransporte->Active())
+            adsTransporte->Open();
+        const DbValue cuit = adsTransporte->Lookup(QStringLiteral("Cod_Transp"), DbValue(Transporte),
+                                                   QStringLiteral("Cuit_Trans"));
+        Transporte = ValorNoNulo(cuit, DbValue(QString())).toString();
+    }
+    const QString cuitTransporte = FormatearCuit(Transporte).trimmed();
+    FCodigosEnviados.clear();
+
+    int documentos = 0;
+    for (; !g->Eof(); g->Next()) {
+        const QString tipo = Texto(g, "T_COMP");
+        const QString numero = Texto(g, "N_COMP");
+        const QString documento = tipo + u' ' + numero;
+        const double conImpuesto = Numero(g, "ImporteConImpuesto");
+        const double kilos = Numero(g, "TotalKilogramos");
+        Log(QStringLiteral("2imp") + QString::number(conImpuesto, 'f', 2));
+        Log(QStringLiteral("2kil") + QString::number(kilos, 'f', 2));
+        double monto;
+        if (conImpuesto > 45000 || kilos > 4500 || tipo == QLatin1String("REM"))
+            monto = conImpuesto;
+        else
+            monto = QLocale::c().toDouble(Texto(g, "Importe").trimmed());
+        QString importe;
+        try {
+            importe = FormatearImporte(monto);
+        } catch (const ERangoCot &) {
+            throw ERangoCot(QStringLiteral("El importe del comprobante %1 no entra en el archivo de Rentas.")
+                                .arg(documento).toStdString());
+        }
+        Log(QStringLiteral("campo42") + importe);
+        const bool cliente = Texto(g, "destino") == QLatin1String("Cliente");
+        const QString consumidor = ConsumidorFinal();
+        const QString tcompInS = Texto(g, "TCOMP_IN_S");
+        const bool noTerminados =
+            TieneProductosNoTerminados(numero, tipo, tcompInS) || tcompInS == QLatin1String("CC");
+        const int tipoDoc = int(Numero(g, "Tipo_doc"));
+        const QString codigo = CodigoTipoComprobante(tipo, numero);
+        const QString unico = codigo + u' ' + numero;
+        FCodigosEnviados.insert(unico, {tipo, numero});
+
+        const QStringList f = {
+            Fecha8(g->FieldByName(u"Fecha_Emis")->Value()),
+            unico,
+            Fecha_Salida.isValid() ? Fecha_Salida.date().toString(QStringLiteral("yyyyMMdd")) : QString(),
+            FormatearHora(Hora_Salida()),
+            QStringLiteral("E"),
+            consumidor,
+            TipoDocumentoCot(tipoDoc),
+            (consumidor == QLatin1String("1") && tipoDoc == 80) ? Texto(g, "CUIT") : QStringLiteral(" "),
+            tipoDoc == 80 ? FormatearCuit(Texto(g, "CUIT")).trimmed() : QString(),
+            Texto(g, "Razon_soci"),
+            cliente ? QStringLiteral("0") : QStringLiteral("1"),
+            Texto(g, "Dom_Trans"),
+            QStringLiteral(" "),
+            QStringLiteral("S/N"),
+            QStringLiteral(" "),
+            QStringLiteral(" "),
+            QStringLiteral(" "),
+            Texto(g, "Cod_Postal"),
+            Texto(g, "Localidad_T"),
+            QStringLiteral("B"),
+            QStringLiteral(" "),
+            QStringLiteral("NO"),
+            cuitEmpresa,
+            Razon_Social(),
+            cliente ? QStringLiteral("1") : QStringLiteral("0"),
+            Domicilio(),
+            Nro(),
+            QStringLiteral(" "),
+            Piso(),
+            Dto(),
+            QString(),
+            C_Postal,
+            Localidad(),
+            QStringLiteral("B"),
+            cuitTransporte,
+            Tipo_Recorrido(),
+            R_Localidad(),
+            R_Calle(),
+            R_Ruta(),
+            Patente_T(),
+            Patente_A(),
+            noTerminados ? QStringLiteral("1") : QStringLiteral("0"),
+            importe,
+        };
+        QString linea = QStringLiteral("02|");
+        for (int i = 0; i < f.size(); ++i)
+            linea += Campo(f.at(i)) + (i + 1 < f.size() ? QStringLiteral("|") : QStringLiteral(" "));
+        FStrListCOT << linea;
+        ++documentos;
+
+        TADODataSetMV *lineas;
+        if (tipo != QLatin1String("REM")) {
+            lineas = adsGVA53;
+            lineas->Close();
+            lineas->SetCommandText(
+                QStringLiteral("Select Gva53.T_Comp, Gva53.N_Comp, case Gva53.Can_Equi_V   when 1 then GVA53.Cantidad "
+                               "* STA11.Renta_Eq_S    else GVA53.Cantidad * GVA53.Can_equi_v * STA11.Renta_Eq_V end "
+                               "as Cantidad, Sta11.Cod_articu, Sta11.Descripcio, Sta11.Renta_Prod, "
+                               "Medida.Sigla_Medida, Gva53.Precio_Pan, case Gva53.Can_Equi_V When 1 then "
+                               "Sta11.Renta_Um_S else Sta11.Renta_Um_V end as Equivalencia From gva53 with (nolock) "
+                               "join Sta11 with (nolock) on (Gva53.Cod_Articu = Sta11.Cod_Articu)  left join  Medida "
+                               "on (Gva53.Id_Medida_Ventas = Medida.Id_Medida) Where Gva53.T_Comp = ")
+                + Quoted(tipo) + QStringLiteral(" and       Gva53.N_Comp = ") + Quoted(numero));
+        } else {
+            lineas = adsSTA20;
+            lineas->Close();
+            lineas->SetCommandText(
+                QStringLiteral("Select Sta20.TComp_In_S, Sta20.NComp_In_S, Sta20.Cantidad, Sta11.Cod_articu, "
+                               "Sta11.Descripcio, Sta11.Renta_Prod, Medida.Sigla_Medida, Sta20.precio, case "
+                               "Sta20.Equivalenc   When 1 then Sta11.Renta_Um_S   else Sta11.Renta_Um_V end as "
+                               "Equivalencia From Sta20 with (nolock) join  Sta11 with (nolock) on (Sta11.Cod_Articu "
+                               "= Sta20.Cod_Articu)  left join  Medida on (Sta20.Id_Medida_Ventas = "
+                               "Medida.Id_Medida) where Sta20.TComp_In_S = ")
+                + Quoted(tcompInS) + QStringLiteral(" and       Sta20.NComp_In_S = ") + Quoted(Texto(g, "NCOMP_IN_S")));
+        }
+        lineas->Open();
+        for (lineas->First(); !lineas->Eof(); lineas->Next()) {
+            QString cantidad;
+            try {
+                cantidad = FormatearCantidad(Numero(lineas, "Cantidad"));
+            } catch (const ERangoCot &) {
+                throw ERangoCot(QStringLiteral("Una cantidad del comprobante %1 no entra en el archivo de Rentas.")
+                                    .arg(documento).toStdString());
+            }
+            const QStringList l = {Texto(lineas, "Renta_Prod"), Texto(lineas, "Equivalencia"), cantidad,
+                                   Texto(lineas, "Cod_articu"), Texto(lineas, "Descripcio"),
+                                   Texto(lineas, "Sigla_Medida"), cantidad};
+            QString r = QStringLiteral("03|");
+            for (int i = 0; i < l.size(); ++i)
+                r += Campo(l.at(i)) + (i + 1 < l.size() ? QStringLiteral("|") : QStringLiteral(" "));
+            FStrListCOT << r;
+        }
+    }
+    FStrListCOT << QStringLiteral("04|") + QString::number(documentos);
+}
+
+QString TdmGenCOT::ProximaSecuencia()
+{
+    adsGva124->Close();
+    adsGva124->SetCommandText(QStringLiteral("Select isNull(Max(Filler) + 1, 1) as Reg from Gva124 with (nolock) "));
+    adsGva124->Open();
+    const DbValue reg = adsGva124->FieldByName(u"Reg")->Value();
+    adsGva124->Close();
+    return AlinearDerecha(QString::number(qint64(reg.toDouble())), u'0', 6);
+}
+
+bool TdmGenCOT::Generar_Archivo_Txt()
+{
+    Log(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt entre"));
+    bool result = false;
+    try {
+        adsParametros->Close();
+        adsParametros->Open();
+        adsParametros->First();
+        FSecuencia = ProximaSecuencia();
+        const QString cuit = adsParametros->IsEmpty() ? QString() : Texto(adsParametros, "CUIT");
+        // The agency takes only the CUIT's 11 digits in the name.
+        const QString nombre = QStringLiteral("TB_") + FormatearCuit(cuit).trimmed() + u'_'
+                               + AlinearDerecha(QString::number(Nro_Planta), u'0', 3)
+                               + AlinearDerecha(QString::number(Nro_Puerta), u'0', 3) + u'_'
+                               + platform::win::SystemClock::now().date().toString(QStringLiteral("yyyyMMdd")) + u'_'
+                               + FSecuencia + QStringLiteral(".txt");
+        FUltimoArchivo = nombre;
+        const QString path = ConBarra(PathFile) + nombre;
+        if (QFile::exists(path) && !QFile::remove(path))
+            throw Exception(QStringLiteral("No se pudo borrar %1").arg(path));
+        Log(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt save ") + path);
+        QByteArray bytes;
+        for (const QString &line : std::as_const(FStrListCOT))
+            bytes += platform::text::toAnsi(line) + QByteArrayLiteral("\r\n");
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw Exception(QStringLiteral("No se pudo escribir %1: %2").arg(path, file.errorString()));
+        adsParametros->Close();
+        result = true;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt "), e);
+        adsParametros->Close();
+    }
+    Log(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt sali"));
+    return result;
+}
+
+bool TdmGenCOT::GenerarASCII()
+{
+    Log(QStringLiteral("TdmGenCOT.GenerarASCII entre"));
+    bool result = false;
+    try {
+        FStrListCOT.clear();
+        CargarGva123();
+        try {
+            ComponerArchivo();
+        } catch (const ERangoCot &e) {
+            MirvaMessageBox(QString::fromStdString(e.what()), GenCotTitulo, MB_OK | MB_ICONERROR);
+            throw;
+        }
+        // A file that could not be written is never sent, and never reported as sent.
+        if (Generar_Archivo_Txt()) {
+            if (!Enviar_Archivo_a_Rentas())
+                MirvaMessageBox(QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas."),
+                                GenCotTitulo, MB_OK | MB_ICONERROR);
+            else if (ConvertirXMLaDataset(ConBarra(PathFile) + kRespuesta, ConBarra(PathFile) + kRespuestaError)) {
+                ProcesarCot();
+                result = true;
+            }
+        }
+    } catch (const ERangoCot &e) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII ") + QString::fromStdString(e.what()));
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
+    }
+    adsSTA20->Close();
+    adsGVA53->Close();
+    adsParametros->Close();
+    Log(QStringLiteral("TdmGenCOT.GenerarASCII Sali"));
+    return result;
+}
+
+// ---- agency settings -------------------------------------------------------------
+
+void TdmGenCOT::CargarGva123()
+{
+    Log(QStringLiteral("TdmGenCOT.CargarGva123 Entre"));
+    try {
+        adsGva123->Close();
+        adsGva123->SetCommandText(QStringLiteral("Select * from gva123 with (nolock) "));
+        adsGva123->Open();
+        if (!adsGva123->IsEmpty()) {
+            const QString filler = Texto(adsGva123, "FILLER");
+            bool ok = false;
+            const qint64 usuario = filler.toLongLong(&ok);
+            if (!ok)
+                throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(filler));
+            Usuario_Rentas = usuario;
+            FPass_Rentas = Texto(adsGva123, "USER_CONT");
+            http = Texto(adsGva123, "URL");
+            ProxyPuerto = int(Numero(adsGva123, "PORT_PROXY"));
+            FProxyUsername = Texto(adsGva123, "USER_PROXY");
+            FProxyServer = Texto(adsGva123, "SERVIDOR");
+            FProxyPassword = Texto(adsGva123, "PROXY_CONT");
+            BasicAuthentication = adsGva123->FieldByName(u"AUT_BASICA")->AsBoolean();
+        }
+        adsGva123->Close();
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.CargarGva123 "), e);
+        adsGva123->Close();
+    }
+    Log(QStringLiteral("TdmGenCOT.CargarGva123 Sali"));
+}
+
+bool TdmGenCOT::Grabar_Gva123()
+{
+    Log(QStringLiteral("TdmGenCOT.Grabar_Gva123 entre"));
+    bool result = false;
+    TCB4DatabaseMV_SQL *db = Conexion();
+    try {
+        db->StartTransaction();
+        adsGva123->Close();
+        adsGva123->SetCommandText(QStringLiteral("Select * from gva123 with (nolock) "));
+        adsGva123->Open();
+        if (adsGva123->IsEmpty())
+            adsGva123->Append();
+        else {
+            adsGva123->First();
+            adsGva123->Edit();
+        }
+        adsGva123->FieldByName(u"FILLER")->SetAsString(QString::number(Usuario_Rentas));
+        adsGva123->FieldByName(u"USER_CONT")->SetAsString(Pass_Rentas());
+        adsGva123->FieldByName(u"URL")->SetAsString(http);
+        adsGva123->FieldByName(u"PORT_PROXY")->SetAsInteger(ProxyPuerto);
+        adsGva123->FieldByName(u"USER_PROXY")->SetAsString(ProxyUsername());
+        adsGva123->FieldByName(u"SERVIDOR")->SetAsString(ProxyServer());
+        adsGva123->FieldByName(u"PROXY_CONT")->SetAsString(ProxyPassword());
+        adsGva123->FieldByName(u"AUT_BASICA")->SetAsBoolean(BasicAuthentication);
+        adsGva123->Post();
+        db->Commit();
+        adsGva123->Close();
+        result = true;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.Grabar_Gva123 "), e);
+        try {
+            if (adsGva123->Active() && (adsGva123->State() == dsEdit || adsGva123->State() == dsInsert))
+                adsGva123->Cancel();
+            if (db->InTransaction())
+                db->Rollback();
+        } catch (const std::exception &e2) {
+            LogError(QStringLiteral("TdmGenCOT.Grabar_Gva123 "), e2);
+        }
+        adsGva123->Close();
+    }
+    Log(QStringLiteral("TdmGenCOT.Grabar_Gva123 Sali"));
+    return result;
+}
+
+// ---- upload, reply and write-back ---------------------------------------------
+
+bool TdmGenCOT::Enviar_Archivo_a_Rentas()
+{
+    Log(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas Entre"));
+    bool result = false;
+    try {
+        // A reply left by an earlier sending is never taken for this one's.
+        for (const QString &f : {kRespuesta, kRespuestaError}) {
+            const QString path = ConBarra(PathFile) + f;
+            if (QFile::exists(path) && !QFile::remove(path))
+                throw Exception(QStringLiteral("No se pudo borrar %1").arg(path));
+        }
+        platform::net::HttpClient client;
+        platform::net::HttpClient::Proxy proxy;
+        if (BasicAuthentication) {
+            proxy.mode = platform::net::HttpClient::ProxyMode::Explicit;
+            proxy.host = ProxyServer();
+            proxy.port = ProxyPuerto;
+            proxy.user = ProxyUsername();
+            proxy.password = ProxyPassword();
+            proxy.basicAuthentication = true;
+        } else {
+            proxy.mode = platform::net::HttpClient::ProxyMode::System;
+        }
+        client.setProxy(proxy);
+        QString ca = CaBundle;
+        if (ca.isEmpty())
+            if (auto *vexa = dynamic_cast<TInicializacionVexa *>(Inicializacion))
+                ca = vexa->CaBundleRentas;
+        client.setCaBundle(ca);
+        client.setConnectTimeout(ConnectTimeout);
+        client.setTimeout(RequestTimeout);
+        client.setFollowRedirects(platform::net::HttpClient::isHttps(http));
+
+        platform::net::MultipartForm form;
+        form.addField(QStringLiteral("user"), QByteArray::number(Usuario_Rentas));
+        form.addField(QStringLiteral("password"), platform::text::toAnsi(Pass_Rentas()));
+        form.addFile(QStringLiteral("file"), ConBarra(PathFile) + FUltimoArchivo);
+        const platform::net::HttpReply reply = client.post(http, form);
+
+        QString destino;
+        if (reply.body.contains("TBCOMPROBANTE"))
+            destino = kRespuesta;
+        else if (reply.body.contains("TBError"))
+            destino = kRespuestaError;
+        if (destino.isEmpty()) {
+            TManagedLogFile::Write(ltError,
+                                   QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas - Error en la respuesta del servidor (")
+                                       + QString::fromUtf8(reply.body) + u')');
+        } else {
+            // Kept as received: its XML declaration names the encoding of these bytes.
+            QSaveFile file(ConBarra(PathFile) + destino);
+            if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.commit())
+                throw Exception(QStringLiteral("No se pudo escribir %1: %2").arg(file.fileName(), file.errorString()));
+            result = true;
+        }
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "), e);
+    }
+    Log(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas Sali"));
+    return result;
+}
+
+void TdmGenCOT::AbrirDetallesRespuesta()
+{
+    FErroresRemito.reset();
+    FRemitos.reset();
+    if (!cdsCOT->Active())
+        return;
+    FRemitos = std::make_unique<TClientDatasetMV>();
+    FRemitos->setObjectName(QStringLiteral("cdsCOTremito"));
+    FRemitos->SetDataSetField(static_cast<TDataSetField *>(cdsCOT->FieldByName(u"remito")));
+    FRemitos->Open();
+    FErroresRemito = std::make_unique<TClientDatasetMV>();
+    FErroresRemito->setObjectName(QStringLiteral("cdsCOTremitoError"));
+    FErroresRemito->SetDataSetField(static_cast<TDataSetField *>(FRemitos->FieldByName(u"Error")));
+    FErroresRemito->Open();
+}
+
+bool TdmGenCOT::ConvertirXMLaDataset(const QString &ArchivoCOT, const QString &ArchivoError)
+{
+    Log(QStringLiteral("TdmGenCOT.ConvertirXMLaDataset entre"));
+    bool result = false;
+    try {
+        FErroresRemito.reset();
+        FRemitos.reset();
+        cdsCOT->Close();
+        // Neither reply: nothing of an earlier reply is processed again.
+        cdsError->Close();
+        FRespuestaError = false;
+        if (QFile::exists(ArchivoCOT)) {
+            const auto packet = platform::xml::transformFile(
+                ArchivoTransformacion(PathFile, QStringLiteral("TransformationCOT.xtr")), ArchivoCOT);
+            LoadDataPacket(cdsCOT, packet);
+            AbrirDetallesRespuesta();
+            FRespuestaError = false;
+        } else if (QFile::exists(ArchivoError)) {
+            cdsError->Close();
+            const auto packet = platform::xml::transformFile(
+                ArchivoTransformacion(PathFile, QStringLiteral("TransformationError.xtr")), ArchivoError);
+            LoadDataPacket(cdsError, packet);
+            FRespuestaError = true;
+        }
+        result = true;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.ConvertirXMLaDataset "), e);
+    }
+    Log(QStringLiteral("TdmGenCOT.ConvertirXMLaDataset sali"));
+    return result;
+}
+
+bool TdmGenCOT::EsRemito(const QString &CodigoUnico) const
+{
+    return CodigoUnico.startsWith(QLatin1String("91")) || CodigoUnico.startsWith(QLatin1String("94"));
+}
+
+bool TdmGenCOT::BuscarComprobanteSeleccion(const QString &CodigoUnico, QString &T_Comp, QString &N_Comp,
+                                           QDate &Fecha_Emis, QString &Localidad, QString &Domicilio)
+{
+    T_Comp.clear();
+    N_Comp.clear();
+    Fecha_Emis = QDate();
+    Localidad.clear();
+    Domicilio.clear();
+    const QString codigo = CodigoUnico.trimmed();
+    const qsizetype blank = codigo.indexOf(u' ');
+    const QString prefijo = blank < 0 ? QString() : codigo.left(blank);
+    const QString numero = blank < 0 ? codigo : codigo.mid(blank + 1).trimmed();
+    QString tipo;
+    auto it = FCodigosEnviados.constFind(prefijo + u' ' + numero);
+    if (it != FCodigosEnviados.constEnd())
+        tipo = it->first;
+    TCustomMemDataMv *g = cmdSeleccionComprobantes;
+    if (!g->Active())
+        return false;
+    const QString alineado = AlinearDerecha(numero, u' ', 13);
+    for (g->First(); !g->Eof(); g->Next()) {
+        const QString n = Texto(g, "N_Comp");
+        if (n != numero && n != alineado)
+            continue;
+        const QString t = Texto(g, "T_Comp");
+        // Type and number together: an invoice and a credit note may share a number.
+        if (tipo.isEmpty() ? CodigoTipoComprobante(t, n) != prefijo : t != tipo)
+            continue;
+        T_Comp = t;
+        N_Comp = n;
+        const DbValue f = g->FieldByName(u"Fecha_Emis")->Value();
+        Fecha_Emis = f.isEmptyOrNull() ? QDate() : f.toDate();
+        Localidad = Texto(g, "Localidad_T");
+        Domicilio = Texto(g, "Dom_Trans");
+        return true;
+    }
+    return false;
+}
+
+int TdmGenCOT::ProximoIdARenta()
+{
+    TCB4DatabaseMV_SQL *db = Conexion();
+    const RecordsetPtr rs =
+        db->OpenQuery(db->Dialect().maxIdQuery(QStringLiteral("Gva124"), QStringLiteral("Id_A_Renta")));
+    const DbValue v = rs->isEmpty() ? DbValue::null() : rs->value(0);
+    return v.isEmptyOrNull() ? 1 : int(v.toInt64()) + 1;
+}
+
+namespace {
+
+// A reply value into a text column: refused, not cut, when longer than the column.
+void Poner(TField *f, const QString &value)
+{
+    if (f->Size() > 0 && value.size() > f->Size())
+        throw Exception(QStringLiteral("El valor \"%1\" no entra en la columna %2 (%3 caracteres).")
+                            .arg(value, f->FieldName())
+                            .arg(f->Size()));
+    f->SetAsString(value);
+}
+
+} // namespace
+
+bool TdmGenCOT::GrabarComprobante(const QString &CodigoUnico, const QString &NumeroRentas, const QString &CodIntegridad,
+                                  const QString &Cot, bool Remito)
+{
+    const QString nombre = Remito ? QStringLiteral("TdmGenCOT.GrabarRemito") : QStringLiteral("TdmGenCOT.GrabarFACNCND");
+    Log(nombre + QStringLiteral(" Entre"));
+    TCB4DatabaseMV_SQL *db = Conexion();
+    const bool sqlite = db->Dialect().kind() == SqlDialect::Kind::Sqlite;
+    bool result = false;
+    bool savepoint = false;
+    try {
+        QString tipo, numero, localidad, domicilio;
+        QDate fecha;
+        if (!BuscarComprobanteSeleccion(CodigoUnico, tipo, numero, fecha, localidad, domicilio))
+            throw Exception(QStringLiteral("El comprobante %1 no está en la selección.").arg(CodigoUnico));
+        bool okNumero = false;
+        const qint64 ncompRent = NumeroRentas.trimmed().toLongLong(&okNumero);
+        if (!okNumero)
+            throw Exception(QStringLiteral("El número de comprobante de Rentas \"%1\" no es válido.").arg(NumeroRentas));
+        // One document's writes stand or fall together.
+        db->Execute(sqlite ? QStringLiteral("SAVEPOINT cot_documento") : QStringLiteral("SAVE TRANSACTION cot_documento"));
+        savepoint = true;
+        const int id = ProximoIdARenta();
+        TCustomMemDataMv *g = cmdSeleccionComprobantes;
+        g->Locate(QStringLiteral("T_Comp;N_Comp"), QList<DbValue>{DbValue(tipo), DbValue(numero)}, 0);
+        const double conImpuesto = Numero(g, "ImporteConImpuesto");
+        const double kilos = Numero(g, "TotalKilogramos");
+        const QString filtro = QStringLiteral("T_Comp = ") + Quoted(tipo) + QStringLiteral(" and N_Comp = ") + Quoted(numero);
+        if (!Remito) {
+            adsGva12->Close();
+            adsGva12->SetCommandText(QStringLiteral("select * from gva12 with (nolock) where (N_Comp = ") + Quoted(numero)
+                                     + QStringLiteral(" )"));
+            adsGva12->Open();
+            adsGva12->SetFilter(filtro);
+            adsGva12->SetFilteredValue(true);
+            if (adsGva12->IsEmpty())
+                throw Exception(QStringLiteral("No se encontró el comprobante %1 %2 en gva12.").arg(tipo, numero));
+            adsGva12->Edit();
+            adsGva12->FieldByName(u"Id_A_Renta")->SetAsInteger(id);
+            adsGva12->Post();
+        }
+        adsSta14->Close();
+        adsSta14->SetCommandText(QStringLiteral("select * from Sta14 with (nolock) where (N_Comp = ") + Quoted(numero)
+                                 + QStringLiteral(" )"));
+        adsSta14->Open();
+        adsSta14->SetFilter(filtro);
+        adsSta14->SetFilteredValue(true);
+        if (adsSta14->IsEmpty())
+            throw Exception(QStringLiteral("No se encontró el comprobante %1 %2 en sta14.").arg(tipo, numero));
+        adsSta14->Edit();
+        if (Remito)
+            adsSta14->FieldByName(u"Id_A_Renta")->SetAsInteger(id);
+        Log(QStringLiteral("imp") + QString::number(conImpuesto, 'f', 2));
+        Log(QStringLiteral("kil") + QString::number(kilos, 'f', 2));
+        adsSta14->FieldByName(u"IMPORTE_TOTAL_CON_IMPUESTOS")->SetAsFloat(conImpuesto);
+        adsSta14->FieldByName(u"CANTIDAD_KILOS")->SetAsFloat(kilos);
+        Log(QStringLiteral("filler") + Texto(adsSta14, "Filler"));
+        adsSta14->Post();
+
+        adsGva124->Close();
+        adsGva124->SetCommandText(QStringLiteral("select * from gva124 with (nolock) where (1=2)"));
+        adsGva124->Open();
+        adsGva124->Append();
+        Poner(adsGva124->FieldByName(u"COD_INTEG"), CodIntegridad);
+        Poner(adsGva124->FieldByName(u"COT"), Cot);
+        if (Fecha_Salida.isValid())
+            adsGva124->FieldByName(u"FECHA_SAL")->SetValue(DbValue::fromDateTime(Fecha_Salida));
+        Poner(adsGva124->FieldByName(u"FILLER"), FSecuencia);
+        Poner(adsGva124->FieldByName(u"HORA_SAL"), FormatearHora(Hora_Salida()) + QStringLiteral("00"));
+        adsGva124->FieldByName(u"ID_A_RENTA")->SetAsInteger(id);
+        adsGva124->FieldByName(u"NCOMP_RENT")->SetValue(DbValue(double(ncompRent)));
+        adsGva124->FieldByName(u"NRO_PLANTA")->SetAsInteger(Nro_Planta);
+        adsGva124->FieldByName(u"NRO_PUERTA")->SetAsInteger(Nro_Puerta);
+        Poner(adsGva124->FieldByName(u"PATENTE_AC"), Patente_A());
+        Poner(adsGva124->FieldByName(u"PATENTE_TR"), Patente_T());
+        Poner(adsGva124->FieldByName(u"REC_CALLE"), R_Calle());
+        Poner(adsGva124->FieldByName(u"REC_LOCALI"), R_Localidad());
+        Poner(adsGva124->FieldByName(u"REC_RUTA"), R_Ruta());
+        Poner(adsGva124->FieldByName(u"REC_TIPO"), Tipo_Recorrido());
+        adsGva124->Post();
+        if (sqlite)
+            db->Execute(QStringLiteral("RELEASE SAVEPOINT cot_documento"));
+        result = true;
+    } catch (const std::exception &e) {
+        LogError(nombre + u' ', e);
+        for (TADODataSetMV *ds : {adsGva12, adsSta14, adsGva124})
+            if (ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert))
+                ds->Cancel();
+        if (savepoint) {
+            try {
+                db->Execute(sqlite ? QStringLiteral("ROLLBACK TO SAVEPOINT cot_documento")
+                                   : QStringLiteral("ROLLBACK TRANSACTION cot_documento"));
+                if (sqlite)
+                    db->Execute(QStringLiteral("RELEASE SAVEPOINT cot_documento"));
+            } catch (const std::exception &e2) {
+                LogError(nombre + u' ', e2);
+                throw;
+            }
+        }
+        throw;
+    }
+    for (TADODataSetMV *ds : {adsSta14, adsGva124, adsGva12}) {
+        ds->SetFilteredValue(false);
+        ds->SetFilter(QString());
+        ds->Close();
+    }
+    Log(nombre + QStringLiteral(" Sali"));
+    return result;
+}
+
+void TdmGenCOT::ProcesarCot()
+{
+    Log(QStringLiteral("TdmGenCOT.ProcesarCot entre"));
+    TCB4DatabaseMV_SQL *db = Conexion();
+    bool escrito = false;
+    try {
+        db->StartTransaction();
+        for (TCustomMemDataMv *t : {cmdErrores, cmdAceptados, cmdTBError}) {
+            t->Close();
+            t->Open();
+        }
+        auto agregarError = [this](const QString &tipo, const QString &numero, const QDate &fecha, const QString &codigo,
+                                   const QString &descripcion) {
+            cmdErrores->Append();
+            cmdErrores->FieldByName(u"T_comp")->SetAsString(tipo);
+            cmdErrores->FieldByName(u"n_comp")->SetAsString(numero);
+            if (fecha.isValid())
+                cmdErrores->FieldByName(u"fecha_emis")->SetValue(DbValue::fromDate(fecha));
+            cmdErrores->FieldByName(u"cod_error")->SetAsString(codigo);
+            cmdErrores->FieldByName(u"descripcionerror")->SetAsString(descripcion);
+            cmdErrores->Post();
+        };
+        if (FRespuestaError && cdsError->Active()) {
+            for (cdsError->First(); !cdsError->Eof(); cdsError->Next()) {
+                cmdTBError->Append();
+                cmdTBError->FieldByName(u"Tipo")->SetAsString(Texto(cdsError, "tipoError"));
+                cmdTBError->FieldByName(u"Codigo")->SetAsString(Texto(cdsError, "codigoError"));
+                cmdTBError->FieldByName(u"Descripcion")->SetAsString(Texto(cdsError, "mensajeError"));
+                cmdTBError->Post();
+            }
+            cmdTBError->First();
+        } else if (cdsCOT->Active() && FRemitos && FErroresRemito) {
+            for (cdsCOT->First(); !cdsCOT->Eof(); cdsCOT->Next()) {
+                const QString numero = Texto(cdsCOT, "numeroComprobante");
+                const QString integridad = Texto(cdsCOT, "codigoIntegridad");
+                for (FRemitos->First(); !FRemitos->Eof(); FRemitos->Next()) {
+                    const QString unico = Texto(FRemitos.get(), "numeroUnico");
+                    QString tipo, ncomp, localidad, domicilio;
+                    QDate fecha;
+                    BuscarComprobanteSeleccion(unico, tipo, ncomp, fecha, localidad, domicilio);
+                    if (Texto(FRemitos.get(), "Procesado").toUpper() != QLatin1String("SI")) {
+                        for (FErroresRemito->First(); !FErroresRemito->Eof(); FErroresRemito->Next())
+                            agregarError(tipo, ncomp, fecha, Texto(FErroresRemito.get(), "codigo"),
+                                         Texto(FErroresRemito.get(), "descripcion"));
+                        continue;
+                    }
+                    const QString cot = FRemitos->FindField(u"cot") ? Texto(FRemitos.get(), "cot") : QString();
+                    bool grabado = false;
+                    QString motivo;
+                    try {
+                        grabado = GrabarComprobante(unico, numero, integridad, cot, EsRemito(unico));
+                    } catch (const std::exception &e) {
+                        motivo = MessageOf(e);
+                    }
+                    if (!grabado) {
+                        agregarError(tipo.isEmpty() ? unico.left(2) : tipo, ncomp.isEmpty() ? unico : ncomp, fecha,
+                                     QString(), QStringLiteral("No se pudo grabar el comprobante: ") + motivo);
+                        continue;
+                    }
+                    cmdAceptados->Append();
+                    cmdAceptados->FieldByName(u"T_Comp")->SetAsString(tipo);
+                    cmdAceptados->FieldByName(u"N_Comp")->SetAsString(ncomp);
+                    if (fecha.isValid())
+                        cmdAceptados->FieldByName(u"Fecha_Emis")->SetValue(DbValue::fromDate(fecha));
+                    cmdAceptados->FieldByName(u"Cod_Integ")->SetAsString(integridad);
+                    cmdAceptados->FieldByName(u"NComp_Rent")->SetAsFloat(numero.toDouble());
+                    cmdAceptados->FieldByName(u"Localidad")->SetAsString(localidad);
+                    cmdAceptados->FieldByName(u"Domicilio")->SetAsString(domicilio);
+                    cmdAceptados->Post();
+                    escrito = true;
+                }
+            }
+            cmdAceptados->First();
+            cmdErrores->First();
+        }
+        if (escrito)
+            db->Commit();
+        else
+            db->Rollback();
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
+        try {
+            if (db->InTransaction())
+                db->Rollback();
+        } catch (const std::exception &e2) {
+            LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e2);
+        }
+    }
+    Log(QStringLiteral("TdmGenCOT.ProcesarCot sali"));
+}

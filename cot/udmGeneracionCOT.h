@@ -1,0 +1,199 @@
+#pragma once
+// The program's one data module: the lookup datasets of the selection
+// dialog, the selection grid and its companion tables, the trip data the
+// main window copies in before each sending, the agency settings, and the
+// operations that select documents, write the COT file, post it to the
+// agency and write the accepted documents back into the ERP database.
+// Created once at start (global dmGenCOT), freed at the end of the run.
+// Its datasets find the company connection by the name "dbgenCOT".
+// Main thread only.
+#include "forms/UDmAncestro.h"
+
+#include "data/UControlesCliente.h"
+#include "data/uControlesMirva.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+
+class TdmGenCOT : public TDmAncestro
+{
+    Q_OBJECT
+public:
+    explicit TdmGenCOT(QObject *AOwner = nullptr);
+    ~TdmGenCOT() override;
+
+    // ---- lookup datasets ----
+    TADODataSetMV *adsTipoComp, *adsCliente, *adsVendedor, *adsTransporte, *adsProvincia, *adsDeposito, *adsZona,
+        *adsParametros;
+    platform::db::TDataSource *dsTipoComp, *dsCliente, *dsVendedor, *dsTransporte, *dsProvincia, *dsDeposito,
+        *dsZona;
+    // ---- work datasets ----
+    TADODataSetMV *adsConsultaComprobantes, *adsComprobantes, *adsDetalleGrilla, *adsGVA15, *adsGVA53, *adsSTA20,
+        *adsGva12, *adsGva124, *adsSta14, *adsGva123;
+    // ---- working and result tables ----
+    TCustomMemDataMv *cmdSeleccionComprobantes, *cmdSeleccionComprobantesB, *cmdDetalleGrilla, *cmdAceptados,
+        *cmdErrores, *cmdTBError;
+    platform::db::TDataSource *dsSeleccionComprobantes, *dsSeleccionComprobantesB, *dsDetalleGrilla, *dsAceptados,
+        *dsErrores, *dsTBError, *dsComprobantes;
+    // ---- reply datasets ----
+    TClientDatasetMV *cdsCOT, *cdsError;
+
+    // ---- trip data and settings ----
+    int Nro_Planta = 0;
+    int Nro_Puerta = 0;
+    QString Direccion() const { return FDireccion; }
+    void SetDireccion(const QString &v) { FDireccion = v.trimmed(); }
+    QString PathFile;
+    QString Hora_Salida() const { return FHora_Salida; }
+    void SetHora_Salida(const QString &v) { FHora_Salida = v.trimmed(); }
+    QDateTime Fecha_Salida;
+    QString Razon_Social() const { return FRazon_Social; }
+    void SetRazon_Social(const QString &v) { FRazon_Social = v.trimmed(); }
+    QString Domicilio() const { return FDomicilio; }
+    void SetDomicilio(const QString &v) { FDomicilio = v.trimmed(); }
+    QString Nro() const { return FNro; }
+    void SetNro(const QString &v) { FNro = v.trimmed(); }
+    QString Piso() const { return FPiso; }
+    void SetPiso(const QString &v) { FPiso = v.trimmed(); }
+    QString Dto() const { return FDto; }
+    void SetDto(const QString &v) { FDto = v.trimmed(); }
+    QString C_Postal;
+    QString Localidad() const { return FLocalidad; }
+    void SetLocalidad(const QString &v) { FLocalidad = v.trimmed(); }
+    QString Tipo_Recorrido() const { return FTipo_Recorrido; }
+    void SetTipo_Recorrido(const QString &v) { FTipo_Recorrido = v.trimmed(); }
+    QString R_Localidad() const { return FR_Localidad; }
+    void SetR_Localidad(const QString &v) { FR_Localidad = v.trimmed(); }
+    QString R_Ruta() const { return FR_Ruta; }
+    void SetR_Ruta(const QString &v) { FR_Ruta = v.trimmed(); }
+    QString R_Calle() const { return FR_Calle; }
+    void SetR_Calle(const QString &v) { FR_Calle = v.trimmed(); }
+    QString Patente_T() const { return FPatente_T; }
+    void SetPatente_T(const QString &v) { FPatente_T = v.trimmed(); }
+    QString Patente_A() const { return FPatente_A; }
+    void SetPatente_A(const QString &v) { FPatente_A = v.trimmed(); }
+    bool BasicAuthentication = false;
+    int ProxyPuerto = 0;
+    QString ProxyServer() const { return FProxyServer; }
+    void SetProxyServer(const QString &v) { FProxyServer = v.trimmed(); }
+    QString ProxyUsername() const { return FProxyUsername; }
+    void SetProxyUsername(const QString &v) { FProxyUsername = v.trimmed(); }
+    QString ProxyPassword() const { return FProxyPassword; }
+    void SetProxyPassword(const QString &v) { FProxyPassword = v.trimmed(); }
+    qint64 Usuario_Rentas = 0;
+    QString Pass_Rentas() const { return FPass_Rentas; }
+    void SetPass_Rentas(const QString &v) { FPass_Rentas = v.trimmed(); }
+    QString http;
+    int Tipo_Carga = 0;
+    QString Transporte;
+    QString Clasif_Query;
+
+    // The agency's connection: a CA bundle trusted instead of the system's
+    // (empty: the application context's, else the system's) and the limits.
+    QString CaBundle;
+    std::chrono::milliseconds ConnectTimeout{30000};
+    std::chrono::milliseconds RequestTimeout{120000};
+
+    const QStringList &StrListCOT() const { return FStrListCOT; }
+    // The name (without folder) of the last COT file written in this run, and its sequence.
+    QString UltimoArchivoCOT() const { return FUltimoArchivo; }
+    QString Secuencia() const { return FSecuencia; }
+
+    // ---- operations ----
+    bool ObtenerComprobantes(const QString &T_Comp, const QString &D_Num, const QString &H_Num,
+                             const QString &D_Fecha, const QString &H_Fecha, const QString &T_Cliente,
+                             const QString &Cliente, const QString &Provincia, const QString &Localidad,
+                             const QString &Zona, const QString &Deposito, const QString &Transporte,
+                             const QString &Vendedor, bool Afecta_Stk, const QString &ImporteMinimo,
+                             const QString &CantidadMinima, bool IncluyeComprobantesProcesados);
+    void TraerComprobantes(const QString &T_Comp);
+    bool CargarManualEnGrilla(const QString &T_Comp, const QString &N_Comp);
+    bool SincronizarGrillaSeleccionConGrillaAscii();
+    void ModificarDatosEnGrilla(const QString &Tipo);
+    bool ObtenerDetalleGrilla(const QString &T_Comp, const QString &N_Comp, const QString &TComp_In_S,
+                              const QString &NComp_In_S);
+    bool GenerarASCII();
+    void CargarGva123();
+    bool Grabar_Gva123();
+
+    // The selection query's text for the given filters (what ObtenerComprobantes
+    // runs); raises for a minimum that is not a number or a date that is not one.
+    QString TextoConsultaComprobantes(const QString &T_Comp, const QString &D_Num, const QString &H_Num,
+                                      const QString &D_Fecha, const QString &H_Fecha, const QString &T_Cliente,
+                                      const QString &Cliente, const QString &Provincia, const QString &Localidad,
+                                      const QString &Zona, const QString &Deposito, const QString &Transporte,
+                                      const QString &Vendedor, bool Afecta_Stk, const QString &ImporteMinimo,
+                                      const QString &CantidadMinima, bool IncluyeComprobantesProcesados);
+
+    // ---- value functions ----
+    static platform::db::DbValue ValorNoNulo(const platform::db::DbValue &Value, const platform::db::DbValue &Default);
+    static QString AlinearDerecha(const QString &Text, QChar Fill, int Width);
+    static QString FormatearCuit(const QString &Text);
+    static QString FormatearHora(const QString &Text);
+    // Raise ERangoCot outside the range the file's width holds.
+    static QString FormatearImporte(double Value);
+    static QString FormatearCantidad(double Value);
+
+    // The steps of GenerarASCII, callable one by one.
+    bool Generar_Archivo_Txt();
+    bool Enviar_Archivo_a_Rentas();
+    bool ConvertirXMLaDataset(const QString &ArchivoCOT, const QString &ArchivoError);
+    void ProcesarCot();
+    QString CodigoTipoComprobante(const QString &T_Comp, const QString &N_Comp);
+    static QString TipoDocumentoCot(int Tipo_Doc);
+
+protected:
+    // Whether the installation has the module of that letter.
+    virtual bool ExisteModulo(QChar Modulo) const;
+
+private:
+    void DataModuleCreate(QObject *Sender);
+    void DataModuleDestroy();
+    TADODataSetMV *NuevaConsulta(const QString &Name, const QString &Text = QString());
+    TCustomMemDataMv *NuevaTabla(const QString &Name);
+    platform::db::TDataSource *NuevoOrigen(const QString &Name, platform::db::TDataSet *DataSet);
+    void DefinirCamposSeleccion(TCustomMemDataMv *Table);
+    TCB4DatabaseMV_SQL *Conexion() const;
+    QString Quoted(const QString &Text) const;
+    void InsertData();
+    void AgregarFilaSeleccion(platform::db::TDataSet *Origen, TCustomMemDataMv *Destino);
+    bool ExisteComprobante(const QString &T_Comp, const QString &N_Comp);
+    bool ExisteEnSeleccion(const QString &T_Comp, const QString &N_Comp);
+    bool LlenarDetalleGrilla();
+    QString ConsumidorFinal();
+    bool TieneProductosNoTerminados(const QString &N_Comp, const QString &T_Comp, const QString &TComp_In_S);
+    QString ProximaSecuencia();
+    void ComponerArchivo();
+    bool EsRemito(const QString &CodigoUnico) const;
+    bool GrabarComprobante(const QString &CodigoUnico, const QString &NumeroRentas, const QString &CodIntegridad,
+                           const QString &Cot, bool Remito);
+    int ProximoIdARenta();
+    bool BuscarComprobanteSeleccion(const QString &CodigoUnico, QString &T_Comp, QString &N_Comp,
+                                    QDate &Fecha_Emis, QString &Localidad, QString &Domicilio);
+    void AbrirDetallesRespuesta();
+
+    QString FDireccion = QStringLiteral("C"), FHora_Salida, FRazon_Social, FDomicilio, FNro, FPiso, FDto,
+            FLocalidad, FTipo_Recorrido, FR_Localidad, FR_Ruta, FR_Calle, FPatente_T, FPatente_A, FProxyServer,
+            FProxyUsername, FProxyPassword, FPass_Rentas;
+    QStringList FStrListCOT;
+    QString FUltimoArchivo;
+    QString FSecuencia;
+    bool FRespuestaError = false;
+    // Unique code sent in record 02 -> the grid row's type and number.
+    QHash<QString, QPair<QString, QString>> FCodigosEnviados;
+    std::unique_ptr<TClientDatasetMV> FRemitos, FErroresRemito;
+};
+
+// An amount or quantity the COT file cannot hold.
+class ERangoCot : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+extern TdmGenCOT *dmGenCOT;

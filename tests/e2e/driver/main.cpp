@@ -1,0 +1,185 @@
+// Runs one whole sending without windows, on an installation:
+//
+//   gencot-e2e <installation folder> <user> <company> <trip-data file> <documents file> [<CA bundle>]
+//
+// The trip-data file holds "name=value" lines with the trip data of the
+// sending (Nro_Planta, Nro_Puerta, Direccion, Hora_Salida, Fecha_Salida as
+// dd/mm/yyyy, Razon_Social, Domicilio, Nro, Piso, Dto, C_Postal, Localidad,
+// Tipo_Recorrido, R_Localidad, R_Ruta, R_Calle, Patente_T, Patente_A,
+// Transporte); the documents file one document per line, its type and number
+// separated by blanks. Prints the file it sent and the three result tables as
+// tab-separated text; messages go to the error output and take their default
+// answer. Exit code 0 when the sending ran to its end.
+#include "cot/uInicializacionsGENCOT.h"
+#include "cot/udmGeneracionCOT.h"
+
+#include "app/MessageBoxPresenter.h"
+#include "foundation/uQvPaths.h"
+#include "foundation/uQvWriteToLog.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/IniFile.h"
+#include "platform/win/Installation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+class StderrMessages : public IMessageBoxPresenter
+{
+public:
+    int Present(const TMessageBoxRequest &request) override
+    {
+        std::fprintf(stderr, "MENSAJE: %s\n", request.Text.toLocal8Bit().constData());
+        return request.DefaultAnswer();
+    }
+};
+
+void PrintTable(QTextStream &out, const char *title, platform::db::TDataSet *ds)
+{
+    out << "[" << title << "]\n";
+    QStringList names;
+    for (const auto *f : ds->Fields())
+        if (f->FieldName() != QLatin1String("RecId"))
+            names << f->FieldName();
+    out << names.join(u'\t') << '\n';
+    if (!ds->Active())
+        return;
+    for (int i = 0; i < int(ds->VisibleRows().size()); ++i) {
+        QStringList values;
+        for (const QString &n : names)
+            values << ds->FieldTextAt(i, ds->FieldByName(n));
+        out << values.join(u'\t') << '\n';
+    }
+}
+
+bool ReadTrip(const QString &path, TdmGenCOT &dm, QString &error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("No se pudo leer ") + path;
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0) {
+            error = QStringLiteral("Línea sin '=': ") + line;
+            return false;
+        }
+        const QString k = line.left(eq).trimmed();
+        const QString v = line.mid(eq + 1).trimmed();
+        if (k == QLatin1String("Nro_Planta")) dm.Nro_Planta = v.toInt();
+        else if (k == QLatin1String("Nro_Puerta")) dm.Nro_Puerta = v.toInt();
+        else if (k == QLatin1String("Direccion")) dm.SetDireccion(v);
+        else if (k == QLatin1String("Hora_Salida")) dm.SetHora_Salida(v);
+        else if (k == QLatin1String("Fecha_Salida"))
+            dm.Fecha_Salida = QDateTime(QDate::fromString(v, QStringLiteral("dd/MM/yyyy")), QTime(0, 0));
+        else if (k == QLatin1String("Razon_Social")) dm.SetRazon_Social(v);
+        else if (k == QLatin1String("Domicilio")) dm.SetDomicilio(v);
+        else if (k == QLatin1String("Nro")) dm.SetNro(v);
+        else if (k == QLatin1String("Piso")) dm.SetPiso(v);
+        else if (k == QLatin1String("Dto")) dm.SetDto(v);
+        else if (k == QLatin1String("C_Postal")) dm.C_Postal = v;
+        else if (k == QLatin1String("Localidad")) dm.SetLocalidad(v);
+        else if (k == QLatin1String("Tipo_Recorrido")) dm.SetTipo_Recorrido(v);
+        else if (k == QLatin1String("R_Localidad")) dm.SetR_Localidad(v);
+        else if (k == QLatin1String("R_Ruta")) dm.SetR_Ruta(v);
+        else if (k == QLatin1String("R_Calle")) dm.SetR_Calle(v);
+        else if (k == QLatin1String("Patente_T")) dm.SetPatente_T(v);
+        else if (k == QLatin1String("Patente_A")) dm.SetPatente_A(v);
+        else if (k == QLatin1String("Transporte")) dm.Transporte = v;
+        else {
+            error = QStringLiteral("Dato de viaje desconocido: ") + k;
+            return false;
+        }
+    }
+    return true;
+}
+
+int Run(const QStringList &args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (args.size() < 6) {
+        err << "uso: gencot-e2e <instalación> <usuario> <empresa> <datos del viaje> <comprobantes> [<CA>]\n";
+        return 2;
+    }
+    const QString folder = QDir(args.at(1)).absolutePath();
+    platform::win::Installation::setFileName(QDir(folder).filePath(QStringLiteral("installation.ini")));
+    StderrMessages messages;
+    SetMessageBoxPresenter(&messages);
+
+    int code = 1;
+    {
+        TInicializacionVexa context;
+        Inicializacion = &context;
+        ConnectMessageContext(&context);
+        if (args.size() > 6)
+            context.CaBundleRentas = args.at(6);
+        QString error;
+        if (!context.Logueo()->ActivateLogon(1, QStringLiteral("gencot-e2e"), args.at(2), args.at(3),
+                                             QStringLiteral("5001"), error)) {
+            err << "No se pudo ingresar: " << error << '\n';
+        } else {
+            try {
+                context.dbConnection();
+                std::unique_ptr<TdmGenCOT> dm(platform::ui::TDataModule::Create<TdmGenCOT>());
+                dmGenCOT = dm.get();
+                QString system = context.SystemDir();
+                if (QDir::isRelativePath(system))
+                    system = QDir(folder).filePath(system);
+                dm->PathFile = system;
+                if (!ReadTrip(args.at(4), *dm, error)) {
+                    err << error << '\n';
+                    return 2;
+                }
+                QFile docs(args.at(5));
+                if (!docs.open(QIODevice::ReadOnly)) {
+                    err << "No se pudo leer " << args.at(5) << '\n';
+                    return 2;
+                }
+                dm->Tipo_Carga = 3;
+                for (const QString &raw : QString::fromUtf8(docs.readAll()).split(u'\n')) {
+                    const QStringList parts = raw.simplified().split(u' ', Qt::SkipEmptyParts);
+                    if (parts.size() < 2)
+                        continue;
+                    if (!dm->CargarManualEnGrilla(parts.at(0), parts.at(1)))
+                        err << "No se cargó " << parts.at(0) << ' ' << parts.at(1) << '\n';
+                }
+                const bool ok = dm->GenerarASCII();
+                out << "[archivo]\t" << dm->UltimoArchivoCOT() << '\n';
+                QFile sent(QDir(dm->PathFile).filePath(dm->UltimoArchivoCOT()));
+                if (!dm->UltimoArchivoCOT().isEmpty() && sent.open(QIODevice::ReadOnly))
+                    out << platform::text::fromAnsi(sent.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                PrintTable(out, "aceptados", dm->cmdAceptados);
+                PrintTable(out, "errores", dm->cmdErrores);
+                PrintTable(out, "errores de archivo", dm->cmdTBError);
+                out.flush();
+                code = ok ? 0 : 1;
+            } catch (const std::exception &e) {
+                err << "Error: " << e.what() << '\n';
+            }
+        }
+        context.Logueo()->DeActivateLogon();
+        ConnectMessageContext(nullptr);
+        Inicializacion = nullptr;
+    }
+    SetMessageBoxPresenter(nullptr);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    return Run(app.arguments());
+}
