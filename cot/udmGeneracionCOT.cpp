@@ -1,5 +1,7 @@
 #include "udmGeneracionCOT.h"
 
+#include "controls/UEdicion.h"
+
 #include "GENCOT.h"
 #include "uInicializacionsGENCOT.h"
 
@@ -327,6 +329,9 @@ void TdmGenCOT::DataModuleCreate(QObject *Sender)
 {
     Log(QStringLiteral("TdmGenCOT.DataModuleCreate Entre"));
     TDmAncestro::DataModuleCreate(Sender);
+    // The company's number masks on the module's fields ("IMPORTE" for amounts).
+    if (Inicializacion)
+        Inicializacion->Edicion()->AplicarMascaras2(this);
     if (CaBundle.isEmpty())
         if (auto *vexa = dynamic_cast<TInicializacionVexa *>(Inicializacion))
             CaBundle = vexa->CaBundleRentas;
