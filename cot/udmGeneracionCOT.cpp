@@ -1567,13 +1567,25 @@ bool TdmGenCOT::BuscarComprobanteSeleccion(const QString &CodigoUnico, QString &
 int TdmGenCOT::ProximoIdARenta()
 {
     TCB4DatabaseMV_SQL *db = Conexion();
-    const RecordsetPtr rs =
-        db->OpenQuery(db->Dialect().maxIdQuery(QStringLiteral("Gva124"), QStringLiteral("Id_A_Renta")));
+    // Read under a write lock held to the end of the transaction, so two
+    // workstations never draw the same number (SQLite's transaction already
+    // holds the database's write lock).
+    const QString hint = db->Dialect().kind() == SqlDialect::Kind::SqlServer ? QStringLiteral("with (updlock, holdlock)")
+                                                                             : QStringLiteral("with (nolock)");
+    const RecordsetPtr rs = db->OpenQuery(QStringLiteral("select isnull((Select Max(Id_A_Renta) from Gva124 ") + hint
+                                          + QStringLiteral(") , 0) + 1 as Id_A_Renta1 "));
     const DbValue v = rs->isEmpty() ? DbValue::null() : rs->value(0);
-    return v.isEmptyOrNull() ? 1 : int(v.toInt64()) + 1;
+    return v.isEmptyOrNull() ? 1 : int(v.toInt64());
 }
 
 namespace {
+
+// A document's writes that could not be undone on their own: the whole reply's are.
+class EEscrituraIncompleta : public Exception
+{
+public:
+    using Exception::Exception;
+};
 
 // A reply value into a text column: refused, not cut, when longer than the column.
 void Poner(TField *f, const QString &value)
@@ -1586,6 +1598,15 @@ void Poner(TField *f, const QString &value)
 }
 
 } // namespace
+
+void TdmGenCOT::CerrarEscritura()
+{
+    for (TADODataSetMV *ds : {adsSta14, adsGva124, adsGva12}) {
+        ds->SetFilteredValue(false);
+        ds->SetFilter(QString());
+        ds->Close();
+    }
+}
 
 bool TdmGenCOT::GrabarComprobante(const QString &CodigoUnico, const QString &NumeroRentas, const QString &CodIntegridad,
                                   const QString &Cot, bool Remito)
@@ -1674,6 +1695,7 @@ bool TdmGenCOT::GrabarComprobante(const QString &CodigoUnico, const QString &Num
         for (TADODataSetMV *ds : {adsGva12, adsSta14, adsGva124})
             if (ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert))
                 ds->Cancel();
+        bool deshecho = true;
         if (savepoint) {
             try {
                 db->Execute(sqlite ? QStringLiteral("ROLLBACK TO SAVEPOINT cot_documento")
@@ -1682,16 +1704,16 @@ bool TdmGenCOT::GrabarComprobante(const QString &CodigoUnico, const QString &Num
                     db->Execute(QStringLiteral("RELEASE SAVEPOINT cot_documento"));
             } catch (const std::exception &e2) {
                 LogError(nombre + u' ', e2);
-                throw;
+                deshecho = false;
             }
         }
+        CerrarEscritura();
+        // Part of this document may still be in the transaction: nothing of the reply may be kept.
+        if (!deshecho)
+            throw EEscrituraIncompleta(MessageOf(e));
         throw;
     }
-    for (TADODataSetMV *ds : {adsSta14, adsGva124, adsGva12}) {
-        ds->SetFilteredValue(false);
-        ds->SetFilter(QString());
-        ds->Close();
-    }
+    CerrarEscritura();
     Log(nombre + QStringLiteral(" Sali"));
     return result;
 }
@@ -1747,6 +1769,8 @@ void TdmGenCOT::ProcesarCot()
                     QString motivo;
                     try {
                         grabado = GrabarComprobante(unico, numero, integridad, cot, EsRemito(unico));
+                    } catch (const EEscrituraIncompleta &) {
+                        throw;
                     } catch (const std::exception &e) {
                         motivo = MessageOf(e);
                     }
@@ -1780,6 +1804,25 @@ void TdmGenCOT::ProcesarCot()
         try {
             if (db->InTransaction())
                 db->Rollback();
+        } catch (const std::exception &e2) {
+            LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e2);
+        }
+        // Nothing was recorded: a document listed as accepted would be taken for done.
+        try {
+            if (cmdAceptados->Active() && cmdErrores->Active()) {
+                for (cmdAceptados->First(); !cmdAceptados->Eof(); cmdAceptados->Next()) {
+                    cmdErrores->Append();
+                    cmdErrores->FieldByName(u"T_comp")->SetAsString(Texto(cmdAceptados, "T_Comp"));
+                    cmdErrores->FieldByName(u"n_comp")->SetAsString(Texto(cmdAceptados, "N_Comp"));
+                    cmdErrores->FieldByName(u"fecha_emis")->SetValue(cmdAceptados->FieldByName(u"Fecha_Emis")->Value());
+                    cmdErrores->FieldByName(u"descripcionerror")
+                        ->SetAsString(QStringLiteral("No se pudo grabar el comprobante: ") + MessageOf(e));
+                    cmdErrores->Post();
+                }
+                cmdAceptados->Close();
+                cmdAceptados->Open();
+                cmdErrores->First();
+            }
         } catch (const std::exception &e2) {
             LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e2);
         }
