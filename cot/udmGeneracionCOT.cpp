@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <cmath>
 
@@ -1723,23 +1724,25 @@ void TdmGenCOT::ProcesarCot()
     Log(QStringLiteral("TdmGenCOT.ProcesarCot entre"));
     TCB4DatabaseMV_SQL *db = Conexion();
     bool escrito = false;
+    auto agregarError = [this](const QString &tipo, const QString &numero, const QDate &fecha, const QString &codigo,
+                               const QString &descripcion) {
+        cmdErrores->Append();
+        cmdErrores->FieldByName(u"T_comp")->SetAsString(tipo);
+        cmdErrores->FieldByName(u"n_comp")->SetAsString(numero);
+        if (fecha.isValid())
+            cmdErrores->FieldByName(u"fecha_emis")->SetValue(DbValue::fromDate(fecha));
+        cmdErrores->FieldByName(u"cod_error")->SetAsString(codigo);
+        cmdErrores->FieldByName(u"descripcionerror")->SetAsString(descripcion);
+        cmdErrores->Post();
+    };
+    // Accepted documents already listed among the errors (their write-back failed).
+    QSet<QString> noGrabados;
     try {
         db->StartTransaction();
         for (TCustomMemDataMv *t : {cmdErrores, cmdAceptados, cmdTBError}) {
             t->Close();
             t->Open();
         }
-        auto agregarError = [this](const QString &tipo, const QString &numero, const QDate &fecha, const QString &codigo,
-                                   const QString &descripcion) {
-            cmdErrores->Append();
-            cmdErrores->FieldByName(u"T_comp")->SetAsString(tipo);
-            cmdErrores->FieldByName(u"n_comp")->SetAsString(numero);
-            if (fecha.isValid())
-                cmdErrores->FieldByName(u"fecha_emis")->SetValue(DbValue::fromDate(fecha));
-            cmdErrores->FieldByName(u"cod_error")->SetAsString(codigo);
-            cmdErrores->FieldByName(u"descripcionerror")->SetAsString(descripcion);
-            cmdErrores->Post();
-        };
         if (FRespuestaError && cdsError->Active()) {
             for (cdsError->First(); !cdsError->Eof(); cdsError->Next()) {
                 cmdTBError->Append();
@@ -1775,6 +1778,7 @@ void TdmGenCOT::ProcesarCot()
                         motivo = MessageOf(e);
                     }
                     if (!grabado) {
+                        noGrabados.insert(unico);
                         agregarError(tipo.isEmpty() ? unico.left(2) : tipo, ncomp.isEmpty() ? unico : ncomp, fecha,
                                      QString(), QStringLiteral("No se pudo grabar el comprobante: ") + motivo);
                         continue;
@@ -1807,20 +1811,24 @@ void TdmGenCOT::ProcesarCot()
         } catch (const std::exception &e2) {
             LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e2);
         }
-        // Nothing was recorded: a document listed as accepted would be taken for done.
+        // Nothing of this reply was recorded: every document the agency accepted
+        // is listed among the errors, none as accepted (it would be taken for done).
         try {
-            if (cmdAceptados->Active() && cmdErrores->Active()) {
-                for (cmdAceptados->First(); !cmdAceptados->Eof(); cmdAceptados->Next()) {
-                    cmdErrores->Append();
-                    cmdErrores->FieldByName(u"T_comp")->SetAsString(Texto(cmdAceptados, "T_Comp"));
-                    cmdErrores->FieldByName(u"n_comp")->SetAsString(Texto(cmdAceptados, "N_Comp"));
-                    cmdErrores->FieldByName(u"fecha_emis")->SetValue(cmdAceptados->FieldByName(u"Fecha_Emis")->Value());
-                    cmdErrores->FieldByName(u"descripcionerror")
-                        ->SetAsString(QStringLiteral("No se pudo grabar el comprobante: ") + MessageOf(e));
-                    cmdErrores->Post();
-                }
+            if (!FRespuestaError && cdsCOT->Active() && FRemitos && cmdAceptados->Active() && cmdErrores->Active()) {
                 cmdAceptados->Close();
                 cmdAceptados->Open();
+                for (cdsCOT->First(); !cdsCOT->Eof(); cdsCOT->Next())
+                    for (FRemitos->First(); !FRemitos->Eof(); FRemitos->Next()) {
+                        const QString unico = Texto(FRemitos.get(), "numeroUnico");
+                        if (Texto(FRemitos.get(), "Procesado").toUpper() != QLatin1String("SI")
+                            || noGrabados.contains(unico))
+                            continue;
+                        QString tipo, ncomp, localidad, domicilio;
+                        QDate fecha;
+                        BuscarComprobanteSeleccion(unico, tipo, ncomp, fecha, localidad, domicilio);
+                        agregarError(tipo.isEmpty() ? unico.left(2) : tipo, ncomp.isEmpty() ? unico : ncomp, fecha,
+                                     QString(), QStringLiteral("No se pudo grabar el comprobante: ") + MessageOf(e));
+                    }
                 cmdErrores->First();
             }
         } catch (const std::exception &e2) {

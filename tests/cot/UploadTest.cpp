@@ -213,27 +213,40 @@ TEST_F(Upload, OneDocumentFailingToWriteLeavesNothingOfItsOwn)
     ASSERT_EQ(Rows(dm->cmdErrores, {QStringLiteral("n_comp")}), QStringList{QStringLiteral("A000100000101")});
     EXPECT_TRUE(Rows(dm->cmdErrores, {QStringLiteral("descripcionerror")}).at(0).contains(QStringLiteral("sta14")));
 }
-TEST_F(Upload, ReplyThatCannotBeCommittedListsNothingAsAccepted)
+TEST_F(Upload, ReplyThatCannotBeRecordedListsNothingAsAccepted)
 {
     FakeAgency agency;
     ASSERT_TRUE(agency.isRunning());
-    agency.answer(200, Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), {}, {}},
-                              {QStringLiteral("91 R000100000021"), QStringLiteral("SI"), {}, {}}}));
     Point(agency.url());
     LoadTwo();
-    // Every document's writes go through, but the commit is refused.
     conn->Execute(QStringLiteral("CREATE TABLE PADRE (ID INTEGER PRIMARY KEY)"));
     conn->Execute(QStringLiteral("CREATE TABLE HIJO (P INTEGER REFERENCES PADRE (ID) DEFERRABLE INITIALLY DEFERRED)"));
-    conn->Execute(QStringLiteral("CREATE TRIGGER GVA124_HIJO AFTER INSERT ON GVA124 BEGIN INSERT INTO HIJO VALUES (99); END"));
     conn->Execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-    ASSERT_TRUE(dm->GenerarASCII());
-    EXPECT_TRUE(dm->cmdAceptados->IsEmpty());
-    EXPECT_EQ(Rows(dm->cmdErrores, {QStringLiteral("T_comp"), QStringLiteral("n_comp")}),
-              (QStringList{QStringLiteral("FAC|A000100000101"), QStringLiteral("REM|R000100000021")}));
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0")), 0);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM STA14 WHERE ID_A_RENTA <> 0")), 0);
-    EXPECT_FALSE(conn->InTransaction());
+    const struct
+    {
+        const char *name;
+        const char *trigger;
+    } cases[] = {
+        // Every document's writes go through, but the commit is refused.
+        {"commit refused", "CREATE TRIGGER FALLA AFTER INSERT ON GVA124 BEGIN INSERT INTO HIJO VALUES (99); END"},
+        // The first document's failure ends the whole transaction: its writes cannot be undone on their own.
+        {"transaction lost", "CREATE TRIGGER FALLA AFTER UPDATE ON GVA12 BEGIN SELECT RAISE(ROLLBACK, 'rechazado'); END"},
+    };
+    for (const auto &c : cases) {
+        conn->Execute(QString::fromLatin1(c.trigger));
+        agency.answer(200, Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), {}, {}},
+                                  {QStringLiteral("91 R000100000021"), QStringLiteral("SI"), {}, {}}}));
+        ASSERT_TRUE(dm->GenerarASCII()) << c.name;
+        EXPECT_TRUE(dm->cmdAceptados->IsEmpty()) << c.name;
+        EXPECT_EQ(Rows(dm->cmdErrores, {QStringLiteral("T_comp"), QStringLiteral("n_comp")}),
+                  (QStringList{QStringLiteral("FAC|A000100000101"), QStringLiteral("REM|R000100000021")}))
+            << c.name;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0) << c.name;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0")), 0) << c.name;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM STA14 WHERE ID_A_RENTA <> 0")), 0) << c.name;
+        EXPECT_FALSE(conn->InTransaction()) << c.name;
+        conn->Execute(QStringLiteral("DROP TRIGGER FALLA"));
+    }
 }
 
 TEST_F(Upload, NothingWrittenWhenNothingIsAccepted)
