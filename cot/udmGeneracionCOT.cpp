@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <cmath>
 
@@ -107,6 +108,14 @@ QString NumeroFiltro(const QString &text, const QString &what)
     if (!ok || !std::isfinite(v))
         throw Exception(QStringLiteral("El valor \"%1\" de %2 no es un número válido.").arg(text, what));
     return QString::number(v, 'f', 2);
+}
+
+// A page of the server's own: UTF-8 when it reads as such, else the ANSI code page.
+QString TextoRespuesta(const QByteArray &body)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(body);
+    return utf8.hasError() ? platform::text::fromAnsi(body) : text;
 }
 
 QString ConBarra(const QString &path)
@@ -1458,7 +1467,7 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
         if (destino.isEmpty()) {
             TManagedLogFile::Write(ltError,
                                    QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas - Error en la respuesta del servidor (")
-                                       + QString::fromUtf8(reply.body) + u')');
+                                       + TextoRespuesta(reply.body) + u')');
         } else {
             // Kept as received: its XML declaration names the encoding of these bytes.
             QSaveFile file(ConBarra(PathFile) + destino);

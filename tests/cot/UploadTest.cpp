@@ -371,7 +371,7 @@ TEST_F(Upload, PasswordsNeverReachTheLog)
     testsupport::FakeProxy proxy(QStringLiteral("ana"), QStringLiteral("secreta"));
     ASSERT_TRUE(agency.isRunning());
     ASSERT_TRUE(proxy.isRunning());
-    agency.answer(200, QByteArrayLiteral("<html>clave123 equivocada</html>"));
+    agency.answer(200, QStringLiteral("<html>clave123 equivocada, intente más tarde</html>").toLatin1());
     Point(agency.url());
     conn->Execute(QStringLiteral("UPDATE GVA123 SET AUT_BASICA = 1, SERVIDOR = '127.0.0.1', PORT_PROXY = ?, "
                                  "USER_PROXY = 'ana', PROXY_CONT = 'equivocada'"),
@@ -385,6 +385,7 @@ TEST_F(Upload, PasswordsNeverReachTheLog)
     TManagedLogFile::ClearThreadData();
     TQvPaths::ResetCache();
     EXPECT_TRUE(log.contains(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("(<html>clave123 equivocada, intente más tarde</html>)"))) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("clave123")), 1) << log.toStdString(); // only inside the agency's page
     EXPECT_EQ(log.count(QStringLiteral("equivocada")), 1) << log.toStdString();
 }
