@@ -1378,8 +1378,9 @@ bool TdmGenCOT::Grabar_Gva123()
 {
     Log(QStringLiteral("TdmGenCOT.Grabar_Gva123 entre"));
     bool result = false;
-    TCB4DatabaseMV_SQL *db = Conexion();
+    TCB4DatabaseMV_SQL *db = nullptr;
     try {
+        db = Conexion();
         db->StartTransaction();
         adsGva123->Close();
         adsGva123->SetCommandText(QStringLiteral("Select * from gva123 with (nolock) "));
@@ -1407,7 +1408,7 @@ bool TdmGenCOT::Grabar_Gva123()
         try {
             if (adsGva123->Active() && (adsGva123->State() == dsEdit || adsGva123->State() == dsInsert))
                 adsGva123->Cancel();
-            if (db->InTransaction())
+            if (db && db->InTransaction())
                 db->Rollback();
         } catch (const std::exception &e2) {
             LogError(QStringLiteral("TdmGenCOT.Grabar_Gva123 "), e2);
@@ -1731,7 +1732,7 @@ bool TdmGenCOT::GrabarComprobante(const QString &CodigoUnico, const QString &Num
 void TdmGenCOT::ProcesarCot()
 {
     Log(QStringLiteral("TdmGenCOT.ProcesarCot entre"));
-    TCB4DatabaseMV_SQL *db = Conexion();
+    TCB4DatabaseMV_SQL *db = nullptr;
     bool escrito = false;
     auto agregarError = [this](const QString &tipo, const QString &numero, const QDate &fecha, const QString &codigo,
                                const QString &descripcion) {
@@ -1747,6 +1748,7 @@ void TdmGenCOT::ProcesarCot()
     // Accepted documents already listed among the errors (their write-back failed).
     QSet<QString> noGrabados;
     try {
+        db = Conexion();
         db->StartTransaction();
         for (TCustomMemDataMv *t : {cmdErrores, cmdAceptados, cmdTBError}) {
             t->Close();
@@ -1815,7 +1817,7 @@ void TdmGenCOT::ProcesarCot()
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
         try {
-            if (db->InTransaction())
+            if (db && db->InTransaction())
                 db->Rollback();
         } catch (const std::exception &e2) {
             LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e2);
