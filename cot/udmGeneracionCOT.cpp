@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+#include <QStringDecoder>
 
 #include <cmath>
 
@@ -106,6 +108,14 @@ QString NumeroFiltro(const QString &text, const QString &what)
     if (!ok || !std::isfinite(v))
         throw Exception(QStringLiteral("El valor \"%1\" de %2 no es un número válido.").arg(text, what));
     return QString::number(v, 'f', 2);
+}
+
+// A page of the server's own: UTF-8 when it reads as such, else the ANSI code page.
+QString TextoRespuesta(const QByteArray &body)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(body);
+    return utf8.hasError() ? platform::text::fromAnsi(body) : text;
 }
 
 QString ConBarra(const QString &path)
@@ -1368,8 +1378,9 @@ bool TdmGenCOT::Grabar_Gva123()
 {
     Log(QStringLiteral("TdmGenCOT.Grabar_Gva123 entre"));
     bool result = false;
-    TCB4DatabaseMV_SQL *db = Conexion();
+    TCB4DatabaseMV_SQL *db = nullptr;
     try {
+        db = Conexion();
         db->StartTransaction();
         adsGva123->Close();
         adsGva123->SetCommandText(QStringLiteral("Select * from gva123 with (nolock) "));
@@ -1397,7 +1408,7 @@ bool TdmGenCOT::Grabar_Gva123()
         try {
             if (adsGva123->Active() && (adsGva123->State() == dsEdit || adsGva123->State() == dsInsert))
                 adsGva123->Cancel();
-            if (db->InTransaction())
+            if (db && db->InTransaction())
                 db->Rollback();
         } catch (const std::exception &e2) {
             LogError(QStringLiteral("TdmGenCOT.Grabar_Gva123 "), e2);
@@ -1457,7 +1468,7 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
         if (destino.isEmpty()) {
             TManagedLogFile::Write(ltError,
                                    QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas - Error en la respuesta del servidor (")
-                                       + QString::fromUtf8(reply.body) + u')');
+                                       + TextoRespuesta(reply.body) + u')');
         } else {
             // Kept as received: its XML declaration names the encoding of these bytes.
             QSaveFile file(ConBarra(PathFile) + destino);
@@ -1567,13 +1578,25 @@ bool TdmGenCOT::BuscarComprobanteSeleccion(const QString &CodigoUnico, QString &
 int TdmGenCOT::ProximoIdARenta()
 {
     TCB4DatabaseMV_SQL *db = Conexion();
-    const RecordsetPtr rs =
-        db->OpenQuery(db->Dialect().maxIdQuery(QStringLiteral("Gva124"), QStringLiteral("Id_A_Renta")));
+    // Read under a write lock held to the end of the transaction, so two
+    // workstations never draw the same number (SQLite's transaction already
+    // holds the database's write lock).
+    const QString hint = db->Dialect().kind() == SqlDialect::Kind::SqlServer ? QStringLiteral("with (updlock, holdlock)")
+                                                                             : QStringLiteral("with (nolock)");
+    const RecordsetPtr rs = db->OpenQuery(QStringLiteral("select isnull((Select Max(Id_A_Renta) from Gva124 ") + hint
+                                          + QStringLiteral(") , 0) + 1 as Id_A_Renta1 "));
     const DbValue v = rs->isEmpty() ? DbValue::null() : rs->value(0);
-    return v.isEmptyOrNull() ? 1 : int(v.toInt64()) + 1;
+    return v.isEmptyOrNull() ? 1 : int(v.toInt64());
 }
 
 namespace {
+
+// A document's writes that could not be undone on their own: the whole reply's are.
+class EEscrituraIncompleta : public Exception
+{
+public:
+    using Exception::Exception;
+};
 
 // A reply value into a text column: refused, not cut, when longer than the column.
 void Poner(TField *f, const QString &value)
@@ -1586,6 +1609,15 @@ void Poner(TField *f, const QString &value)
 }
 
 } // namespace
+
+void TdmGenCOT::CerrarEscritura()
+{
+    for (TADODataSetMV *ds : {adsSta14, adsGva124, adsGva12}) {
+        ds->SetFilteredValue(false);
+        ds->SetFilter(QString());
+        ds->Close();
+    }
+}
 
 bool TdmGenCOT::GrabarComprobante(const QString &CodigoUnico, const QString &NumeroRentas, const QString &CodIntegridad,
                                   const QString &Cot, bool Remito)
@@ -1674,6 +1706,7 @@ bool TdmGenCOT::GrabarComprobante(const QString &CodigoUnico, const QString &Num
         for (TADODataSetMV *ds : {adsGva12, adsSta14, adsGva124})
             if (ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert))
                 ds->Cancel();
+        bool deshecho = true;
         if (savepoint) {
             try {
                 db->Execute(sqlite ? QStringLiteral("ROLLBACK TO SAVEPOINT cot_documento")
@@ -1682,16 +1715,16 @@ bool TdmGenCOT::GrabarComprobante(const QString &CodigoUnico, const QString &Num
                     db->Execute(QStringLiteral("RELEASE SAVEPOINT cot_documento"));
             } catch (const std::exception &e2) {
                 LogError(nombre + u' ', e2);
-                throw;
+                deshecho = false;
             }
         }
+        CerrarEscritura();
+        // Part of this document may still be in the transaction: nothing of the reply may be kept.
+        if (!deshecho)
+            throw EEscrituraIncompleta(MessageOf(e));
         throw;
     }
-    for (TADODataSetMV *ds : {adsSta14, adsGva124, adsGva12}) {
-        ds->SetFilteredValue(false);
-        ds->SetFilter(QString());
-        ds->Close();
-    }
+    CerrarEscritura();
     Log(nombre + QStringLiteral(" Sali"));
     return result;
 }
@@ -1699,25 +1732,28 @@ bool TdmGenCOT::GrabarComprobante(const QString &CodigoUnico, const QString &Num
 void TdmGenCOT::ProcesarCot()
 {
     Log(QStringLiteral("TdmGenCOT.ProcesarCot entre"));
-    TCB4DatabaseMV_SQL *db = Conexion();
+    TCB4DatabaseMV_SQL *db = nullptr;
     bool escrito = false;
+    auto agregarError = [this](const QString &tipo, const QString &numero, const QDate &fecha, const QString &codigo,
+                               const QString &descripcion) {
+        cmdErrores->Append();
+        cmdErrores->FieldByName(u"T_comp")->SetAsString(tipo);
+        cmdErrores->FieldByName(u"n_comp")->SetAsString(numero);
+        if (fecha.isValid())
+            cmdErrores->FieldByName(u"fecha_emis")->SetValue(DbValue::fromDate(fecha));
+        cmdErrores->FieldByName(u"cod_error")->SetAsString(codigo);
+        cmdErrores->FieldByName(u"descripcionerror")->SetAsString(descripcion);
+        cmdErrores->Post();
+    };
+    // Accepted documents already listed among the errors (their write-back failed).
+    QSet<QString> noGrabados;
     try {
+        db = Conexion();
         db->StartTransaction();
         for (TCustomMemDataMv *t : {cmdErrores, cmdAceptados, cmdTBError}) {
             t->Close();
             t->Open();
         }
-        auto agregarError = [this](const QString &tipo, const QString &numero, const QDate &fecha, const QString &codigo,
-                                   const QString &descripcion) {
-            cmdErrores->Append();
-            cmdErrores->FieldByName(u"T_comp")->SetAsString(tipo);
-            cmdErrores->FieldByName(u"n_comp")->SetAsString(numero);
-            if (fecha.isValid())
-                cmdErrores->FieldByName(u"fecha_emis")->SetValue(DbValue::fromDate(fecha));
-            cmdErrores->FieldByName(u"cod_error")->SetAsString(codigo);
-            cmdErrores->FieldByName(u"descripcionerror")->SetAsString(descripcion);
-            cmdErrores->Post();
-        };
         if (FRespuestaError && cdsError->Active()) {
             for (cdsError->First(); !cdsError->Eof(); cdsError->Next()) {
                 cmdTBError->Append();
@@ -1747,10 +1783,13 @@ void TdmGenCOT::ProcesarCot()
                     QString motivo;
                     try {
                         grabado = GrabarComprobante(unico, numero, integridad, cot, EsRemito(unico));
+                    } catch (const EEscrituraIncompleta &) {
+                        throw;
                     } catch (const std::exception &e) {
                         motivo = MessageOf(e);
                     }
                     if (!grabado) {
+                        noGrabados.insert(unico);
                         agregarError(tipo.isEmpty() ? unico.left(2) : tipo, ncomp.isEmpty() ? unico : ncomp, fecha,
                                      QString(), QStringLiteral("No se pudo grabar el comprobante: ") + motivo);
                         continue;
@@ -1778,8 +1817,31 @@ void TdmGenCOT::ProcesarCot()
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
         try {
-            if (db->InTransaction())
+            if (db && db->InTransaction())
                 db->Rollback();
+        } catch (const std::exception &e2) {
+            LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e2);
+        }
+        // Nothing of this reply was recorded: every document the agency accepted
+        // is listed among the errors, none as accepted (it would be taken for done).
+        try {
+            if (!FRespuestaError && cdsCOT->Active() && FRemitos && cmdAceptados->Active() && cmdErrores->Active()) {
+                cmdAceptados->Close();
+                cmdAceptados->Open();
+                for (cdsCOT->First(); !cdsCOT->Eof(); cdsCOT->Next())
+                    for (FRemitos->First(); !FRemitos->Eof(); FRemitos->Next()) {
+                        const QString unico = Texto(FRemitos.get(), "numeroUnico");
+                        if (Texto(FRemitos.get(), "Procesado").toUpper() != QLatin1String("SI")
+                            || noGrabados.contains(unico))
+                            continue;
+                        QString tipo, ncomp, localidad, domicilio;
+                        QDate fecha;
+                        BuscarComprobanteSeleccion(unico, tipo, ncomp, fecha, localidad, domicilio);
+                        agregarError(tipo.isEmpty() ? unico.left(2) : tipo, ncomp.isEmpty() ? unico : ncomp, fecha,
+                                     QString(), QStringLiteral("No se pudo grabar el comprobante: ") + MessageOf(e));
+                    }
+                cmdErrores->First();
+            }
         } catch (const std::exception &e2) {
             LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e2);
         }

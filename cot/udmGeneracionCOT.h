@@ -172,6 +172,7 @@ private:
     bool EsRemito(const QString &CodigoUnico) const;
     bool GrabarComprobante(const QString &CodigoUnico, const QString &NumeroRentas, const QString &CodIntegridad,
                            const QString &Cot, bool Remito);
+    void CerrarEscritura();
     int ProximoIdARenta();
     bool BuscarComprobanteSeleccion(const QString &CodigoUnico, QString &T_Comp, QString &N_Comp,
                                     QDate &Fecha_Emis, QString &Localidad, QString &Domicilio);

@@ -56,6 +56,11 @@ TEST_F(AgencySettings, UserWithLettersStopsTheLoad)
 
 TEST_F(AgencySettings, FailedSaveLeavesTheRowAsItWas)
 {
+    // Without the company connection: a failed save, not an exception.
+    conn->SetDatabaseName(QStringLiteral("otra"));
+    EXPECT_FALSE(dm->Grabar_Gva123());
+    conn->SetDatabaseName(QStringLiteral("dbgenCOT"));
+
     conn->Execute(QStringLiteral("DROP TABLE GVA123"));
     conn->Execute(QStringLiteral("CREATE TABLE GVA123 (ID_GVA123 INTEGER PRIMARY KEY, FILLER varchar(20))"));
     EXPECT_FALSE(dm->Grabar_Gva123());

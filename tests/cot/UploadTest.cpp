@@ -213,6 +213,42 @@ TEST_F(Upload, OneDocumentFailingToWriteLeavesNothingOfItsOwn)
     ASSERT_EQ(Rows(dm->cmdErrores, {QStringLiteral("n_comp")}), QStringList{QStringLiteral("A000100000101")});
     EXPECT_TRUE(Rows(dm->cmdErrores, {QStringLiteral("descripcionerror")}).at(0).contains(QStringLiteral("sta14")));
 }
+TEST_F(Upload, ReplyThatCannotBeRecordedListsNothingAsAccepted)
+{
+    FakeAgency agency;
+    ASSERT_TRUE(agency.isRunning());
+    Point(agency.url());
+    LoadTwo();
+    conn->Execute(QStringLiteral("CREATE TABLE PADRE (ID INTEGER PRIMARY KEY)"));
+    conn->Execute(QStringLiteral("CREATE TABLE HIJO (P INTEGER REFERENCES PADRE (ID) DEFERRABLE INITIALLY DEFERRED)"));
+    conn->Execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    const struct
+    {
+        const char *name;
+        const char *trigger;
+    } cases[] = {
+        // Every document's writes go through, but the commit is refused.
+        {"commit refused", "CREATE TRIGGER FALLA AFTER INSERT ON GVA124 BEGIN INSERT INTO HIJO VALUES (99); END"},
+        // The first document's failure ends the whole transaction: its writes cannot be undone on their own.
+        {"transaction lost", "CREATE TRIGGER FALLA AFTER UPDATE ON GVA12 BEGIN SELECT RAISE(ROLLBACK, 'rechazado'); END"},
+    };
+    for (const auto &c : cases) {
+        conn->Execute(QString::fromLatin1(c.trigger));
+        agency.answer(200, Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), {}, {}},
+                                  {QStringLiteral("91 R000100000021"), QStringLiteral("SI"), {}, {}}}));
+        ASSERT_TRUE(dm->GenerarASCII()) << c.name;
+        EXPECT_TRUE(dm->cmdAceptados->IsEmpty()) << c.name;
+        EXPECT_EQ(Rows(dm->cmdErrores, {QStringLiteral("T_comp"), QStringLiteral("n_comp")}),
+                  (QStringList{QStringLiteral("FAC|A000100000101"), QStringLiteral("REM|R000100000021")}))
+            << c.name;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0) << c.name;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0")), 0) << c.name;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM STA14 WHERE ID_A_RENTA <> 0")), 0) << c.name;
+        EXPECT_FALSE(conn->InTransaction()) << c.name;
+        conn->Execute(QStringLiteral("DROP TRIGGER FALLA"));
+    }
+}
+
 TEST_F(Upload, NothingWrittenWhenNothingIsAccepted)
 {
     FakeAgency agency;
@@ -335,7 +371,7 @@ TEST_F(Upload, PasswordsNeverReachTheLog)
     testsupport::FakeProxy proxy(QStringLiteral("ana"), QStringLiteral("secreta"));
     ASSERT_TRUE(agency.isRunning());
     ASSERT_TRUE(proxy.isRunning());
-    agency.answer(200, QByteArrayLiteral("<html>clave123 equivocada</html>"));
+    agency.answer(200, QStringLiteral("<html>clave123 equivocada, intente más tarde</html>").toLatin1());
     Point(agency.url());
     conn->Execute(QStringLiteral("UPDATE GVA123 SET AUT_BASICA = 1, SERVIDOR = '127.0.0.1', PORT_PROXY = ?, "
                                  "USER_PROXY = 'ana', PROXY_CONT = 'equivocada'"),
@@ -349,6 +385,7 @@ TEST_F(Upload, PasswordsNeverReachTheLog)
     TManagedLogFile::ClearThreadData();
     TQvPaths::ResetCache();
     EXPECT_TRUE(log.contains(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("(<html>clave123 equivocada, intente más tarde</html>)"))) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("clave123")), 1) << log.toStdString(); // only inside the agency's page
     EXPECT_EQ(log.count(QStringLiteral("equivocada")), 1) << log.toStdString();
 }
