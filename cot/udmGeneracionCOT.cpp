@@ -421,7 +421,8 @@ QString TdmGenCOT::FormatearHora(const QString &Text)
 
 QString TdmGenCOT::FormatearImporte(double Value)
 {
-    const double v = std::round(Value * 100.0) / 100.0;
+    // + 0.0: a negative that rounds to nothing is written 000, never -000.
+    const double v = std::round(Value * 100.0) / 100.0 + 0.0;
     if (!std::isfinite(v) || v < -9999999.99 || v > 99999999.99)
         throw ERangoCot("importe");
     const QString s = QString::asprintf("%11.2f", v);
@@ -430,7 +431,8 @@ QString TdmGenCOT::FormatearImporte(double Value)
 
 QString TdmGenCOT::FormatearCantidad(double Value)
 {
-    const double v = std::round(Value * 100.0) / 100.0;
+    // + 0.0: a negative that rounds to nothing is written 000, never -000.
+    const double v = std::round(Value * 100.0) / 100.0 + 0.0;
     if (!std::isfinite(v) || v < -999999999999.99 || v > 9999999999999.99)
         throw ERangoCot("cantidad");
     const QString s = QString::asprintf("%16.2f", v);
@@ -624,10 +626,9 @@ QString TdmGenCOT::TextoConsultaComprobantes(const QString &T_Comp, const QStrin
         rem += QStringLiteral("Where Sta14.TCOMP_IN_S IN ('FR','RE') and Sta14.T_Comp = 'REM' and "
                               "Sta14.Estado_Mov <> 'A' and ")
                + minimo;
-        if (!Procesados)
-            rem += QStringLiteral(" and Sta14.Id_A_Renta = 0 ");
-        if (!tipo.isEmpty())
-            rem += QStringLiteral(" and Sta14.T_Comp = ") + Quoted(T_Comp);
+        const QString sinCot = Procesados ? QString() : QStringLiteral(" and Sta14.Id_A_Renta = 0 ");
+        const QString porTipo = tipo.isEmpty() ? QString() : QStringLiteral(" and Sta14.T_Comp = ") + Quoted(T_Comp);
+        rem += regular ? sinCot + porTipo : porTipo + sinCot;
         if (numeros)
             rem += QStringLiteral(" and Sta14.N_Comp between ") + Quoted(D_Num) + QStringLiteral(" and ") + Quoted(H_Num);
         if (regular && porCliente)
@@ -1138,8 +1139,8 @@ void TdmGenCOT::ComponerArchivo()
         const QString documento = tipo + u' ' + numero;
         const double conImpuesto = Numero(g, "ImporteConImpuesto");
         const double kilos = Numero(g, "TotalKilogramos");
-        Log(QStringLiteral("2imp") + QString::number(conImpuesto, 'f', 2));
-        Log(QStringLiteral("2kil") + QString::number(kilos, 'f', 2));
+        Log(QStringLiteral("2imp") + g->FieldByName(u"ImporteConImpuesto")->AsString());
+        Log(QStringLiteral("2kil") + g->FieldByName(u"TotalKilogramos")->AsString());
         double monto;
         if (conImpuesto > 45000 || kilos > 4500 || tipo == QLatin1String("REM"))
             monto = conImpuesto;

@@ -2,10 +2,17 @@
 // file kept in the tests, and the amounts and names that matter.
 #include "CotFixture.h"
 
+#include "support/ScopedEnv.h"
+
+#include "foundation/uQvPaths.h"
+#include "foundation/uQvWriteToLog.h"
 #include "platform/text/Cp1252.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,7 +58,7 @@ TEST(CotValues, AmountsAndQuantities)
     } cases[] = {
         {1234.5, "123450", "123450"}, {2, "200", "200"},        {0, "000", "000"},
         {-12.3, "-1230", "-1230"},    {0.005, "001", "001"},    {99999999.99, "9999999999", "9999999999"},
-        {-9999999.99, "-999999999", "-999999999"},
+        {-9999999.99, "-999999999", "-999999999"}, {-0.001, "000", "000"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(TdmGenCOT::FormatearImporte(c.value), QString::fromLatin1(c.importe)) << c.value;
@@ -245,4 +252,30 @@ TEST_F(CotFile, OnlyTheLastFileOfTheRunIsDeletedWithTheModule)
     dm.reset();
     EXPECT_TRUE(QFile::exists(first));
     EXPECT_FALSE(QFile::exists(second));
+}
+
+TEST_F(CotFile, AmountsOfEachDocumentAreLogged)
+{
+    testsupport::ScopedEnv logs("GENCOT_COMMON_APPDATA", dir.file(QStringLiteral("appdata")).toLocal8Bit());
+    TQvPaths::ResetCache();
+    // Message lines are left out at the default level.
+    QDir().mkpath(dir.file(QStringLiteral("appdata/Quarv")));
+    testsupport::writeAll(dir.file(QStringLiteral("appdata/Quarv/Log.Ini")),
+                          QByteArrayLiteral("[LogFileHelp]\r\n[GLOBAL]\r\nArchivo_Texto_Nivel=15\r\n"));
+    TManagedLogFile::ClearThreadData();
+    // FAC A000100000101: 36300 with taxes, 120 kg, 30000.00 in gva12.
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
+    dm->GenerarASCII();
+    QStringList lines;
+    for (const QString &f : QDir(dir.file(QStringLiteral("appdata/Quarv/Logs"))).entryList({QStringLiteral("*.log")}))
+        lines += QString::fromLatin1(testsupport::readAll(dir.file(QStringLiteral("appdata/Quarv/Logs/")) + f))
+                     .split(QRegularExpression(QStringLiteral("[\r\n]+")));
+    TManagedLogFile::ClearThreadData();
+    TQvPaths::ResetCache();
+    for (const char *expected : {"2imp36300", "2kil120", "campo423000000"})
+        EXPECT_EQ(std::count_if(lines.cbegin(), lines.cend(),
+                                [&](const QString &l) { return l.endsWith(QLatin1String(expected)); }),
+                  1)
+            << expected << '\n'
+            << lines.join(u'\n').toStdString();
 }

@@ -41,6 +41,7 @@ TEST(CotQueryText, VariantsAreThoseKeptInTheTests)
         {"fac-occasional", "N/C", "O", "T", true},
         {"rem-regular", "REM", "C", "C", false},
         {"rem-occasional", "REM", "O", "C", true},
+        {"rem-occasional-without-cot", "REM", "O", "C", false},
         {"all-regular", "", "H", "T", false},
     };
     QString all;
