@@ -315,8 +315,9 @@ RecordsetPtr OdbcBackend::run(const QString &operation, const QString &original,
                 def.attributes = caMayBeNull;
                 if (nullable != SQL_NO_NULLS)
                     def.attributes |= caIsNullable;
-                if (!def.baseTable.isEmpty())
-                    def.attributes |= caUpdatable;
+                // SQL Server names no base table for a plain query: its columns
+                // are taken as writable, to the table the writer names.
+                def.attributes |= def.baseTable.isEmpty() ? caUnknownUpdatable : caUpdatable;
                 columns.append(def);
             }
             auto store = std::make_shared<RowStore>(columns);
@@ -371,6 +372,19 @@ RecordsetPtr OdbcBackend::run(const QString &operation, const QString &original,
                                           QStringLiteral("Fecha inválida en la columna %1").arg(def.name), operation,
                                           original);
                         values.append(v);
+                        continue;
+                    }
+                    if (def.type == DbType::Double || def.type == DbType::Single) {
+                        // As a number: a driver's text of it may drop digits.
+                        double d = 0;
+                        SQLLEN ind = 0;
+                        rc = SQLGetData(st.h, c, SQL_C_DOUBLE, &d, sizeof d, &ind);
+                        if (!ok(rc))
+                            fail(SQL_HANDLE_STMT, st.h);
+                        if (ind == SQL_NULL_DATA)
+                            values.append(DbValue::null());
+                        else
+                            values.append(def.type == DbType::Single ? DbValue::single(float(d)) : DbValue(d));
                         continue;
                     }
                     QString text;

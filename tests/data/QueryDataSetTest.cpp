@@ -198,6 +198,22 @@ TEST_P(QueryDataSet, BooleanAndDateDefaultsAndATableWithoutKey)
     EXPECT_EQ(fileValue(QStringLiteral("SELECT COUNT(*) FROM SUELTA WHERE B = 'x'")).toInt32(), 2);
 }
 
+TEST_P(QueryDataSet, ColumnsWithoutANamedBaseTableAreWrittenToTheQuerysTable)
+{
+    if (!GetParam().odbc)
+        GTEST_SKIP() << "only ODBC drivers leave the base table unnamed";
+    // What a SQL Server driver reports for every column of a plain query:
+    // no base table. The edit still reaches the table of the FROM.
+    auto ds = open(QStringLiteral("select ID_STA14 + 0 as ID_STA14, ID_A_RENTA + 0 as ID_A_RENTA from Sta14 "
+                                  "where ID_STA14 = 2"));
+    ASSERT_FALSE(ds->FieldByName(u"ID_A_RENTA")->ReadOnly);
+    ds->Edit();
+    ds->FieldByName(u"ID_A_RENTA")->SetAsInteger(8);
+    ds->Post();
+    EXPECT_EQ(fileValue(QStringLiteral("SELECT ID_A_RENTA FROM STA14 WHERE ID_STA14 = 2")).toInt32(), 8);
+    EXPECT_EQ(fileValue(QStringLiteral("SELECT ID_A_RENTA FROM STA14 WHERE ID_STA14 = 1")).toInt32(), 0);
+}
+
 TEST_P(QueryDataSet, LookupCacheIsDroppedWhenTheDatasetPosts)
 {
     auto ds = open(QStringLiteral("select * from Sta14 with (nolock) order by ID_STA14"));
