@@ -236,6 +236,18 @@ TEST_F(TableLocate, FilterPropertyIsRefusedAndTheLocalFilterWorks)
     table.FiltrolocalCancel();
     EXPECT_EQ(table.RecordCount(), 5);
     EXPECT_EQ(id(), 5); // back on the record it stood on
+
+    // Bounds typed by the user are values, never part of the expression.
+    datatest::runOnFile(file, {QStringLiteral("UPDATE GVA14 SET RAZON_SOCI = 'O''Hara' WHERE ID_GVA14 = 4")});
+    table.Refresh();
+    table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("O'Hara"), QStringLiteral("O'Hara"), false);
+    EXPECT_EQ(table.RecordCount(), 1);
+    table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("O'"), QStringLiteral("O'"), true);
+    EXPECT_EQ(table.RecordCount(), 1);
+    table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("Z' or RAZON_SOCI<>'"),
+                      QStringLiteral("Z"), false);
+    EXPECT_EQ(table.RecordCount(), 0);
+    table.FiltrolocalCancel();
 }
 
 TEST_F(TableLocate, PostsTakeIdentifiersFromTheGenerator)
