@@ -373,7 +373,10 @@ void TCustomADODataSetMV_SQL::RaiseRowChanged(const QString &Table) const
 
 qint64 TCustomADODataSetMV_SQL::ExecuteWrite(const QString &Sql, const QList<DbValue> &Params, const QString &Table)
 {
-    const qint64 n = RequireConnection()->Execute(Sql, Params);
+    TCB4DatabaseMV_SQL *c = RequireConnection();
+    const qint64 n = c->Execute(Sql, Params);
+    if (n > 0 && c->InTransaction())
+        FWroteInTransaction = true;
     // A write that changed no row (or several) is never a success.
     if (n != 1)
         RaiseRowChanged(Table);
@@ -485,6 +488,14 @@ void TCustomADODataSetMV_SQL::ApplyDelete()
 }
 
 // ---- refreshing ----
+
+void TCustomADODataSetMV_SQL::RefreshRollback()
+{
+    const bool wrote = FWroteInTransaction;
+    FWroteInTransaction = false;
+    if (wrote && Active() && State() == dsBrowse)
+        Refresh();
+}
 
 void TCustomADODataSetMV_SQL::InternalRefresh()
 {

@@ -166,6 +166,16 @@ TEST_P(QueryDataSet, WritesRunInTheCallersTransaction)
     conn.Rollback();
     EXPECT_EQ(fileValue(QStringLiteral("SELECT ID_A_RENTA FROM STA14 WHERE ID_STA14 = 1")).toInt32(), 0);
     EXPECT_EQ(fileValue(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt32(), 0);
+    // The rows in memory are those of the database again, so the same write
+    // can be done once more.
+    EXPECT_EQ(sta->FieldByName(u"ID_A_RENTA")->AsInteger(), 0);
+    EXPECT_TRUE(gva->IsEmpty());
+    conn.StartTransaction();
+    sta->Edit();
+    sta->FieldByName(u"ID_A_RENTA")->SetAsInteger(1);
+    sta->Post();
+    conn.Commit();
+    EXPECT_EQ(fileValue(QStringLiteral("SELECT ID_A_RENTA FROM STA14 WHERE ID_STA14 = 1")).toInt32(), 1);
 
     conn.StartTransaction();
     gva->Append();

@@ -283,11 +283,25 @@ TEST_F(TableLocate, ANonMasterTablePostsInTheCallersTransactionAndRereadsAfterRo
     table.FieldByName(u"RAZON_SOCI")->SetAsString(QStringLiteral("Cambiada"));
     table.Post();
     EXPECT_TRUE(conn.InTransaction());
-    EXPECT_TRUE(table.TableModified());
+    EXPECT_TRUE(table.PostedInTransaction());
     conn.Rollback();
-    EXPECT_FALSE(table.TableModified());
+    EXPECT_FALSE(table.PostedInTransaction());
     EXPECT_EQ(id(), 1);
     EXPECT_EQ(table.FieldByName(u"RAZON_SOCI")->AsString(), QStringLiteral("Zeta"));
+
+    // Pending edits of a table stay after a plain rollback and are cancelled
+    // when the caller asks for it.
+    for (bool cancel : {false, true}) {
+        conn.StartTransaction();
+        table.Edit();
+        table.FieldByName(u"RAZON_SOCI")->SetAsString(QStringLiteral("Pendiente"));
+        conn.Rollback(cancel);
+        EXPECT_EQ(table.State(), cancel ? dsBrowse : dsEdit) << cancel;
+        EXPECT_EQ(table.FieldByName(u"RAZON_SOCI")->AsString(),
+                  cancel ? QStringLiteral("Zeta") : QStringLiteral("Pendiente"))
+            << cancel;
+        table.Cancel();
+    }
 }
 
 TEST_F(TableLocate, EditOfARowWithoutKeyIsRefused)
