@@ -132,8 +132,13 @@ void OdbcBackend::close()
 {
     if (m_h->dbc != SQL_NULL_HDBC) {
         if (m_h->connected) {
-            if (m_inTransaction && m_dialect && m_dialect->kind() == SqlDialect::Kind::SqlServer)
-                SQLEndTran(SQL_HANDLE_DBC, m_h->dbc, SQL_ROLLBACK);
+            if (m_inTransaction) {
+                try {
+                    run(QStringLiteral("Deshacer transacción"), dialect().rollbackSql(), {}, nullptr);
+                } catch (const DbError &) {
+                    // the server drops the transaction with the connection
+                }
+            }
             SQLDisconnect(m_h->dbc);
         }
         SQLFreeHandle(SQL_HANDLE_DBC, m_h->dbc);
@@ -448,35 +453,19 @@ qint64 OdbcBackend::execute(const QString &sql, const QList<DbValue> &params)
 
 void OdbcBackend::beginTransaction(TransactionMode mode)
 {
-    if (dialect().kind() == SqlDialect::Kind::Sqlite) {
-        run(QStringLiteral("Iniciar transacción"),
-            mode == TransactionMode::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {},
-            nullptr);
-    } else {
-        const SQLRETURN rc = SQLSetConnectAttr(m_h->dbc, SQL_ATTR_AUTOCOMMIT,
-                                               reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-        if (!ok(rc)) {
-            const Diag d = diagnostics(SQL_HANDLE_DBC, m_h->dbc);
-            throw DbError(provider(), d.state, d.native, d.message, QStringLiteral("Iniciar transacción"));
-        }
-    }
+    // An explicit transaction on SQL Server too: the driver's manual-commit
+    // mode only opens one at the first data statement, so a savepoint set
+    // first would fail, and switching back to auto-commit would commit.
+    run(QStringLiteral("Iniciar transacción"), dialect().beginTransactionSql(mode == TransactionMode::Immediate), {},
+        nullptr);
     m_inTransaction = true;
 }
 
 void OdbcBackend::endTransaction(bool commit)
 {
     const QString operation = commit ? QStringLiteral("Confirmar transacción") : QStringLiteral("Deshacer transacción");
-    if (dialect().kind() == SqlDialect::Kind::Sqlite) {
-        run(operation, commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), {}, nullptr);
-        m_inTransaction = false;
-        return;
-    }
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_h->dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
-    const Diag d = ok(rc) ? Diag() : diagnostics(SQL_HANDLE_DBC, m_h->dbc);
-    SQLSetConnectAttr(m_h->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    run(operation, commit ? dialect().commitSql() : dialect().rollbackSql(), {}, nullptr);
     m_inTransaction = false;
-    if (!ok(rc))
-        throw DbError(provider(), d.state, d.native, d.message, operation);
 }
 
 void OdbcBackend::commit() { endTransaction(true); }
