@@ -374,12 +374,32 @@ void TCustomADODataSetMV_SQL::RaiseRowChanged(const QString &Table) const
 qint64 TCustomADODataSetMV_SQL::ExecuteWrite(const QString &Sql, const QList<DbValue> &Params, const QString &Table)
 {
     TCB4DatabaseMV_SQL *c = RequireConnection();
-    const qint64 n = c->Execute(Sql, Params);
-    if (n > 0 && c->InTransaction())
-        FWroteInTransaction = true;
-    // A write that changed no row (or several) is never a success.
-    if (n != 1)
-        RaiseRowChanged(Table);
+    // Outside the caller's transaction a write gets one of its own, so one
+    // that changed several rows is undone rather than kept.
+    DbBackend *b = c->Backend();
+    const bool own = !c->InTransaction();
+    if (own)
+        DbCall([&] { b->beginTransaction(DbBackend::TransactionMode::Immediate); });
+    qint64 n = 0;
+    try {
+        n = c->Execute(Sql, Params);
+        if (n > 0 && !own)
+            FWroteInTransaction = true;
+        // A write that changed no row (or several) is never a success.
+        if (n != 1)
+            RaiseRowChanged(Table);
+        if (own)
+            DbCall([&] { b->commit(); });
+    } catch (...) {
+        if (own && b->inTransaction()) {
+            try {
+                b->rollback();
+            } catch (const std::exception &) {
+                // the first error is the one to report
+            }
+        }
+        throw;
+    }
     return n;
 }
 

@@ -206,6 +206,19 @@ TEST_P(QueryDataSet, BooleanAndDateDefaultsAndATableWithoutKey)
     EXPECT_THROW(loose->Post(), EDatabaseError);
     loose->Cancel();
     EXPECT_EQ(fileValue(QStringLiteral("SELECT COUNT(*) FROM SUELTA WHERE B = 'x'")).toInt32(), 2);
+
+    // A key column that is not unique: the write that would change both twins
+    // is refused and undone.
+    datatest::runOnFile(file, {QStringLiteral("CREATE TABLE DOBLE (ID_DOBLE int, B varchar(10))"),
+                               QStringLiteral("INSERT INTO DOBLE VALUES (1, 'x')"),
+                               QStringLiteral("INSERT INTO DOBLE VALUES (1, 'x')")});
+    auto twins = open(QStringLiteral("select * from DOBLE"));
+    twins->Edit();
+    twins->FieldByName(u"B")->SetAsString(QStringLiteral("y"));
+    EXPECT_THROW(twins->Post(), EOleException);
+    twins->Cancel();
+    EXPECT_EQ(fileValue(QStringLiteral("SELECT COUNT(*) FROM DOBLE WHERE B = 'x'")).toInt32(), 2);
+    EXPECT_FALSE(conn.InTransaction());
 }
 
 TEST_P(QueryDataSet, ColumnsWithoutANamedBaseTableAreWrittenToTheQuerysTable)
