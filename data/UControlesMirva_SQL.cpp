@@ -149,6 +149,9 @@ void TCB4DatabaseMV_SQL::Commit()
 {
     RequireBackend();
     DbCall([&] { FBackend->commit(); });
+    const QList<TCB4ConnectionClient *> datasets = FDatasets;
+    for (TCB4ConnectionClient *d : datasets)
+        d->RefreshCommit();
 }
 
 void TCB4DatabaseMV_SQL::Rollback(bool CancelModifiedTables)
@@ -157,8 +160,7 @@ void TCB4DatabaseMV_SQL::Rollback(bool CancelModifiedTables)
     DbCall([&] { FBackend->rollback(); });
     const QList<TCB4ConnectionClient *> datasets = FDatasets;
     for (TCB4ConnectionClient *d : datasets)
-        if (d->IsTable())
-            d->RefreshRollback();
+        d->RefreshRollback();
     if (CancelModifiedTables) {
         for (TCB4ConnectionClient *d : datasets)
             if (d->IsTable() && d->TableModified())

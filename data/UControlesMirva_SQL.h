@@ -21,16 +21,19 @@ class TGenId_SQL;
 class TUseTables;
 
 // What a connection needs of the datasets attached to it (the dataset layer
-// implements it): the name to follow a rename, and for tables the clean-up
-// after a rollback.
+// implements it): the name to follow a rename, and the clean-up after a
+// commit or a rollback.
 class TCB4ConnectionClient
 {
 public:
     virtual ~TCB4ConnectionClient() = default;
     virtual void SetDatabaseNameFromConnection(const QString &name) = 0;
     virtual bool IsTable() const { return false; }
-    // A table that wrote inside the rolled-back transaction re-reads itself.
+    // A dataset that wrote inside the rolled-back transaction re-reads itself,
+    // so its rows are those of the database again.
     virtual void RefreshRollback() {}
+    // Its writes are kept: nothing to re-read at a later rollback.
+    virtual void RefreshCommit() {}
     // Pending edits of a table.
     virtual bool TableModified() const { return false; }
     virtual void Cancel() {}
@@ -249,6 +252,13 @@ public:
     // TCB4ConnectionClient
     void SetDatabaseNameFromConnection(const QString &name) override { FDatabaseName = name; }
     void Cancel() override { TDataSet::Cancel(); }
+    void RefreshRollback() override;
+    void RefreshCommit() override { FWroteInTransaction = false; }
+    // Pending edits.
+    bool TableModified() const override
+    {
+        return (State() == platform::db::dsEdit || State() == platform::db::dsInsert) && Modified();
+    }
 
 protected:
     platform::db::RecordsetPtr InternalOpen() override;
@@ -315,6 +325,7 @@ protected:
     bool FKeyIndexCaseSensitive = true;
     QPointer<TCB4DatabaseMV_SQL> FConnection;
     QPointer<TCB4DatabaseMV_SQL> FAttachedTo;
+    bool FWroteInTransaction = false;
 };
 
 // The query-mode class (static client cursor).
@@ -360,10 +371,11 @@ public:
     std::function<QString(TDataSet *)> OnGetWhereLocate;
     int LastClientId() const { return FLastClientid; }
 
-    void RefreshCommit();
+    void RefreshCommit() override;
     void RefreshRollback() override;
     bool IsTable() const override { return true; }
-    bool TableModified() const override { return FTableModified; }
+    // Posted or deleted inside the connection's open transaction.
+    bool PostedInTransaction() const { return FTableModified; }
     // Stands on the first record whose first index fields are at or above the values.
     void FindNearest(const QList<platform::db::DbValue> &KeyValues);
     void Pack() {}

@@ -373,10 +373,33 @@ void TCustomADODataSetMV_SQL::RaiseRowChanged(const QString &Table) const
 
 qint64 TCustomADODataSetMV_SQL::ExecuteWrite(const QString &Sql, const QList<DbValue> &Params, const QString &Table)
 {
-    const qint64 n = RequireConnection()->Execute(Sql, Params);
-    // A write that changed no row (or several) is never a success.
-    if (n != 1)
-        RaiseRowChanged(Table);
+    TCB4DatabaseMV_SQL *c = RequireConnection();
+    // Outside the caller's transaction a write gets one of its own, so one
+    // that changed several rows is undone rather than kept.
+    DbBackend *b = c->Backend();
+    const bool own = !c->InTransaction();
+    if (own)
+        DbCall([&] { b->beginTransaction(DbBackend::TransactionMode::Immediate); });
+    qint64 n = 0;
+    try {
+        n = c->Execute(Sql, Params);
+        if (n > 0 && !own)
+            FWroteInTransaction = true;
+        // A write that changed no row (or several) is never a success.
+        if (n != 1)
+            RaiseRowChanged(Table);
+        if (own)
+            DbCall([&] { b->commit(); });
+    } catch (...) {
+        if (own && b->inTransaction()) {
+            try {
+                b->rollback();
+            } catch (const std::exception &) {
+                // the first error is the one to report
+            }
+        }
+        throw;
+    }
     return n;
 }
 
@@ -485,6 +508,14 @@ void TCustomADODataSetMV_SQL::ApplyDelete()
 }
 
 // ---- refreshing ----
+
+void TCustomADODataSetMV_SQL::RefreshRollback()
+{
+    const bool wrote = FWroteInTransaction;
+    FWroteInTransaction = false;
+    if (wrote && Active() && State() == dsBrowse)
+        Refresh();
+}
 
 void TCustomADODataSetMV_SQL::InternalRefresh()
 {

@@ -596,11 +596,12 @@ void TCustomADODataSetMV_SQL::FiltroLocal(const QString &campo, const QString &,
                                           const QString &Hasta, bool Partial)
 {
     QString text;
+    // The bounds are quoted with their quotes doubled: a value, never part of the expression.
     if (!Partial || Desde.isEmpty() || Desde != Hasta) {
-        text = campo + QStringLiteral(">=") + u'\'' + Desde + u'\'' + QStringLiteral(" and ") + campo
-               + QStringLiteral("<=") + u'\'' + Hasta + u'\'';
+        text = campo + QStringLiteral(">=") + SqlDialect::quoteString(Desde) + QStringLiteral(" and ") + campo
+               + QStringLiteral("<=") + SqlDialect::quoteString(Hasta);
     } else if (Desde != QLatin1String("*")) {
-        text = campo + QStringLiteral(" LIKE ") + u'\'' + Desde + u'*' + u'\'';
+        text = campo + QStringLiteral(" LIKE ") + SqlDialect::quoteString(Desde + u'*');
     } else {
         return;
     }

@@ -32,18 +32,26 @@ QString TManagerSQL::GetFilterStr(const ColumnDef &Field, const DbValue &Value, 
         const QString column = SqlDialect::fieldName(Field.name);
         QString op = Operator;
         QString text;
+        // What a placeholder is bound to: the stored default of a null.
+        DbValue parameter = Value;
+        bool isNull = false;
         if (Value.isEmptyOrNull()) {
             if (DefaultValuesForNull && Field.type == DbType::Bool) {
                 text = QStringLiteral("0");
+                parameter = DbValue(false);
             } else if (DefaultValuesForNull && Field.type == DbType::Date) {
                 text = FDialect->dateLiteral(nullDateMSecs(), SqlDialect::DatePart::Date);
+                parameter = DbValue::fromMSecs(nullDateMSecs());
             } else if (DefaultValuesForNull && Field.type == DbType::Time) {
                 text = FDialect->dateLiteral(0, SqlDialect::DatePart::Time);
+                parameter = DbValue::fromMSecs(0);
             } else if (DefaultValuesForNull && Field.type == DbType::DateTime) {
                 text = FDialect->dateLiteral(nullDateMSecs(), SqlDialect::DatePart::DateTime);
+                parameter = DbValue::fromMSecs(nullDateMSecs());
             } else {
                 text = QStringLiteral("Null");
                 op = OperatorNull;
+                isNull = true;
             }
         } else if (Field.type == DbType::String || Field.type == DbType::FixedChar
                    || Field.type == DbType::WideString) {
@@ -58,8 +66,9 @@ QString TManagerSQL::GetFilterStr(const ColumnDef &Field, const DbValue &Value, 
             // dialect, which quotes or checks every value.
             text = FDialect->literal(Value, Field.type);
         }
-        if (FPrepared) {
-            FListaCampos->Add(Field.type, qint16(Field.size), Value);
+        // "IS Null" stays literal: SQL Server takes no parameter after IS.
+        if (FPrepared && !isNull) {
+            FListaCampos->Add(Field.type, qint16(Field.size), parameter);
             return column + u' ' + op + QStringLiteral(" :") + FListaCampos->Lista.last().Nom_Param;
         }
         return column + u' ' + op + u' ' + text;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform::db {
 
@@ -404,7 +405,15 @@ DbValue TField::Coerce(const DbValue &v) const
         case DbType::Guid: return DbValue(v.toString());
         case DbType::Bool: return DbValue(v.toBool());
         case DbType::UInt8:
-        case DbType::Int16: return DbValue::int16(qint16(v.toInt32()));
+        case DbType::Int16: {
+            // Out of range is an error, never a value wrapped into another.
+            const qint32 n = v.toInt32();
+            const qint32 low = t == DbType::UInt8 ? 0 : std::numeric_limits<qint16>::min();
+            const qint32 high = t == DbType::UInt8 ? 255 : std::numeric_limits<qint16>::max();
+            if (n < low || n > high)
+                throw DbConvertError(QStringLiteral("Desbordamiento al convertir %1").arg(n));
+            return DbValue::int16(qint16(n));
+        }
         case DbType::Int32: return DbValue(v.toInt32());
         case DbType::Int64: return DbValue(v.toInt64());
         case DbType::Single:

@@ -132,8 +132,13 @@ void OdbcBackend::close()
 {
     if (m_h->dbc != SQL_NULL_HDBC) {
         if (m_h->connected) {
-            if (m_inTransaction && m_dialect && m_dialect->kind() == SqlDialect::Kind::SqlServer)
-                SQLEndTran(SQL_HANDLE_DBC, m_h->dbc, SQL_ROLLBACK);
+            if (m_inTransaction) {
+                try {
+                    run(QStringLiteral("Deshacer transacción"), dialect().rollbackSql(), {}, nullptr);
+                } catch (const DbError &) {
+                    // the server drops the transaction with the connection
+                }
+            }
             SQLDisconnect(m_h->dbc);
         }
         SQLFreeHandle(SQL_HANDLE_DBC, m_h->dbc);
@@ -315,8 +320,9 @@ RecordsetPtr OdbcBackend::run(const QString &operation, const QString &original,
                 def.attributes = caMayBeNull;
                 if (nullable != SQL_NO_NULLS)
                     def.attributes |= caIsNullable;
-                if (!def.baseTable.isEmpty())
-                    def.attributes |= caUpdatable;
+                // SQL Server names no base table for a plain query: its columns
+                // are taken as writable, to the table the writer names.
+                def.attributes |= def.baseTable.isEmpty() ? caUnknownUpdatable : caUpdatable;
                 columns.append(def);
             }
             auto store = std::make_shared<RowStore>(columns);
@@ -371,6 +377,19 @@ RecordsetPtr OdbcBackend::run(const QString &operation, const QString &original,
                                           QStringLiteral("Fecha inválida en la columna %1").arg(def.name), operation,
                                           original);
                         values.append(v);
+                        continue;
+                    }
+                    if (def.type == DbType::Double || def.type == DbType::Single) {
+                        // As a number: a driver's text of it may drop digits.
+                        double d = 0;
+                        SQLLEN ind = 0;
+                        rc = SQLGetData(st.h, c, SQL_C_DOUBLE, &d, sizeof d, &ind);
+                        if (!ok(rc))
+                            fail(SQL_HANDLE_STMT, st.h);
+                        if (ind == SQL_NULL_DATA)
+                            values.append(DbValue::null());
+                        else
+                            values.append(def.type == DbType::Single ? DbValue::single(float(d)) : DbValue(d));
                         continue;
                     }
                     QString text;
@@ -434,35 +453,19 @@ qint64 OdbcBackend::execute(const QString &sql, const QList<DbValue> &params)
 
 void OdbcBackend::beginTransaction(TransactionMode mode)
 {
-    if (dialect().kind() == SqlDialect::Kind::Sqlite) {
-        run(QStringLiteral("Iniciar transacción"),
-            mode == TransactionMode::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {},
-            nullptr);
-    } else {
-        const SQLRETURN rc = SQLSetConnectAttr(m_h->dbc, SQL_ATTR_AUTOCOMMIT,
-                                               reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-        if (!ok(rc)) {
-            const Diag d = diagnostics(SQL_HANDLE_DBC, m_h->dbc);
-            throw DbError(provider(), d.state, d.native, d.message, QStringLiteral("Iniciar transacción"));
-        }
-    }
+    // An explicit transaction on SQL Server too: the driver's manual-commit
+    // mode only opens one at the first data statement, so a savepoint set
+    // first would fail, and switching back to auto-commit would commit.
+    run(QStringLiteral("Iniciar transacción"), dialect().beginTransactionSql(mode == TransactionMode::Immediate), {},
+        nullptr);
     m_inTransaction = true;
 }
 
 void OdbcBackend::endTransaction(bool commit)
 {
     const QString operation = commit ? QStringLiteral("Confirmar transacción") : QStringLiteral("Deshacer transacción");
-    if (dialect().kind() == SqlDialect::Kind::Sqlite) {
-        run(operation, commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), {}, nullptr);
-        m_inTransaction = false;
-        return;
-    }
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_h->dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
-    const Diag d = ok(rc) ? Diag() : diagnostics(SQL_HANDLE_DBC, m_h->dbc);
-    SQLSetConnectAttr(m_h->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    run(operation, commit ? dialect().commitSql() : dialect().rollbackSql(), {}, nullptr);
     m_inTransaction = false;
-    if (!ok(rc))
-        throw DbError(provider(), d.state, d.native, d.message, operation);
 }
 
 void OdbcBackend::commit() { endTransaction(true); }

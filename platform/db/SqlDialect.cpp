@@ -245,4 +245,22 @@ QString SqlDialect::maxIdQuery(const QString &table, const QString &column) cons
     return QStringLiteral("SELECT MAX(%1) FROM %2").arg(quoteIdentifier(column), quoteIdentifier(table));
 }
 
+QString SqlDialect::beginTransactionSql(bool immediate) const
+{
+    if (m_kind == Kind::SqlServer)
+        return QStringLiteral("BEGIN TRANSACTION");
+    return immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+}
+
+QString SqlDialect::commitSql() const
+{
+    return m_kind == Kind::SqlServer ? QStringLiteral("COMMIT TRANSACTION") : QStringLiteral("COMMIT");
+}
+
+QString SqlDialect::rollbackSql() const
+{
+    return m_kind == Kind::SqlServer ? QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION")
+                                     : QStringLiteral("ROLLBACK");
+}
+
 } // namespace platform::db

@@ -57,6 +57,13 @@ public:
     // transaction is an immediate one).
     QString maxIdQuery(const QString &table, const QString &column) const;
 
+    // Transactions are begun by a statement of their own, so one is open at
+    // once (a savepoint may follow right away), and ended the same way.
+    QString beginTransactionSql(bool immediate) const;
+    QString commitSql() const;
+    // Harmless when the server already ended the transaction.
+    QString rollbackSql() const;
+
     static QString outOfRangeMessage();
 
 private:

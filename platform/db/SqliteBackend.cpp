@@ -218,6 +218,12 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
                     values.append(naturalValue(st, c));
                     continue;
                 }
+                // The stored number itself: its text has 15 digits only.
+                if ((def.type == DbType::Double || def.type == DbType::Single) && storage == SQLITE_FLOAT) {
+                    const double d = sqlite3_column_double(st, c);
+                    values.append(def.type == DbType::Single ? DbValue::single(float(d)) : DbValue(d));
+                    continue;
+                }
                 if (inferredInteger[c] && storage == SQLITE_FLOAT) {
                     sawReal[c] = true;
                     values.append(DbValue(sqlite3_column_double(st, c)));

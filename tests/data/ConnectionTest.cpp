@@ -201,9 +201,11 @@ TEST_P(ConnectionOnFile, RollbackRefreshesTablesAndOptionallyCancelsTheirEdits)
         bool cancel;
         QStringList expected;
     } cases[] = {
-        {false, {QStringLiteral("t1.RefreshRollback"), QStringLiteral("t2.RefreshRollback")}},
+        {false,
+         {QStringLiteral("q.RefreshRollback"), QStringLiteral("t1.RefreshRollback"), QStringLiteral("t2.RefreshRollback")}},
         {true,
-         {QStringLiteral("t1.RefreshRollback"), QStringLiteral("t2.RefreshRollback"), QStringLiteral("t2.Cancel")}},
+         {QStringLiteral("q.RefreshRollback"), QStringLiteral("t1.RefreshRollback"), QStringLiteral("t2.RefreshRollback"),
+          QStringLiteral("t2.Cancel")}},
     };
     auto db = connect();
     for (const Case &c : cases) {

@@ -133,6 +133,27 @@ TEST(ManagerSQL, PreparedConditionsCollectNumberedParameters)
               QStringLiteral("A = :Param_0"));
 }
 
+TEST(ManagerSQL, PreparedNullsAreRunnableOnSqlServer)
+{
+    // No engine takes "IS ?"; a null compared with IS stays literal, and a
+    // null with stored defaults binds the default, not a null.
+    TManagerSQL m;
+    m.FPrepared = true;
+    EXPECT_EQ(m.GetFilterStr(field("A", DbType::Int32), DbValue::null(), QStringLiteral(">="), QStringLiteral("IS"),
+                             false, false),
+              QStringLiteral("A IS Null"));
+    EXPECT_EQ(m.FListaCampos->Count(), 0);
+    EXPECT_EQ(m.GetFilterStr(field("ACTIVO", DbType::Bool), DbValue::null(), QStringLiteral("="), QStringLiteral("IS"),
+                             false, true),
+              QStringLiteral("ACTIVO = :Param_0"));
+    EXPECT_EQ(m.GetFilterStr(field("FECHA", DbType::DateTime), DbValue(), QStringLiteral("="), QStringLiteral("IS"),
+                             false, true),
+              QStringLiteral("FECHA = :Param_1"));
+    ASSERT_EQ(m.FListaCampos->Count(), 2);
+    EXPECT_EQ(m.FListaCampos->GetCampo(0)->Valor, DbValue(false));
+    EXPECT_EQ(m.FListaCampos->GetCampo(1)->Valor, date(1800, 1, 1));
+}
+
 TEST(ManagerSQL, WhereForUpdateIdentifiesARowByAllItsValues)
 {
     ColumnDef memo = field("OBS", DbType::Memo);

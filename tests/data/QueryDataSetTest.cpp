@@ -166,6 +166,16 @@ TEST_P(QueryDataSet, WritesRunInTheCallersTransaction)
     conn.Rollback();
     EXPECT_EQ(fileValue(QStringLiteral("SELECT ID_A_RENTA FROM STA14 WHERE ID_STA14 = 1")).toInt32(), 0);
     EXPECT_EQ(fileValue(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt32(), 0);
+    // The rows in memory are those of the database again, so the same write
+    // can be done once more.
+    EXPECT_EQ(sta->FieldByName(u"ID_A_RENTA")->AsInteger(), 0);
+    EXPECT_TRUE(gva->IsEmpty());
+    conn.StartTransaction();
+    sta->Edit();
+    sta->FieldByName(u"ID_A_RENTA")->SetAsInteger(1);
+    sta->Post();
+    conn.Commit();
+    EXPECT_EQ(fileValue(QStringLiteral("SELECT ID_A_RENTA FROM STA14 WHERE ID_STA14 = 1")).toInt32(), 1);
 
     conn.StartTransaction();
     gva->Append();
@@ -196,6 +206,35 @@ TEST_P(QueryDataSet, BooleanAndDateDefaultsAndATableWithoutKey)
     EXPECT_THROW(loose->Post(), EDatabaseError);
     loose->Cancel();
     EXPECT_EQ(fileValue(QStringLiteral("SELECT COUNT(*) FROM SUELTA WHERE B = 'x'")).toInt32(), 2);
+
+    // A key column that is not unique: the write that would change both twins
+    // is refused and undone.
+    datatest::runOnFile(file, {QStringLiteral("CREATE TABLE DOBLE (ID_DOBLE int, B varchar(10))"),
+                               QStringLiteral("INSERT INTO DOBLE VALUES (1, 'x')"),
+                               QStringLiteral("INSERT INTO DOBLE VALUES (1, 'x')")});
+    auto twins = open(QStringLiteral("select * from DOBLE"));
+    twins->Edit();
+    twins->FieldByName(u"B")->SetAsString(QStringLiteral("y"));
+    EXPECT_THROW(twins->Post(), EOleException);
+    twins->Cancel();
+    EXPECT_EQ(fileValue(QStringLiteral("SELECT COUNT(*) FROM DOBLE WHERE B = 'x'")).toInt32(), 2);
+    EXPECT_FALSE(conn.InTransaction());
+}
+
+TEST_P(QueryDataSet, ColumnsWithoutANamedBaseTableAreWrittenToTheQuerysTable)
+{
+    if (!GetParam().odbc)
+        GTEST_SKIP() << "only ODBC drivers leave the base table unnamed";
+    // What a SQL Server driver reports for every column of a plain query:
+    // no base table. The edit still reaches the table of the FROM.
+    auto ds = open(QStringLiteral("select ID_STA14 + 0 as ID_STA14, ID_A_RENTA + 0 as ID_A_RENTA from Sta14 "
+                                  "where ID_STA14 = 2"));
+    ASSERT_FALSE(ds->FieldByName(u"ID_A_RENTA")->ReadOnly);
+    ds->Edit();
+    ds->FieldByName(u"ID_A_RENTA")->SetAsInteger(8);
+    ds->Post();
+    EXPECT_EQ(fileValue(QStringLiteral("SELECT ID_A_RENTA FROM STA14 WHERE ID_STA14 = 2")).toInt32(), 8);
+    EXPECT_EQ(fileValue(QStringLiteral("SELECT ID_A_RENTA FROM STA14 WHERE ID_STA14 = 1")).toInt32(), 0);
 }
 
 TEST_P(QueryDataSet, LookupCacheIsDroppedWhenTheDatasetPosts)

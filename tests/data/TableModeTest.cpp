@@ -236,6 +236,18 @@ TEST_F(TableLocate, FilterPropertyIsRefusedAndTheLocalFilterWorks)
     table.FiltrolocalCancel();
     EXPECT_EQ(table.RecordCount(), 5);
     EXPECT_EQ(id(), 5); // back on the record it stood on
+
+    // Bounds typed by the user are values, never part of the expression.
+    datatest::runOnFile(file, {QStringLiteral("UPDATE GVA14 SET RAZON_SOCI = 'O''Hara' WHERE ID_GVA14 = 4")});
+    table.Refresh();
+    table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("O'Hara"), QStringLiteral("O'Hara"), false);
+    EXPECT_EQ(table.RecordCount(), 1);
+    table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("O'"), QStringLiteral("O'"), true);
+    EXPECT_EQ(table.RecordCount(), 1);
+    table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("Z' or RAZON_SOCI<>'"),
+                      QStringLiteral("Z"), false);
+    EXPECT_EQ(table.RecordCount(), 0);
+    table.FiltrolocalCancel();
 }
 
 TEST_F(TableLocate, PostsTakeIdentifiersFromTheGenerator)
@@ -271,11 +283,25 @@ TEST_F(TableLocate, ANonMasterTablePostsInTheCallersTransactionAndRereadsAfterRo
     table.FieldByName(u"RAZON_SOCI")->SetAsString(QStringLiteral("Cambiada"));
     table.Post();
     EXPECT_TRUE(conn.InTransaction());
-    EXPECT_TRUE(table.TableModified());
+    EXPECT_TRUE(table.PostedInTransaction());
     conn.Rollback();
-    EXPECT_FALSE(table.TableModified());
+    EXPECT_FALSE(table.PostedInTransaction());
     EXPECT_EQ(id(), 1);
     EXPECT_EQ(table.FieldByName(u"RAZON_SOCI")->AsString(), QStringLiteral("Zeta"));
+
+    // Pending edits of a table stay after a plain rollback and are cancelled
+    // when the caller asks for it.
+    for (bool cancel : {false, true}) {
+        conn.StartTransaction();
+        table.Edit();
+        table.FieldByName(u"RAZON_SOCI")->SetAsString(QStringLiteral("Pendiente"));
+        conn.Rollback(cancel);
+        EXPECT_EQ(table.State(), cancel ? dsBrowse : dsEdit) << cancel;
+        EXPECT_EQ(table.FieldByName(u"RAZON_SOCI")->AsString(),
+                  cancel ? QStringLiteral("Zeta") : QStringLiteral("Pendiente"))
+            << cancel;
+        table.Cancel();
+    }
 }
 
 TEST_F(TableLocate, EditOfARowWithoutKeyIsRefused)

@@ -117,6 +117,17 @@ TEST_P(Backend, ReadsTypedValues)
         EXPECT_EQ(found->value(0).toInt32(), 1) << l.column;
     }
     EXPECT_EQ(b->primaryKey(QStringLiteral("DOCS")), QStringList{QStringLiteral("ID_DOCS")});
+
+    // A float reads back as the very number stored (text of 15 digits would
+    // not), so it finds its own row again. The SQLite ODBC driver itself keeps
+    // only 15 digits.
+    if (!GetParam().odbc) {
+        const double third = 1.0 / 3.0;
+        b->execute(QStringLiteral("update DOCS set PRECIO = ? where ID_DOCS = 2"), {DbValue(third)});
+        const DbValue read = b->query(QStringLiteral("select PRECIO from DOCS where ID_DOCS = 2"))->value(0);
+        EXPECT_EQ(read.toDouble(), third);
+        EXPECT_EQ(b->query(QStringLiteral("select ID_DOCS from DOCS where PRECIO = ?"), {read})->recordCount(), 1);
+    }
 }
 
 TEST_P(Backend, TransactionsAndSecondConnections)

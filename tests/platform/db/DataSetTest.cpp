@@ -192,6 +192,24 @@ TEST(DataSet, FieldsByNameWithoutRegardToCase)
     EXPECT_THROW(ds->FieldByName(u"SALDO")->SetAsFloat(1), DatabaseError); // not in edit state
 }
 
+TEST(DataSet, SmallintValuesOutOfRangeAreRefusedNotWrapped)
+{
+    TMemData ds;
+    ds.FieldDefs = {fd("CANT", ftSmallint)};
+    ds.Open();
+    ds.Append();
+    TField *f = ds.FieldByName(u"CANT");
+    for (int ok : {-32768, 32767}) {
+        f->SetAsInteger(ok);
+        EXPECT_EQ(f->AsInteger(), ok);
+    }
+    for (int bad : {32768, 40000, -32769}) {
+        EXPECT_THROW(f->SetAsInteger(bad), DatabaseError) << bad;
+        EXPECT_EQ(f->AsInteger(), 32767) << bad;
+    }
+    EXPECT_THROW(f->SetAsString(QStringLiteral("70000")), DatabaseError);
+}
+
 TEST(DataSet, LocateAndLookupOptions)
 {
     auto ds = customers();

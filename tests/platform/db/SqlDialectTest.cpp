@@ -117,6 +117,22 @@ TEST(SqlDialect, NamesAndIdQueries)
               QStringLiteral("SELECT MAX([ID_GVA124]) FROM [gva124]"));
 }
 
+TEST(SqlDialect, TransactionStatements)
+{
+    // SQL Server: explicit, so "SAVE TRANSACTION" may come first, and a
+    // rollback after the server ended the transaction is no error.
+    const SqlDialect &ss = SqlDialect::sqlServer();
+    EXPECT_EQ(ss.beginTransactionSql(true), QStringLiteral("BEGIN TRANSACTION"));
+    EXPECT_EQ(ss.beginTransactionSql(false), QStringLiteral("BEGIN TRANSACTION"));
+    EXPECT_EQ(ss.commitSql(), QStringLiteral("COMMIT TRANSACTION"));
+    EXPECT_EQ(ss.rollbackSql(), QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
+    const SqlDialect &lite = SqlDialect::sqlite();
+    EXPECT_EQ(lite.beginTransactionSql(true), QStringLiteral("BEGIN IMMEDIATE"));
+    EXPECT_EQ(lite.beginTransactionSql(false), QStringLiteral("BEGIN"));
+    EXPECT_EQ(lite.commitSql(), QStringLiteral("COMMIT"));
+    EXPECT_EQ(lite.rollbackSql(), QStringLiteral("ROLLBACK"));
+}
+
 TEST(ConnectionString, MapsProvidersToBackends)
 {
     ConnectionSpec s = mapConnectionString(QStringLiteral("Provider=SQLite;Data Source=/tmp/a b.db"));
