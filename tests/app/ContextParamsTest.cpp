@@ -18,6 +18,7 @@
 #include "foundation/UQvTextHelpers.h"
 #include "platform/win/Installation.h"
 #include "support/FakeLogOn.h"
+#include "support/ContextDoubles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,24 +31,8 @@ using testsupport::FakeUser;
 
 namespace {
 
-class QuietHost : public TLogueoHost
-{
-public:
-    void ProcessMessages() override {}
-    void BringToFront() override {}
-    qint32 WindowHandle() override { return 0; }
-    [[noreturn]] void Halt(int exitCode) override { throw exitCode; }
-};
-
-class TestContext : public TInicializacion
-{
-public:
-    using TInicializacion::TInicializacion;
-    QString GetShortCutTableName() override { return QStringLiteral("TRA71"); }
-    QString GetNameModuleConfigKeys() override { return QStringLiteral("ACCION;FORM"); }
-    QString GetIdxAccionForm() override { return QStringLiteral("Vexa"); }
-    QString GetDatabaseName() override { return QStringLiteral("dbCtx"); }
-};
+using testsupport::QuietHost;
+using testsupport::TestContext;
 
 class ContextParams : public ::testing::Test
 {
@@ -80,7 +65,7 @@ protected:
     }
     std::unique_ptr<TestContext> loggedOn()
     {
-        auto context = std::make_unique<TestContext>(std::make_shared<QuietHost>());
+        auto context = std::make_unique<TestContext>(QStringLiteral("dbCtx"));
         QString err;
         EXPECT_TRUE(context->Logueo()->ActivateLogon(1, dir.path(), QStringLiteral("ana"), QStringLiteral("E1"),
                                                      QStringLiteral("100"), err))

@@ -12,6 +12,7 @@
 #include "platform/db/SqliteBackend.h"
 #include "platform/win/Installation.h"
 #include "support/FakeLogOn.h"
+#include "support/ContextDoubles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,24 +24,8 @@ using testsupport::FakeUser;
 
 namespace {
 
-class QuietHost : public TLogueoHost
-{
-public:
-    void ProcessMessages() override {}
-    void BringToFront() override {}
-    qint32 WindowHandle() override { return 0; }
-    [[noreturn]] void Halt(int exitCode) override { throw exitCode; }
-};
-
-class TestContext : public TInicializacion
-{
-public:
-    using TInicializacion::TInicializacion;
-    QString GetShortCutTableName() override { return QStringLiteral("TRA71"); }
-    QString GetNameModuleConfigKeys() override { return QStringLiteral("ACCION;FORM"); }
-    QString GetIdxAccionForm() override { return QStringLiteral("Vexa"); }
-    QString GetDatabaseName() override { return QStringLiteral("dbTest"); }
-};
+using testsupport::QuietHost;
+using testsupport::TestContext;
 
 // Remembers whether the company connection was still there when the log-on ended.
 class WatchingLogOn : public FakeLogOn
@@ -107,7 +92,7 @@ protected:
 
     std::unique_ptr<TestContext> loggedOn()
     {
-        auto context = std::make_unique<TestContext>(std::make_shared<QuietHost>());
+        auto context = std::make_unique<TestContext>(QStringLiteral("dbTest"));
         QString err;
         EXPECT_TRUE(context->Logueo()->ActivateLogon(1, dir.path(), QStringLiteral("ana"), QStringLiteral("E1"),
                                                      QStringLiteral("100"), err))
@@ -189,7 +174,7 @@ TEST_F(Context, ModulesLegislationAndFixedTexts)
 TEST_F(Context, LegislationOfTheInstallationIsReadOnce)
 {
     writeInstallation(QStringLiteral("CHILE"), QString());
-    TestContext context(std::make_shared<QuietHost>());
+    TestContext context(QStringLiteral("dbTest"));
     EXPECT_EQ(context.Legislacion(), LChile);
     writeInstallation(QStringLiteral("ARG"), QString());
     EXPECT_EQ(context.Legislacion(), LChile);

@@ -13,6 +13,7 @@
 #include "platform/win/CommandLine.h"
 #include "platform/win/Installation.h"
 #include "support/FakeLogOn.h"
+#include "support/ContextDoubles.h"
 #include "support/TempDir.h"
 
 #include <QFile>
@@ -45,24 +46,8 @@ public:
 
 namespace {
 
-class QuietHost : public TLogueoHost
-{
-public:
-    void ProcessMessages() override {}
-    void BringToFront() override {}
-    qint32 WindowHandle() override { return 0; }
-    [[noreturn]] void Halt(int exitCode) override { throw exitCode; }
-};
-
-class TestContext : public TInicializacion
-{
-public:
-    using TInicializacion::TInicializacion;
-    QString GetShortCutTableName() override { return QStringLiteral("TRA71"); }
-    QString GetNameModuleConfigKeys() override { return QStringLiteral("ACCION;FORM"); }
-    QString GetIdxAccionForm() override { return QStringLiteral("Vexa"); }
-    QString GetDatabaseName() override { return QStringLiteral("dbInitApp"); }
-};
+using testsupport::QuietHost;
+using testsupport::TestContext;
 
 class TestApp : public TInitApp
 {
@@ -94,7 +79,7 @@ protected:
         platform::win::CommandLine::keep({QStringLiteral("gencot"), QStringLiteral("XXX"), QStringLiteral("xxx"),
                                           QStringLiteral("ana"), QStringLiteral("E1"), QStringLiteral("100"),
                                           QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")});
-        context = std::make_unique<TestContext>(std::make_shared<QuietHost>());
+        context = std::make_unique<TestContext>(QStringLiteral("dbInitApp"));
         Inicializacion = context.get();
     }
     void TearDown() override
@@ -204,7 +189,7 @@ TEST_F(StartUp, DataVersionIsTheLastRowByKeyWithoutPoints)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         writeVersions(c.rows);
-        context = std::make_unique<TestContext>(std::make_shared<QuietHost>());
+        context = std::make_unique<TestContext>(QStringLiteral("dbInitApp"));
         Inicializacion = context.get();
         logOn();
         if (c.passes) {
@@ -324,7 +309,7 @@ class EnterAsTab : public ::testing::Test
 protected:
     void SetUp() override
     {
-        context = std::make_unique<TestContext>(std::make_shared<QuietHost>());
+        context = std::make_unique<TestContext>(QStringLiteral("dbInitApp"));
         Inicializacion = context.get();
         ApplicationShell::Install();
         ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);

@@ -8,6 +8,7 @@
 #include "foundation/UQvTextHelpers.h"
 #include "platform/win/Installation.h"
 #include "support/FakeLogOn.h"
+#include "support/ContextDoubles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,6 @@
 using platform::win::Installation;
 
 namespace {
-
-class QuietHost : public TLogueoHost
-{
-public:
-    void ProcessMessages() override {}
-    void BringToFront() override {}
-    qint32 WindowHandle() override { return 0; }
-    [[noreturn]] void Halt(int exitCode) override { throw exitCode; }
-};
 
 TEST(CotMasks, AmountsShowTheCompanyImporteMask)
 {
@@ -44,7 +36,7 @@ TEST(CotMasks, AmountsShowTheCompanyImporteMask)
     TLogueoMv::SetCoLogOnFactory([server] { return server; });
 
     {
-        auto context = std::make_unique<TInicializacionVexa>(std::make_shared<QuietHost>());
+        auto context = std::make_unique<TInicializacionVexa>(std::make_shared<testsupport::QuietHost>());
         TInicializacion *previous = Inicializacion;
         Inicializacion = context.get();
         QString err;
