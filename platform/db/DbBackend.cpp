@@ -78,16 +78,16 @@ ConnectionSpec mapConnectionString(const QString &text)
         return QString();
     };
     const QString provider = get({"PROVIDER"}).trimmed();
-    ConnectionSpec spec;
+    ConnectionSpec target;
     if (provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
-        spec.kind = ConnectionSpec::Kind::Sqlite;
-        spec.sqliteFile = get({"DATA SOURCE"});
-        if (spec.sqliteFile.isEmpty())
+        target.kind = ConnectionSpec::Kind::Sqlite;
+        target.sqliteFile = get({"DATA SOURCE"});
+        if (target.sqliteFile.isEmpty())
             throw DbError(DbProvider::Sqlite, QStringLiteral("08001"), 0,
                           QStringLiteral("No se indicó el archivo de la base de datos (Data Source)."));
-        return spec;
+        return target;
     }
-    spec.kind = ConnectionSpec::Kind::Odbc;
+    target.kind = ConnectionSpec::Kind::Odbc;
     if (provider.startsWith(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive)
         || provider.startsWith(QLatin1String("SQLNCLI"), Qt::CaseInsensitive)
         || provider.startsWith(QLatin1String("MSOLEDBSQL"), Qt::CaseInsensitive)) {
@@ -116,8 +116,8 @@ ConnectionSpec mapConnectionString(const QString &text)
             parts << QStringLiteral("PWD=") + odbcValue(get({"PASSWORD", "PWD"}));
         }
         parts << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
-        spec.odbcString = parts.join(u';');
-        return spec;
+        target.odbcString = parts.join(u';');
+        return target;
     }
     if (provider.isEmpty() || provider.compare(QLatin1String("MSDASQL"), Qt::CaseInsensitive) == 0) {
         QStringList parts;
@@ -129,8 +129,8 @@ ConnectionSpec mapConnectionString(const QString &text)
             parts << k + u'=' + (k == QLatin1String("DRIVER") && v.startsWith(u'{') ? v : odbcValue(v));
         }
         if (driver) {
-            spec.odbcString = parts.join(u';');
-            return spec;
+            target.odbcString = parts.join(u';');
+            return target;
         }
     }
     throw DbError(DbProvider::Client, QStringLiteral("IM002"), 0,
@@ -155,10 +155,10 @@ std::unique_ptr<DbBackend> createBackend(const QString &connectionString)
         if (auto b = factoryOverride()(connectionString))
             return b;
     }
-    const ConnectionSpec spec = mapConnectionString(connectionString);
-    if (spec.kind == ConnectionSpec::Kind::Sqlite)
-        return std::make_unique<SqliteBackend>(spec.sqliteFile);
-    return std::make_unique<OdbcBackend>(spec.odbcString);
+    const ConnectionSpec target = mapConnectionString(connectionString);
+    if (target.kind == ConnectionSpec::Kind::Sqlite)
+        return std::make_unique<SqliteBackend>(target.sqliteFile);
+    return std::make_unique<OdbcBackend>(target.odbcString);
 }
 
 void setBackendFactory(const BackendFactory &factory) { factoryOverride() = factory; }

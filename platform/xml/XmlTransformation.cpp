@@ -21,12 +21,12 @@ TransformError::TransformError(const QString &message)
 
 // A row set of the transformation: its fields and a tree of the element
 // paths below the row's element, walked while the reply streams by.
-struct XmlTransformation::RowSetSpec
+struct XmlTransformation::RowSetMapping
 {
     struct Field
     {
         FieldDef def;
-        std::shared_ptr<const RowSetSpec> rows; // Nested only
+        std::shared_ptr<const RowSetMapping> rows; // Nested only
     };
     struct Node
     {
@@ -50,7 +50,7 @@ struct XmlTransformation::RowSetSpec
 
 namespace {
 
-using Spec = XmlTransformation::RowSetSpec;
+using Mapping = XmlTransformation::RowSetMapping;
 
 // ---------------------------------------------------------------- loading
 
@@ -59,7 +59,7 @@ class MappingParser
 public:
     MappingParser(const QByteArray &data, const QString &origin) : m_reader(data), m_origin(origin) {}
 
-    std::shared_ptr<const Spec> parse()
+    std::shared_ptr<const Mapping> parse()
     {
         if (!nextElement())
             fail(u"el archivo no tiene contenido"_s);
@@ -70,7 +70,7 @@ public:
         if (version != "1"_L1)
             fail(u"versión \"%1\" no soportada"_s.arg(version));
 
-        std::shared_ptr<const Spec> top;
+        std::shared_ptr<const Mapping> top;
         while (nextElement()) {
             if (m_reader.name() != "rows"_L1)
                 fail(u"elemento <%1> desconocido"_s.arg(m_reader.name()));
@@ -151,16 +151,16 @@ private:
     }
 
     // At the start of a <rows>; leaves the reader at its end.
-    std::shared_ptr<const Spec> parseRows()
+    std::shared_ptr<const Mapping> parseRows()
     {
         checkAttributes({u"name"_s, u"path"_s});
-        auto spec = std::make_shared<Spec>();
-        spec->name = required(u"name"_s);
-        spec->path = parsePath(required(u"path"_s));
+        auto mapping = std::make_shared<Mapping>();
+        mapping->name = required(u"name"_s);
+        mapping->path = parsePath(required(u"path"_s));
 
         QList<QStringList> paths;
         while (nextElement()) {
-            Spec::Field field;
+            Mapping::Field field;
             QStringList path;
             if (m_reader.name() == "rows"_L1) {
                 const qint64 line = m_reader.lineNumber();
@@ -170,7 +170,7 @@ private:
                 field.def.fields = nested->defs();
                 path = nested->path;
                 field.rows = std::move(nested);
-                addField(*spec, std::move(field), path, line);
+                addField(*mapping, std::move(field), path, line);
             } else if (m_reader.name() == "field"_L1) {
                 checkAttributes({u"name"_s, u"path"_s, u"type"_s, u"size"_s});
                 field.def.name = required(u"name"_s);
@@ -192,14 +192,14 @@ private:
                 const qint64 line = m_reader.lineNumber();
                 if (nextElement())
                     fail(u"<field> no puede contener elementos"_s);
-                addField(*spec, std::move(field), path, line);
+                addField(*mapping, std::move(field), path, line);
             } else {
                 fail(u"elemento <%1> desconocido"_s.arg(m_reader.name()));
             }
         }
-        if (spec->fields.isEmpty())
-            fail(u"el conjunto %1 no tiene campos"_s.arg(spec->name));
-        return spec;
+        if (mapping->fields.isEmpty())
+            fail(u"el conjunto %1 no tiene campos"_s.arg(mapping->name));
+        return mapping;
     }
 
     FieldType parseType(const QString &text, const QString &fieldName) const
@@ -212,32 +212,32 @@ private:
         fail(u"tipo \"%1\" desconocido en el campo %2"_s.arg(text, fieldName));
     }
 
-    void addField(Spec &spec, Spec::Field field, const QStringList &path, qint64 line) const
+    void addField(Mapping &mapping, Mapping::Field field, const QStringList &path, qint64 line) const
     {
-        if (indexOfField(spec.defs(), field.def.name) >= 0)
-            failAt(line, u"el campo %1 aparece más de una vez en %2"_s.arg(field.def.name, spec.name));
-        const int fieldIndex = int(spec.fields.size());
+        if (indexOfField(mapping.defs(), field.def.name) >= 0)
+            failAt(line, u"el campo %1 aparece más de una vez en %2"_s.arg(field.def.name, mapping.name));
+        const int fieldIndex = int(mapping.fields.size());
         const QString conflict = u"la ruta \"%1\" de %2 coincide con otra de %3 o la contiene"_s
-                                     .arg(path.join(u'/'), field.def.name, spec.name);
+                                     .arg(path.join(u'/'), field.def.name, mapping.name);
         int node = 0;
         for (qsizetype i = 0; i < path.size(); ++i) {
             const bool last = i == path.size() - 1;
-            const auto found = spec.nodes[node].children.constFind(path.at(i));
-            if (found != spec.nodes[node].children.cend()) {
-                if (last || spec.nodes[*found].field >= 0)
+            const auto found = mapping.nodes[node].children.constFind(path.at(i));
+            if (found != mapping.nodes[node].children.cend()) {
+                if (last || mapping.nodes[*found].field >= 0)
                     failAt(line, conflict);
                 node = *found;
                 continue;
             }
-            Spec::Node child;
+            Mapping::Node child;
             if (last)
                 child.field = fieldIndex;
-            const int childIndex = int(spec.nodes.size());
-            spec.nodes.push_back(std::move(child));
-            spec.nodes[node].children.insert(path.at(i), childIndex);
+            const int childIndex = int(mapping.nodes.size());
+            mapping.nodes.push_back(std::move(child));
+            mapping.nodes[node].children.insert(path.at(i), childIndex);
             node = childIndex;
         }
-        spec.fields.append(std::move(field));
+        mapping.fields.append(std::move(field));
     }
 
     QXmlStreamReader m_reader;
@@ -264,7 +264,7 @@ bool validValue(FieldType type, const QString &text)
 class ReplyConverter
 {
 public:
-    ReplyConverter(const Spec &top, const QByteArray &reply) : m_top(top), m_reader(reply) {}
+    ReplyConverter(const Mapping &top, const QByteArray &reply) : m_top(top), m_reader(reply) {}
 
     DataPacket convert()
     {
@@ -335,20 +335,20 @@ private:
     }
 
     // At the start of a row's element; leaves the reader at its end.
-    Row readRow(const Spec &spec, const QString &location)
+    Row readRow(const Mapping &mapping, const QString &location)
     {
         Row row;
-        row.values.resize(spec.fields.size());
-        for (qsizetype i = 0; i < spec.fields.size(); ++i) {
-            if (spec.fields.at(i).rows)
+        row.values.resize(mapping.fields.size());
+        for (qsizetype i = 0; i < mapping.fields.size(); ++i) {
+            if (mapping.fields.at(i).rows)
                 row.values[i].isNull = false;
         }
-        std::vector<bool> seen(spec.fields.size(), false);
-        walk(spec, 0, row, seen, location);
+        std::vector<bool> seen(mapping.fields.size(), false);
+        walk(mapping, 0, row, seen, location);
         return row;
     }
 
-    void walk(const Spec &spec, int node, Row &row, std::vector<bool> &seen, const QString &location)
+    void walk(const Mapping &mapping, int node, Row &row, std::vector<bool> &seen, const QString &location)
     {
         for (;;) {
             const QXmlStreamReader::TokenType token = next();
@@ -356,17 +356,17 @@ private:
                 return;
             if (token != QXmlStreamReader::StartElement)
                 continue;
-            const auto found = spec.nodes[node].children.constFind(m_reader.name().toString());
-            if (found == spec.nodes[node].children.cend()) {
+            const auto found = mapping.nodes[node].children.constFind(m_reader.name().toString());
+            if (found == mapping.nodes[node].children.cend()) {
                 skip();
                 continue;
             }
-            const int fieldIndex = spec.nodes[*found].field;
+            const int fieldIndex = mapping.nodes[*found].field;
             if (fieldIndex < 0) {
-                walk(spec, *found, row, seen, location);
+                walk(mapping, *found, row, seen, location);
                 continue;
             }
-            const Spec::Field &field = spec.fields.at(fieldIndex);
+            const Mapping::Field &field = mapping.fields.at(fieldIndex);
             Value &value = row.values[fieldIndex];
             if (field.rows) {
                 const QString rowLocation =
@@ -417,7 +417,7 @@ private:
         value.isNull = false;
     }
 
-    const Spec &m_top;
+    const Mapping &m_top;
     QXmlStreamReader m_reader;
     DataPacket m_packet;
 };
@@ -446,19 +446,19 @@ XmlTransformation XmlTransformation::parse(const QByteArray &data, const QString
 
 QString XmlTransformation::name() const
 {
-    return m_spec->name;
+    return m_mapping->name;
 }
 
 QList<FieldDef> XmlTransformation::fields() const
 {
-    return m_spec->defs();
+    return m_mapping->defs();
 }
 
 DataPacket XmlTransformation::convert(const QByteArray &reply) const
 {
     if (reply.trimmed().isEmpty())
         throw TransformError(u"La respuesta está vacía."_s);
-    return ReplyConverter(*m_spec, reply).convert();
+    return ReplyConverter(*m_mapping, reply).convert();
 }
 
 DataPacket XmlTransformation::convertFile(const QString &replyFileName) const

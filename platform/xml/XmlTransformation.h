@@ -92,12 +92,12 @@ public:
     DataPacket convert(const QByteArray &reply) const;
     DataPacket convertFile(const QString &replyFileName) const;
 
-    struct RowSetSpec;
+    struct RowSetMapping;
 
 private:
-    explicit XmlTransformation(std::shared_ptr<const RowSetSpec> spec) : m_spec(std::move(spec)) {}
+    explicit XmlTransformation(std::shared_ptr<const RowSetMapping> mapping) : m_mapping(std::move(mapping)) {}
 
-    std::shared_ptr<const RowSetSpec> m_spec;
+    std::shared_ptr<const RowSetMapping> m_mapping;
 };
 
 // Loads the transformation file and converts the reply file with it.
