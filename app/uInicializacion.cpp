@@ -19,7 +19,7 @@
 #include "data/uTParamsKuvel.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UAdministraprocesos.h"
-#include "foundation/uFormatSettings.h"
+#include "platform/db/FormatSettings.h"
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvWriteToLog.h"
 #include "platform/text/IniFile.h"
@@ -131,7 +131,7 @@ TInicializacion::~TInicializacion()
 void TInicializacion::AplicarConfiguracionRegional()
 {
     EnterPorTab = true;
-    TFormatSettings &f = FormatSettings();
+    platform::db::FormatSettings &f = platform::db::formatSettings();
     f.DecimalSeparator = u'.';
     f.ThousandSeparator = u',';
     f.ShortTimeFormat = QStringLiteral("hh:mm");

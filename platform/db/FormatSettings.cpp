@@ -56,6 +56,8 @@ QString formatDateTime(const QString &pattern, qint64 msecs)
         } else if (lc == u'm') {
             if (lastWasHour && run <= 2)
                 out += run == 2 ? pad(t.minute(), 2) : QString::number(t.minute());
+            else if (run >= 4 && fs.LongMonthNames.size() == 12)
+                out += fs.LongMonthNames.at(d.month() - 1);
             else if (run >= 3)
                 out += QString::fromLatin1(MonthNames[d.month() - 1]);
             else

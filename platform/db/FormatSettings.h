@@ -6,6 +6,7 @@
 #include "Decimal.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace platform::db {
 
@@ -18,7 +19,11 @@ struct FormatSettings
     // Patterns of the platform: d dd m mm mmm yy yyyy h hh n nn s ss z zzz,
     // "/" and ":" stand for the separators, text in quotes is copied.
     QString ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    QString LongDateFormat = QStringLiteral("dddd d 'de' mmmm 'de' yyyy");
+    QString ShortTimeFormat = QStringLiteral("hh:nn");
     QString LongTimeFormat = QStringLiteral("hh:nn:ss");
+    // January first; "mmmm" writes them. Empty: the short names.
+    QStringList LongMonthNames;
 };
 
 // The process's settings.

@@ -12,6 +12,8 @@
 #include "platform/db/SqliteBackend.h"
 #include "platform/win/Installation.h"
 #include "support/FakeLogOn.h"
+#include "platform/db/DbValue.h"
+#include "platform/db/FormatSettings.h"
 #include "support/ContextDoubles.h"
 #include "support/TempDir.h"
 
@@ -169,6 +171,19 @@ TEST_F(Context, ModulesLegislationAndFixedTexts)
               QStringLiteral("\\Software\\Quarv\\Mirva2000\\llaves\\123\\ConfiguracionToolbar\\Grid"));
     EXPECT_TRUE(context->EnterPorTab);
     EXPECT_EQ(context->SystemDir(), QStringLiteral("/srv/sistema"));
+}
+
+TEST_F(Context, RegionalFormatsReachTheDatasetLayer)
+{
+    platform::db::FormatSettings &f = platform::db::formatSettings();
+    f.DecimalSeparator = u',';
+    f.ThousandSeparator = u'.';
+    TestContext context(QStringLiteral("dbTest"));
+    EXPECT_EQ(platform::db::formatFloat(QStringLiteral("#,##0.00"), platform::db::Decimal::fromDouble(1234.5)),
+              QStringLiteral("1,234.50"));
+    const qint64 msecs = platform::db::DbValue::fromDateTime(QDateTime(QDate(2026, 3, 9), QTime(8, 30))).toMSecs();
+    EXPECT_EQ(platform::db::formatDateTime(QString(), msecs), QStringLiteral("09/03/2026 08:30"));
+    EXPECT_EQ(platform::db::formatDateTime(QStringLiteral("d 'de' mmmm"), msecs), QStringLiteral("9 de Marzo"));
 }
 
 TEST_F(Context, LegislationOfTheInstallationIsReadOnce)

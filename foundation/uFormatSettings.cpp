@@ -1,7 +1,0 @@
-#include "uFormatSettings.h"
-
-TFormatSettings &FormatSettings()
-{
-    static TFormatSettings settings;
-    return settings;
-}
