@@ -171,52 +171,41 @@ bool TField::CanModify() const
     return !ReadOnly && FKind == fkData && FDataSet && FDataSet->CanModify();
 }
 
-qint32 TField::AsInteger() const
+namespace {
+
+// An empty or null value reads as the type's zero; one that does not convert is a data error.
+template <typename T>
+T convertValue(const DbValue &v, T (DbValue::*conv)() const)
 {
-    const DbValue v = Value();
     if (v.isEmptyOrNull())
-        return 0;
+        return T();
     try {
-        return v.toInt32();
+        return (v.*conv)();
     } catch (const DbConvertError &e) {
         raiseDataError(DataErrorKind::Convert, e.message());
     }
+}
+
+} // namespace
+
+qint32 TField::AsInteger() const
+{
+    return convertValue<qint32>(Value(), &DbValue::toInt32);
 }
 
 double TField::AsFloat() const
 {
-    const DbValue v = Value();
-    if (v.isEmptyOrNull())
-        return 0;
-    try {
-        return v.toDouble();
-    } catch (const DbConvertError &e) {
-        raiseDataError(DataErrorKind::Convert, e.message());
-    }
+    return convertValue<double>(Value(), &DbValue::toDouble);
 }
 
 bool TField::AsBoolean() const
 {
-    const DbValue v = Value();
-    if (v.isEmptyOrNull())
-        return false;
-    try {
-        return v.toBool();
-    } catch (const DbConvertError &e) {
-        raiseDataError(DataErrorKind::Convert, e.message());
-    }
+    return convertValue<bool>(Value(), &DbValue::toBool);
 }
 
 double TField::AsDateTime() const
 {
-    const DbValue v = Value();
-    if (v.isEmptyOrNull())
-        return 0;
-    try {
-        return v.toDays();
-    } catch (const DbConvertError &e) {
-        raiseDataError(DataErrorKind::Convert, e.message());
-    }
+    return convertValue<double>(Value(), &DbValue::toDays);
 }
 
 DbValue TField::OldValue() const
