@@ -17,6 +17,15 @@ QString unreadable()
     return QStringLiteral("El mensaje recibido no tiene el formato del canal.");
 }
 
+Param &appendParam(QList<Param> &params, const QString &name, WireType type)
+{
+    Param p;
+    p.name = name;
+    p.type = type;
+    params.append(p);
+    return params.last();
+}
+
 } // namespace
 
 void BinMessage::clear()
@@ -48,47 +57,27 @@ void BinMessage::InitializeFault(const BinMessage &request, const QString &messa
 
 void BinMessage::WriteAnsiString(const QString &name, const QByteArray &value)
 {
-    Param p;
-    p.name = name;
-    p.type = WireType::AnsiString;
-    p.ansi = value;
-    m_params.append(p);
+    appendParam(m_params, name, WireType::AnsiString).ansi = value;
 }
 
 void BinMessage::WriteWideString(const QString &name, const QString &value)
 {
-    Param p;
-    p.name = name;
-    p.type = WireType::WideString;
-    p.wide = value;
-    m_params.append(p);
+    appendParam(m_params, name, WireType::WideString).wide = value;
 }
 
 void BinMessage::WriteInteger(const QString &name, qint32 value)
 {
-    Param p;
-    p.name = name;
-    p.type = WireType::Integer;
-    p.integer = value;
-    m_params.append(p);
+    appendParam(m_params, name, WireType::Integer).integer = value;
 }
 
 void BinMessage::WriteBoolean(const QString &name, bool value)
 {
-    Param p;
-    p.name = name;
-    p.type = WireType::Boolean;
-    p.boolean = value;
-    m_params.append(p);
+    appendParam(m_params, name, WireType::Boolean).boolean = value;
 }
 
 void BinMessage::WriteServiceList(const QString &name, const ServiceList &value)
 {
-    Param p;
-    p.name = name;
-    p.type = WireType::ServiceList;
-    p.services = value;
-    m_params.append(p);
+    appendParam(m_params, name, WireType::ServiceList).services = value;
 }
 
 const Param &BinMessage::find(const QString &name, WireType type) const
