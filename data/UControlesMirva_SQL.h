@@ -393,6 +393,9 @@ protected:
     void AfterOpenTable() override;
     void AfterCloseTable() override;
     void MarkMaster();
+    // The master opens, validates and commits its own transaction around a post or delete;
+    // a failure rolls back only what it started.
+    void WriteInOwnTransaction(bool posting, const std::function<void()> &write);
 
     int FLastClientid = 0;
     bool FTableModified = false;

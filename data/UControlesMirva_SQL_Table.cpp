@@ -64,33 +64,15 @@ void TCB4TableMV_SQL::InternalPost()
             FBuffer[col] = DbValue(s.left(n));
         }
     }
-    TCB4DatabaseMV_SQL *c = RequireConnection();
-    const bool own = FIsMaster && AutomaticTransaction;
-    bool started = false;
-    try {
-        if (FIsMaster) {
-            if (AutomaticTransaction) {
-                c->StartTransaction();
-                started = true;
-                Fire(OnLockTable);
-            }
-            if (State() == dsInsert)
-                AsignarNuevoId();
-            Fire(OnValidate);
-        }
-        TCustomCB4TableMV::InternalPost();
-        if (c->InTransaction())
-            FTableModified = true;
-        if (own)
-            c->Commit();
-    } catch (...) {
-        if (own && started && c->InTransaction())
-            c->Rollback(false);
-        throw;
-    }
+    WriteInOwnTransaction(true, [this] { TCustomCB4TableMV::InternalPost(); });
 }
 
 void TCB4TableMV_SQL::InternalDelete()
+{
+    WriteInOwnTransaction(false, [this] { TCustomCB4TableMV::InternalDelete(); });
+}
+
+void TCB4TableMV_SQL::WriteInOwnTransaction(bool posting, const std::function<void()> &write)
 {
     TCB4DatabaseMV_SQL *c = RequireConnection();
     const bool own = FIsMaster && AutomaticTransaction;
@@ -102,9 +84,11 @@ void TCB4TableMV_SQL::InternalDelete()
                 started = true;
                 Fire(OnLockTable);
             }
+            if (posting && State() == dsInsert)
+                AsignarNuevoId();
             Fire(OnValidate);
         }
-        TCustomCB4TableMV::InternalDelete();
+        write();
         if (c->InTransaction())
             FTableModified = true;
         if (own)
