@@ -25,6 +25,15 @@ QString odbcValue(const QString &v)
 
 } // namespace
 
+QStringList DbBackend::queryFirstColumn(const QString &sql, const QList<DbValue> &params)
+{
+    RecordsetPtr rs = query(sql, params);
+    QStringList out;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        out << rs->value(0).toString();
+    return out;
+}
+
 QList<std::pair<QString, QString>> parseConnectionString(const QString &text)
 {
     QList<std::pair<QString, QString>> out;

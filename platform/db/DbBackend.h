@@ -44,6 +44,10 @@ public:
 
     // Names of the primary-key columns of a table, in key order.
     virtual QStringList primaryKey(const QString &table) = 0;
+
+protected:
+    // The first column of every row of a query, as text.
+    QStringList queryFirstColumn(const QString &sql, const QList<DbValue> &params);
 };
 
 // Connection strings the program is handed:

@@ -474,23 +474,14 @@ void OdbcBackend::rollback() { endTransaction(false); }
 
 QStringList OdbcBackend::primaryKey(const QString &table)
 {
-    if (dialect().kind() == SqlDialect::Kind::Sqlite) {
-        RecordsetPtr rs = query(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
+    if (dialect().kind() == SqlDialect::Kind::Sqlite)
+        return queryFirstColumn(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
                                 {DbValue(table.trimmed())});
-        QStringList out;
-        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
-            out << rs->value(0).toString();
-        return out;
-    }
-    RecordsetPtr rs = query(QStringLiteral("SELECT c.name FROM sys.indexes i "
+    return queryFirstColumn(QStringLiteral("SELECT c.name FROM sys.indexes i "
                                            "JOIN sys.index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id "
                                            "JOIN sys.columns c ON c.object_id = ic.object_id AND c.column_id = ic.column_id "
                                            "WHERE i.is_primary_key = 1 AND i.object_id = OBJECT_ID(?) ORDER BY ic.key_ordinal"),
                             {DbValue(table.trimmed())});
-    QStringList out;
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
-        out << rs->value(0).toString();
-    return out;
 }
 
 } // namespace platform::db

@@ -300,12 +300,8 @@ bool SqliteBackend::inTransaction() const { return m_db && sqlite3_get_autocommi
 
 QStringList SqliteBackend::primaryKey(const QString &table)
 {
-    RecordsetPtr rs = query(QStringLiteral("SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
+    return queryFirstColumn(QStringLiteral("SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
                             {DbValue(table.trimmed())});
-    QStringList out;
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
-        out << rs->value(0).toString();
-    return out;
 }
 
 } // namespace platform::db
