@@ -33,6 +33,18 @@ void runQuery(TADODataSetMV *query, const QString &sql)
     query->Open();
 }
 
+// Fills the row being edited and posts it; a failure cancels the edit so the table is left browsing.
+void postOrCancel(TCB4TableMV *table, const std::function<void()> &fill)
+{
+    try {
+        fill();
+        table->Post();
+    } catch (...) {
+        table->Cancel();
+        throw;
+    }
+}
+
 const QString kWithKey = QStringLiteral("       (teclas <> ") + QStringLiteral("''") + QStringLiteral(" OR teclas_def <> ")
                          + QStringLiteral("''") + QStringLiteral(")");
 
@@ -105,15 +117,11 @@ bool TdmConfigureKeys::LocateAccion(const QString &Accion, const QString &form)
 void TdmConfigureKeys::AppendAccion(const QString &Accion, const QString &form, const QString &shortcutAstxt)
 {
     tblConfiguraTeclado->Append();
-    try {
+    postOrCancel(tblConfiguraTeclado, [&] {
         tblConfiguraTeclado->FieldByName(u"accion")->SetAsString(Accion);
         tblConfiguraTeclado->FieldByName(u"form")->SetAsString(form);
         tblConfiguraTeclado->FieldByName(u"teclas")->SetAsString(shortcutAstxt);
-        tblConfiguraTeclado->Post();
-    } catch (...) {
-        tblConfiguraTeclado->Cancel();
-        throw;
-    }
+    });
 }
 
 void TdmConfigureKeys::ActualizarAccion(const QString &Accion, const QString &form, const QString &shortcutAstxt)
@@ -124,13 +132,8 @@ void TdmConfigureKeys::ActualizarAccion(const QString &Accion, const QString &fo
             return;
         }
         tblConfiguraTeclado->Edit();
-        try {
-            tblConfiguraTeclado->FieldByName(u"teclas")->SetAsString(shortcutAstxt);
-            tblConfiguraTeclado->Post();
-        } catch (...) {
-            tblConfiguraTeclado->Cancel();
-            throw;
-        }
+        postOrCancel(tblConfiguraTeclado,
+                     [&] { tblConfiguraTeclado->FieldByName(u"teclas")->SetAsString(shortcutAstxt); });
     });
 }
 
