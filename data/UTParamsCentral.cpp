@@ -1,6 +1,7 @@
 #include "UTParamsCentral.h"
 
 #include "uControlesMirva.h"
+#include "uReadFirstRow.h"
 
 TParamsCentral::TParamsCentral(TCB4DataBaseMV *aConnection) : FAdoQuery(std::make_unique<TADODataSetMV>())
 {
@@ -11,16 +12,9 @@ TParamsCentral::~TParamsCentral() = default;
 
 qint32 TParamsCentral::GetNroSucursal()
 {
-    FAdoQuery->Close();
-    FAdoQuery->SetCommandText(QStringLiteral(
-        " SELECT nro_sucursal  FROM sucursal    JOIN empresa on (sucursal.id_sucursal = empresa.id_sucursal) "));
-    struct Closer
-    {
-        TADODataSetMV &q;
-        ~Closer() { q.Close(); }
-    } closer{*FAdoQuery};
-    FAdoQuery->Open();
-    if (FAdoQuery->IsEmpty())
-        return 0;
-    return FAdoQuery->FieldByName(u"nro_sucursal")->AsInteger();
+    return ReadFirstRow(
+        *FAdoQuery,
+        QStringLiteral(
+            " SELECT nro_sucursal  FROM sucursal    JOIN empresa on (sucursal.id_sucursal = empresa.id_sucursal) "),
+        qint32(0), [](TADODataSetMV &q) { return q.FieldByName(u"nro_sucursal")->AsInteger(); });
 }

@@ -1,6 +1,7 @@
 #include "UTParamsTransferenciaMaestro.h"
 
 #include "uControlesMirva.h"
+#include "uReadFirstRow.h"
 
 #include "platform/db/SqlDialect.h"
 
@@ -14,17 +15,8 @@ TParamsTransferenciaMaestro::~TParamsTransferenciaMaestro() = default;
 
 bool TParamsTransferenciaMaestro::GetAdmSucursal(const QString &Maestro)
 {
-    FAdoQuery->Close();
-    FAdoQuery->SetCommandText(
-        QStringLiteral(" SELECT ADM_SUCURSAL  FROM CTA_PARAMETRO_TRANSFERENCIA_MAESTRO  WHERE MAESTRO = ")
-        + platform::db::SqlDialect::quoteString(Maestro));
-    struct Closer
-    {
-        TADODataSetMV &q;
-        ~Closer() { q.Close(); }
-    } closer{*FAdoQuery};
-    FAdoQuery->Open();
-    if (FAdoQuery->IsEmpty())
-        return false;
-    return FAdoQuery->FieldByName(u"ADM_SUCURSAL")->AsBoolean();
+    return ReadFirstRow(*FAdoQuery,
+                        QStringLiteral(" SELECT ADM_SUCURSAL  FROM CTA_PARAMETRO_TRANSFERENCIA_MAESTRO  WHERE MAESTRO = ")
+                            + platform::db::SqlDialect::quoteString(Maestro),
+                        false, [](TADODataSetMV &q) { return q.FieldByName(u"ADM_SUCURSAL")->AsBoolean(); });
 }
