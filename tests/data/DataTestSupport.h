@@ -6,27 +6,15 @@
 #include "platform/db/DbBackend.h"
 #include "platform/db/SqliteBackend.h"
 #include "support/QtPrinters.h"
+#include "support/SqliteFixtures.h"
 #include "support/TempDir.h"
 
-#include <QFile>
-
 #include <functional>
-#include <ostream>
-
-namespace platform::db {
-inline void PrintTo(const DbValue &v, std::ostream *os) { *os << dbValueLogText(v).toStdString(); }
-} // namespace platform::db
 
 namespace datatest {
 
-inline QString sqliteOdbcDriver()
-{
-    for (const char *p : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
-                          "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/odbc/libsqlite3odbc.so"})
-        if (QFile::exists(QString::fromLatin1(p)))
-            return QString::fromLatin1(p);
-    return QString();
-}
+using sqlitefixture::runOnFile;
+using sqlitefixture::sqliteOdbcDriver;
 
 // How a test reaches its SQLite file.
 struct Engine
@@ -41,14 +29,6 @@ inline QString connectionString(const Engine &engine, const QString &file)
     if (engine.odbc)
         return QStringLiteral("Driver=%1;Database=%2;Timeout=10000").arg(sqliteOdbcDriver(), file);
     return QStringLiteral("Provider=SQLite;Data Source=%1").arg(file);
-}
-
-inline void runOnFile(const QString &file, const QStringList &statements)
-{
-    platform::db::SqliteBackend b(file, true);
-    b.open();
-    for (const QString &s : statements)
-        b.execute(s);
 }
 
 // Records every statement; answers queries through a script.
