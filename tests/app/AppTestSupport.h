@@ -6,6 +6,9 @@
 #include "app/uMirvaMessage.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPushButton>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -54,5 +57,14 @@ public:
     explicit ScopedMessageContext(const TMirvaMessageContext &context) { SetMirvaMessageContext(context); }
     ~ScopedMessageContext() { SetMirvaMessageContext({}); }
 };
+
+// The buttons' captions, in order.
+inline QStringList captions(const QList<QPushButton *> &buttons)
+{
+    QStringList out;
+    for (const QPushButton *b : buttons)
+        out << b->text();
+    return out;
+}
 
 } // namespace apptest

@@ -14,18 +14,11 @@
 
 using namespace Qt::StringLiterals;
 
+using apptest::captions;
 using apptest::FakeTicks;
 using apptest::ScopedModalRunner;
 
 namespace {
-
-QStringList captions(const QList<QPushButton *> &buttons)
-{
-    QStringList out;
-    for (const QPushButton *b : buttons)
-        out << b->text();
-    return out;
-}
 
 TfrmMsjBox &box(QDialog &d)
 {

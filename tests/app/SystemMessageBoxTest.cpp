@@ -12,19 +12,12 @@
 
 using namespace Qt::StringLiterals;
 
+using apptest::captions;
 using apptest::FakeTicks;
 using apptest::ScopedMessageContext;
 using apptest::ScopedModalRunner;
 
 namespace {
-
-QStringList captions(const QList<QPushButton *> &buttons)
-{
-    QStringList out;
-    for (const QPushButton *b : buttons)
-        out << b->text();
-    return out;
-}
 
 TSystemMessageBox &box(QDialog &d)
 {
