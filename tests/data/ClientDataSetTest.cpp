@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform::db;
+using datatest::column;
 namespace xml = platform::xml;
 
 namespace {
@@ -55,17 +56,6 @@ xml::DataPacket reply()
     };
     p.rows = {file("101", "AAA", {note("91 0001", "SI"), note("91 0002", "NO")}), file("102", "BBB", {note("94 0003", "SI")})};
     return p;
-}
-
-QStringList column(TDataSet &ds, const char *field)
-{
-    QStringList out;
-    ds.First();
-    while (!ds.Eof()) {
-        out << ds.FieldByName(QString::fromLatin1(field))->AsString();
-        ds.Next();
-    }
-    return out;
 }
 
 } // namespace

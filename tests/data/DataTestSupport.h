@@ -125,4 +125,16 @@ inline platform::db::RecordsetPtr singleValue(const platform::db::DbValue &v)
     return platform::db::Recordset::over(store);
 }
 
+// A field's text on every row, from the first.
+inline QStringList column(platform::db::TDataSet &ds, const char *field)
+{
+    QStringList out;
+    ds.First();
+    while (!ds.Eof()) {
+        out << ds.FieldByName(QString::fromLatin1(field))->AsString();
+        ds.Next();
+    }
+    return out;
+}
+
 } // namespace datatest

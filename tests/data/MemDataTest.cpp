@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform::db;
+using datatest::column;
 
 namespace {
 
@@ -24,17 +25,6 @@ std::unique_ptr<TCustomMemDataMv> acciones()
     }
     ds->First();
     return ds;
-}
-
-QStringList column(TDataSet &ds, const char *field)
-{
-    QStringList out;
-    ds.First();
-    while (!ds.Eof()) {
-        out << ds.FieldByName(QString::fromLatin1(field))->AsString();
-        ds.Next();
-    }
-    return out;
 }
 
 } // namespace
