@@ -8,19 +8,11 @@
 #include <gtest/gtest.h>
 
 using namespace platform::db;
+using dbfixture::fd;
 using datatest::column;
 namespace xml = platform::xml;
 
 namespace {
-
-TFieldDef fd(const char *name, TFieldType type, int size = 0)
-{
-    TFieldDef d;
-    d.Name = QString::fromLatin1(name);
-    d.DataType = type;
-    d.Size = size;
-    return d;
-}
 
 xml::Value text(const char *t)
 {

@@ -6,15 +6,15 @@
 #include "platform/db/DbBackend.h"
 #include "platform/db/SqliteBackend.h"
 #include "support/QtPrinters.h"
-#include "support/SqliteFixtures.h"
+#include "support/DbFixtures.h"
 #include "support/TempDir.h"
 
 #include <functional>
 
 namespace datatest {
 
-using sqlitefixture::runOnFile;
-using sqlitefixture::sqliteOdbcDriver;
+using dbfixture::runOnFile;
+using dbfixture::sqliteOdbcDriver;
 
 // How a test reaches its SQLite file.
 struct Engine

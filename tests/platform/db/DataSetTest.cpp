@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform::db;
+using dbfixture::fd;
 
 namespace {
 
@@ -18,15 +19,6 @@ QStringList L(std::initializer_list<const char *> items)
     for (const char *i : items)
         out << QString::fromUtf8(i);
     return out;
-}
-
-TFieldDef fd(const char *name, TFieldType type, int size = 0)
-{
-    TFieldDef d;
-    d.Name = QString::fromLatin1(name);
-    d.DataType = type;
-    d.Size = size;
-    return d;
 }
 
 // Three customers in memory.

@@ -3,13 +3,13 @@
 // connection string of the SQLite ODBC driver.
 #include "platform/db/DbBackend.h"
 #include "support/QtPrinters.h"
-#include "support/SqliteFixtures.h"
+#include "support/DbFixtures.h"
 #include "support/TempDir.h"
 
 namespace dbtest {
 
-using sqlitefixture::runOnFile;
-using sqlitefixture::sqliteOdbcDriver;
+using dbfixture::runOnFile;
+using dbfixture::sqliteOdbcDriver;
 
 inline QString odbcConnectionString(const QString &file)
 {

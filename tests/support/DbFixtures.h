@@ -1,6 +1,7 @@
 #pragma once
-// SQLite fixture files for the database tests, reached through the embedded
-// backend or Debian's SQLite 3 ODBC driver.
+// Fixtures of the database tests: SQLite files reached through the embedded
+// backend or Debian's SQLite 3 ODBC driver, and field definitions.
+#include "platform/db/DataSet.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqliteBackend.h"
 
@@ -14,7 +15,7 @@ namespace platform::db {
 inline void PrintTo(const DbValue &v, std::ostream *os) { *os << dbValueLogText(v).toStdString(); }
 } // namespace platform::db
 
-namespace sqlitefixture {
+namespace dbfixture {
 
 // Path of the SQLite 3 ODBC driver; empty when it is not installed.
 inline QString sqliteOdbcDriver()
@@ -35,4 +36,13 @@ inline void runOnFile(const QString &file, const QStringList &statements)
         b.execute(s);
 }
 
-} // namespace sqlitefixture
+inline platform::db::TFieldDef fd(const char *name, platform::db::TFieldType type, int size = 0)
+{
+    platform::db::TFieldDef d;
+    d.Name = QString::fromLatin1(name);
+    d.DataType = type;
+    d.Size = size;
+    return d;
+}
+
+} // namespace dbfixture
