@@ -45,6 +45,28 @@ void postOrCancel(TCB4TableMV *table, const std::function<void()> &fill)
     }
 }
 
+// Runs Work with the table and connection locked, inside a transaction of its own. A failure rolls
+// back and reloads the table: the rows in memory may hold what was rolled back.
+void inLockedTransaction(TCB4DataBaseMV *c, TCB4TableMV *table, const std::function<void()> &work)
+{
+    table->LockAddFile();
+    c->Lock();
+    c->StartTransaction();
+    try {
+        work();
+        c->Commit();
+    } catch (...) {
+        if (c->InTransaction())
+            c->Rollback(true);
+        try {
+            table->Close();
+            table->Open();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
 const QString kWithKey = QStringLiteral("       (teclas <> ") + QStringLiteral("''") + QStringLiteral(" OR teclas_def <> ")
                          + QStringLiteral("''") + QStringLiteral(")");
 
@@ -168,35 +190,14 @@ void TdmConfigureKeys::Grabar()
 {
     if (!OnScrollActions)
         return;
-    TCB4DataBaseMV *c = DataContext().dbConnection();
-    tblConfiguraTeclado->LockAddFile();
-    c->Lock();
-    c->StartTransaction();
-    try {
-        OnScrollActions(this);
-        c->Commit();
-    } catch (...) {
-        if (c->InTransaction())
-            c->Rollback(true);
-        // The rows in memory may hold what was rolled back.
-        try {
-            tblConfiguraTeclado->Close();
-            tblConfiguraTeclado->Open();
-        } catch (...) {
-        }
-        throw;
-    }
+    inLockedTransaction(DataContext().dbConnection(), tblConfiguraTeclado, [&] { OnScrollActions(this); });
     if (OnGrabado)
         OnGrabado(this);
 }
 
 void TdmConfigureKeys::RestaurarTeclas(const QString &form)
 {
-    TCB4DataBaseMV *c = DataContext().dbConnection();
-    tblConfiguraTeclado->LockAddFile();
-    c->Lock();
-    c->StartTransaction();
-    try {
+    inLockedTransaction(DataContext().dbConnection(), tblConfiguraTeclado, [&] {
         try {
             if (!form.isEmpty()) {
                 tblConfiguraTeclado->SetFilterTable(QStringLiteral("form=") + lit(form));
@@ -217,17 +218,7 @@ void TdmConfigureKeys::RestaurarTeclas(const QString &form)
             throw;
         }
         tblConfiguraTeclado->SetFilteredTable(false);
-        c->Commit();
-    } catch (...) {
-        if (c->InTransaction())
-            c->Rollback(true);
-        try {
-            tblConfiguraTeclado->Close();
-            tblConfiguraTeclado->Open();
-        } catch (...) {
-        }
-        throw;
-    }
+    });
 }
 
 // ---- TConfigureKeys ----
