@@ -467,30 +467,21 @@ struct FilterParser
         i = end;
         return true;
     }
-    Node parseOr()
+    // Operands joined left to right by one keyword.
+    Node parseChain(const char *word, TDataSet::FilterNode::Kind kind, Node (FilterParser::*operand)())
     {
-        Node n = parseAnd();
-        while (keyword("or")) {
+        Node n = (this->*operand)();
+        while (keyword(word)) {
             auto m = std::make_shared<TDataSet::FilterNode>();
-            m->kind = TDataSet::FilterNode::Or;
+            m->kind = kind;
             m->a = n;
-            m->b = parseAnd();
+            m->b = (this->*operand)();
             n = m;
         }
         return n;
     }
-    Node parseAnd()
-    {
-        Node n = parseNot();
-        while (keyword("and")) {
-            auto m = std::make_shared<TDataSet::FilterNode>();
-            m->kind = TDataSet::FilterNode::And;
-            m->a = n;
-            m->b = parseNot();
-            n = m;
-        }
-        return n;
-    }
+    Node parseOr() { return parseChain("or", TDataSet::FilterNode::Or, &FilterParser::parseAnd); }
+    Node parseAnd() { return parseChain("and", TDataSet::FilterNode::And, &FilterParser::parseNot); }
     Node parseNot()
     {
         if (keyword("not")) {
