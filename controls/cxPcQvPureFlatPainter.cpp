@@ -183,6 +183,23 @@ void TcxPCQvPureFlatPainter::drawControl(ControlElement element, const QStyleOpt
 void TcxPCQvPureFlatPainter::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                                                 QPainter *painter, const QWidget *widget) const
 {
+    const auto *group = qstyleoption_cast<const QStyleOptionGroupBox *>(option);
+    if (control == CC_GroupBox && group && !(group->subControls & SC_GroupBoxCheckBox)) {
+        // A thin frame whose top line runs through the caption, with a gap for it.
+        const QRect label = subControlRect(CC_GroupBox, option, SC_GroupBoxLabel, widget);
+        const QRect frame = subControlRect(CC_GroupBox, option, SC_GroupBoxFrame, widget);
+        const bool titled = !group->text.isEmpty() && label.isValid();
+        const int top = titled ? label.center().y() : frame.top();
+        painter->save();
+        if (titled)
+            painter->setClipRegion(QRegion(option->rect).subtracted(label.adjusted(-3, 0, 3, 0)));
+        drawThinFrame(painter, QRect(frame.left(), top, frame.width(), frame.bottom() + 1 - top));
+        painter->restore();
+        if (titled)
+            drawItemText(painter, label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, group->palette,
+                         (group->state & State_Enabled) != 0, group->text, QPalette::WindowText);
+        return;
+    }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     switch (control) {
     case CC_SpinBox: {
@@ -200,6 +217,16 @@ void TcxPCQvPureFlatPainter::drawComplexControl(ComplexControl control, const QS
     default:
         break;
     }
+}
+
+QRect TcxPCQvPureFlatPainter::subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+                                             SubControl subControl, const QWidget *widget) const
+{
+    QRect r = QProxyStyle::subControlRect(control, option, subControl, widget);
+    // The caption stands clear of the frame's left edge.
+    if (control == CC_GroupBox && subControl == SC_GroupBoxLabel && r.isValid())
+        r.translate(8, 0);
+    return r;
 }
 
 int TcxPCQvPureFlatPainter::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
