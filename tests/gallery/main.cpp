@@ -1,0 +1,94 @@
+// gencot-gallery <folder>: saves a PNG of every window the gallery knows
+// (see Gallery.h). Runs headless unless a platform is chosen. Ends with a
+// non-zero code when a window could not be made or saved.
+#include "Gallery.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <memory>
+
+namespace {
+std::map<QString, TGalleryFactory> &windows()
+{
+    static std::map<QString, TGalleryFactory> all;
+    return all;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+} // namespace
+
+bool AddGalleryWindow(const QString &AName, TGalleryFactory AFactory)
+{
+    windows()[AName] = std::move(AFactory);
+    return true;
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream err(stderr);
+    if (argc != 2) {
+        err << "usage: gencot-gallery <folder>\n";
+        return 2;
+    }
+    TGalleryEnv env;
+    env.OutputDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    if (!QDir().mkpath(env.OutputDir)) {
+        err << "gencot-gallery: cannot create " << env.OutputDir << "\n";
+        return 1;
+    }
+    QTemporaryDir work;
+    env.WorkDir = work.path();
+    // The windows log as they are made: into the scratch folder, unless the
+    // caller chose a folder.
+    if (qEnvironmentVariableIsEmpty("GENCOT_COMMON_APPDATA"))
+        qputenv("GENCOT_COMMON_APPDATA", QFile::encodeName(work.filePath(QStringLiteral("appdata"))));
+
+    int failures = 0;
+    for (const auto &[name, factory] : windows()) {
+        std::unique_ptr<QWidget> window;
+        try {
+            window.reset(factory(env));
+        } catch (const std::exception &e) {
+            err << name << ": " << QString::fromLocal8Bit(e.what()) << "\n";
+        }
+        if (!window) {
+            err << name << ": no window\n";
+            ++failures;
+            continue;
+        }
+        window->show();
+        settle();
+        const QString file = QDir(env.OutputDir).filePath(name + QStringLiteral(".png"));
+        if (!window->grab().save(file)) {
+            err << name << ": cannot save " << file << "\n";
+            ++failures;
+        } else {
+            QTextStream(stdout) << file << "\n";
+        }
+        window->close();
+        window.reset();
+        settle();
+    }
+    if (windows().empty()) {
+        err << "gencot-gallery: no windows\n";
+        return 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
