@@ -3,6 +3,7 @@
 #include "ModalRunner.h"
 #include "uMirvaMessage.h"
 
+#include "controls/URadPureThemeStyler.h"
 #include "platform/text/Cp1252.h"
 
 #include <QAction>
@@ -75,6 +76,18 @@ void TFrmLogRepos::FormCreate()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Grid, 1);
     layout->addWidget(cxTabCtrlMain);
+}
+
+void TFrmLogRepos::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFrmLogRepos::FormShow()
+{
+    TRadPureThemeStyler theme;
+    theme.SetStyleToForm(this);
 }
 
 void TFrmLogRepos::Centrar()

@@ -42,8 +42,12 @@ public slots:
     void btnCerrarClick();
     void Enviaraarchivo1Click();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void FormCreate();
+    void FormShow();
     void Centrar();
 
     QStringList fErrorList;
