@@ -136,7 +136,14 @@ void TQvStyler::RegisterControlClass(const QString &AControlClassName, std::type
 TQvComponentStyler *TQvStyler::AddStyler(std::type_index AType, std::unique_ptr<TQvComponentStyler> AStyler)
 {
     TQvComponentStyler *styler = AStyler.get();
-    styler->RegisterClasses([this](TQvComponentStyler *s, const QString &name) { MapClass(s, name); });
+    try {
+        styler->RegisterClasses([this](TQvComponentStyler *s, const QString &name) { MapClass(s, name); });
+    } catch (...) {
+        // The map keeps no entry of a styler that is not kept.
+        for (auto it = FStylerPorObjectClass.begin(); it != FStylerPorObjectClass.end();)
+            it = it.value() == styler ? FStylerPorObjectClass.erase(it) : std::next(it);
+        throw;
+    }
     FStylers.emplace_back(AType, std::move(AStyler));
     return styler;
 }
@@ -170,8 +177,16 @@ TQvComponentStyler *TQvStyler::FindStyler(const QString &AClassName)
             break;
         }
     }
-    if (!styler)
-        styler = AddStyler(added->Styler, added->Factory());
+    if (!styler) {
+        // Made while a window is styled: a styler that cannot be made is
+        // logged, and the class stays unstyled.
+        try {
+            styler = AddStyler(added->Styler, added->Factory());
+        } catch (const std::exception &e) {
+            TManagedLogFile::Write(ltError, QStringLiteral("TQvStyler.FindStyler: ") + AClassName, e);
+            return FQvComponentStylerNull.get();
+        }
+    }
     if (!FStylerPorObjectClass.contains(AClassName))
         FStylerPorObjectClass.insert(AClassName, styler);
     return styler;

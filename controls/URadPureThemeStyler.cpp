@@ -133,6 +133,8 @@ void TRadPureThemeStyler::SetStyleToStatusBar(QStatusBar *AStatusBar)
         return;
     useFlatStyle(AStatusBar);
     AStatusBar->setSizeGripEnabled(false);
+    // Without a grip the last panel would touch the window's edge.
+    AStatusBar->setContentsMargins(4, 0, 4, 0);
     paintRole(AStatusBar, QPalette::Window, QvThemeColors::IconColor());
     paintRole(AStatusBar, QPalette::WindowText, QvThemeColors::White());
     AStatusBar->setAutoFillBackground(true);

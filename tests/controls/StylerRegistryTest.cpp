@@ -172,8 +172,20 @@ TEST_F(StylerTest, ADuplicateRegistrationRaises)
     TQvStyler::RegisterControlClass<TQvControlStylerLabel>(QStringLiteral("TOnlyOnceLabel"));
     EXPECT_THROW(TQvStyler::RegisterControlClass<TQvControlStylerPanel>(QStringLiteral("TOnlyOnceLabel")),
                  EQvStylerDuplicate);
-    // Inside one registry, a styler claiming a class another one holds.
+    // Inside one registry, a styler claiming a class another one holds; the
+    // refused styler leaves no row behind.
     EXPECT_THROW(styler.AddStyler<TGreedyStyler>(), EQvStylerDuplicate);
+    EXPECT_EQ(std::type_index(typeid(*styler.FindStyler(QStringLiteral("QLineEdit")))),
+              std::type_index(typeid(TQvControlStylerCustomEdit)));
+}
+
+TEST_F(StylerTest, AStylerThatCannotBeMadeLeavesItsClassUnstyled)
+{
+    // Its own class list claims QLineEdit, held by the edit styler.
+    TQvStyler::RegisterControlClass<TGreedyStyler>(QStringLiteral("TGreedyWidget"));
+    EXPECT_EQ(styler.FindStyler(QStringLiteral("TGreedyWidget")), styler.NullStyler());
+    EXPECT_EQ(std::type_index(typeid(*styler.FindStyler(QStringLiteral("QLineEdit")))),
+              std::type_index(typeid(TQvControlStylerCustomEdit)));
 }
 
 TEST_F(StylerTest, AFailingStylerIsLoggedAndTheWalkGoesOn)

@@ -18,6 +18,10 @@ GENCOT_GALLERY_WINDOW(galleryThemeFixture, "theme-fixture")
     theme.SetStyleToToolBar(f.ToolBar);
     theme.SetStyleToStatusBar(f.StatusBar);
     theme.SetStyleToForm(f.Window);
+    // The state colours, as the windows switch their controls.
+    theme.QvStyler()->SetControlReadOnly(f.Window->findChild<QWidget *>(QStringLiteral("txtPatente")), true, true);
+    theme.QvStyler()->SetControlEnabled(f.Window->findChild<QWidget *>(QStringLiteral("txtDeshabilitado")), false,
+                                        true);
     return f.Window;
 }
 
