@@ -2,6 +2,7 @@
 #include "controls/URadPureThemeStyler.h"
 #include "controls/cxPcQvPureFlatPainter.h"
 #include "controls/uGridPaintersHelper.h"
+#include "foundation/LogFixture.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -47,7 +48,8 @@ QColor at(QWidget *top, const QImage &img, QWidget *w, QPoint p)
     return at(img, q.x(), q.y());
 }
 
-class ThemePaintTest : public ::testing::Test
+// The registry logs its creation: into a temporary folder.
+class ThemePaintTest : public testsupport::LogFixture
 {
 protected:
     TRadPureThemeStyler theme;
