@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -168,6 +169,17 @@ TEST_F(ThemePaintTest, LeavingTheStatusBarDropsTheBusyCursor)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&bar, &leave);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ThemePaintTest, TheSystemsFontNamesMapToInstalledFonts)
+{
+    const struct {
+        const char *asked;
+        const char *got;
+    } cases[] = {{"Segoe UI", "Liberation Sans"}, {"Tahoma", "Liberation Sans"}, {"Arial", "Liberation Sans"},
+                 {"Courier New", "Liberation Mono"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(c.asked))).family(), QString::fromLatin1(c.got)) << c.asked;
 }
 
 TEST_F(ThemePaintTest, AnUnregisteredWidgetRendersAsPlainFusion)

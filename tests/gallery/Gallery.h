@@ -21,6 +21,13 @@ class QWidget;
 struct TGalleryEnv {
     QString OutputDir; // where the PNGs go
     QString WorkDir;   // a scratch folder of this run, removed at the end
+
+    // The demo installation (user "demo", company "DEMO"), built in the
+    // scratch folder on first use; raises when it cannot be built.
+    QString DemoFolder();
+
+private:
+    QString FDemoFolder;
 };
 
 using TGalleryFactory = std::function<QWidget *(TGalleryEnv &env)>;

@@ -3,6 +3,8 @@
 // non-zero code when a window could not be made or saved.
 #include "Gallery.h"
 
+#include "cot/uDemoInstallation.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -30,6 +32,16 @@ void settle()
         QCoreApplication::processEvents();
 }
 } // namespace
+
+QString TGalleryEnv::DemoFolder()
+{
+    if (FDemoFolder.isEmpty()) {
+        const QString folder = QDir(WorkDir).filePath(QStringLiteral("demo"));
+        TDemoInstallation::Create(folder);
+        FDemoFolder = folder;
+    }
+    return FDemoFolder;
+}
 
 bool AddGalleryWindow(const QString &AName, TGalleryFactory AFactory)
 {
