@@ -276,6 +276,20 @@ TEST_F(StylerTest, WidgetsMadeDuringAWalkAreNotVisitedByIt)
     EXPECT_EQ(visited, 1);
 }
 
+TEST_F(StylerTest, AWidgetDeletedDuringAWalkIsSkipped)
+{
+    QWidget root;
+    auto *first = new QLineEdit(&root);
+    auto *second = new QLineEdit(&root);
+    QList<QWidget *> visited;
+    styler.ControlIterator().ForEachDescendantsDo(&root, [&](QWidget *w) {
+        visited.append(w);
+        if (w == first)
+            delete second;
+    });
+    EXPECT_EQ(visited, QList<QWidget *>{first});
+}
+
 TEST_F(StylerTest, StylingAllDescendantsLeavesTheControlItself)
 {
     QFrame panel;
