@@ -178,7 +178,7 @@ const QList<ErpTable> &ErpSchema::Tables()
           col("COD_PROVIN", "varchar(2)"), col("COD_ZONA", "varchar(2)")},
          QString()},
         // Customers' classifier items (the codes a classifier folder holds).
-        {QStringLiteral("GVA14ITC"), {col("CODE", "varchar(6)"), col("ID_FOLDER", "int")}, QString()},
+        {QStringLiteral("GVA14ITC"), {col("CODE", "varchar(6)"), col("IDFOLDER", "varchar(20)")}, QString()},
         // Document types.
         {QStringLiteral("GVA15"),
          {col("IDENT_COMP", "varchar(3)"), col("DESCRIPCIO", "varchar(30)"), col("IVA_VTAS", "varchar(1)"),

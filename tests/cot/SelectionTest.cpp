@@ -35,7 +35,7 @@ TEST(CotQueryText, VariantsAreThoseKeptInTheTests)
     sqlServer.SetConnectionString(QStringLiteral("Driver=FreeTDS;Server=127.0.0.1;Port=1"));
     TRecordingMessageBox messages;
     std::unique_ptr<TdmGenCOT> dm(new TdmGenCOT);
-    dm->Clasif_Query = QStringLiteral("where ID_FOLDER = 1");
+    dm->Clasif_Query = QStringLiteral("WHERE [ID_GVA14ITC] IN (SELECT [ID_GVA14ITC] FROM [GVA14ITC] WHERE IDFOLDER IN ('0101'))");
     const QueryCase cases[] = {
         {"fac-regular", "FAC", "H", "C", false},
         {"fac-occasional", "N/C", "O", "T", true},
@@ -111,7 +111,7 @@ TEST_F(CotSelection, QueriesRunOnTheCompanyDatabase)
               (QStringList{QStringLiteral("A000100000101"), QStringLiteral("B000100000045")}));
 
     // The classifier's customers.
-    dm->Clasif_Query = QStringLiteral("where ID_FOLDER = 1");
+    dm->Clasif_Query = QStringLiteral("WHERE [ID_GVA14ITC] IN (SELECT [ID_GVA14ITC] FROM [GVA14ITC] WHERE IDFOLDER IN ('0101'))");
     ASSERT_TRUE(Obtener(QStringLiteral("REM"), QStringLiteral("C"), QString()));
     EXPECT_EQ(Numbers(dm->cmdSeleccionComprobantesB), QStringList{QStringLiteral("X000100000020")});
 }
