@@ -153,7 +153,7 @@ void TDemoInstallation::CreateCompanyDatabase(const QString &file, const QString
         "ID_MEDIDA_VENTAS) VALUES "
         "(1, 'FR', '00000020', 'ART002', 18, 550, 1, 2), (2, 'FR', '00000020', 'ART003', 5, 400, 1, 3), "
         "(3, 'RE', '00000021', 'ART001', 300, 10, 1, 1), (4, 'RE', '00000021', 'ART002', 0.5, 1200, 2, 2)",
-        "INSERT INTO GVA14ITC (ID_GVA14ITC, CODE, ID_FOLDER) VALUES (1, '000001', 1), (2, '000003', 1)",
+        "INSERT INTO GVA14ITC (ID_GVA14ITC, CODE, IDFOLDER) VALUES (1, '000001', '0101'), (2, '000003', '0101')",
     };
     for (const char *sql : statements)
         db.Execute(QString::fromUtf8(sql));

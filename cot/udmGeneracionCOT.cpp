@@ -89,6 +89,12 @@ double Numero(const TDataSet *ds, const char *name)
     return f ? TdmGenCOT::ValorNoNulo(f->Value(), DbValue(0)).toDouble() : 0.0;
 }
 
+bool EsNulo(const TDataSet *ds, const char *name)
+{
+    const TField *f = ds->FindField(QString::fromLatin1(name));
+    return !f || f->Value().isEmptyOrNull();
+}
+
 QString Fecha8(const DbValue &v)
 {
     if (v.isEmptyOrNull())
@@ -203,7 +209,7 @@ TdmGenCOT::TdmGenCOT(QObject *AOwner) : TDmAncestro(AOwner)
     add(cmdAceptados, "T_Comp", ftString, 3, "Tipo");
     add(cmdAceptados, "N_Comp", ftString, 13, "Nro. Comprobante");
     add(cmdAceptados, "Fecha_Emis", ftDate, 0, "Fecha Emisión");
-    add(cmdAceptados, "Cod_Integ", ftString, 32, "Cód. de Integridad");
+    add(cmdAceptados, "Cod_Integ", ftString, 50, "Cód. de Integridad");
     add(cmdAceptados, "NComp_Rent", ftFloat, 0, "Nro. Comp. de Rentas");
     add(cmdAceptados, "Localidad", ftString, 50);
     add(cmdAceptados, "Domicilio", ftString, 100);
@@ -364,7 +370,10 @@ void TdmGenCOT::DataModuleDestroy()
                                   adsComprobantes, adsZona, adsGVA15, adsGVA53, adsGva12, adsGva124, adsSTA20, adsSta14})
             ds->Close();
         if (!PathFile.isEmpty()) {
-            QStringList files{kRespuesta, kRespuestaError};
+            QStringList files;
+            // A reply that could not be copied aside is the only record of what the agency accepted.
+            if (!FConservarRespuesta)
+                files << kRespuesta << kRespuestaError;
             if (!FUltimoArchivo.isEmpty())
                 files << FUltimoArchivo;
             for (const QString &f : files) {
@@ -648,8 +657,11 @@ QString TdmGenCOT::TextoConsultaComprobantes(const QString &T_Comp, const QStrin
             rem += QStringLiteral(" and Sta14.Cod_Transp = ") + Quoted(Transporte);
     }
 
+    // Invoices and notes first (their stock movement type, column 1, is empty),
+    // then the dispatch notes; by type and number (columns 3 and 4) within
+    // each: never left to the engine.
     if (tipo.isEmpty())
-        return fac + QStringLiteral(" Union ") + rem;
+        return fac + QStringLiteral(" Union ") + rem + QStringLiteral(" order by 1, 3, 4");
     return tipo == QLatin1String("REM") ? rem : fac;
 }
 
@@ -788,25 +800,39 @@ bool TdmGenCOT::CargarManualEnGrilla(const QString &T_Comp, const QString &N_Com
 void TdmGenCOT::AgregarFilaSeleccion(TDataSet *q, TCustomMemDataMv *t)
 {
     t->Append();
-    t->FieldByName(u"Seleccion")->SetAsBoolean(false);
-    for (const char *name : {"T_Comp", "N_Comp", "Cod_Client", "Razon_soci", "Localidad", "Nombre_Pro", "Cod_Sucurs",
-                             "Nombre_Ven", "Cod_Transp", "Cod_Postal", "Localidad_T", "Dom_Trans", "CUIT", "Domicilio",
-                             "Cod_Provin", "CUIT_TRANS", "Iva_L", "Iva_D", "TComp_In_S", "NComp_In_S"})
-        t->FieldByName(QString::fromLatin1(name))->SetAsString(Texto(q, name));
-    t->FieldByName(u"Tipo_Doc")->SetAsInteger(int(Numero(q, "Tipo_Doc")));
-    // The amount kept as invariant text, read back as a number by the file writer.
-    t->FieldByName(u"Importe")->SetAsString(QString::number(Numero(q, "Importe"), 'f', 2));
-    const DbValue fecha = q->FindField(u"Fecha_Emis") ? q->FieldByName(u"Fecha_Emis")->Value() : DbValue::null();
-    if (fecha.isEmptyOrNull())
-        t->FieldByName(u"Fecha_Emis")->Clear();
-    else
-        t->FieldByName(u"Fecha_Emis")->SetValue(DbValue::fromDate(fecha.toDate()));
-    t->FieldByName(u"ImporteConImpuesto")->SetAsFloat(Numero(q, "Importe_Total_Con_Impuestos"));
-    t->FieldByName(u"TotalKilogramos")->SetAsFloat(Numero(q, "Cantidad_Kilos"));
-    t->FieldByName(u"Destino")->SetAsString(Direccion() == QLatin1String("T") ? QStringLiteral("Transportista")
-                                                                               : QStringLiteral("Cliente"));
-    t->FieldByName(u"Detalle")->SetAsString(QStringLiteral("Consultar"));
-    t->Post();
+    try {
+        t->FieldByName(u"Seleccion")->SetAsBoolean(false);
+        for (const char *name : {"T_Comp", "N_Comp", "Cod_Client", "Razon_soci", "Localidad", "Nombre_Pro", "Cod_Sucurs",
+                                 "Nombre_Ven", "Cod_Transp", "Cod_Postal", "Localidad_T", "Dom_Trans", "CUIT", "Domicilio",
+                                 "Cod_Provin", "CUIT_TRANS", "Iva_L", "Iva_D", "TComp_In_S", "NComp_In_S"})
+            t->FieldByName(QString::fromLatin1(name))->SetAsString(Texto(q, name));
+        t->FieldByName(u"Tipo_Doc")->SetAsInteger(int(Numero(q, "Tipo_Doc")));
+        // The amount kept as invariant text, read back as a number by the file writer;
+        // a missing amount stays empty, so the writer refuses it instead of sending 0.
+        if (EsNulo(q, "Importe"))
+            t->FieldByName(u"Importe")->Clear();
+        else
+            t->FieldByName(u"Importe")->SetAsString(QString::number(Numero(q, "Importe"), 'f', 2));
+        const DbValue fecha = q->FindField(u"Fecha_Emis") ? q->FieldByName(u"Fecha_Emis")->Value() : DbValue::null();
+        if (fecha.isEmptyOrNull())
+            t->FieldByName(u"Fecha_Emis")->Clear();
+        else
+            t->FieldByName(u"Fecha_Emis")->SetValue(DbValue::fromDate(fecha.toDate()));
+        if (EsNulo(q, "Importe_Total_Con_Impuestos"))
+            t->FieldByName(u"ImporteConImpuesto")->Clear();
+        else
+            t->FieldByName(u"ImporteConImpuesto")->SetAsFloat(Numero(q, "Importe_Total_Con_Impuestos"));
+        t->FieldByName(u"TotalKilogramos")->SetAsFloat(Numero(q, "Cantidad_Kilos"));
+        t->FieldByName(u"Destino")->SetAsString(Direccion() == QLatin1String("T") ? QStringLiteral("Transportista")
+                                                                                   : QStringLiteral("Cliente"));
+        t->FieldByName(u"Detalle")->SetAsString(QStringLiteral("Consultar"));
+        t->Post();
+    } catch (...) {
+        // A failed copy leaves no half row behind.
+        if (t->State() == dsInsert || t->State() == dsEdit)
+            t->Cancel();
+        throw;
+    }
 }
 
 void TdmGenCOT::InsertData()
@@ -1142,10 +1168,16 @@ void TdmGenCOT::ComponerArchivo()
         Log(QStringLiteral("2imp") + g->FieldByName(u"ImporteConImpuesto")->AsString());
         Log(QStringLiteral("2kil") + g->FieldByName(u"TotalKilogramos")->AsString());
         double monto;
-        if (conImpuesto > 45000 || kilos > 4500 || tipo == QLatin1String("REM"))
+        bool hayMonto = true;
+        if (conImpuesto > 45000 || kilos > 4500 || tipo == QLatin1String("REM")) {
             monto = conImpuesto;
-        else
-            monto = QLocale::c().toDouble(Texto(g, "Importe").trimmed());
+            hayMonto = !EsNulo(g, "ImporteConImpuesto");
+        } else {
+            monto = QLocale::c().toDouble(Texto(g, "Importe").trimmed(), &hayMonto);
+        }
+        // A document without an amount is never sent as 0.
+        if (!hayMonto)
+            throw ERangoCot(QStringLiteral("El comprobante %1 no tiene importe.").arg(documento).toStdString());
         QString importe;
         try {
             importe = FormatearImporte(monto);
@@ -1162,7 +1194,7 @@ void TdmGenCOT::ComponerArchivo()
         const int tipoDoc = int(Numero(g, "Tipo_doc"));
         const QString codigo = CodigoTipoComprobante(tipo, numero);
         const QString unico = codigo + u' ' + numero;
-        FCodigosEnviados.insert(unico, {tipo, numero});
+        FCodigosEnviados[codigo + u' ' + numero.trimmed()].append({tipo, numero});
 
         const QStringList f = {
             Fecha8(g->FieldByName(u"Fecha_Emis")->Value()),
@@ -1310,44 +1342,77 @@ bool TdmGenCOT::Generar_Archivo_Txt()
 
 bool TdmGenCOT::GenerarASCII()
 {
+    return GenerarEnvio().RespuestaProcesada();
+}
+
+TResultadoEnvio TdmGenCOT::GenerarEnvio()
+{
     Log(QStringLiteral("TdmGenCOT.GenerarASCII entre"));
-    bool result = false;
+    FResultado = TResultadoEnvio();
+    auto fallo = [this](TEstadoEnvio estado, const QString &mensaje) {
+        FResultado.Estado = estado;
+        FResultado.Mensaje = mensaje;
+    };
     try {
         FStrListCOT.clear();
-        CargarGva123();
-        try {
-            ComponerArchivo();
-        } catch (const ERangoCot &e) {
-            MirvaMessageBox(QString::fromStdString(e.what()), GenCotTitulo, MB_OK | MB_ICONERROR);
-            throw;
-        }
-        // A file that could not be written is never sent, and never reported as sent.
-        if (Generar_Archivo_Txt()) {
-            if (!Enviar_Archivo_a_Rentas())
-                MirvaMessageBox(QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas."),
-                                GenCotTitulo, MB_OK | MB_ICONERROR);
-            else if (ConvertirXMLaDataset(ConBarra(PathFile) + kRespuesta, ConBarra(PathFile) + kRespuestaError)) {
+        if (!CargarGva123()) {
+            fallo(TEstadoEnvio::ConfiguracionNoLeida,
+                  QStringLiteral("No se pudo leer la configuración de conexión a Rentas (tabla GVA123). "
+                                 "Verifíquela en Configuración; el archivo no se envió."));
+        } else {
+            bool compuesto = false;
+            try {
+                ComponerArchivo();
+                compuesto = true;
+            } catch (const ERangoCot &e) {
+                const QString mensaje = QString::fromStdString(e.what());
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII ") + mensaje);
+                fallo(TEstadoEnvio::ArchivoNoGenerado, mensaje + QStringLiteral(" El archivo no se envió a Rentas."));
+            } catch (const std::exception &e) {
+                LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
+                fallo(TEstadoEnvio::ArchivoNoGenerado,
+                      QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
+            }
+            // A file that could not be written is never sent, and never reported as sent.
+            if (compuesto && !Generar_Archivo_Txt()) {
+                fallo(TEstadoEnvio::ArchivoNoGenerado,
+                      QStringLiteral("No se pudo grabar el archivo para Rentas en la carpeta ") + PathFile
+                          + QStringLiteral(". El archivo no se envió."));
+            } else if (compuesto && !Enviar_Archivo_a_Rentas()) {
+                fallo(TEstadoEnvio::EnvioFallido,
+                      QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas."));
+            } else if (compuesto
+                       && !ConvertirXMLaDataset(ConBarra(PathFile) + kRespuesta, ConBarra(PathFile) + kRespuestaError)) {
+                // Whatever the agency said is kept for the user, never silently dropped.
+                const QString copia = GuardarCopiaRespuesta();
+                fallo(TEstadoEnvio::RespuestaNoInterpretada,
+                      QStringLiteral("La respuesta de Rentas no pudo interpretarse. ")
+                          + (copia.isEmpty() ? QStringLiteral("No se pudo guardar una copia; consulte el registro.")
+                                             : QStringLiteral("Se guardó en ") + copia + u'.'));
+            } else if (compuesto) {
                 ProcesarCot();
-                result = true;
             }
         }
-    } catch (const ERangoCot &e) {
-        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII ") + QString::fromStdString(e.what()));
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
+        if (!FResultado.RespuestaProcesada() && FResultado.Mensaje.isEmpty())
+            fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
     }
     adsSTA20->Close();
     adsGVA53->Close();
     adsParametros->Close();
+    TManagedLogFile::Write(FResultado.Estado == TEstadoEnvio::Procesado ? ltMsg : ltError,
+                           QStringLiteral("TdmGenCOT.GenerarASCII ") + FResultado.Linea());
     Log(QStringLiteral("TdmGenCOT.GenerarASCII Sali"));
-    return result;
+    return FResultado;
 }
 
 // ---- agency settings -------------------------------------------------------------
 
-void TdmGenCOT::CargarGva123()
+bool TdmGenCOT::CargarGva123()
 {
     Log(QStringLiteral("TdmGenCOT.CargarGva123 Entre"));
+    bool result = false;
     try {
         adsGva123->Close();
         adsGva123->SetCommandText(QStringLiteral("Select * from gva123 with (nolock) "));
@@ -1368,16 +1433,19 @@ void TdmGenCOT::CargarGva123()
             BasicAuthentication = adsGva123->FieldByName(u"AUT_BASICA")->AsBoolean();
         }
         adsGva123->Close();
+        result = true;
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.CargarGva123 "), e);
         adsGva123->Close();
     }
     Log(QStringLiteral("TdmGenCOT.CargarGva123 Sali"));
+    return result;
 }
 
 bool TdmGenCOT::Grabar_Gva123()
 {
     Log(QStringLiteral("TdmGenCOT.Grabar_Gva123 entre"));
+    FMensajeGva123.clear();
     bool result = false;
     TCB4DatabaseMV_SQL *db = nullptr;
     try {
@@ -1392,13 +1460,31 @@ bool TdmGenCOT::Grabar_Gva123()
             adsGva123->First();
             adsGva123->Edit();
         }
-        adsGva123->FieldByName(u"FILLER")->SetAsString(QString::number(Usuario_Rentas));
-        adsGva123->FieldByName(u"USER_CONT")->SetAsString(Pass_Rentas());
-        adsGva123->FieldByName(u"URL")->SetAsString(http);
+        // A value longer than its column is refused, never cut to fit.
+        const struct
+        {
+            const char *columna;
+            const char *nombre;
+            QString valor;
+        } textos[] = {
+            {"FILLER", "Usuario", QString::number(Usuario_Rentas)},
+            {"USER_CONT", "Contraseña", Pass_Rentas()},
+            {"URL", "URL", http},
+            {"USER_PROXY", "Usuario del proxy", ProxyUsername()},
+            {"SERVIDOR", "Servidor del proxy", ProxyServer()},
+            {"PROXY_CONT", "Contraseña del proxy", ProxyPassword()},
+        };
+        for (const auto &t : textos) {
+            TField *f = adsGva123->FieldByName(QString::fromLatin1(t.columna));
+            if (f->Size() > 0 && t.valor.size() > f->Size()) {
+                FMensajeGva123 = QStringLiteral("El campo %1 admite como máximo %2 caracteres.")
+                                     .arg(QString::fromUtf8(t.nombre))
+                                     .arg(f->Size());
+                throw Exception(FMensajeGva123);
+            }
+            f->SetAsString(t.valor);
+        }
         adsGva123->FieldByName(u"PORT_PROXY")->SetAsInteger(ProxyPuerto);
-        adsGva123->FieldByName(u"USER_PROXY")->SetAsString(ProxyUsername());
-        adsGva123->FieldByName(u"SERVIDOR")->SetAsString(ProxyServer());
-        adsGva123->FieldByName(u"PROXY_CONT")->SetAsString(ProxyPassword());
         adsGva123->FieldByName(u"AUT_BASICA")->SetAsBoolean(BasicAuthentication);
         adsGva123->Post();
         db->Commit();
@@ -1484,20 +1570,97 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
     return result;
 }
 
+namespace {
+
+// The note each reply row carries of its values longer than the agency's sizes.
+const QString kExcedidos = QStringLiteral("Excedidos");
+
+// A value longer than the agency's size sets only its own row apart: the
+// value is kept whole (its column grows to hold it) and the row's note names
+// it, so every other row of the reply is still processed.
+void AdmitirExcedidos(QList<platform::xml::FieldDef> &fields, const QList<platform::xml::Row *> &rows)
+{
+    using platform::xml::FieldDef;
+    using platform::xml::FieldType;
+    using platform::xml::Value;
+    QStringList notas(rows.size());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        FieldDef &def = fields[i];
+        if (def.isNested()) {
+            QList<platform::xml::Row *> hijas;
+            for (platform::xml::Row *r : rows)
+                for (platform::xml::Row &h : r->values[i].rows)
+                    hijas << &h;
+            AdmitirExcedidos(def.fields, hijas);
+            continue;
+        }
+        if (def.type != FieldType::String)
+            continue;
+        int mayor = def.size;
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            Value &v = rows[r]->values[i];
+            if (!v.exceedsSize)
+                continue;
+            if (!notas[r].isEmpty())
+                notas[r] += QStringLiteral("; ");
+            notas[r] += QStringLiteral("%1 de %2 caracteres (máximo %3)").arg(def.name).arg(v.text.size()).arg(def.size);
+            v.exceedsSize = false;
+            mayor = qMax(mayor, int(v.text.size()));
+        }
+        def.size = mayor;
+    }
+    int largo = 1;
+    for (const QString &n : std::as_const(notas))
+        largo = qMax(largo, int(n.size()));
+    FieldDef nota;
+    nota.name = kExcedidos;
+    nota.type = FieldType::String;
+    nota.size = largo;
+    fields.append(nota);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        Value v;
+        v.text = notas.at(r);
+        v.isNull = false;
+        rows[r]->values.append(v);
+    }
+}
+
+void AdmitirExcedidos(platform::xml::DataPacket &packet)
+{
+    QList<platform::xml::Row *> rows;
+    for (platform::xml::Row &r : packet.rows)
+        rows << &r;
+    AdmitirExcedidos(packet.fields, rows);
+    packet.oversized.clear();
+}
+
+std::unique_ptr<TClientDatasetMV> AbrirDetalle(TDataSet *Maestro, const QString &Campo, const QString &Nombre)
+{
+    auto *campo = dynamic_cast<TDataSetField *>(Maestro->FindField(Campo));
+    if (!campo)
+        return nullptr;
+    auto detalle = std::make_unique<TClientDatasetMV>();
+    detalle->setObjectName(Nombre);
+    detalle->SetDataSetField(campo);
+    detalle->Open();
+    return detalle;
+}
+
+} // namespace
+
 void TdmGenCOT::AbrirDetallesRespuesta()
 {
     FErroresRemito.reset();
     FRemitos.reset();
-    if (!cdsCOT->Active())
-        return;
-    FRemitos = std::make_unique<TClientDatasetMV>();
-    FRemitos->setObjectName(QStringLiteral("cdsCOTremito"));
-    FRemitos->SetDataSetField(static_cast<TDataSetField *>(cdsCOT->FieldByName(u"remito")));
-    FRemitos->Open();
-    FErroresRemito = std::make_unique<TClientDatasetMV>();
-    FErroresRemito->setObjectName(QStringLiteral("cdsCOTremitoError"));
-    FErroresRemito->SetDataSetField(static_cast<TDataSetField *>(FRemitos->FieldByName(u"Error")));
-    FErroresRemito->Open();
+    FErroresArchivo.reset();
+    if (cdsCOT->Active()) {
+        FRemitos = AbrirDetalle(cdsCOT, QStringLiteral("remito"), QStringLiteral("cdsCOTremito"));
+        if (FRemitos)
+            FErroresRemito = AbrirDetalle(FRemitos.get(), QStringLiteral("Error"), QStringLiteral("cdsCOTremitoError"));
+    }
+    // The wrapped form of an error reply: its errors one level down.
+    if (cdsError->Active())
+        FErroresArchivo = AbrirDetalle(cdsError, QStringLiteral("error"), QStringLiteral("cdsErrorerror"));
 }
 
 bool TdmGenCOT::ConvertirXMLaDataset(const QString &ArchivoCOT, const QString &ArchivoError)
@@ -1507,23 +1670,29 @@ bool TdmGenCOT::ConvertirXMLaDataset(const QString &ArchivoCOT, const QString &A
     try {
         FErroresRemito.reset();
         FRemitos.reset();
+        FErroresArchivo.reset();
         cdsCOT->Close();
         // Neither reply: nothing of an earlier reply is processed again.
         cdsError->Close();
         FRespuestaError = false;
+        FRespuestaExcedida = false;
+        auto convertir = [this](const QString &transformacion, const QString &respuesta, TClientDatasetMV *destino) {
+            auto packet = platform::xml::transformFile(ArchivoTransformacion(PathFile, transformacion), respuesta);
+            for (const QString &linea : std::as_const(packet.oversized))
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ConvertirXMLaDataset Valor más largo que lo "
+                                                               "previsto en la respuesta de Rentas: ")
+                                                    + linea);
+            FRespuestaExcedida = !packet.oversized.isEmpty();
+            AdmitirExcedidos(packet);
+            LoadDataPacket(destino, packet);
+        };
         if (QFile::exists(ArchivoCOT)) {
-            const auto packet = platform::xml::transformFile(
-                ArchivoTransformacion(PathFile, QStringLiteral("TransformationCOT.xtr")), ArchivoCOT);
-            LoadDataPacket(cdsCOT, packet);
-            AbrirDetallesRespuesta();
-            FRespuestaError = false;
+            convertir(QStringLiteral("TransformationCOT.xtr"), ArchivoCOT, cdsCOT);
         } else if (QFile::exists(ArchivoError)) {
-            cdsError->Close();
-            const auto packet = platform::xml::transformFile(
-                ArchivoTransformacion(PathFile, QStringLiteral("TransformationError.xtr")), ArchivoError);
-            LoadDataPacket(cdsError, packet);
+            convertir(QStringLiteral("TransformationError.xtr"), ArchivoError, cdsError);
             FRespuestaError = true;
         }
+        AbrirDetallesRespuesta();
         result = true;
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.ConvertirXMLaDataset "), e);
@@ -1538,42 +1707,58 @@ bool TdmGenCOT::EsRemito(const QString &CodigoUnico) const
 }
 
 bool TdmGenCOT::BuscarComprobanteSeleccion(const QString &CodigoUnico, QString &T_Comp, QString &N_Comp,
-                                           QDate &Fecha_Emis, QString &Localidad, QString &Domicilio)
+                                           QDate &Fecha_Emis, QString &Localidad, QString &Domicilio,
+                                           QString *Motivo)
 {
     T_Comp.clear();
     N_Comp.clear();
     Fecha_Emis = QDate();
     Localidad.clear();
     Domicilio.clear();
+    auto motivo = [Motivo](const QString &text) {
+        if (Motivo)
+            *Motivo = text;
+        return false;
+    };
     const QString codigo = CodigoUnico.trimmed();
     const qsizetype blank = codigo.indexOf(u' ');
     const QString prefijo = blank < 0 ? QString() : codigo.left(blank);
     const QString numero = blank < 0 ? codigo : codigo.mid(blank + 1).trimmed();
-    QString tipo;
-    auto it = FCodigosEnviados.constFind(prefijo + u' ' + numero);
-    if (it != FCodigosEnviados.constEnd())
-        tipo = it->first;
     TCustomMemDataMv *g = cmdSeleccionComprobantes;
     if (!g->Active())
-        return false;
-    const QString alineado = AlinearDerecha(numero, u' ', 13);
+        return motivo(QStringLiteral("El comprobante %1 no está en la selección.").arg(codigo));
+    // The rows the file sent under that code: exactly their type and number.
+    QList<QPair<QString, QString>> candidatos;
+    if (!FCodigosEnviados.isEmpty()) {
+        candidatos = FCodigosEnviados.value(prefijo + u' ' + numero);
+    } else {
+        // No file composed in this run: the code is worked out again from each row.
+        const QString alineado = AlinearDerecha(numero, u' ', 13);
+        for (g->First(); !g->Eof(); g->Next()) {
+            const QString n = Texto(g, "N_Comp");
+            const QString t = Texto(g, "T_Comp");
+            if ((n == numero || n == alineado) && CodigoTipoComprobante(t, n) == prefijo)
+                candidatos.append({t, n});
+        }
+    }
+    if (candidatos.size() > 1)
+        return motivo(QStringLiteral("El código %1 corresponde a más de un comprobante de la selección.").arg(codigo));
+    if (candidatos.isEmpty())
+        return motivo(QStringLiteral("El comprobante %1 no está en la selección.").arg(codigo));
+    const QString tipo = candidatos.first().first;
+    const QString ncomp = candidatos.first().second;
     for (g->First(); !g->Eof(); g->Next()) {
-        const QString n = Texto(g, "N_Comp");
-        if (n != numero && n != alineado)
+        if (Texto(g, "T_Comp") != tipo || Texto(g, "N_Comp") != ncomp)
             continue;
-        const QString t = Texto(g, "T_Comp");
-        // Type and number together: an invoice and a credit note may share a number.
-        if (tipo.isEmpty() ? CodigoTipoComprobante(t, n) != prefijo : t != tipo)
-            continue;
-        T_Comp = t;
-        N_Comp = n;
+        T_Comp = tipo;
+        N_Comp = ncomp;
         const DbValue f = g->FieldByName(u"Fecha_Emis")->Value();
         Fecha_Emis = f.isEmptyOrNull() ? QDate() : f.toDate();
         Localidad = Texto(g, "Localidad_T");
         Domicilio = Texto(g, "Dom_Trans");
         return true;
     }
-    return false;
+    return motivo(QStringLiteral("El comprobante %1 %2 ya no está en la selección.").arg(tipo, ncomp));
 }
 
 int TdmGenCOT::ProximoIdARenta()
@@ -1630,10 +1815,10 @@ bool TdmGenCOT::GrabarComprobante(const QString &CodigoUnico, const QString &Num
     bool result = false;
     bool savepoint = false;
     try {
-        QString tipo, numero, localidad, domicilio;
+        QString tipo, numero, localidad, domicilio, motivo;
         QDate fecha;
-        if (!BuscarComprobanteSeleccion(CodigoUnico, tipo, numero, fecha, localidad, domicilio))
-            throw Exception(QStringLiteral("El comprobante %1 no está en la selección.").arg(CodigoUnico));
+        if (!BuscarComprobanteSeleccion(CodigoUnico, tipo, numero, fecha, localidad, domicilio, &motivo))
+            throw Exception(motivo);
         bool okNumero = false;
         const qint64 ncompRent = NumeroRentas.trimmed().toLongLong(&okNumero);
         if (!okNumero)
@@ -1730,11 +1915,82 @@ bool TdmGenCOT::GrabarComprobante(const QString &CodigoUnico, const QString &Num
     return result;
 }
 
+namespace {
+
+// An accepted document of the reply and what became of it.
+struct TAceptado
+{
+    QString unico, tipo, ncomp;
+    QDate fecha;
+    QString localidad, domicilio;
+    QString numero, integridad, cot;
+    QString motivo; // why it is not recorded
+    bool grabado = false;
+
+    QString Documento() const { return tipo.isEmpty() ? unico : tipo + u' ' + ncomp; }
+    QString DatosRentas() const
+    {
+        QString d = QStringLiteral("Nro. Comp. de Rentas: %1 - Cód. de Integridad: %2").arg(numero, integridad);
+        if (!cot.isEmpty())
+            d += QStringLiteral(" - COT: ") + cot;
+        return d;
+    }
+};
+
+// A value of the agency for a result column: whole when the column holds it,
+// otherwise a note in its place (the whole value is in the log and the kept reply).
+QString ParaColumna(const QString &valor, const TField *f)
+{
+    if (f->Size() <= 0 || valor.size() <= f->Size())
+        return valor;
+    const QString nota = QStringLiteral("[Texto de Rentas de %1 caracteres: ver la respuesta guardada]").arg(valor.size());
+    return nota.size() <= f->Size() ? nota : QString();
+}
+
+} // namespace
+
+QString TdmGenCOT::GuardarCopiaRespuesta()
+{
+    if (!FResultado.RespuestaGuardada.isEmpty())
+        return FResultado.RespuestaGuardada;
+    QString origen;
+    for (const QString &f : {kRespuesta, kRespuestaError}) {
+        const QString path = ConBarra(PathFile) + f;
+        if (QFile::exists(path)) {
+            origen = path;
+            break;
+        }
+    }
+    if (origen.isEmpty())
+        return QString();
+    // Beside the reply, under its name with the date and time: it outlives the run.
+    const QString base = origen.left(origen.size() - 4) + u'_'
+                         + platform::win::SystemClock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString copia = base + QStringLiteral(".xml");
+    for (int n = 2; QFile::exists(copia); ++n)
+        copia = base + u'_' + QString::number(n) + QStringLiteral(".xml");
+    if (QFile::copy(origen, copia)) {
+        TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT.ProcesarCot Respuesta de Rentas guardada en ") + copia);
+        FResultado.RespuestaGuardada = copia;
+    } else {
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot No se pudo copiar la respuesta de Rentas a ")
+                                            + copia + QStringLiteral("; se conserva ") + origen);
+        FConservarRespuesta = true;
+        FResultado.RespuestaGuardada = origen;
+    }
+    return FResultado.RespuestaGuardada;
+}
+
 void TdmGenCOT::ProcesarCot()
 {
     Log(QStringLiteral("TdmGenCOT.ProcesarCot entre"));
+    FResultado.Aceptados = FResultado.Grabados = FResultado.Rechazados = 0;
+    FResultado.NoGrabados.clear();
     TCB4DatabaseMV_SQL *db = nullptr;
-    bool escrito = false;
+    QList<TAceptado> aceptados;
+    // Why nothing of this reply may be recorded (set once the transaction is lost).
+    QString perdido;
+    bool completa = false;
     auto agregarError = [this](const QString &tipo, const QString &numero, const QDate &fecha, const QString &codigo,
                                const QString &descripcion) {
         cmdErrores->Append();
@@ -1742,79 +1998,127 @@ void TdmGenCOT::ProcesarCot()
         cmdErrores->FieldByName(u"n_comp")->SetAsString(numero);
         if (fecha.isValid())
             cmdErrores->FieldByName(u"fecha_emis")->SetValue(DbValue::fromDate(fecha));
-        cmdErrores->FieldByName(u"cod_error")->SetAsString(codigo);
-        cmdErrores->FieldByName(u"descripcionerror")->SetAsString(descripcion);
+        cmdErrores->FieldByName(u"cod_error")->SetAsString(ParaColumna(codigo, cmdErrores->FieldByName(u"cod_error")));
+        cmdErrores->FieldByName(u"descripcionerror")
+            ->SetAsString(ParaColumna(descripcion, cmdErrores->FieldByName(u"descripcionerror")));
         cmdErrores->Post();
     };
-    // Accepted documents already listed among the errors (their write-back failed).
-    QSet<QString> noGrabados;
+    auto agregarErrorArchivo = [this](TDataSet *ds) {
+        const QString tipo = Texto(ds, "tipoError");
+        const QString codigo = Texto(ds, "codigoError");
+        const QString mensaje = Texto(ds, "mensajeError");
+        if (EsNulo(ds, "tipoError") && EsNulo(ds, "codigoError") && EsNulo(ds, "mensajeError"))
+            return;
+        cmdTBError->Append();
+        cmdTBError->FieldByName(u"Tipo")->SetAsString(ParaColumna(tipo, cmdTBError->FieldByName(u"Tipo")));
+        cmdTBError->FieldByName(u"Codigo")->SetAsString(ParaColumna(codigo, cmdTBError->FieldByName(u"Codigo")));
+        cmdTBError->FieldByName(u"Descripcion")
+            ->SetAsString(ParaColumna(mensaje, cmdTBError->FieldByName(u"Descripcion")));
+        cmdTBError->Post();
+    };
     try {
-        db = Conexion();
-        db->StartTransaction();
         for (TCustomMemDataMv *t : {cmdErrores, cmdAceptados, cmdTBError}) {
             t->Close();
             t->Open();
         }
         if (FRespuestaError && cdsError->Active()) {
             for (cdsError->First(); !cdsError->Eof(); cdsError->Next()) {
+                agregarErrorArchivo(cdsError);
+                if (FErroresArchivo)
+                    for (FErroresArchivo->First(); !FErroresArchivo->Eof(); FErroresArchivo->Next())
+                        agregarErrorArchivo(FErroresArchivo.get());
+            }
+            // A refusal whose detail could not be read (an older transformation file) is never silent.
+            if (cmdTBError->IsEmpty()) {
+                const QString copia = GuardarCopiaRespuesta();
                 cmdTBError->Append();
-                cmdTBError->FieldByName(u"Tipo")->SetAsString(Texto(cdsError, "tipoError"));
-                cmdTBError->FieldByName(u"Codigo")->SetAsString(Texto(cdsError, "codigoError"));
-                cmdTBError->FieldByName(u"Descripcion")->SetAsString(Texto(cdsError, "mensajeError"));
+                cmdTBError->FieldByName(u"Descripcion")
+                    ->SetAsString(ParaColumna(QStringLiteral("Rentas rechazó el archivo sin detalle legible. Respuesta "
+                                                             "guardada en ")
+                                                  + copia,
+                                              cmdTBError->FieldByName(u"Descripcion")));
                 cmdTBError->Post();
             }
             cmdTBError->First();
-        } else if (cdsCOT->Active() && FRemitos && FErroresRemito) {
+        } else if (cdsCOT->Active() && FRemitos) {
+            try {
+                db = Conexion();
+                db->StartTransaction();
+            } catch (const std::exception &e) {
+                LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
+                perdido = MessageOf(e);
+            }
             for (cdsCOT->First(); !cdsCOT->Eof(); cdsCOT->Next()) {
                 const QString numero = Texto(cdsCOT, "numeroComprobante");
                 const QString integridad = Texto(cdsCOT, "codigoIntegridad");
+                const QString notaArchivo = Texto(cdsCOT, "Excedidos");
                 for (FRemitos->First(); !FRemitos->Eof(); FRemitos->Next()) {
-                    const QString unico = Texto(FRemitos.get(), "numeroUnico");
-                    QString tipo, ncomp, localidad, domicilio;
-                    QDate fecha;
-                    BuscarComprobanteSeleccion(unico, tipo, ncomp, fecha, localidad, domicilio);
-                    if (Texto(FRemitos.get(), "Procesado").toUpper() != QLatin1String("SI")) {
-                        for (FErroresRemito->First(); !FErroresRemito->Eof(); FErroresRemito->Next())
-                            agregarError(tipo, ncomp, fecha, Texto(FErroresRemito.get(), "codigo"),
-                                         Texto(FErroresRemito.get(), "descripcion"));
+                    TAceptado a;
+                    a.unico = Texto(FRemitos.get(), "numeroUnico");
+                    BuscarComprobanteSeleccion(a.unico, a.tipo, a.ncomp, a.fecha, a.localidad, a.domicilio);
+                    if (Texto(FRemitos.get(), "Procesado").trimmed().toUpper() != QLatin1String("SI")) {
+                        ++FResultado.Rechazados;
+                        if (FErroresRemito)
+                            for (FErroresRemito->First(); !FErroresRemito->Eof(); FErroresRemito->Next())
+                                agregarError(a.tipo.isEmpty() ? a.unico.left(2) : a.tipo,
+                                             a.ncomp.isEmpty() ? a.unico : a.ncomp, a.fecha,
+                                             Texto(FErroresRemito.get(), "codigo"),
+                                             Texto(FErroresRemito.get(), "descripcion"));
                         continue;
                     }
-                    const QString cot = FRemitos->FindField(u"cot") ? Texto(FRemitos.get(), "cot") : QString();
-                    bool grabado = false;
-                    QString motivo;
-                    try {
-                        grabado = GrabarComprobante(unico, numero, integridad, cot, EsRemito(unico));
-                    } catch (const EEscrituraIncompleta &) {
-                        throw;
-                    } catch (const std::exception &e) {
-                        motivo = MessageOf(e);
+                    ++FResultado.Aceptados;
+                    a.numero = numero;
+                    a.integridad = integridad;
+                    a.cot = Texto(FRemitos.get(), "cot");
+                    QString nota = notaArchivo;
+                    const QString notaRemito = Texto(FRemitos.get(), "Excedidos");
+                    if (!notaRemito.isEmpty())
+                        nota += (nota.isEmpty() ? QString() : QStringLiteral("; ")) + notaRemito;
+                    if (!perdido.isEmpty()) {
+                        a.motivo = perdido;
+                    } else if (!nota.isEmpty()) {
+                        a.motivo = QStringLiteral("valores de Rentas más largos que lo previsto: ") + nota;
+                    } else {
+                        try {
+                            a.grabado = GrabarComprobante(a.unico, numero, integridad, a.cot, EsRemito(a.unico));
+                        } catch (const EEscrituraIncompleta &e) {
+                            // The transaction is gone with every document written so far.
+                            perdido = MessageOf(e);
+                            a.motivo = perdido;
+                        } catch (const std::exception &e) {
+                            a.motivo = MessageOf(e);
+                        }
                     }
-                    if (!grabado) {
-                        noGrabados.insert(unico);
-                        agregarError(tipo.isEmpty() ? unico.left(2) : tipo, ncomp.isEmpty() ? unico : ncomp, fecha,
-                                     QString(), QStringLiteral("No se pudo grabar el comprobante: ") + motivo);
-                        continue;
-                    }
-                    cmdAceptados->Append();
-                    cmdAceptados->FieldByName(u"T_Comp")->SetAsString(tipo);
-                    cmdAceptados->FieldByName(u"N_Comp")->SetAsString(ncomp);
-                    if (fecha.isValid())
-                        cmdAceptados->FieldByName(u"Fecha_Emis")->SetValue(DbValue::fromDate(fecha));
-                    cmdAceptados->FieldByName(u"Cod_Integ")->SetAsString(integridad);
-                    cmdAceptados->FieldByName(u"NComp_Rent")->SetAsFloat(numero.toDouble());
-                    cmdAceptados->FieldByName(u"Localidad")->SetAsString(localidad);
-                    cmdAceptados->FieldByName(u"Domicilio")->SetAsString(domicilio);
-                    cmdAceptados->Post();
-                    escrito = true;
+                    aceptados << a;
                 }
             }
-            cmdAceptados->First();
-            cmdErrores->First();
+            if (!perdido.isEmpty())
+                for (TAceptado &a : aceptados)
+                    if (a.grabado) {
+                        a.grabado = false;
+                        a.motivo = perdido;
+                    }
+            bool escrito = false;
+            for (const TAceptado &a : std::as_const(aceptados))
+                escrito = escrito || a.grabado;
+            if (db && db->InTransaction()) {
+                if (escrito) {
+                    try {
+                        db->Commit();
+                    } catch (const std::exception &e) {
+                        LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
+                        for (TAceptado &a : aceptados)
+                            if (a.grabado) {
+                                a.grabado = false;
+                                a.motivo = QStringLiteral("no se confirmó la grabación: ") + MessageOf(e);
+                            }
+                    }
+                }
+                if (db->InTransaction())
+                    db->Rollback();
+            }
         }
-        if (escrito)
-            db->Commit();
-        else
-            db->Rollback();
+        completa = true;
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
         try {
@@ -1823,29 +2127,73 @@ void TdmGenCOT::ProcesarCot()
         } catch (const std::exception &e2) {
             LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e2);
         }
-        // Nothing of this reply was recorded: every document the agency accepted
-        // is listed among the errors, none as accepted (it would be taken for done).
-        try {
-            if (!FRespuestaError && cdsCOT->Active() && FRemitos && cmdAceptados->Active() && cmdErrores->Active()) {
-                cmdAceptados->Close();
-                cmdAceptados->Open();
-                for (cdsCOT->First(); !cdsCOT->Eof(); cdsCOT->Next())
-                    for (FRemitos->First(); !FRemitos->Eof(); FRemitos->Next()) {
-                        const QString unico = Texto(FRemitos.get(), "numeroUnico");
-                        if (Texto(FRemitos.get(), "Procesado").toUpper() != QLatin1String("SI")
-                            || noGrabados.contains(unico))
-                            continue;
-                        QString tipo, ncomp, localidad, domicilio;
-                        QDate fecha;
-                        BuscarComprobanteSeleccion(unico, tipo, ncomp, fecha, localidad, domicilio);
-                        agregarError(tipo.isEmpty() ? unico.left(2) : tipo, ncomp.isEmpty() ? unico : ncomp, fecha,
-                                     QString(), QStringLiteral("No se pudo grabar el comprobante: ") + MessageOf(e));
-                    }
-                cmdErrores->First();
+        // Nothing of this reply was recorded.
+        for (TAceptado &a : aceptados)
+            if (a.grabado) {
+                a.grabado = false;
+                a.motivo = MessageOf(e);
             }
-        } catch (const std::exception &e2) {
-            LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e2);
+    }
+
+    // The result lists and the outcome, once the transaction's fate is known.
+    try {
+        for (const TAceptado &a : std::as_const(aceptados)) {
+            if (a.grabado) {
+                ++FResultado.Grabados;
+                cmdAceptados->Append();
+                cmdAceptados->FieldByName(u"T_Comp")->SetAsString(a.tipo);
+                cmdAceptados->FieldByName(u"N_Comp")->SetAsString(a.ncomp);
+                if (a.fecha.isValid())
+                    cmdAceptados->FieldByName(u"Fecha_Emis")->SetValue(DbValue::fromDate(a.fecha));
+                cmdAceptados->FieldByName(u"Cod_Integ")->SetAsString(a.integridad);
+                cmdAceptados->FieldByName(u"NComp_Rent")->SetAsFloat(a.numero.trimmed().toDouble());
+                cmdAceptados->FieldByName(u"Localidad")->SetAsString(a.localidad);
+                cmdAceptados->FieldByName(u"Domicilio")->SetAsString(a.domicilio);
+                cmdAceptados->Post();
+                continue;
+            }
+            // What the agency gave this document is logged and listed: it is not lost.
+            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Aceptado por Rentas y no grabado: ")
+                                                + a.Documento() + QStringLiteral(" (código ") + a.unico
+                                                + QStringLiteral(") - ") + a.DatosRentas() + QStringLiteral(" - ")
+                                                + a.motivo);
+            FResultado.NoGrabados << a.Documento() + QStringLiteral(" - ") + a.DatosRentas();
+            // The agency's data first and whole; the reason shortened when the column is short (it is logged whole).
+            QString descripcion = QStringLiteral("Aceptado por Rentas y no grabado. ") + a.DatosRentas()
+                                  + QStringLiteral(". Motivo: ") + a.motivo;
+            const int tope = cmdErrores->FieldByName(u"descripcionerror")->Size();
+            if (tope > 3 && descripcion.size() > tope)
+                descripcion = descripcion.left(tope - 3) + QStringLiteral("...");
+            agregarError(a.tipo.isEmpty() ? a.unico.left(2) : a.tipo, a.ncomp.isEmpty() ? a.unico : a.ncomp, a.fecha,
+                         QString(), descripcion);
         }
+        for (TCustomMemDataMv *t : {cmdAceptados, cmdErrores, cmdTBError})
+            if (t->Active())
+                t->First();
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
+        completa = false;
+    }
+
+    if (FRespuestaExcedida || !FResultado.NoGrabados.isEmpty() || !completa)
+        GuardarCopiaRespuesta();
+    if (FRespuestaError)
+        FResultado.Estado = TEstadoEnvio::ErrorDeArchivo;
+    else if (!FResultado.NoGrabados.isEmpty() || !completa)
+        FResultado.Estado = TEstadoEnvio::AceptadosSinGrabar;
+    else
+        FResultado.Estado = TEstadoEnvio::Procesado;
+    if (!FResultado.NoGrabados.isEmpty() || !completa) {
+        QString m;
+        if (!FResultado.NoGrabados.isEmpty())
+            m = QStringLiteral("Rentas aceptó comprobantes que no se pudieron grabar en la base de datos:\n")
+                + FResultado.NoGrabados.join(u'\n') + u'\n';
+        if (!completa)
+            m += QStringLiteral("La respuesta de Rentas no pudo procesarse completa.\n");
+        m += FResultado.RespuestaGuardada.isEmpty()
+                 ? QStringLiteral("No se pudo guardar la respuesta de Rentas; sus datos figuran en el registro.")
+                 : QStringLiteral("La respuesta de Rentas se guardó en ") + FResultado.RespuestaGuardada + u'.';
+        FResultado.Mensaje = m;
     }
     Log(QStringLiteral("TdmGenCOT.ProcesarCot sali"));
 }

@@ -9,6 +9,8 @@
 // Main thread only.
 #include "forms/UDmAncestro.h"
 
+#include "uResultadoEnvio.h"
+
 #include "data/UControlesCliente.h"
 #include "data/uControlesMirva.h"
 
@@ -117,9 +119,19 @@ public:
     void ModificarDatosEnGrilla(const QString &Tipo);
     bool ObtenerDetalleGrilla(const QString &T_Comp, const QString &N_Comp, const QString &TComp_In_S,
                               const QString &NComp_In_S);
+    // The sending: True when the agency's reply was read into the result
+    // lists (its outcome says how it went), False otherwise.
     bool GenerarASCII();
-    void CargarGva123();
+    // The same, answering the whole outcome (also kept in ResultadoEnvio()).
+    TResultadoEnvio GenerarEnvio();
+    const TResultadoEnvio &ResultadoEnvio() const { return FResultado; }
+    // False when the settings row could not be read (logged); without a row it
+    // answers True and the properties keep their values.
+    bool CargarGva123();
     bool Grabar_Gva123();
+    // Why the last Grabar_Gva123 refused the values (a value longer than its
+    // column), for the user; empty after a save or a database failure.
+    QString MensajeGva123() const { return FMensajeGva123; }
 
     // The selection query's text for the given filters (what ObtenerComprobantes
     // runs); raises for a minimum that is not a number or a date that is not one.
@@ -175,8 +187,10 @@ private:
     void CerrarEscritura();
     int ProximoIdARenta();
     bool BuscarComprobanteSeleccion(const QString &CodigoUnico, QString &T_Comp, QString &N_Comp,
-                                    QDate &Fecha_Emis, QString &Localidad, QString &Domicilio);
+                                    QDate &Fecha_Emis, QString &Localidad, QString &Domicilio,
+                                    QString *Motivo = nullptr);
     void AbrirDetallesRespuesta();
+    QString GuardarCopiaRespuesta();
 
     QString FDireccion = QStringLiteral("C"), FHora_Salida, FRazon_Social, FDomicilio, FNro, FPiso, FDto,
             FLocalidad, FTipo_Recorrido, FR_Localidad, FR_Ruta, FR_Calle, FPatente_T, FPatente_A, FProxyServer,
@@ -185,9 +199,15 @@ private:
     QString FUltimoArchivo;
     QString FSecuencia;
     bool FRespuestaError = false;
-    // Unique code sent in record 02 -> the grid row's type and number.
-    QHash<QString, QPair<QString, QString>> FCodigosEnviados;
-    std::unique_ptr<TClientDatasetMV> FRemitos, FErroresRemito;
+    // The last reply held values longer than the agency's sizes.
+    bool FRespuestaExcedida = false;
+    // The reply could not be copied: the reply files stay when the module ends.
+    bool FConservarRespuesta = false;
+    // Unique code sent in record 02 (number trimmed) -> the grid rows' type and number.
+    QHash<QString, QList<QPair<QString, QString>>> FCodigosEnviados;
+    std::unique_ptr<TClientDatasetMV> FRemitos, FErroresRemito, FErroresArchivo;
+    TResultadoEnvio FResultado;
+    QString FMensajeGva123;
 };
 
 // An amount or quantity the COT file cannot hold.

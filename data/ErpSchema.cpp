@@ -155,7 +155,7 @@ const QList<ErpTable> &ErpSchema::Tables()
          QString()},
         // COT data of the accepted documents; its key is numbered by the database.
         {QStringLiteral("GVA124"),
-         {col("ID_GVA124", "INTEGER"), col("COD_INTEG", "varchar(32)"), col("COT", "varchar(20)"),
+         {col("ID_GVA124", "INTEGER"), col("COD_INTEG", "varchar(50)"), col("COT", "varchar(20)"),
           col("FECHA_SAL", "datetime"), col("FILLER", "varchar(20)"), col("HORA_SAL", "varchar(6)"),
           col("ID_A_RENTA", "int"), col("NCOMP_RENT", "decimal(15,0)"), col("NRO_PLANTA", "int"),
           col("NRO_PUERTA", "int"), col("PATENTE_AC", "varchar(10)"), col("PATENTE_TR", "varchar(10)"),
@@ -178,7 +178,7 @@ const QList<ErpTable> &ErpSchema::Tables()
           col("COD_PROVIN", "varchar(2)"), col("COD_ZONA", "varchar(2)")},
          QString()},
         // Customers' classifier items (the codes a classifier folder holds).
-        {QStringLiteral("GVA14ITC"), {col("CODE", "varchar(6)"), col("ID_FOLDER", "int")}, QString()},
+        {QStringLiteral("GVA14ITC"), {col("CODE", "varchar(6)"), col("IDFOLDER", "varchar(20)")}, QString()},
         // Document types.
         {QStringLiteral("GVA15"),
          {col("IDENT_COMP", "varchar(3)"), col("DESCRIPCIO", "varchar(30)"), col("IVA_VTAS", "varchar(1)"),

@@ -133,16 +133,16 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
     using Kind = HttpError::Kind;
 
     const QUrl url(urlText.trimmed(), QUrl::StrictMode);
-    const QString where = url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
-                                              | QUrl::RemoveFragment);
+    const QString firstWhere = url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
+                                                   | QUrl::RemoveFragment);
     if (!url.isValid() || url.host().isEmpty())
         throw HttpError(Kind::InvalidRequest,
                         QStringLiteral("La dirección \"%1\" no es válida")
-                            .arg(where.isEmpty() ? urlText : where));
+                            .arg(firstWhere.isEmpty() ? urlText : firstWhere));
     const bool https = url.scheme() == u"https";
     if (!https && url.scheme() != u"http")
         throw HttpError(Kind::InvalidRequest,
-                        QStringLiteral("La dirección %1 no es http ni https").arg(where));
+                        QStringLiteral("La dirección %1 no es http ni https").arg(firstWhere));
 
     CURL *curl = static_cast<CURL *>(m_curl);
     if (!curl)
@@ -173,8 +173,6 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
     list = curl_slist_append(list, "Expect:");
     std::unique_ptr<curl_slist, SlistDeleter> headers(list);
 
-    const QByteArray urlBytes = url.toEncoded();
-    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.get());
@@ -194,12 +192,9 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
         curl_easy_setopt(curl, CURLOPT_PROXY_CAINFO, caBundle.constData());
     }
 
-    if (m_followRedirects) {
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-        // A secure request is never redirected to plain text.
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-    }
+    // Redirects are followed here, not by libcurl, which would turn the POST
+    // of a 301, 302 or 303 into a GET that loses the file.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
 
     // The proxy is always set explicitly (an empty one means none), so libcurl's
     // own reading of the environment never decides.
@@ -249,14 +244,63 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &keepStatusLine);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &statusLine);
 
-    const CURLcode rc = curl_easy_perform(curl);
-
+    QUrl current = url;
+    QString where = firstWhere;
+    CURLcode rc = CURLE_OK;
     long status = 0;
     long connectStatus = 0;
-    char *contentType = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
+    QByteArray contentTypeBytes;
+    for (int redirects = 0;; ++redirects) {
+        const QByteArray urlBytes = current.toEncoded();
+        curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+        reply.body.clear();
+        statusLine.clear();
+        errorBuffer[0] = 0;
+        rc = curl_easy_perform(curl);
+        status = 0;
+        connectStatus = 0;
+        char *contentType = nullptr;
+        char *location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        contentTypeBytes = contentType ? QByteArray(contentType) : QByteArray();
+        const QString target = location ? QString::fromUtf8(location) : QString();
+        if (rc != CURLE_OK || status < 300 || status >= 400 || connectStatus >= 400 || status == 304)
+            break;
+
+        // A redirect: only 307 and 308 keep the method and the body.
+        const QUrl next(target, QUrl::StrictMode);
+        const QString nextShown = next.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        QString reason;
+        if (!m_followRedirects)
+            reason = QStringLiteral("no se siguen redirecciones en este envío");
+        else if (status != 307 && status != 308)
+            reason = QStringLiteral("solo se siguen las redirecciones 307 y 308, que repiten el POST con el archivo");
+        else if (target.isEmpty() || !next.isValid() || next.host().isEmpty())
+            reason = QStringLiteral("no indica una dirección válida");
+        else if (https && next.scheme() != u"https")
+            reason = QStringLiteral("un envío seguro nunca sigue en texto plano");
+        else if (next.scheme() != u"https" && next.scheme() != u"http")
+            reason = QStringLiteral("la dirección no es http ni https");
+        else if (redirects >= 10)
+            reason = QStringLiteral("demasiadas redirecciones");
+        if (!reason.isEmpty()) {
+            curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+            curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+            throw HttpError(Kind::Redirect,
+                            QStringLiteral("El servidor de %1 redirigió el envío (HTTP %2) a %3: %4")
+                                .arg(where)
+                                .arg(status)
+                                .arg(nextShown.isEmpty() ? QStringLiteral("una dirección no indicada") : nextShown,
+                                     reason),
+                            int(status));
+        }
+        current = next;
+        where = nextShown;
+    }
     // The buffers above die with this call.
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
@@ -317,7 +361,7 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
     }
 
     reply.status = int(status);
-    reply.contentType = contentType ? QByteArray(contentType) : QByteArray();
+    reply.contentType = contentTypeBytes;
     return reply;
 }
 

@@ -5,11 +5,15 @@
 // - TLS 1.2 or later only; the server's certificate and host name are always
 //   verified, against the system's CAs or a CA bundle file set by the caller.
 // - A URL's scheme is matched without regard to letter case ("HTTPS://" is
-//   TLS); only http and https are accepted, and a redirect from an https URL
-//   never leaves https.
+//   TLS); only http and https are accepted.
+// - Redirects: with following on, 307 and 308 are followed with the same POST
+//   (at most 10, and from an https URL never to plain http); any other
+//   redirect, or any redirect with following off, is a failure (Redirect)
+//   whose message gives the status, the target and why it was not followed.
+//   A 301, 302 or 303 is never turned into a GET that would lose the file.
 // - Failures are thrown as HttpError: host not found, connection refused,
 //   TLS failure (with its reason), time-out, proxy failure, a broken
-//   transfer, an HTTP status of 400 or more. An error's message names the
+//   transfer, an HTTP status of 400 or more, a redirect not followed. An error's message names the
 //   host, never a password or a form value. The client does not log.
 //
 // Main thread only: post() blocks until the reply is complete or a time-out
@@ -35,6 +39,7 @@ public:
         Proxy,            // proxy not reachable or it refused the request (407...)
         Transfer,         // connection closed or broken before a complete reply
         HttpStatus,       // the server answered with a status of 400 or more
+        Redirect,         // a redirect that is not followed (see setFollowRedirects)
     };
 
     HttpError(Kind kind, const QString &message, int httpStatus = 0);
@@ -125,7 +130,8 @@ public:
     void setTimeout(std::chrono::milliseconds timeout);
 
     // Posts the form as multipart/form-data and returns the reply. Throws
-    // HttpError on any failure, including a status of 400 or more.
+    // HttpError on any failure, including a status of 400 or more and a
+    // redirect not followed.
     HttpReply post(const QString &url, const MultipartForm &form);
 
     // Whether the URL's scheme is https, in any letter case.

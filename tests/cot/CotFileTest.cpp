@@ -150,8 +150,9 @@ TEST_F(CotFile, DocumentsGiveTheKeptFile)
     if (qEnvironmentVariableIsSet("GENCOT_WRITE_GOLDEN"))
         testsupport::writeAll(QStringLiteral(GENCOT_TEST_SOURCE_DIR "/tests/cot/data/golden-cot.txt"), written);
     EXPECT_EQ(written, expected);
-    ASSERT_EQ(messages.Requests.size(), 1);
-    EXPECT_EQ(messages.Requests.at(0).Text, QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas."));
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::EnvioFallido);
+    EXPECT_EQ(dm->ResultadoEnvio().Mensaje, QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas."));
+    EXPECT_TRUE(messages.Requests.isEmpty());
 }
 
 TEST_F(CotFile, EmptyGridWritesTwoRecords)
@@ -228,9 +229,10 @@ TEST_F(CotFile, AmountOutOfRangeStopsTheSending)
     dm->cmdSeleccionComprobantes->Edit();
     dm->cmdSeleccionComprobantes->FieldByName(u"ImporteConImpuesto")->SetAsFloat(123456789.0);
     EXPECT_FALSE(dm->GenerarASCII());
-    ASSERT_EQ(messages.Requests.size(), 1);
-    EXPECT_TRUE(messages.Requests.at(0).Text.contains(QStringLiteral("REM X000100000020")))
-        << messages.Requests.at(0).Text.toStdString();
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::ArchivoNoGenerado);
+    EXPECT_EQ(dm->ResultadoEnvio().Mensaje, QStringLiteral("El importe del comprobante REM X000100000020 no entra en el "
+                                                           "archivo de Rentas. El archivo no se envió a Rentas."));
+    EXPECT_TRUE(messages.Requests.isEmpty());
     EXPECT_TRUE(QDir(work()).entryList({QStringLiteral("TB_*")}).isEmpty());
 }
 
@@ -239,6 +241,8 @@ TEST_F(CotFile, UnwritableFolderIsAFailure)
     dm->PathFile = dir.file(QStringLiteral("no/such/folder"));
     EXPECT_FALSE(dm->GenerarASCII());
     EXPECT_TRUE(messages.Requests.isEmpty()); // nothing was sent
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::ArchivoNoGenerado);
+    EXPECT_TRUE(dm->ResultadoEnvio().Mensaje.startsWith(QStringLiteral("No se pudo grabar el archivo para Rentas")));
 }
 
 TEST_F(CotFile, OnlyTheLastFileOfTheRunIsDeletedWithTheModule)

@@ -35,7 +35,7 @@ TEST(CotQueryText, VariantsAreThoseKeptInTheTests)
     sqlServer.SetConnectionString(QStringLiteral("Driver=FreeTDS;Server=127.0.0.1;Port=1"));
     TRecordingMessageBox messages;
     std::unique_ptr<TdmGenCOT> dm(new TdmGenCOT);
-    dm->Clasif_Query = QStringLiteral("where ID_FOLDER = 1");
+    dm->Clasif_Query = QStringLiteral("WHERE [ID_GVA14ITC] IN (SELECT [ID_GVA14ITC] FROM [GVA14ITC] WHERE IDFOLDER IN ('0101'))");
     const QueryCase cases[] = {
         {"fac-regular", "FAC", "H", "C", false},
         {"fac-occasional", "N/C", "O", "T", true},
@@ -84,16 +84,15 @@ protected:
 
 TEST_F(CotSelection, QueriesRunOnTheCompanyDatabase)
 {
-    // One regular customer, every type (none of its dispatch notes is valid).
+    // One regular customer, every type (none of its dispatch notes is valid), by type and number.
     ASSERT_TRUE(Obtener(QString(), QStringLiteral("H"), QStringLiteral("000001")));
     QStringList docs;
     for (int i = 0; i < Listed().size(); ++i)
         docs << Listed().at(i) + u' ' + Numbers(dm->cmdSeleccionComprobantesB).at(i);
-    docs.sort();
     EXPECT_EQ(docs, (QStringList{QStringLiteral("FAC A000100000101"), QStringLiteral("N/C A000100000101"),
                                  QStringLiteral("N/D A000100000011")}));
 
-    // Occasional customers: an invoice and a dispatch note.
+    // Occasional customers: the invoice first, then the dispatch note, whatever the engine's own order.
     ASSERT_TRUE(Obtener(QString(), QStringLiteral("O"), QString()));
     EXPECT_EQ(Numbers(dm->cmdSeleccionComprobantesB),
               (QStringList{QStringLiteral("B000100000046"), QStringLiteral("R000100000021")}));
@@ -111,7 +110,7 @@ TEST_F(CotSelection, QueriesRunOnTheCompanyDatabase)
               (QStringList{QStringLiteral("A000100000101"), QStringLiteral("B000100000045")}));
 
     // The classifier's customers.
-    dm->Clasif_Query = QStringLiteral("where ID_FOLDER = 1");
+    dm->Clasif_Query = QStringLiteral("WHERE [ID_GVA14ITC] IN (SELECT [ID_GVA14ITC] FROM [GVA14ITC] WHERE IDFOLDER IN ('0101'))");
     ASSERT_TRUE(Obtener(QStringLiteral("REM"), QStringLiteral("C"), QString()));
     EXPECT_EQ(Numbers(dm->cmdSeleccionComprobantesB), QStringList{QStringLiteral("X000100000020")});
 }
@@ -234,4 +233,15 @@ TEST_F(CotSelection, ArticleLinesAndNumberLists)
     EXPECT_EQ(Numbers(dm->adsComprobantes), (QStringList{QStringLiteral("R000100000021"), QStringLiteral("X000100000020")}));
     dm->TraerComprobantes(QStringLiteral("N/C"));
     EXPECT_EQ(Numbers(dm->adsComprobantes), QStringList{QStringLiteral("A000100000101")});
+}
+
+TEST_F(CotSelection, FailedManualLoadLeavesNoHalfRow)
+{
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
+    // An ID type out of range of its column makes the copy of the row fail halfway.
+    conn->Execute(QStringLiteral("UPDATE GVA14 SET TIPO_DOC = 70000 WHERE COD_CLIENT = '000002'"));
+    dm->Tipo_Carga = 3;
+    EXPECT_FALSE(dm->CargarManualEnGrilla(QStringLiteral("FAC"), QStringLiteral("B000100000045")));
+    EXPECT_EQ(Numbers(dm->cmdSeleccionComprobantes), QStringList{QStringLiteral("A000100000101")});
+    EXPECT_EQ(dm->cmdSeleccionComprobantes->State(), dsBrowse);
 }

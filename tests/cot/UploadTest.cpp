@@ -29,39 +29,49 @@ struct Remito
     QList<QPair<QString, QString>> errores;
 };
 
+// An accepted reply shaped as the agency's: its lists carry class="list", and
+// its bytes are ISO-8859-1 (accented letters as single bytes) unless asked for UTF-8.
 QByteArray Reply(const QList<Remito> &remitos, const QString &numero = QStringLiteral("104857361"),
-                 const QString &integridad = QStringLiteral("9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8"))
+                 const QString &integridad = QStringLiteral("9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8"), bool utf8 = false)
 {
-    QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TBCOMPROBANTE>\n"
+    QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"%3\"?>\n<TBCOMPROBANTE>\n"
                                "  <cuitEmpresa>30712345671</cuitEmpresa>\n  <numeroComprobante>%1</numeroComprobante>\n"
                                "  <nombreArchivo>TB_30712345671_007012_20261212_000001.txt</nombreArchivo>\n"
-                               "  <codigoIntegridad>%2</codigoIntegridad>\n  <validacionesRemitos>\n")
-                    .arg(numero, integridad);
+                               "  <codigoIntegridad>%2</codigoIntegridad>\n  <validacionesRemitos class=\"list\">\n")
+                    .arg(numero, integridad, utf8 ? QStringLiteral("UTF-8") : QStringLiteral("ISO-8859-1"));
     for (const Remito &r : remitos) {
         x += QStringLiteral("    <remito>\n      <numeroUnico>%1</numeroUnico>\n      <procesado>%2</procesado>\n")
                  .arg(r.unico, r.procesado);
         if (!r.cot.isEmpty())
             x += QStringLiteral("      <cot>%1</cot>\n").arg(r.cot);
         if (!r.errores.isEmpty()) {
-            x += QStringLiteral("      <errores>\n");
+            x += QStringLiteral("      <errores class=\"list\">\n");
             for (const auto &e : r.errores)
-                x += QStringLiteral("        <error><codigo>%1</codigo><descripcion>%2</descripcion></error>\n")
+                x += QStringLiteral("        <error>\n          <codigo>%1</codigo>\n          <descripcion>%2</descripcion>\n"
+                                    "        </error>\n")
                          .arg(e.first, e.second);
             x += QStringLiteral("      </errores>\n");
         }
         x += QStringLiteral("    </remito>\n");
     }
     x += QStringLiteral("  </validacionesRemitos>\n</TBCOMPROBANTE>\n");
-    return x.toUtf8();
+    return utf8 ? x.toUtf8() : x.toLatin1();
 }
 
-const QByteArray kFileErrors = QStringLiteral(
+// The agency's file-level error: one error right under TBError, ISO-8859-1 bytes.
+const QByteArray kFileError = QByteArrayLiteral(
+    "<?xml version='1.0' encoding='ISO-8859-1'?><TBError><tipoError>DATO</tipoError><codigoError>07</codigoError>"
+    "<mensajeError>El CUIT del usuario no coincide con el de la empresa del archivo (c\xf3" "digo).</mensajeError></TBError>");
+const QByteArray kFileErrorIndented = QByteArrayLiteral(
+    "<?xml version='1.0' encoding='ISO-8859-1'?>\r\n<TBError>\r\n    <tipoError>ERROR INESPERADO</tipoError>\r\n"
+    "    <codigoError>00</codigoError>\r\n    <mensajeError>Error inesperado al procesar el archivo.</mensajeError>\r\n"
+    "</TBError>\r\n");
+// The same kind of reply in the wrapped form, several errors in one reply.
+const QByteArray kFileErrorsWrapped = QStringLiteral(
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBError>\n"
-    "  <error><tipoError>Error de archivo</tipoError><codigoError>10</codigoError>"
+    "  <error><tipoError>DATO</tipoError><codigoError>10</codigoError>"
     "<mensajeError>La cantidad de remitos del registro 04 no coincide.</mensajeError></error>\n"
-    "  <error><tipoError>Error de archivo</tipoError><codigoError>02</codigoError>"
-    "<mensajeError>El CUIT del usuario no coincide con el de la empresa.</mensajeError></error>\n"
-    "  <error><tipoError>Error de archivo</tipoError><codigoError>45</codigoError>"
+    "  <error><tipoError>DATO</tipoError><codigoError>45</codigoError>"
     "<mensajeError>El nombre del archivo no respeta el formato (código).</mensajeError></error>\n"
     "</TBError>\n").toLatin1();
 
@@ -117,13 +127,28 @@ TEST_F(Upload, AcceptedAndRejectedDocuments)
 {
     FakeAgency agency;
     ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    // The agency's longest values: a 50-character integrity code and a 150-character message.
+    const QString integridad = QStringLiteral("9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8c0d1e2f3a4b5c6d7e8");
+    const QString largo = QStringLiteral("La dirección de entrega informada no existe en el padrón de domicilios de la "
+                                         "provincia; verifique calle, número, piso y localidad antes de reenviarlo.");
+    ASSERT_EQ(integridad.size(), 50);
+    ASSERT_EQ(largo.size(), 150);
     agency.answer(200, Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), QStringLiteral("2026121200001234"), {}},
                               {QStringLiteral("91 R000100000021"), QStringLiteral("NO"), {},
-                               {{QStringLiteral("2"), QStringLiteral("El CUIT del destinatario es inválido.")},
-                                {QStringLiteral("27"), QStringLiteral("El código de producto no existe.")}}}}));
+                               {{QStringLiteral("02"), QStringLiteral("El CUIT del destinatario es inválido.")},
+                                {QStringLiteral("27"), largo}}}},
+                             QStringLiteral("104857361"), integridad));
     Point(agency.url());
     LoadTwo();
     ASSERT_TRUE(dm->GenerarASCII());
+    const TResultadoEnvio r = dm->ResultadoEnvio();
+    EXPECT_EQ(r.Estado, TEstadoEnvio::Procesado);
+    EXPECT_EQ(r.Aceptados, 1);
+    EXPECT_EQ(r.Grabados, 1);
+    EXPECT_EQ(r.Rechazados, 1);
+    EXPECT_TRUE(r.VaciarSeleccion());
+    EXPECT_TRUE(r.Mensaje.isEmpty());
+    EXPECT_TRUE(r.RespuestaGuardada.isEmpty());
 
     // What the agency received.
     const auto requests = agency.requests();
@@ -143,9 +168,11 @@ TEST_F(Upload, AcceptedAndRejectedDocuments)
     EXPECT_FALSE(ReplyFile("FileLogRentasError.xml"));
     EXPECT_EQ(Rows(dm->cmdAceptados, {QStringLiteral("T_Comp"), QStringLiteral("N_Comp"), QStringLiteral("Cod_Integ"),
                                       QStringLiteral("NComp_Rent"), QStringLiteral("Domicilio")}),
-              QStringList{QStringLiteral("FAC|A000100000101|9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8|104857361|Calle 50 800")});
-    EXPECT_EQ(Rows(dm->cmdErrores, {QStringLiteral("T_comp"), QStringLiteral("n_comp"), QStringLiteral("cod_error")}),
-              (QStringList{QStringLiteral("REM|R000100000021|2"), QStringLiteral("REM|R000100000021|27")}));
+              QStringList{QStringLiteral("FAC|A000100000101|") + integridad + QStringLiteral("|104857361|Calle 50 800")});
+    EXPECT_EQ(Rows(dm->cmdErrores, {QStringLiteral("T_comp"), QStringLiteral("n_comp"), QStringLiteral("cod_error"),
+                                    QStringLiteral("descripcionerror")}),
+              (QStringList{QStringLiteral("REM|R000100000021|02|El CUIT del destinatario es inválido."),
+                           QStringLiteral("REM|R000100000021|27|") + largo}));
     EXPECT_TRUE(dm->cmdTBError->IsEmpty());
 
     // Written back: the invoice's link, its totals, and the trip data.
@@ -159,7 +186,7 @@ TEST_F(Upload, AcceptedAndRejectedDocuments)
     EXPECT_EQ(row->value(1).toString(), QStringLiteral("083000"));
     EXPECT_EQ(row->value(2).toString(), QStringLiteral("000001"));
     EXPECT_EQ(row->value(3).toInt64(), 104857361);
-    EXPECT_EQ(row->value(4).toString(), QStringLiteral("9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8"));
+    EXPECT_EQ(row->value(4).toString(), integridad);
     EXPECT_EQ(row->value(5).toString(), QStringLiteral("2026121200001234"));
     EXPECT_EQ(row->value(6).toInt32(), 7);
     EXPECT_EQ(row->value(7).toInt32(), 12);
@@ -245,6 +272,13 @@ TEST_F(Upload, ReplyThatCannotBeRecordedListsNothingAsAccepted)
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0")), 0) << c.name;
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM STA14 WHERE ID_A_RENTA <> 0")), 0) << c.name;
         EXPECT_FALSE(conn->InTransaction()) << c.name;
+        // Rolled back as a whole: never reported as processed.
+        const TResultadoEnvio &r = dm->ResultadoEnvio();
+        EXPECT_EQ(r.Estado, TEstadoEnvio::AceptadosSinGrabar) << c.name;
+        EXPECT_EQ(r.Aceptados, 2) << c.name;
+        EXPECT_EQ(r.Grabados, 0) << c.name;
+        EXPECT_EQ(r.NoGrabados.size(), 2) << c.name;
+        EXPECT_TRUE(QFile::exists(r.RespuestaGuardada)) << c.name;
         conn->Execute(QStringLiteral("DROP TRIGGER FALLA"));
     }
 }
@@ -264,18 +298,37 @@ TEST_F(Upload, NothingWrittenWhenNothingIsAccepted)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
 
     // File-level errors: only their list; an earlier accepted reply is not read again.
-    agency.answer(200, kFileErrors);
-    ASSERT_TRUE(dm->GenerarASCII());
-    EXPECT_FALSE(ReplyFile("FileLogRentas.xml"));
-    EXPECT_TRUE(ReplyFile("FileLogRentasError.xml"));
-    EXPECT_EQ(Rows(dm->cmdTBError, {QStringLiteral("Codigo"), QStringLiteral("Descripcion")}),
-              (QStringList{QStringLiteral("10|La cantidad de remitos del registro 04 no coincide."),
-                           QStringLiteral("02|El CUIT del usuario no coincide con el de la empresa."),
-                           QStringLiteral("45|El nombre del archivo no respeta el formato (código).")}));
-    EXPECT_TRUE(dm->cmdErrores->IsEmpty());
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0")), 0);
-    EXPECT_FALSE(conn->InTransaction());
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        QStringList rows;
+    } fileErrors[] = {
+        {"flat, one line", kFileError,
+         {QStringLiteral("DATO|07|El CUIT del usuario no coincide con el de la empresa del archivo (código).")}},
+        {"flat, indented", kFileErrorIndented,
+         {QStringLiteral("ERROR INESPERADO|00|Error inesperado al procesar el archivo.")}},
+        {"wrapped", kFileErrorsWrapped,
+         {QStringLiteral("DATO|10|La cantidad de remitos del registro 04 no coincide."),
+          QStringLiteral("DATO|45|El nombre del archivo no respeta el formato (código).")}},
+    };
+    for (const auto &c : fileErrors) {
+        agency.answer(200, c.reply);
+        ASSERT_TRUE(dm->GenerarASCII()) << c.name;
+        EXPECT_FALSE(ReplyFile("FileLogRentas.xml")) << c.name;
+        EXPECT_TRUE(ReplyFile("FileLogRentasError.xml")) << c.name;
+        EXPECT_EQ(Rows(dm->cmdTBError, {QStringLiteral("Tipo"), QStringLiteral("Codigo"), QStringLiteral("Descripcion")}),
+                  c.rows)
+            << c.name;
+        EXPECT_TRUE(dm->cmdErrores->IsEmpty()) << c.name;
+        const TResultadoEnvio &r = dm->ResultadoEnvio();
+        EXPECT_EQ(r.Estado, TEstadoEnvio::ErrorDeArchivo) << c.name;
+        EXPECT_FALSE(r.VaciarSeleccion()) << c.name;
+        EXPECT_EQ(r.Aceptados + r.Grabados + r.Rechazados, 0) << c.name;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0) << c.name;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0")), 0) << c.name;
+        EXPECT_FALSE(conn->InTransaction()) << c.name;
+    }
 }
 
 TEST_F(Upload, FailedSendingsAreFailures)
@@ -291,6 +344,7 @@ TEST_F(Upload, FailedSendingsAreFailures)
         const char *replyFile;
     } cases[] = {
         {"HTML error page", 200, QByteArrayLiteral("<html><body>Servicio no disponible</body></html>"), false, false, false, nullptr},
+        {"redirect", 302, QByteArray(), false, false, false, nullptr},
         {"HTTP error status", 500, QByteArrayLiteral("<TBError/>"), false, false, false, nullptr},
         {"malformed reply", 200, QByteArrayLiteral("<?xml version=\"1.0\"?><TBCOMPROBANTE><cuitEmpresa>"), false, false, false, "FileLogRentas.xml"},
         {"never answers", 200, QByteArray(), false, false, true, nullptr},
@@ -305,6 +359,8 @@ TEST_F(Upload, FailedSendingsAreFailures)
         dm->CaBundle = certs.caFile;
         if (c.silent)
             agency.neverAnswer();
+        else if (c.status == 302)
+            agency.redirect(302, agency.url(QStringLiteral("/otra")));
         else
             agency.answer(c.status, c.body);
         Point(agency.url());
@@ -314,10 +370,21 @@ TEST_F(Upload, FailedSendingsAreFailures)
         EXPECT_FALSE(ReplyFile("FileLogRentasError.xml")) << c.name;
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0) << c.name;
         EXPECT_FALSE(conn->InTransaction()) << c.name;
+        // The data module shows nothing itself: the outcome carries the message.
+        EXPECT_TRUE(messages.Requests.isEmpty()) << c.name;
+        const TResultadoEnvio &r = dm->ResultadoEnvio();
+        EXPECT_FALSE(r.RespuestaProcesada()) << c.name;
+        EXPECT_FALSE(r.VaciarSeleccion()) << c.name;
         if (!c.replyFile) {
-            ASSERT_EQ(messages.Requests.size(), 1) << c.name;
-            EXPECT_EQ(messages.Requests.at(0).Text,
-                      QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas."));
+            EXPECT_EQ(r.Estado, TEstadoEnvio::EnvioFallido) << c.name;
+            EXPECT_EQ(r.Mensaje, QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.")) << c.name;
+        } else {
+            // A reply that could not be read is kept for the user and said so.
+            EXPECT_EQ(r.Estado, TEstadoEnvio::RespuestaNoInterpretada) << c.name;
+            EXPECT_TRUE(r.Mensaje.startsWith(QStringLiteral("La respuesta de Rentas no pudo interpretarse. Se guardó en ")))
+                << r.Mensaje.toStdString();
+            EXPECT_TRUE(QFile::exists(r.RespuestaGuardada)) << c.name;
+            EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada), c.body) << c.name;
         }
     }
 }
@@ -346,7 +413,7 @@ TEST_F(Upload, ProxyOnlyWhenTheSettingsAskForIt)
     testsupport::FakeProxy proxy(QStringLiteral("ana"), QStringLiteral("secreta"));
     ASSERT_TRUE(agency.isRunning());
     ASSERT_TRUE(proxy.isRunning()) << proxy.error().toStdString();
-    agency.answer(200, kFileErrors);
+    agency.answer(200, kFileError);
     Point(agency.url());
     conn->Execute(QStringLiteral("UPDATE GVA123 SET SERVIDOR = '127.0.0.1', PORT_PROXY = ?, USER_PROXY = 'ana', "
                                  "PROXY_CONT = 'secreta'"),
@@ -401,5 +468,158 @@ TEST_F(Upload, MissingTransformationIsAFailedConversion)
     EXPECT_FALSE(dm->GenerarASCII());
     EXPECT_TRUE(ReplyFile("FileLogRentas.xml"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
+    EXPECT_TRUE(messages.Requests.isEmpty());
+    const TResultadoEnvio r = dm->ResultadoEnvio();
+    EXPECT_EQ(r.Estado, TEstadoEnvio::RespuestaNoInterpretada);
+    EXPECT_EQ(r.RespuestaGuardada, QDir(work()).filePath(QStringLiteral("FileLogRentas_20261212_090000.xml")));
+    EXPECT_EQ(r.Mensaje, QStringLiteral("La respuesta de Rentas no pudo interpretarse. Se guardó en ") + r.RespuestaGuardada
+                             + u'.');
+    // The copy outlives the data module; the reply itself does not.
+    dm.reset();
+    EXPECT_TRUE(QFile::exists(r.RespuestaGuardada));
+    EXPECT_FALSE(ReplyFile("FileLogRentas.xml"));
+}
+
+// The agency accepts both documents; the second cannot be recorded. The first
+// stays recorded, the second is listed with what the agency gave it, and the
+// reply outlives the data module.
+TEST_F(Upload, AcceptedDocumentThatCannotBeRecordedIsNotLost)
+{
+    FakeAgency agency;
+    ASSERT_TRUE(agency.isRunning());
+    Point(agency.url());
+    LoadTwo();
+    agency.answer(200, Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), QStringLiteral("2026121200001234"), {}},
+                              {QStringLiteral("91 R000100000021"), QStringLiteral("SI"), QStringLiteral("2026121200001235"), {}}},
+                             QStringLiteral("104857361"), QStringLiteral("ab12cd34"), true));
+    // The dispatch note's stock movement is gone by the time the reply comes.
+    conn->Execute(QStringLiteral("DELETE FROM STA14 WHERE N_COMP = 'R000100000021'"));
+    ASSERT_TRUE(dm->GenerarASCII());
+
+    EXPECT_EQ(Count(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 1);
+    EXPECT_EQ(Rows(dm->cmdAceptados, {QStringLiteral("N_Comp")}), QStringList{QStringLiteral("A000100000101")});
+    const QStringList errores = Rows(dm->cmdErrores, {QStringLiteral("T_comp"), QStringLiteral("n_comp"),
+                                                      QStringLiteral("descripcionerror")});
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_TRUE(errores.at(0).startsWith(QStringLiteral(
+        "REM|R000100000021|Aceptado por Rentas y no grabado. Nro. Comp. de Rentas: 104857361 - Cód. de Integridad: "
+        "ab12cd34 - COT: 2026121200001235. Motivo: No se encontró el comprobante REM R000100000021 en sta14.")))
+        << errores.at(0).toStdString();
+
+    const TResultadoEnvio r = dm->ResultadoEnvio();
+    EXPECT_EQ(r.Estado, TEstadoEnvio::AceptadosSinGrabar);
+    EXPECT_TRUE(r.RespuestaProcesada());
+    EXPECT_FALSE(r.VaciarSeleccion());
+    EXPECT_EQ(r.Aceptados, 2);
+    EXPECT_EQ(r.Grabados, 1);
+    EXPECT_EQ(r.Rechazados, 0);
+    const QString copia = QDir(work()).filePath(QStringLiteral("FileLogRentas_20261212_090000.xml"));
+    EXPECT_EQ(r.RespuestaGuardada, copia);
+    EXPECT_EQ(r.NoGrabados, QStringList{QStringLiteral("REM R000100000021 - Nro. Comp. de Rentas: 104857361 - Cód. de "
+                                                       "Integridad: ab12cd34 - COT: 2026121200001235")});
+    EXPECT_EQ(r.Mensaje, QStringLiteral("Rentas aceptó comprobantes que no se pudieron grabar en la base de datos:\n"
+                                        "REM R000100000021 - Nro. Comp. de Rentas: 104857361 - Cód. de Integridad: "
+                                        "ab12cd34 - COT: 2026121200001235\nLa respuesta de Rentas se guardó en ")
+                             + copia + u'.');
+    const QByteArray enviada = testsupport::readAll(QDir(work()).filePath(QStringLiteral("FileLogRentas.xml")));
+    dm.reset();
+    EXPECT_FALSE(ReplyFile("FileLogRentas.xml"));
+    ASSERT_TRUE(QFile::exists(copia));
+    EXPECT_EQ(testsupport::readAll(copia), enviada);
+}
+
+// A value longer than the agency's own size sets only its document apart.
+TEST_F(Upload, ValueTooLongSetsOnlyItsDocumentApart)
+{
+    FakeAgency agency;
+    ASSERT_TRUE(agency.isRunning());
+    Point(agency.url());
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")},
+            {QStringLiteral("REM"), QStringLiteral("R000100000021")},
+            {QStringLiteral("FAC"), QStringLiteral("B000100000045")}});
+    const QString largo(180, u'x');
+    agency.answer(200, Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), QStringLiteral("1234567890123456789012345"), {}},
+                              {QStringLiteral("91 R000100000021"), QStringLiteral("SI"), QStringLiteral("2026121200001235"), {}},
+                              {QStringLiteral("06 B000100000045"), QStringLiteral("NO"), {}, {{QStringLiteral("33"), largo}}}}));
+    ASSERT_TRUE(dm->GenerarASCII());
+    // The dispatch note is recorded; the invoice with a 25-character COT is listed, not recorded.
+    EXPECT_EQ(Rows(dm->cmdAceptados, {QStringLiteral("N_Comp")}), QStringList{QStringLiteral("R000100000021")});
+    EXPECT_EQ(Count(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 1);
+    const QStringList errores = Rows(dm->cmdErrores, {QStringLiteral("n_comp"), QStringLiteral("cod_error"),
+                                                      QStringLiteral("descripcionerror")});
+    ASSERT_EQ(errores.size(), 2);
+    // The rejection's long message fits the result list whole.
+    EXPECT_EQ(errores.at(0), QStringLiteral("B000100000045|33|") + largo);
+    EXPECT_TRUE(errores.at(1).startsWith(QStringLiteral("A000100000101||Aceptado por Rentas y no grabado. ")))
+        << errores.at(1).toStdString();
+    EXPECT_TRUE(errores.at(1).contains(QStringLiteral("COT: 1234567890123456789012345")));
+    EXPECT_TRUE(errores.at(1).contains(QStringLiteral("cot de 25 caracteres (máximo 20)")));
+    const TResultadoEnvio r = dm->ResultadoEnvio();
+    EXPECT_EQ(r.Estado, TEstadoEnvio::AceptadosSinGrabar);
+    EXPECT_EQ(r.Aceptados, 2);
+    EXPECT_EQ(r.Grabados, 1);
+    EXPECT_EQ(r.Rechazados, 1);
+    EXPECT_TRUE(QFile::exists(r.RespuestaGuardada));
+
+    // A file-level message longer than the agency's size is still listed.
+    const QString mensaje(170, u'm');
+    agency.answer(200, QByteArrayLiteral("<?xml version='1.0' encoding='ISO-8859-1'?><TBError><tipoError>DATO</tipoError>"
+                                         "<codigoError>07</codigoError><mensajeError>")
+                           + mensaje.toLatin1() + QByteArrayLiteral("</mensajeError></TBError>"));
+    ASSERT_TRUE(dm->GenerarASCII());
+    EXPECT_EQ(Rows(dm->cmdTBError, {QStringLiteral("Codigo"), QStringLiteral("Descripcion")}),
+              QStringList{QStringLiteral("07|") + mensaje});
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::ErrorDeArchivo);
+}
+
+// An invoice and a credit note with the same number are two documents: the
+// reply's code tells them apart.
+TEST_F(Upload, SameNumberUnderTwoCodesIsTwoDocuments)
+{
+    FakeAgency agency;
+    ASSERT_TRUE(agency.isRunning());
+    Point(agency.url());
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}, {QStringLiteral("N/C"), QStringLiteral("A000100000101")}});
+    agency.answer(200, Reply({{QStringLiteral("03 A000100000101"), QStringLiteral("SI"), {}, {}},
+                              {QStringLiteral("01 A000100000101"), QStringLiteral("NO"), {},
+                               {{QStringLiteral("40"), QStringLiteral("El comprobante ya fue procesado.")}}}}));
+    ASSERT_TRUE(dm->GenerarASCII());
+    EXPECT_EQ(Rows(dm->cmdAceptados, {QStringLiteral("T_Comp"), QStringLiteral("N_Comp")}),
+              QStringList{QStringLiteral("N/C|A000100000101")});
+    EXPECT_EQ(Rows(dm->cmdErrores, {QStringLiteral("T_comp"), QStringLiteral("cod_error")}), QStringList{QStringLiteral("FAC|40")});
+    EXPECT_EQ(Count(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'N/C'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'")), 0);
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::Procesado);
+}
+
+// Nothing is posted when the settings cannot be read or a document has no amount.
+TEST_F(Upload, NothingIsPostedWithoutSettingsOrAmount)
+{
+    FakeAgency agency;
+    ASSERT_TRUE(agency.isRunning());
+    agency.answer(200, Reply({}));
+    Point(agency.url());
+    LoadTwo();
+
+    conn->Execute(QStringLiteral("UPDATE GVA123 SET FILLER = '30A12345671'"));
+    EXPECT_FALSE(dm->GenerarASCII());
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::ConfiguracionNoLeida);
+    EXPECT_TRUE(dm->ResultadoEnvio().Mensaje.startsWith(
+        QStringLiteral("No se pudo leer la configuración de conexión a Rentas (tabla GVA123).")));
+    EXPECT_TRUE(dm->UltimoArchivoCOT().isEmpty());
+    EXPECT_TRUE(agency.requests().isEmpty());
+    conn->Execute(QStringLiteral("UPDATE GVA123 SET FILLER = '30712345671'"));
+
+    // The invoice's amount is missing in the ERP: refused by name, never sent as 0.
+    conn->Execute(QStringLiteral("UPDATE GVA12 SET IMPORTE = NULL WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
+    dm->cmdSeleccionComprobantes->Close();
+    LoadTwo();
+    EXPECT_FALSE(dm->GenerarASCII());
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::ArchivoNoGenerado);
+    EXPECT_EQ(dm->ResultadoEnvio().Mensaje,
+              QStringLiteral("El comprobante FAC A000100000101 no tiene importe. El archivo no se envió a Rentas."));
+    EXPECT_TRUE(agency.requests().isEmpty());
     EXPECT_TRUE(messages.Requests.isEmpty());
 }

@@ -7,9 +7,11 @@
 // dd/mm/yyyy, Razon_Social, Domicilio, Nro, Piso, Dto, C_Postal, Localidad,
 // Tipo_Recorrido, R_Localidad, R_Ruta, R_Calle, Patente_T, Patente_A,
 // Transporte); the documents file one document per line, its type and number
-// separated by blanks. Prints the file it sent and the three result tables as
-// tab-separated text; messages go to the error output and take their default
-// answer. Exit code 0 when the sending ran to its end.
+// separated by blanks. Prints the outcome of the sending (one line: the state,
+// the counts, where the reply was kept and the message for the user), the file
+// it sent and the three result tables as tab-separated text; message boxes go
+// to the error output and take their default answer. Exit code 0 only when the
+// reply was processed and every document the agency accepted is recorded.
 #include "cot/uInicializacionsGENCOT.h"
 #include "cot/udmGeneracionCOT.h"
 
@@ -154,7 +156,8 @@ int Run(const QStringList &args)
                     if (!dm->CargarManualEnGrilla(parts.at(0), parts.at(1)))
                         err << "No se cargó " << parts.at(0) << ' ' << parts.at(1) << '\n';
                 }
-                const bool ok = dm->GenerarASCII();
+                const TResultadoEnvio resultado = dm->GenerarEnvio();
+                out << "[resultado]\t" << resultado.Linea() << '\n';
                 out << "[archivo]\t" << dm->UltimoArchivoCOT() << '\n';
                 QFile sent(QDir(dm->PathFile).filePath(dm->UltimoArchivoCOT()));
                 if (!dm->UltimoArchivoCOT().isEmpty() && sent.open(QIODevice::ReadOnly))
@@ -163,7 +166,7 @@ int Run(const QStringList &args)
                 PrintTable(out, "errores", dm->cmdErrores);
                 PrintTable(out, "errores de archivo", dm->cmdTBError);
                 out.flush();
-                code = ok ? 0 : 1;
+                code = resultado.Estado == TEstadoEnvio::Procesado ? 0 : 1;
             } catch (const std::exception &e) {
                 err << "Error: " << e.what() << '\n';
             }

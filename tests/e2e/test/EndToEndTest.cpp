@@ -90,14 +90,16 @@ TEST_F(EndToEnd, SendingRunsToTheRowsWrittenBack)
     agency.answer(200, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBCOMPROBANTE>"
                                          "<cuitEmpresa>30712345671</cuitEmpresa><numeroComprobante>555</numeroComprobante>"
                                          "<nombreArchivo>x</nombreArchivo><codigoIntegridad>abc</codigoIntegridad>"
-                                         "<validacionesRemitos><remito><numeroUnico>01 A000100000101</numeroUnico>"
+                                         "<validacionesRemitos class=\"list\"><remito><numeroUnico>01 A000100000101</numeroUnico>"
                                          "<procesado>SI</procesado></remito><remito><numeroUnico>94 X000100000020"
-                                         "</numeroUnico><procesado>NO</procesado><errores><error><codigo>31</codigo>"
+                                         "</numeroUnico><procesado>NO</procesado><errores class=\"list\"><error><codigo>31</codigo>"
                                          "<descripcion>Patente inv\xe1lida</descripcion></error></errores></remito>"
                                          "</validacionesRemitos></TBCOMPROBANTE>"));
     PointAgency(agency.url());
     QString out;
     ASSERT_EQ(RunDriver(out), 0) << errors.toStdString() << out.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tProcesado aceptados=1 grabados=1 rechazados=1\n")))
+        << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[archivo]\tTB_30712345671_007012_")));
     EXPECT_TRUE(out.contains(QStringLiteral("01|30712345671\n02|20261210|01 A000100000101|20261212|0830|")));
     EXPECT_TRUE(out.contains(QStringLiteral("\n04|2\n")));
@@ -110,12 +112,25 @@ TEST_F(EndToEnd, SendingRunsToTheRowsWrittenBack)
     EXPECT_EQ(Value(QStringLiteral("SELECT FILLER FROM GVA124")), QStringLiteral("000001"));
 }
 
-TEST_F(EndToEnd, UnreachableAgencyIsAFailedSending)
+TEST_F(EndToEnd, EveryOtherOutcomeIsAFailure)
 {
     PointAgency(QStringLiteral("http://127.0.0.1:9/upload"));
     QString out;
     EXPECT_EQ(RunDriver(out), 1);
-    EXPECT_TRUE(errors.contains(QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.")))
-        << errors.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tEnvioFallido aceptados=0 grabados=0 rechazados=0 | "
+                                              "No se pudo establecer la conexión con el servidor de Rentas.\n")))
+        << out.toStdString() << errors.toStdString();
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")), QStringLiteral("0"));
+
+    // The agency refuses the whole file.
+    testsupport::FakeAgency agency;
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    agency.answer(200, QByteArrayLiteral("<?xml version='1.0' encoding='ISO-8859-1'?><TBError><tipoError>DATO"
+                                         "</tipoError><codigoError>07</codigoError><mensajeError>Usuario inv\xe1lido."
+                                         "</mensajeError></TBError>"));
+    PointAgency(agency.url());
+    EXPECT_EQ(RunDriver(out), 1);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tErrorDeArchivo aceptados=0 grabados=0 rechazados=0\n")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("DATO\t07\tUsuario inválido.\n"))) << out.toStdString();
 }

@@ -316,7 +316,9 @@ TEST_F(HttpClientTest, NothingIsSentWhenTheFileCannotBeRead)
     EXPECT_TRUE(agency.requests().isEmpty());
 }
 
-TEST_F(HttpClientTest, RedirectsAreFollowedOnlyWhenAsked)
+// Only 307 and 308 repeat the POST with its file; any other redirect would
+// lose the file, and one not followed is a failure that says why.
+TEST_F(HttpClientTest, OnlyRedirectsThatKeepThePostAreFollowed)
 {
     FakeAgency target;
     FakeAgency secureTarget(tls());
@@ -328,26 +330,47 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyWhenAsked)
     secureTarget.answer(200, kReply);
     m_client.setCaBundle(s_certs.caFile);
 
-    // Not followed: the redirect itself is the reply.
-    plainFront.redirect(302, target.url());
-    const HttpReply notFollowed = m_client.post(plainFront.url(), agencyForm());
-    EXPECT_EQ(notFollowed.status, 302);
+    // Following off: the redirect is a failure, never taken for the reply.
+    plainFront.redirect(307, target.url());
+    const HttpError off = failure(plainFront.url());
+    EXPECT_EQ(off.kind(), HttpError::Kind::Redirect);
+    EXPECT_EQ(off.httpStatus(), 307);
+    EXPECT_TRUE(off.message().contains(target.url())) << off.message().toStdString();
     EXPECT_TRUE(target.requests().isEmpty());
 
     m_client.setFollowRedirects(true);
-    const HttpReply followed = m_client.post(plainFront.url(), agencyForm());
-    EXPECT_EQ(followed.status, 200);
-    EXPECT_EQ(followed.body, kReply);
-    EXPECT_EQ(target.requests().size(), 1);
+    const QByteArray file = testsupport::readAll(m_cotFile);
+    for (int status : {307, 308}) {
+        plainFront.redirect(status, target.url());
+        const HttpReply followed = m_client.post(plainFront.url(), agencyForm());
+        EXPECT_EQ(followed.status, 200) << status;
+        EXPECT_EQ(followed.body, kReply) << status;
+        ASSERT_FALSE(target.requests().isEmpty()) << status;
+        const auto request = target.requests().last();
+        EXPECT_EQ(request.method, QByteArrayLiteral("POST")) << status;
+        ASSERT_EQ(request.parts.size(), 3) << status;
+        EXPECT_EQ(request.parts.at(2).data, file) << status;
+    }
+    EXPECT_EQ(target.requests().size(), 2);
 
-    secureFront.redirect(302, secureTarget.url());
+    for (int status : {301, 302, 303}) {
+        plainFront.redirect(status, target.url());
+        const HttpError e = failure(plainFront.url());
+        EXPECT_EQ(e.kind(), HttpError::Kind::Redirect) << status;
+        EXPECT_EQ(e.httpStatus(), status);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("solo se siguen las redirecciones 307 y 308")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(target.requests().size(), 2);
+
+    secureFront.redirect(308, secureTarget.url());
     EXPECT_EQ(m_client.post(secureFront.url(), agencyForm()).body, kReply);
     EXPECT_EQ(secureTarget.requests().size(), 1);
 
     // A secure request never goes on in plain text.
-    secureFront.redirect(302, target.url());
-    EXPECT_EQ(failure(secureFront.url()).kind(), HttpError::Kind::InvalidRequest);
-    EXPECT_EQ(target.requests().size(), 1);
+    secureFront.redirect(307, target.url());
+    EXPECT_EQ(failure(secureFront.url()).kind(), HttpError::Kind::Redirect);
+    EXPECT_EQ(target.requests().size(), 2);
 }
 
 TEST_F(HttpClientTest, TheGivenProxyIsUsedWithItsCredentials)

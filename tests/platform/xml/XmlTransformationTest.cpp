@@ -96,19 +96,25 @@ TEST(XmlTransformation, ShippedFilesDefineTheReplyDatasets)
         {top, "cuitEmpresa", FieldType::String, 11},
         {top, "numeroComprobante", FieldType::String, 9}, // the agency's 9 digits
         {top, "nombreArchivo", FieldType::String, 41},
-        {top, "codigoIntegridad", FieldType::String, 32},
+        {top, "codigoIntegridad", FieldType::String, 50},
         {top, "remito", FieldType::Nested, 0},
         {remito, "numeroUnico", FieldType::String, 16},
         {remito, "Procesado", FieldType::String, 2},
         {remito, "cot", FieldType::String, 20},
         {remito, "Error", FieldType::Nested, 0},
-        {remitoError, "codigo", FieldType::String, 10},
-        {remitoError, "descripcion", FieldType::String, 255},
+        {remitoError, "codigo", FieldType::String, 2},
+        {remitoError, "descripcion", FieldType::String, 150},
     };
+    // The agency's flat error, and the wrapped form one level down.
+    const QStringList wrapped{u"error"_s};
     const Case errorCases[] = {
-        {top, "tipoError", FieldType::String, 100},
+        {top, "tipoError", FieldType::String, 20},
         {top, "codigoError", FieldType::String, 2},
-        {top, "mensajeError", FieldType::String, 89},
+        {top, "mensajeError", FieldType::String, 150},
+        {top, "error", FieldType::Nested, 0},
+        {wrapped, "tipoError", FieldType::String, 20},
+        {wrapped, "codigoError", FieldType::String, 2},
+        {wrapped, "mensajeError", FieldType::String, 150},
     };
     const auto check = [](const QList<FieldDef> &topFields, const Case &c) {
         QList<FieldDef> fields = topFields;
@@ -124,7 +130,7 @@ TEST(XmlTransformation, ShippedFilesDefineTheReplyDatasets)
     for (const Case &c : errorCases)
         check(error.fields(), c);
     EXPECT_EQ(cot.fields().size(), 5);
-    EXPECT_EQ(error.fields().size(), 3);
+    EXPECT_EQ(error.fields().size(), 4);
 }
 
 TEST(XmlTransformation, AcceptedReplyWithOneDocumentRejected)
@@ -196,19 +202,43 @@ TEST(XmlTransformation, AcceptedReplyWithEveryDocumentRejected)
 
 TEST(XmlTransformation, FileLevelErrors)
 {
-    const DataPacket p = convertSample("TransformationError.xtr", "file-errors.xml");
-    EXPECT_EQ(p.name, u"cdsError"_s);
-    const QStringList expected = {
-        u"Error de archivo|10|La cantidad de remitos del registro 04 no coincide con los registros 02."_s,
-        u"Error de archivo|02|El CUIT del usuario no coincide con el CUIT de la empresa del archivo."_s,
-        u"Error de archivo|45|El nombre del archivo no respeta el formato requerido."_s,
+    const auto line = [](const Row &r, const QList<FieldDef> &fields) {
+        return QStringList{text(r, fields, "tipoError"), text(r, fields, "codigoError"), text(r, fields, "mensajeError")}
+            .join(u'|');
     };
+    // What the agency sends: one error right under TBError, in ISO-8859-1 bytes.
+    const struct
+    {
+        const char *reply;
+        QString expected;
+    } flat[] = {
+        {"file-error-flat-oneline.xml",
+         u"DATO|07|El CUIT informado en el registro 01 no corresponde al usuario de la presentación."_s},
+        {"file-error-flat-indented.xml",
+         u"ERROR INESPERADO|00|Ocurrió un error inesperado. Intente nuevamente más tarde; si persiste, comuníquese "
+         "con la Mesa de Ayuda."_s},
+    };
+    for (const auto &c : flat) {
+        const DataPacket p = convertSample("TransformationError.xtr", c.reply);
+        EXPECT_EQ(p.name, u"cdsError"_s);
+        ASSERT_EQ(p.rows.size(), 1) << c.reply;
+        EXPECT_EQ(line(p.rows.first(), p.fields), c.expected) << c.reply;
+        EXPECT_TRUE(at(p.rows.first(), p.fields, "error").rows.isEmpty()) << c.reply;
+        EXPECT_TRUE(p.oversized.isEmpty()) << c.reply;
+    }
+
+    // The wrapped form: its errors are the nested rows of one empty row.
+    const DataPacket p = convertSample("TransformationError.xtr", "file-errors.xml");
+    ASSERT_EQ(p.rows.size(), 1);
+    EXPECT_TRUE(at(p.rows.first(), p.fields, "tipoError").isNull);
+    const FieldDef &errorDef = nestedDef(p.fields, "error");
     QStringList rows;
-    for (const Row &r : p.rows)
-        rows << QStringList{text(r, p.fields, "tipoError"), text(r, p.fields, "codigoError"),
-                            text(r, p.fields, "mensajeError")}.join(u'|');
-    EXPECT_EQ(rows, expected);
-    EXPECT_TRUE(p.oversized.isEmpty());
+    for (const Row &r : at(p.rows.first(), p.fields, "error").rows)
+        rows << line(r, errorDef.fields);
+    EXPECT_EQ(rows, (QStringList{
+                        u"Error de archivo|10|La cantidad de remitos del registro 04 no coincide con los registros 02."_s,
+                        u"Error de archivo|02|El CUIT del usuario no coincide con el CUIT de la empresa del archivo."_s,
+                        u"Error de archivo|45|El nombre del archivo no respeta el formato requerido."_s}));
 }
 
 TEST(XmlTransformation, ReadsTheDeclaredEncoding)
@@ -227,7 +257,7 @@ TEST(XmlTransformation, ReadsTheDeclaredEncoding)
         SCOPED_TRACE("UTF-8 with byte-order mark");
         const DataPacket p = convertSample("TransformationError.xtr", "utf8-bom-error.xml");
         ASSERT_EQ(p.rows.size(), 1);
-        EXPECT_EQ(text(p.rows.first(), p.fields, "tipoError"), u"Autenticación"_s);
+        EXPECT_EQ(text(p.rows.first(), p.fields, "tipoError"), u"DATO"_s);
         EXPECT_EQ(text(p.rows.first(), p.fields, "codigoError"), u"01"_s);
         EXPECT_EQ(text(p.rows.first(), p.fields, "mensajeError"),
                   u"Usuario o contraseña inválidos. Verifique la configuración de envío."_s);
