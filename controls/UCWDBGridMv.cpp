@@ -315,6 +315,9 @@ TDBGridMv::~TDBGridMv()
 {
     FLink->SetDataSource(nullptr);
     delete FLink;
+    // The model goes while the views are still whole.
+    FModel->SetDataSet(nullptr);
+    delete FModel;
 }
 
 TDataSource *TDBGridMv::DataSource() const { return FModel->DataSource(); }
@@ -556,7 +559,7 @@ void TDBGridMv::SetCellDrawingStyle(bool AFixed)
 QString TDBGridMv::FocusedCellText() const
 {
     try {
-        if (FEditor)
+        if (EditorShown())
             return FEditor->text();
         if (TField *f = SelectedField())
             return f->Text(false);
@@ -567,18 +570,18 @@ QString TDBGridMv::FocusedCellText() const
 
 bool TDBGridMv::ShowEditor()
 {
-    if (FEditor)
+    if (EditorShown())
         return true;
     const QModelIndex i = currentIndex();
     if (!i.isValid())
         return false;
     edit(i);
-    return FEditor != nullptr;
+    return EditorShown();
 }
 
 void TDBGridMv::HideEditor()
 {
-    if (FEditor)
+    if (EditorShown())
         closeEditor(FEditor, QAbstractItemDelegate::NoHint);
 }
 
@@ -710,7 +713,7 @@ bool TDBGridMv::KeyDown(int &AKey, Qt::KeyboardModifiers &AShift)
         AKey = 0;
         return false;
     }
-    if (ReadOnlyPickList && FEditor) {
+    if (ReadOnlyPickList && EditorShown()) {
         TColumn *c = Column(SelectedIndex());
         static const QList<int> allowed = {Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_Return, Qt::Key_Enter,
                                            Qt::Key_Escape, Qt::Key_PageUp,  Qt::Key_PageDown, Qt::Key_End,
@@ -775,7 +778,7 @@ bool TDBGridMv::KeyDown(int &AKey, Qt::KeyboardModifiers &AShift)
         AKey = 0;
         break;
     case Qt::Key_F7:
-        if (!ctrl && !FEditor) {
+        if (!ctrl && !EditorShown()) {
             if (ShowEditor()) {
                 if (FEditor->EditStyle() == esEllipsis)
                     FEditor->ClickButton();
@@ -795,15 +798,15 @@ bool TDBGridMv::KeyPress(QChar &AKey, bool APaste)
 {
     if (FReadOnly || !(FOptions & dgEditing))
         return true;
-    if (ReadOnlyPickList && FEditor) {
+    if (ReadOnlyPickList && EditorShown()) {
         TColumn *c = Column(SelectedIndex());
         if (c && !c->PickList.join(QString()).isEmpty())
             AKey = QChar();
     }
     if (!AKey.isNull() && APaste) {
-        if (!FEditor)
+        if (!EditorShown())
             ShowEditor();
-        if (FEditor && !FEditor->hasSelectedText() && FEditor->cursorPosition() == 0)
+        if (EditorShown() && !FEditor->hasSelectedText() && FEditor->cursorPosition() == 0)
             FEditor->selectAll();
     }
     if (!AKey.isNull() && isNumericField(SelectedField()) && !NumericKeyAllowed(AKey, APaste))
@@ -813,7 +816,7 @@ bool TDBGridMv::KeyPress(QChar &AKey, bool APaste)
         return false;
     }
     if (APaste) {
-        if (FEditor) {
+        if (EditorShown()) {
             FEditor->paste();
             FEditor->setCursorPosition(0);
             FEditor->deselect();

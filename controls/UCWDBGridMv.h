@@ -275,8 +275,8 @@ public:
 
     // The editor's text while editing, else the selected field's text; empty on any failure.
     QString FocusedCellText() const;
-    TDBGridInplaceEditMV *InplaceEditor() const { return FEditor; }
-    bool EditorShown() const { return FEditor != nullptr; }
+    TDBGridInplaceEditMV *InplaceEditor() const { return EditorShown() ? FEditor.data() : nullptr; }
+    bool EditorShown() const { return FEditor && state() == EditingState; }
     // Opens the editor on the current cell; false when it cannot.
     bool ShowEditor();
     void HideEditor();

@@ -67,17 +67,25 @@ TField *TDataSetModel::FieldAt(int column) const { return FColumns.value(column)
 
 void TDataSetModel::Reload()
 {
-    beginResetModel();
-    FColumns.clear();
-    FRows = 0;
+    QList<TField *> columns;
+    int rows = 0;
     TDataSet *ds = DataSet();
     if (ds && ds->Active()) {
         for (TField *f : ds->Fields())
             if (f->Visible && f->DataType() != ftDataSet)
-                FColumns.append(f);
-        FRows = int(ds->VisibleRows().size()) + (ds->State() == dsInsert ? 1 : 0);
+                columns.append(f);
+        rows = int(ds->VisibleRows().size()) + (ds->State() == dsInsert ? 1 : 0);
     }
-    endResetModel();
+    if (columns == FColumns && rows == FRows) {
+        // Same shape: the views keep their editors, scroll position and current column.
+        if (FRows > 0 && !FColumns.isEmpty())
+            emit dataChanged(index(0, 0), index(FRows - 1, int(FColumns.size()) - 1));
+    } else {
+        beginResetModel();
+        FColumns = columns;
+        FRows = rows;
+        endResetModel();
+    }
     FollowCursor();
 }
 
@@ -98,7 +106,9 @@ void TDataSetModel::FollowCursor()
     if (FView && row >= 0 && FView->selectionModel()) {
         FMoving = true;
         const QModelIndex cur = FView->currentIndex();
-        FView->setCurrentIndex(index(row, cur.isValid() ? cur.column() : 0));
+        const int column = cur.isValid() ? cur.column() : qBound(0, FLastColumn, qMax(0, int(FColumns.size()) - 1));
+        if (!cur.isValid() || cur.row() != row)
+            FView->setCurrentIndex(index(row, column));
         FMoving = false;
     }
     if (changed)
@@ -109,9 +119,11 @@ void TDataSetModel::AttachView(QTableView *View)
 {
     FView = View;
     View->setModel(this);
-    connect(View->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(View->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) {
                 TDataSet *ds = DataSet();
+                if (current.isValid())
+                    FLastColumn = current.column();
                 if (FMoving || !current.isValid() || !ds || !ds->Active() || current.row() == FCurrentRow)
                     return;
                 if (ds->State() == dsInsert && current.row() == FRows - 1)
