@@ -211,6 +211,9 @@ public:
         auto *e = qobject_cast<TDBGridInplaceEditMV *>(editor);
         if (!e || !e->isModified() || e->isReadOnly())
             return;
+        // A lookup takes its value through its key field when the list closes.
+        if (TField *f = FGrid->ColumnField(index.column()); f && f->FieldKind() == fkLookup)
+            return;
         ApplicationShell::Guard(FGrid, [&] { model->setData(index, e->text(), Qt::EditRole); });
     }
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override

@@ -183,6 +183,12 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const
     TField *f = FieldAt(index.column());
     if (f && f->CanModify())
         fl |= Qt::ItemIsEditable;
+    // A lookup is edited through its key field.
+    if (f && f->FieldKind() == fkLookup && f->DataSet()) {
+        TField *key = f->DataSet()->FindField(f->KeyFields.section(u';', 0, 0).trimmed());
+        if (key && key->CanModify())
+            fl |= Qt::ItemIsEditable;
+    }
     return fl;
 }
 
