@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 using namespace platform::db;
 using platform::ui::ApplicationShell;
@@ -316,6 +317,8 @@ TDBGridMv::TDBGridMv(QWidget *AOwner)
 
 TDBGridMv::~TDBGridMv()
 {
+    // Whoever listens may be going away too.
+    OnLinkActive = nullptr;
     FLink->SetDataSource(nullptr);
     delete FLink;
     // The model goes while the views are still whole.
@@ -695,6 +698,74 @@ void TDBGridMv::TitleClick(int ACol)
         SetSelectedIndex(ACol);
     if (OnTitleClick)
         OnTitleClick(this, ACol);
+}
+
+TDBGridMv *TDBGridMv::ShowPopupEditor(const QString &AFieldName, int X, int Y)
+{
+    TDataSet *ds = DataSet();
+    auto *field = ds ? dynamic_cast<TDataSetField *>(ds->FindField(AFieldName)) : nullptr;
+    TDataSet *nested = field ? field->NestedDataSet() : nullptr;
+    if (!nested)
+        return nullptr;
+    const QList<TDBGridMv *> popups = findChildren<TDBGridMv *>();
+    for (TDBGridMv *g : popups) {
+        if (g->DataSet() == nested && g->isEnabled()) {
+            g->window()->show();
+            g->window()->raise();
+            g->setFocus();
+            return g;
+        }
+    }
+    auto *dock = new QWidget(this, Qt::Tool);
+    dock->setObjectName(QStringLiteral("PopupEditor%1").arg(field->FieldName()));
+    TDBGridMv *grid = nullptr;
+    try {
+        grid = new TDBGridMv(dock);
+        auto *box = new QVBoxLayout(dock);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(grid);
+        nested->CheckBrowseMode();
+        grid->SetDataSet(nested);
+        grid->setPalette(palette());
+        grid->setFont(font());
+        grid->setCursor(cursor());
+        grid->setEnabled(isEnabled());
+        grid->SetOptions(FOptions);
+        for (QWidget *w = this; w; w = w->parentWidget()) {
+            if (w->contextMenuPolicy() == Qt::ActionsContextMenu || !w->actions().isEmpty()) {
+                grid->addActions(w->actions());
+                grid->setContextMenuPolicy(w->contextMenuPolicy());
+                break;
+            }
+        }
+        QPoint at(X, Y);
+        if (X == DefaultPopupPos || Y == DefaultPopupPos)
+            at = viewport()->mapToGlobal(visualRect(currentIndex()).bottomRight());
+        if (const QScreen *s = screen(); s && at.x() + width() > s->availableGeometry().right())
+            at.rx() -= width();
+        const int firstRow = grid->rowHeight(0) > 0 ? grid->rowHeight(0) : verticalHeader()->defaultSectionSize();
+        dock->setGeometry(at.x(), at.y(), width(), firstRow * qMin(int(nested->VisibleRows().size()), 10) + 70);
+    } catch (...) {
+        delete dock;
+        throw;
+    }
+    for (TDBGridMv *g : findChildren<TDBGridMv *>()) {
+        g->SetReadOnly(FReadOnly);
+        g->CanInsert = CanInsert;
+        g->CanDelete = CanDelete;
+        g->SetOptions(FOptions);
+        g->ReadOnlyPickList = ReadOnlyPickList;
+        g->OnTitleClick = OnTitleClick;
+        if (FUnOrderTitleColorAssigned)
+            g->SetUnOrderTitleColor(FUnOrderTitleColor);
+        for (int c = 0; c < g->ColumnCount(); ++c)
+            g->setColumnHidden(c, !g->ColumnField(c)->Visible);
+        if (TField *f = SelectedField())
+            g->window()->setWindowTitle(f->DisplayName());
+    }
+    dock->show();
+    grid->setFocus();
+    return grid;
 }
 
 bool TDBGridMv::LeftBlocked() const

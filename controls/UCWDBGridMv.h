@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QMenu;
@@ -293,6 +294,11 @@ public:
     virtual bool SortByCol(int AColMv, bool ADesc);
     // A title click on a data column.
     void TitleClick(int ACol);
+    // Shows the rows nested in a field of detail rows in a grid of this kind
+    // floating in a tool window (one per nested dataset, owned by this grid):
+    // at the bottom-right corner of the current cell, or at (X, Y) on the screen.
+    static constexpr int DefaultPopupPos = std::numeric_limits<int>::min();
+    TDBGridMv *ShowPopupEditor(const QString &AFieldName, int X = DefaultPopupPos, int Y = DefaultPopupPos);
     bool IsColumnSortable(int ACol) const;
     // Splits Hint (the tool tip) into one hint per data column.
     void LlenaColHint();

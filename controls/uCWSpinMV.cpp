@@ -53,7 +53,15 @@ TSpinEditMV::TSpinEditMV(QWidget *AOwner) : QLineEdit(AOwner), FButton(new TSpin
     connect(FButton->UpButton(), &QToolButton::clicked, this, [this] { StepUp(); });
     connect(FButton->DownButton(), &QToolButton::clicked, this, [this] { StepDown(); });
     SetValue(FMinValue);
+    UpdateMinimumHeight();
     PlaceButton();
+}
+
+void TSpinEditMV::UpdateMinimumHeight()
+{
+    // The text with a quarter of its height to spare, and the frame.
+    const int text = fontMetrics().height();
+    setMinimumHeight(text + text / 4 + 4 + 2);
 }
 
 void TSpinEditMV::SetDecimals(int AValue)
@@ -211,11 +219,6 @@ void TSpinEditMV::focusOutEvent(QFocusEvent *e)
 void TSpinEditMV::resizeEvent(QResizeEvent *e)
 {
     QLineEdit::resizeEvent(e);
-    const int minimum = fontMetrics().height() + fontMetrics().height() / 4 + 4 + 2;
-    if (height() < minimum) {
-        resize(width(), minimum);
-        return;
-    }
     PlaceButton();
 }
 
@@ -231,6 +234,8 @@ void TSpinEditMV::PlaceButton()
 void TSpinEditMV::changeEvent(QEvent *e)
 {
     QLineEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        UpdateMinimumHeight();
     // A styler sets the text margins right after the style: the button's room is given back afterwards.
     if (e->type() == QEvent::StyleChange)
         QTimer::singleShot(0, this, [this] { PlaceButton(); });

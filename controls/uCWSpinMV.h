@@ -76,6 +76,7 @@ protected:
 
 private:
     void PlaceButton();
+    void UpdateMinimumHeight();
     double TextValue(bool *AOk) const;
 
     double FMinValue = 0;

@@ -90,6 +90,8 @@ TGridContainerQv::TGridContainerQv(QWidget *AOwner)
 
 TGridContainerQv::~TGridContainerQv()
 {
+    if (TDBGridMv *grid = Grid())
+        grid->OnLinkActive = nullptr;
     FLink->SetDataSource(nullptr);
     delete FLink;
 }

@@ -355,3 +355,51 @@ TEST_F(DBGridMvTest, TheFocusedCellTextIsTheEditorsWhileEditing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DBGridMvTest, NestedRowsFloatInAGridOfTheirOwn)
+{
+    using namespace platform::db;
+    TCustomMemDataMv master;
+    auto def = [](const char *name, TFieldType type) {
+        TFieldDef d;
+        d.Name = QString::fromLatin1(name);
+        d.DataType = type;
+        return d;
+    };
+    const TFieldDef id = def("ID", ftInteger);
+    TFieldDef detail = def("REMITOS", ftDataSet);
+    detail.ChildDefs = {def("NUMERO", ftInteger)};
+    master.FieldDefs = {id, detail};
+    master.Open();
+    master.Append();
+    master.FieldByName(u"ID")->SetAsInteger(1);
+    master.Post();
+    TCustomMemDataMv remitos;
+    remitos.SetDataSetField(static_cast<TDataSetField *>(master.FieldByName(u"REMITOS")));
+    remitos.Open();
+    for (int n : {7, 8}) {
+        remitos.Append();
+        remitos.FieldByName(u"NUMERO")->SetAsInteger(n);
+        remitos.Post();
+    }
+    grid->SetDataSet(&master);
+    grid->CanInsert = false;
+    grid->SetReadOnly(true);
+    TDBGridMv *popup = grid->ShowPopupEditor(QStringLiteral("REMITOS"), 40, 50);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->DataSet(), &remitos);
+    EXPECT_EQ(popup->Model()->rowCount(), 2);
+    EXPECT_TRUE(popup->ReadOnly());
+    EXPECT_FALSE(popup->CanInsert);
+    EXPECT_EQ(popup->window()->geometry().topLeft(), QPoint(40, 50));
+    EXPECT_EQ(popup->window()->width(), grid->width());
+    // The same nested rows show in the same grid again.
+    EXPECT_EQ(grid->ShowPopupEditor(QStringLiteral("REMITOS")), popup);
+    EXPECT_EQ(grid->ShowPopupEditor(QStringLiteral("ID")), nullptr);
+    grid->SetDataSet(nullptr);
+    delete popup->window();
+}
+
+} // namespace
