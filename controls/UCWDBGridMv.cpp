@@ -130,6 +130,7 @@ protected:
             const int L = rect.left(), T = rect.top(), B = rect.bottom() + 1;
             const int w = fontMetrics().horizontalAdvance(caption) + 6;
             p->save();
+            p->setClipRect(rect);
             if (FGrid->SortedDesc) {
                 p->setPen(QColor(0x80, 0x80, 0x80));
                 p->drawLine(L + w + 8, T + 5, L + w, T + 5);
@@ -174,11 +175,12 @@ protected:
         if (TDBGridMvCustomDraw::IsPatched(FGrid) || !FGrid->currentIndex().isValid() ||
             FGrid->currentIndex().row() != logical)
             return;
+        // A small black triangle pointing at the row (the header's style may leave a clip behind).
         p->save();
-        p->setBrush(Qt::black);
-        p->setPen(Qt::NoPen);
+        p->setClipRect(rect);
         const QPoint c = rect.center();
-        p->drawPolygon(QPolygon({QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 2, c.y() + 4)}));
+        for (int i = 0; i <= 3; ++i)
+            p->fillRect(QRect(c.x() - 2 + i, c.y() - 3 + i, 1, 7 - 2 * i), Qt::black);
         p->restore();
     }
 
@@ -1295,6 +1297,19 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
     }
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool alt = mods & Qt::AltModifier;
+    // A read-only pick list: the value comes from the list only.
+    if (FGrid->ReadOnlyPickList && FGrid->Column(FColumn) &&
+        !FGrid->Column(FColumn)->PickList.join(QString()).isEmpty()) {
+        static const QList<int> allowed = {Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_Return, Qt::Key_Enter,
+                                           Qt::Key_Escape, Qt::Key_PageUp,  Qt::Key_PageDown, Qt::Key_End,
+                                           Qt::Key_Home,   Qt::Key_Left,    Qt::Key_Right,  Qt::Key_Up,
+                                           Qt::Key_Down};
+        if (!allowed.contains(key)) {
+            if (!e->text().isEmpty())
+                QvControlPrompts::Beep();
+            return;
+        }
+    }
     if (FEditStyle == esPickList || FEditStyle == esDataList) {
         if ((enter || key == Qt::Key_Escape) && !alt && FListVisible) {
             CloseUp(enter);

@@ -141,12 +141,17 @@ void TEditMv::mouseReleaseEvent(QMouseEvent *e)
 
 bool TEditMv::AcceptsDropFrom(const QObject *ASource) const
 {
+    if (OnDragOver) {
+        bool accept = true;
+        OnDragOver(const_cast<TEditMv *>(this), const_cast<QObject *>(ASource), accept);
+        return accept;
+    }
     return isTextEditor(ASource) && !isReadOnly();
 }
 
 void TEditMv::dragEnterEvent(QDragEnterEvent *e)
 {
-    if (OnDragDrop || AcceptsDropFrom(e->source()))
+    if (AcceptsDropFrom(e->source()))
         e->acceptProposedAction();
     else
         e->ignore();
@@ -154,7 +159,7 @@ void TEditMv::dragEnterEvent(QDragEnterEvent *e)
 
 void TEditMv::dragMoveEvent(QDragMoveEvent *e)
 {
-    if (OnDragDrop || AcceptsDropFrom(e->source()))
+    if (AcceptsDropFrom(e->source()))
         e->acceptProposedAction();
     else
         e->ignore();
@@ -287,12 +292,17 @@ void TMemoMv::mouseReleaseEvent(QMouseEvent *e)
 
 bool TMemoMv::AcceptsDropFrom(const QObject *ASource) const
 {
+    if (OnDragOver) {
+        bool accept = true;
+        OnDragOver(const_cast<TMemoMv *>(this), const_cast<QObject *>(ASource), accept);
+        return accept;
+    }
     return isTextEditor(ASource) && !isReadOnly();
 }
 
 void TMemoMv::dragEnterEvent(QDragEnterEvent *e)
 {
-    if (OnDragDrop || AcceptsDropFrom(e->source()))
+    if (AcceptsDropFrom(e->source()))
         e->acceptProposedAction();
     else
         e->ignore();
@@ -300,7 +310,7 @@ void TMemoMv::dragEnterEvent(QDragEnterEvent *e)
 
 void TMemoMv::dragMoveEvent(QDragMoveEvent *e)
 {
-    if (OnDragDrop || AcceptsDropFrom(e->source()))
+    if (AcceptsDropFrom(e->source()))
         e->acceptProposedAction();
     else
         e->ignore();

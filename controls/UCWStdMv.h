@@ -27,6 +27,8 @@ public:
     std::function<void(TEditMv *)> OnReachLen;
     // Replaces the drop handling below when set.
     std::function<void(TEditMv *, QWidget *ASource, int X, int Y)> OnDragDrop;
+    // Decides whether a drop is taken (it starts true) when set.
+    std::function<void(TEditMv *, QObject *ASource, bool &AAccept)> OnDragOver;
 
     // The modifiers of the last mouse move; Ctrl held there makes a drag copy.
     Qt::KeyboardModifiers ShiftState;
@@ -63,6 +65,7 @@ public:
     explicit TMemoMv(QWidget *AOwner = nullptr);
 
     std::function<void(TMemoMv *, QWidget *ASource, int X, int Y)> OnDragDrop;
+    std::function<void(TMemoMv *, QObject *ASource, bool &AAccept)> OnDragOver;
     Qt::KeyboardModifiers ShiftState;
     bool IniDrag = false;
 

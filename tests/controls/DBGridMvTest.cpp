@@ -2,6 +2,7 @@
 // numeric filter, title sorting, frozen columns and column hints.
 #include "GridFixture.h"
 
+#include "controls/uGridPaintersHelper.h"
 #include "foundation/UEQuarvControl.h"
 
 #include <QClipboard>
@@ -400,6 +401,33 @@ TEST_F(DBGridMvTest, NestedRowsFloatInAGridOfTheirOwn)
     EXPECT_EQ(grid->ShowPopupEditor(QStringLiteral("ID")), nullptr);
     grid->SetDataSet(nullptr);
     delete popup->window();
+}
+
+} // namespace
+
+namespace {
+
+// Dark pixels in the middle of an indicator cell.
+int markerPixels(TDBGridMv *grid, int row)
+{
+    const QImage shot = grid->verticalHeader()->viewport()->grab().toImage();
+    const int top = grid->verticalHeader()->sectionViewportPosition(row);
+    const int height = grid->verticalHeader()->sectionSize(row);
+    int dark = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 60)
+                ++dark;
+    return dark;
+}
+
+TEST_F(DBGridMvTest, TheFlatVariantShowsNoRowMarker)
+{
+    goTo(1, 1);
+    EXPECT_GT(markerPixels(grid, 1), 0);
+    EXPECT_EQ(markerPixels(grid, 2), 0);
+    TDBGridMvCustomDraw::Patch(grid);
+    EXPECT_EQ(markerPixels(grid, 1), 0);
 }
 
 } // namespace

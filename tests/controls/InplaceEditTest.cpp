@@ -244,3 +244,28 @@ TEST_F(InplaceEditTest, ANumericSearchDropsItsLastCharactersUntilSomethingMatche
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InplaceEditTest, AReadOnlyPickListTakesValuesFromTheListOnly)
+{
+    grid->ReadOnlyPickList = true;
+    column("NOMBRE")->PickList = {QStringLiteral("Alfa"), QStringLiteral("Beta")};
+    goTo(0, col("NOMBRE"));
+    ASSERT_TRUE(grid->ShowEditor());
+    TDBGridInplaceEditMV *e = grid->InplaceEditor();
+    e->setCursorPosition(0);
+    QTest::keyClicks(e, QStringLiteral("zB."));
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClick(e, Qt::Key_Backspace);
+    EXPECT_EQ(e->text(), QStringLiteral("Art 1"));
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(beeps, 4);
+    QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(e->ListVisible());
+    QTest::keyClick(e, Qt::Key_Down);
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(ds->FieldByName(u"NOMBRE")->AsString(), QStringLiteral("Alfa"));
+}
+
+} // namespace
