@@ -450,10 +450,15 @@ QModelIndex TDBGridMv::moveCursor(CursorAction cursorAction, Qt::KeyboardModifie
 void TDBGridMv::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     // Scrolling to a frozen column would only hide the columns behind it.
-    if (index.isValid() && index.column() < FFixedCols)
-        QTableView::scrollTo(FModel->index(index.row(), FFixedCols), hint);
-    else
-        QTableView::scrollTo(index, hint);
+    const QModelIndex target =
+        index.isValid() && index.column() < FFixedCols ? FModel->index(index.row(), FFixedCols) : index;
+    QTableView::scrollTo(target, hint);
+    if (!target.isValid() || FFixedCols <= 0 || !FFrozen->isVisible())
+        return;
+    // A column that went under the frozen ones comes out beside them.
+    const int hidden = FFrozen->width() - visualRect(target).left();
+    if (hidden > 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
 }
 
 void TDBGridMv::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -6,6 +6,7 @@
 #include "foundation/UEQuarvControl.h"
 
 #include <QClipboard>
+#include <QScrollBar>
 #include <QGuiApplication>
 #include <QToolTip>
 
@@ -312,6 +313,22 @@ TEST_F(DBGridMvTest, FrozenColumnsStayOutOfTheKeysWay)
     goTo(1, 3);
     key(Qt::Key_Home);
     EXPECT_EQ(grid->currentIndex().column(), 0);
+}
+
+TEST_F(DBGridMvTest, AColumnNeverHidesUnderTheFrozenOnes)
+{
+    grid->SetFixedCols(1);
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        grid->setColumnWidth(c, 200);
+    QApplication::processEvents();
+    goTo(0, grid->ColumnCount() - 1);
+    ASSERT_GT(grid->horizontalScrollBar()->value(), 0);
+    key(Qt::Key_Home);
+    EXPECT_EQ(grid->currentIndex().column(), 1);
+    EXPECT_GE(grid->visualRect(grid->currentIndex()).left(), grid->FrozenView()->width());
+    for (int c = grid->ColumnCount() - 1; c > 1; --c)
+        key(Qt::Key_Left);
+    EXPECT_GE(grid->visualRect(grid->currentIndex()).left(), grid->FrozenView()->width());
 }
 
 TEST_F(DBGridMvTest, AClickOnAFrozenColumnActsOnTheRowOnly)

@@ -6,6 +6,8 @@
 #include "controls/uCWSpinMV.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -297,6 +299,15 @@ TEST_F(SpinTest, RefusedCharactersBeep)
     QTest::keyClick(spin, Qt::Key_Backspace);
     EXPECT_EQ(spin->text(), QStringLiteral("1"));
     EXPECT_EQ(beeps, 3);
+    // Nor pasted or cut.
+    QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+    spin->selectAll();
+    QTest::keyClick(spin, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(spin, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(spin->text(), QStringLiteral("1"));
+    spin->SetEditorEnabled(true);
+    QTest::keyClick(spin, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(spin->text(), QStringLiteral("7"));
     EXPECT_TRUE(spin->AcceptsChar(QChar(9)));
     EXPECT_FALSE(spin->AcceptsChar(QChar(13)));
 }
