@@ -148,7 +148,11 @@ TEST_F(SpeedButtonTest, TheStylerGivesAOneImageGlyphItsGreyImage)
 
 // --- gradient panel ------------------------------------------------------------------------------
 
-TEST(GradientPanel, BandsFromBlackToWhiteAcross300Pixels)
+class GradientPanelTest : public testsupport::LogFixture
+{
+};
+
+TEST_F(GradientPanelTest, BandsFromBlackToWhiteAcross300Pixels)
 {
     TGradientPanel panel;
     panel.setFrameShape(QFrame::NoFrame);
@@ -168,7 +172,7 @@ TEST(GradientPanel, BandsFromBlackToWhiteAcross300Pixels)
     EXPECT_EQ(bands.last().Color, QColor(255, 255, 255));
 }
 
-TEST(GradientPanel, TheAreaFollowsPercentBevelAndDirection)
+TEST_F(GradientPanelTest, TheAreaFollowsPercentBevelAndDirection)
 {
     struct Case {
         const char *name;
@@ -201,7 +205,7 @@ TEST(GradientPanel, TheAreaFollowsPercentBevelAndDirection)
     }
 }
 
-TEST(GradientPanel, EqualColoursOrNoLengthPaintThePlainPanel)
+TEST_F(GradientPanelTest, EqualColoursOrNoLengthPaintThePlainPanel)
 {
     TGradientPanel panel;
     panel.setFrameShape(QFrame::NoFrame);

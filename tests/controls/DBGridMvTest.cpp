@@ -6,6 +6,7 @@
 #include "foundation/UEQuarvControl.h"
 
 #include <QClipboard>
+#include <QMenu>
 #include <QScrollBar>
 #include <QGuiApplication>
 #include <QToolTip>
@@ -445,6 +446,38 @@ TEST_F(DBGridMvTest, TheFlatVariantShowsNoRowMarker)
     EXPECT_EQ(markerPixels(grid, 2), 0);
     TDBGridMvCustomDraw::Patch(grid);
     EXPECT_EQ(markerPixels(grid, 1), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DBGridMvTest, AColumnMenuShortcutWinsOverTheGridAndTheEditor)
+{
+    QMenu menu;
+    int fired = 0;
+    QAction *quitar = menu.addAction(QStringLiteral("Quitar"));
+    quitar->setShortcut(QKeySequence(Qt::Key_Delete));
+    QObject::connect(quitar, &QAction::triggered, [&] { ++fired; });
+    grid->ColumnByField(QStringLiteral("NOMBRE"))->PopupMenu = &menu;
+    goTo(0, col("NOMBRE"));
+    key(Qt::Key_Delete);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(questions.isEmpty());
+    TDBGridInplaceEditMV *e = editWith(QStringLiteral("abc"));
+    ASSERT_NE(e, nullptr);
+    e->setCursorPosition(0);
+    QTest::keyClick(e, Qt::Key_Delete);
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(e->text(), QStringLiteral("abc"));
+    // Another column keeps its own keys.
+    grid->HideEditor();
+    goTo(0, col("CODIGO"));
+    answerYes = false;
+    key(Qt::Key_Delete);
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(questions.size(), 1);
+    grid->ColumnByField(QStringLiteral("NOMBRE"))->PopupMenu = nullptr;
 }
 
 } // namespace

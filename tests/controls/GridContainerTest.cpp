@@ -97,6 +97,36 @@ TEST_F(GridContainerTest, TheEnabledStatesFollowTheGridAndThePosition)
     }
 }
 
+class GridContainerLoadTest : public testsupport::LogFixture
+{
+};
+
+TEST_F(GridContainerLoadTest, ColumnsMadeAtDesignAreToldApart)
+{
+    struct Case {
+        const char *name;
+        bool indicator;
+        int columns;
+        bool designed;
+    } cases[] = {{"two with the indicator", true, 2, true}, {"one with the indicator", true, 1, false},
+                 {"one without it", false, 1, true}, {"none", false, 0, false}};
+    for (const Case &c : cases) {
+        TCustomMemDataMv data;
+        for (int i = 0; i < c.columns; ++i)
+            data.AddField(QStringLiteral("C%1").arg(i), platform::db::ftInteger);
+        data.Open();
+        TGridContainerQv container;
+        auto *grid = new TDBGridMv;
+        grid->SetOptions(c.indicator ? DefaultDBGridOptions : DefaultDBGridOptions & ~dgIndicator);
+        grid->SetDataSet(&data);
+        grid->setParent(&container);
+        container.Loaded();
+        EXPECT_EQ(container.DesignTimeColumns, c.designed) << c.name;
+        EXPECT_EQ(container.ActionsDataSource(), grid->DataSource()) << c.name;
+        grid->SetDataSet(nullptr);
+    }
+}
+
 TEST_F(GridContainerTest, TheToolBarReadsFromFirstToDelete)
 {
     QStringList names;
