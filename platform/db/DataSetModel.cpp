@@ -198,9 +198,31 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
     TField *f = FieldAt(index.column());
     if (role != Qt::EditRole || !ds || !f || !ds->Active())
         return false;
+    // A lookup takes the key of the lookup row that shows that text.
+    TField *key = nullptr;
+    DbValue keyValue;
+    if (f->FieldKind() == fkLookup) {
+        key = ds->FindField(f->KeyFields.section(u';', 0, 0).trimmed());
+        TDataSet *lookup = f->LookupDataSet;
+        if (!key || !key->CanModify() || !lookup || !lookup->Active())
+            return false;
+        const QString text = value.toString();
+        if (!text.isEmpty()) {
+            keyValue = lookup->Lookup(f->LookupResultField, DbValue(text), f->LookupKeyFields.section(u';', 0, 0));
+            if (keyValue.isEmptyOrNull())
+                return false;
+        }
+    }
     if (!(ds->State() == dsInsert && index.row() == FRows - 1)) {
         ds->MoveToIndex(index.row());
         FSource->Edit();
+    }
+    if (key) {
+        if (keyValue.isEmptyOrNull())
+            key->Clear();
+        else
+            key->SetValue(keyValue);
+        return true;
     }
     f->SetText(value.toString());
     return true;
