@@ -60,3 +60,13 @@ void ResumeRedraw(QWidget *window, int mode)
     else if (mode == 2)
         window->repaint();
 }
+
+QString WingdingsText(const QString &text)
+{
+    QString out = text;
+    out.replace(QChar(0xE7), QChar(0x2190));
+    out.replace(QChar(0xE8), QChar(0x2192));
+    out.replace(QChar(0xE9), QChar(0x2191));
+    out.replace(QChar(0xEA), QChar(0x2193));
+    return out;
+}

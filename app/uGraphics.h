@@ -2,6 +2,7 @@
 // Small colour and painting helpers of the touch screens. Colours are the
 // suite's colour values, $BBGGRR (red in the low byte).
 #include <QColor>
+#include <QString>
 
 class QPainter;
 class QPixmap;
@@ -27,3 +28,7 @@ public:
 // 2 at once.
 void SuspendRedraw(QWidget *window);
 void ResumeRedraw(QWidget *window, int mode);
+
+// The arrows the suite draws with the "Wingdings" font ("ç" left, "è" right,
+// "é" up, "ê" down) as the arrow characters every font has; other text unchanged.
+QString WingdingsText(const QString &text);

@@ -32,6 +32,8 @@ void TSmartButton2::SetCaption(const QString &Value)
     QString shown = Value;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.remove(QLatin1Char('\r'));
+    if (font().family().compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0)
+        shown = WingdingsText(shown);
     setText(shown);
 }
 
