@@ -6,6 +6,8 @@
 // class is abstract: a descendant gives the kind of view (cards) and how
 // field names map to its items. Create descendants through Create<T>(owner).
 // Main thread only.
+#include "uAlphaNumericScrollbar.h"
+#include "uGridScrollWrapper.h"
 #include "uISelectableItemListView.h"
 
 #include <QListView>
@@ -17,8 +19,6 @@
 
 class QAction;
 class QPushButton;
-class TAlphaNumericScrollbar;
-class TCustomGridScrollWrapper;
 class TItemListModel;
 namespace platform::db {
 class TField;
