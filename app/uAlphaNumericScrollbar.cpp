@@ -159,7 +159,8 @@ void TAlphaNumericScrollbar::PaintLetters(QPainter &p)
         const int y = i * FItemSeparation;
         QFont f(QStringLiteral("Segoe UI"));
         const bool selected = letter == FPreviousChar;
-        f.setPixelSize(selected ? FHighlightFontSize : FNormalFontSize);
+        // The sizes are cell heights; the glyphs take about three quarters of them.
+        f.setPixelSize((selected ? FHighlightFontSize : FNormalFontSize) * 3 / 4);
         f.setBold(selected);
         p.setFont(f);
         const QFontMetrics fm(f);

@@ -140,6 +140,19 @@ void TSelectableCardListView::SetupGrid()
     FGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     FGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Whole lines of cards: a scroll never stops with a card cut at the top.
+    QScrollBar *bar = FGrid->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        const int line = CardHeight();
+        if (line <= 0 || value == bar->maximum() || value % line == 0)
+            return;
+        bar->setValue(value - value % line);
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
+        const int line = CardHeight();
+        if (line > 0)
+            bar->setPageStep(std::max(line, FGrid->viewport()->height() / line * line));
+    });
 }
 
 void TSelectableCardListView::SetupOptions()

@@ -238,7 +238,9 @@ void TSelectableItemListView::SetupOptions()
 bool TSelectableItemListView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == FGrid) {
-        if (event->type() == QEvent::FocusIn)
+        if (event->type() == QEvent::Show && FGrid->currentIndex().isValid())
+            FGrid->scrollTo(FGrid->currentIndex());
+        else if (event->type() == QEvent::FocusIn)
             HandleFocus(true);
         else if (event->type() == QEvent::FocusOut)
             HandleFocus(false);
@@ -708,7 +710,9 @@ void TSelectableItemListView::SetFocusedRecordIndex(int Value)
     if (!FGrid || Value < 0 || Value >= RecordCount())
         return;
     FGrid->setCurrentIndex(FModel->index(Value));
-    FGrid->scrollTo(FModel->index(Value));
+    // Before the grid has its size a scroll lands anywhere; it is done when shown.
+    if (FGrid->isVisible())
+        FGrid->scrollTo(FModel->index(Value));
 }
 
 void TSelectableItemListView::GoToFirst()
