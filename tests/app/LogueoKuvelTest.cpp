@@ -13,7 +13,10 @@
 #include "app/uframeBaseKeyboard.h"
 #include "app/ufrmTouchKeyboard.h"
 
+#include "foundation/Exceptions.h"
 #include "platform/ui/ApplicationShell.h"
+#include "platform/win/Installation.h"
+#include "support/TempDir.h"
 
 #include <QAction>
 #include <QLabel>
@@ -321,6 +324,34 @@ TEST(LogueoKuvelModel, EveryStateCodeHasAText)
     EXPECT_FALSE(TLogueoKuvelModel::StateText(99).isEmpty());
     EXPECT_FALSE(TLogueoKuvelModel::StateText(-5).isEmpty());
     EXPECT_TRUE(TLogueoKuvelModel::StateText(99).contains(QStringLiteral("99")));
+}
+
+TEST(LogueoKuvelModel, InstallationWithoutFileOrIdentification)
+{
+    testsupport::TempDir dir;
+    platform::win::Installation::setFileName(dir.file(QStringLiteral("no-existe.ini")));
+    try {
+        TLogueoKuvelModel model;
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("No fue posible inicializar la información del sistema"));
+    }
+
+    platform::win::InstallationContents contents;
+    contents.values = {{QStringLiteral("Number"), QStringLiteral("1")}, {QStringLiteral("Identification"), QStringLiteral("  ")}};
+    const QString path = dir.file(QStringLiteral("installation.ini"));
+    ASSERT_TRUE(platform::win::Installation::create(path, contents));
+    platform::win::Installation::setFileName(path);
+    TLogueoKuvelModel model;
+    EXPECT_FALSE(model.HasClient());
+    QString err;
+    try {
+        model.LogUser(QStringLiteral("ana"), QStringLiteral("x"), err);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), TLogueoKuvelModel::NoIdentificationMessage);
+    }
+    platform::win::Installation::setFileName(QString());
 }
 
 TEST(LogueoKuvelView, CentresItsBoxesAndTogglesTheKeyboard)
