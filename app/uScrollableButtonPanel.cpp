@@ -32,8 +32,13 @@ void TSmartButton2::SetCaption(const QString &Value)
     QString shown = Value;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.remove(QLatin1Char('\r'));
-    if (font().family().compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0)
+    if (font().family().compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0) {
+        // That font's arrows fill their cell; the plain arrows are drawn larger to match.
         shown = WingdingsText(shown);
+        QFont f = font();
+        f.setPointSize(22);
+        setFont(f);
+    }
     setText(shown);
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/ShapeMv.h"
 #include "app/uFrmLogueoKuvel.h"
+#include "app/uGridScrollWrapper.h"
 #include "app/uQvTouchKeyboard.h"
 #include "app/uSelectableCardListView.h"
 #include "app/uframeBaseKeyboard.h"
@@ -14,6 +15,7 @@
 
 #include <QLineEdit>
 #include <QPalette>
+#include <QTimer>
 
 namespace {
 
@@ -34,6 +36,8 @@ TfrmLogueoKuvel *logOnView(TipoDeVista page)
             view->SetCompany(std::make_unique<TCompany>(TCompany{QString::fromUtf8(n[1]), QString::fromLatin1(n[0])}));
         view->SetNameUserLogued(QStringLiteral("demo"));
         view->SelectCompany(QStringLiteral("PARR"));
+        // The scroll arrows as the wrapper's check shows them once the cards are laid out.
+        QTimer::singleShot(0, view, [view] { view->Scroll()->RefreshControls(); });
     }
     return view;
 }
