@@ -255,6 +255,7 @@ void TInitApp::RunPostLogonSequence()
             splash = CargarSplashEspera(ApplicationTitle());
         CheckDataVersion();
         DespuesDeVerificar();
+        TManagedLogFile::Write(ltAudit, QStringLiteral("TInitApp.RunPostLogonSequence: CrearFormularios"));
         CrearFormularios();
     } catch (...) {
         CerrarSplash(splash);

@@ -18,6 +18,7 @@ using platform::win::Installation;
 
 const QString TDemoInstallation::Number = QStringLiteral("0001");
 const QString TDemoInstallation::User = QStringLiteral("demo");
+const QString TDemoInstallation::Password = QStringLiteral("demo");
 const QString TDemoInstallation::Company = QStringLiteral("DEMO");
 const QString TDemoInstallation::MenuId = QStringLiteral("5001");
 
@@ -232,6 +233,7 @@ void TDemoInstallation::Create(const QString &folder)
     user.name = QStringLiteral("Usuario de demostración");
     user.companies = {Company};
     user.menus = {QStringLiteral("*")};
+    user.password = Password;
     contents.users = {user};
     platform::win::InstallationCompany company;
     company.code = Company;

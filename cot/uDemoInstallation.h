@@ -18,6 +18,8 @@ public:
 
     static const QString Number;
     static const QString User;
+    // The demo user's password on the restaurant log-on.
+    static const QString Password;
     static const QString Company;
     static const QString MenuId;
 

@@ -5,6 +5,13 @@
 #include "cot/uInicializacionsGENCOT.h"
 
 #include "app/MessageBoxPresenter.h"
+#include "app/ShapeMv.h"
+#include "app/uContextualFunctionBar.h"
+#include "app/uFrmLogueoKuvel.h"
+#include "app/uISelectableItemListView.h"
+#include "app/uQvTouchKeyboard.h"
+#include "app/uframeBaseKeyboard.h"
+#include "app/ufrmTouchKeyboard.h"
 #include "data/uControlesMirva.h"
 #include "foundation/uQvPaths.h"
 #include "foundation/uQvSysInfoGW.h"
@@ -18,7 +25,16 @@
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -146,8 +162,6 @@ TEST_F(GenCotStart, FailedStartsShowTheirMessageAndEndNonZero)
          QStringLiteral("Verifique que la versión de datos sea la correcta o que no se encuentre modificada la "
                         "estructura"),
          TMessageIcon::None},
-        {"restaurant menu", TDemoInstallation::User, QStringLiteral("1765"), QString(),
-         QStringLiteral("El ingreso del sistema de restaurantes no está disponible en este programa."), TMessageIcon::None},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +184,79 @@ TEST_F(GenCotStart, FailedStartsShowTheirMessageAndEndNonZero)
             setStoredVersion(QStringLiteral("1601000"));
         platform::ui::ApplicationShell::ResetTerminated();
     }
+}
+
+// The touch log-on driven as a user would: the on-screen keyboard for the
+// name and the password, then the company's card; the start-up goes on to
+// create the program's windows.
+TEST_F(GenCotStart, RestaurantMenuLogsOnThroughTheTouchScreen)
+{
+    TRecordingMessageBox box;
+    QStringList seen;
+    bool drove = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (clock.elapsed() > 60000) {
+            seen << QStringLiteral("timed out");
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->done(QDialog::Rejected);
+            platform::ui::ApplicationShell::Terminate(2);
+            return;
+        }
+        // Once logged on, a main window (when the program has one) is closed again.
+        if (drove) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+                    platform::ui::ApplicationShell::Terminate(0);
+            return;
+        }
+        TfrmLogueoKuvel *view = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *v = qobject_cast<TfrmLogueoKuvel *>(w); v && v->isVisible() && v->isActiveWindow())
+                view = v;
+        if (!view)
+            return;
+        drove = true;
+        seen << (view->grpContainerUser->isVisible() ? QStringLiteral("user page") : QStringLiteral("company page"));
+        view->edtUser->clear();
+        view->edtUser->setFocus();
+        QTest::mouseClick(view->FunctionBar()->GetButton(view->actTeclado), Qt::LeftButton);
+        TframeBaseKeyboard *keys = view->KeyBoard()->Form()->CurrentFrame();
+        const auto touch = [&](const char *name) {
+            TShapeMv *k = keys->Key(QString::fromLatin1(name));
+            QTest::mouseClick(k, Qt::LeftButton, Qt::NoModifier, k->rect().center());
+        };
+        for (const char *k : {"shpD", "shpE", "shpM", "shpO", "shpEnter"})
+            touch(k);
+        // Enter in the name becomes a Tab, which arrives through the event queue.
+        (void)QTest::qWaitFor([&] { return view->edtPass->hasFocus(); }, 2000);
+        seen << (view->edtPass->hasFocus() ? QStringLiteral("Enter moved to the password") : QStringLiteral("focus stayed"));
+        for (const char *k : {"shpD", "shpE", "shpM", "shpO", "shpEnter"})
+            touch(k);
+        if (!view->grpContainerCompanies->isVisible()) {
+            seen << QStringLiteral("no company page");
+            view->done(QDialog::Rejected);
+            return;
+        }
+        QAbstractItemView *grid = view->CompanyGrid()->InnerControl();
+        seen << QStringLiteral("%1 company").arg(grid->model()->rowCount());
+        const QRect card = grid->visualRect(grid->model()->index(0, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, card.center());
+    });
+    driver.start(50);
+    QStringList args = TDemoInstallation::CommandLine();
+    args[4] = QStringLiteral("1765");
+    EXPECT_EQ(run(args), 0);
+    driver.stop();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("user page"), QStringLiteral("Enter moved to the password"),
+                                 QStringLiteral("1 company")}));
+    EXPECT_TRUE(box.Requests.isEmpty()) << box.Requests.value(0).Text.toStdString();
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("TInitApp.CheckDataVersion: versión de datos 1601000 correcta")));
+    EXPECT_TRUE(text.contains(QStringLiteral("TInitApp.RunPostLogonSequence: CrearFormularios"))) << text.toStdString();
 }
 
 TEST_F(GenCotStart, ProgramReadsTheSuiteParametersAsGivenNotAsQtLeavesThem)
