@@ -1253,8 +1253,8 @@ bool TfrmAncestroInicialERP::FormKeyDown(QKeyEvent *Key)
     }
     if (!insideGrid) {
         if (auto *edit = qobject_cast<QLineEdit *>(A); edit && edit->isModified()) {
-            edit->setModified(false);
             edit->clear();
+            edit->setModified(false);
         } else if (auto *memo = qobject_cast<QTextEdit *>(A); memo && memo->document()->isModified()) {
             memo->document()->setModified(false);
         } else if (auto *memo = qobject_cast<QPlainTextEdit *>(A); memo && memo->document()->isModified()) {
@@ -1284,6 +1284,19 @@ bool TfrmAncestroInicialERP::eventFilter(QObject *watched, QEvent *event)
         }
         default:
             break;
+        }
+    }
+    // The window's shortcuts go before the keys of its controls (an edit
+    // would otherwise keep Ctrl+A or Ctrl+L for itself).
+    if (event->type() == QEvent::ShortcutOverride && w->window() == this) {
+        const QKeySequence seq(static_cast<QKeyEvent *>(event)->keyCombination());
+        QList<QAction *> candidates = actions();
+        candidates += actLst->Actions();
+        for (QAction *a : std::as_const(candidates)) {
+            if (a->isEnabled() && a->shortcut() == seq) {
+                event->ignore();
+                return true;
+            }
         }
     }
     // Key preview: the window sees Esc before its focused control.

@@ -1,0 +1,114 @@
+#pragma once
+// Small windows made from the ancestors for the tests: each one holds the
+// kinds of controls a test drives.
+#include "forms/uFrmAncestroInicialERP.h"
+#include "forms/ufrmAncestroConsultas.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <functional>
+
+// A base window with an edit, a memo, a combo and a grid.
+class TfrmPruebaBase : public TfrmAncestroInicialERP
+{
+    Q_OBJECT
+public:
+    explicit TfrmPruebaBase(QWidget *AOwner = nullptr) : TfrmAncestroInicialERP(AOwner)
+    {
+        setObjectName(QStringLiteral("frmPruebaBase"));
+        resize(420, 300);
+        txtNombre = new QLineEdit(cxTabCtrlMain);
+        txtNombre->setObjectName(QStringLiteral("txtNombre"));
+        memNotas = new QPlainTextEdit(cxTabCtrlMain);
+        memNotas->setObjectName(QStringLiteral("memNotas"));
+        cmbTipo = new QComboBox(cxTabCtrlMain);
+        cmbTipo->setObjectName(QStringLiteral("cmbTipo"));
+        cmbTipo->addItems({QStringLiteral("Urbano"), QStringLiteral("Rural")});
+        grdItems = new QTableView(cxTabCtrlMain);
+        grdItems->setObjectName(QStringLiteral("grdItems"));
+        auto *model = new QStandardItemModel(2, 2, grdItems);
+        model->setItem(0, 0, new QStandardItem(QStringLiteral("A")));
+        grdItems->setModel(model);
+        for (QWidget *w : {static_cast<QWidget *>(txtNombre), static_cast<QWidget *>(memNotas),
+                           static_cast<QWidget *>(cmbTipo), static_cast<QWidget *>(grdItems)})
+            cxTabCtrlMainLayout->addWidget(w);
+    }
+
+    QLineEdit *txtNombre;
+    QPlainTextEdit *memNotas;
+    QComboBox *cmbTipo;
+    QTableView *grdItems;
+
+    // What FormShow does, set by the test.
+    std::function<void()> AlMostrar;
+    // The installation's "MostrarTeclado", as the test wants it.
+    bool ConTeclado = false;
+    bool TecladoHabilitado() override { return ConTeclado; }
+
+protected:
+    void FormShow() override
+    {
+        TfrmAncestroInicialERP::FormShow();
+        if (AlMostrar)
+            AlMostrar();
+    }
+};
+
+// An edit that keeps the focus while its text is "mal" (a value that does not validate).
+class TEditQueRetiene : public QLineEdit
+{
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        QLineEdit::focusOutEvent(e);
+        if (text() == QStringLiteral("mal"))
+            setFocus(Qt::OtherFocusReason);
+    }
+};
+
+// A query window with an edit that may refuse to give up the focus, and an
+// action of its own with a shortcut.
+class TfrmPruebaConsultas : public TfrmAncestroConsultas
+{
+    Q_OBJECT
+public:
+    explicit TfrmPruebaConsultas(QWidget *AOwner = nullptr) : TfrmAncestroConsultas(AOwner)
+    {
+        setObjectName(QStringLiteral("frmPruebaConsultas"));
+        resize(600, 360);
+        txtImporte = new TEditQueRetiene(cxTabCtrlMain);
+        txtImporte->setObjectName(QStringLiteral("txtImporte"));
+        txtOtro = new QLineEdit(cxTabCtrlMain);
+        txtOtro->setObjectName(QStringLiteral("txtOtro"));
+        cxTabCtrlMainLayout->addWidget(txtImporte);
+        cxTabCtrlMainLayout->addWidget(txtOtro);
+        actContar = new TFormAction(actLst, QStringLiteral("actContar"), QStringLiteral("Contar"), QString(),
+                                    QKeySequence(Qt::Key_F7));
+        addAction(actContar);
+        actContar->OnExecute = [this](QAction *) { ++Ejecuciones; };
+        actContar->OnUpdate = [](QAction *a) { a->setEnabled(true); };
+    }
+
+    TEditQueRetiene *txtImporte;
+    QLineEdit *txtOtro;
+    TFormAction *actContar;
+    int Ejecuciones = 0;
+    std::function<void()> AlMostrar;
+
+protected:
+    void FormShow() override
+    {
+        TfrmAncestroConsultas::FormShow();
+        if (AlMostrar)
+            AlMostrar();
+    }
+};
