@@ -209,6 +209,7 @@ TfrmAncestroInicialERP::~TfrmAncestroInicialERP()
 
 void TfrmAncestroInicialERP::AfterConstruction()
 {
+    FClassName = QString::fromLatin1(metaObject()->className());
     if (objectName().isEmpty()) {
         QString name = ClassName();
         if (name.startsWith(QLatin1Char('T')))
@@ -226,7 +227,9 @@ void TfrmAncestroInicialERP::DoCreate()
 
 QString TfrmAncestroInicialERP::ClassName() const
 {
-    return QString::fromLatin1(metaObject()->className());
+    // Kept from creation: while the window is destroyed its Qt class is
+    // already the ancestor's.
+    return FClassName.isEmpty() ? QString::fromLatin1(metaObject()->className()) : FClassName;
 }
 
 void TfrmAncestroInicialERP::FormCreate()
@@ -299,7 +302,10 @@ void TfrmAncestroInicialERP::FormDestroy()
     delete ffrmMirvaSplash;
     ffrmMirvaSplash = nullptr;
     if (AdministraVentanas) {
-        AdministraVentanas->SavePosition();
+        // A descendant's place was kept when it closed: by now its class
+        // reads as this one, which would file the place under another name.
+        if (QString::fromLatin1(metaObject()->className()) == ClassName())
+            AdministraVentanas->SavePosition();
         AdministraVentanas.reset();
     }
     FNumericControls.clear();
@@ -696,6 +702,8 @@ void TfrmAncestroInicialERP::closeEvent(QCloseEvent *e)
         return;
     }
     e->accept();
+    if (AdministraVentanas)
+        AdministraVentanas->SavePosition();
     if (FModalLoop) {
         if (FModalResult == mrNone)
             FModalResult = mrCancel;

@@ -14,7 +14,13 @@
 //     with new alone: the creation step (FormCreate) runs after every
 //     constructor, as the platform does it;
 //   - free your own objects in your destructor: this class's FormDestroy runs
-//     from its own destructor.
+//     from its own destructor (the window's place is kept when it closes);
+//   - the window opens centred (its "Position" property, poDesktopCenter);
+//     one that should open where the user left it sets
+//     setProperty("Position", int(poDesigned)) in its constructor;
+//   - the shortcuts in force are the rows of the shortcut table for the
+//     window's IDConfigKey (read at the first show): an action without a row
+//     has no shortcut, except those with tag 1, which keep their own.
 //
 // What it gives: a per-user settings folder per window and company, the
 // configurable shortcuts of its action lists, the on-screen keyboard, the
@@ -349,6 +355,7 @@ private:
 
     QString fIDForm;
     QString fIDConfigKey;
+    QString FClassName;
     int FHelpContext = 0;
     int FModalResult = mrNone;
     QEventLoop *FModalLoop = nullptr;

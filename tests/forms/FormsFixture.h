@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,12 @@ protected:
         platform::ui::ApplicationShell::SetExceptionHandler({});
         platform::ui::ApplicationShell::SetHelpHook({});
         platform::ui::ApplicationShell::SetKeyHook({});
+        if (platform::ui::ApplicationShell::Terminated()) {
+            // Closing a main form asked the event loop to end: a short run of
+            // the application's loop takes that request back for later tests.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
         platform::ui::ApplicationShell::ResetTerminated();
         Inicializacion = nullptr;
         context.reset();

@@ -102,7 +102,14 @@ public:
     QLineEdit *txtOtro;
     TFormAction *actContar;
     int Ejecuciones = 0;
+    int Refrescos = 0;
     std::function<void()> AlMostrar;
+
+    void RefrescarMaestro() override
+    {
+        ++Refrescos;
+        TfrmAncestroConsultas::RefrescarMaestro();
+    }
 
 protected:
     void FormShow() override
