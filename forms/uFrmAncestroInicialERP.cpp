@@ -22,6 +22,7 @@
 #include "foundation/uQvRadUtils.h"
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvWriteToLog.h"
+#include "platform/remoting/WindowMessages.h"
 #include "platform/ui/ApplicationShell.h"
 #include "platform/win/CommandLine.h"
 #include "platform/win/Installation.h"
@@ -115,7 +116,48 @@ int grupo(const QString &text)
     return ok ? v : 0;
 }
 
+// Empties a combo on a double click.
+class TLimpiarConDobleClick : public QObject
+{
+public:
+    explicit TLimpiarConDobleClick(QComboBox *combo) : QObject(combo), m_combo(combo) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        if (m_combo->isEditable())
+            m_combo->clearEditText();
+        m_combo->setCurrentIndex(-1);
+        return true;
+    }
+
+private:
+    QComboBox *m_combo;
+};
+
 } // namespace
+
+QMenu *PopupMenuOf(const QWidget *Control)
+{
+    return Control ? qobject_cast<QMenu *>(Control->property("PopupMenu").value<QObject *>()) : nullptr;
+}
+
+void SetPopupMenu(QWidget *Control, QMenu *Menu)
+{
+    if (!Control)
+        return;
+    const bool had = Control->property("PopupMenu").isValid();
+    Control->setProperty("PopupMenu", QVariant::fromValue(static_cast<QObject *>(Menu)));
+    Control->setContextMenuPolicy(Menu ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+    if (!had) {
+        QObject::connect(Control, &QWidget::customContextMenuRequested, Control, [Control](const QPoint &at) {
+            if (QMenu *menu = PopupMenuOf(Control))
+                menu->popup(Control->mapToGlobal(at));
+        });
+    }
+}
 
 void WriteMessageLog(const QString &A, const QString &B, const QString &C)
 {
@@ -255,6 +297,8 @@ void TfrmAncestroInicialERP::FormCreate()
             FInputFilterInstalled = true;
         }
         FInitMode = true;
+        if (TecladoHabilitado())
+            EscucharTeclado();
         TManagedLogFile::Write(ltAudit, QStringLiteral("CierreCorrecto;1;") + QString::number(qulonglong(winId())));
         VersionChangeToolbarReset();
         CallerScan();
@@ -553,10 +597,22 @@ bool TfrmAncestroInicialERP::event(QEvent *e)
 {
     switch (e->type()) {
     case QEvent::WindowActivate:
-        ApplicationShell::Guard(this, [this] { FormActivate(); });
+        ApplicationShell::Guard(this, [this] {
+            // Activated other than by a click: the keyboard goes back where it was.
+            if (QGuiApplication::mouseButtons() == Qt::NoButton && QvKeyboard() && TecladoHabilitado())
+                QvKeyboard()->SetPosition(FKeyboardPosition);
+            FormActivate();
+        });
         break;
     case QEvent::WindowDeactivate:
-        ApplicationShell::Guard(this, [this] { FormDeactivate(); });
+        ApplicationShell::Guard(this, [this] {
+            if (TecladoHabilitado()) {
+                // Asks the keyboard where it stands; the reply comes as WM_QVKEYBOARDSENDPOS.
+                platform::remoting::BroadcastMessage(QStringLiteral("WM_QVKEYBOARDGETPOS"), qint64(winId()), 0);
+                FEsperandoRespuesta = true;
+            }
+            FormDeactivate();
+        });
         break;
     default:
         break;
@@ -901,23 +957,42 @@ void TfrmAncestroInicialERP::RecorrerComponentes(QObject *Container)
 {
     if (!Container)
         return;
-    for (QObject *c : Container->children()) {
+    // The window's components are its descendants: controls in panels and
+    // pages, and the parts of its frames.
+    const QObjectList children = Container->children();
+    for (QObject *c : children) {
+        if (c->inherits("TDBLookupComboBoxMv")) {
+            ConfigurarLookupComboBox(static_cast<QWidget *>(c));
+            continue;
+        }
         if (auto *list = qobject_cast<TActionList *>(c)) {
             if (!FlstAction.contains(list))
                 FlstAction << list;
-        } else if (c->inherits("TDBLookupComboBoxMv")) {
-            ConfigurarLookupComboBox(static_cast<QWidget *>(c));
-        } else if (auto *combo = qobject_cast<QComboBox *>(c)) {
-            ConfigurarComboBox(combo);
+            continue;
         }
-        if (c->isWidgetType() || qobject_cast<TFormActionList *>(c) == nullptr)
+        if (auto *combo = qobject_cast<QComboBox *>(c)) {
+            ConfigurarComboBox(combo);
+            continue;
+        }
+        if (c->isWidgetType())
             RecorrerComponentes(c);
     }
 }
 
 void TfrmAncestroInicialERP::ConfigurarComboBox(QWidget *Combo)
 {
-    Q_UNUSED(Combo);
+    LogStep log("ConfigurarComboBox");
+    auto *combo = qobject_cast<QComboBox *>(Combo);
+    // A combo with a double-click handler of its own keeps it.
+    if (!combo || combo->property("OnDblClick").toBool())
+        return;
+    combo->setProperty("OnDblClick", true);
+    auto *limpiar = new TLimpiarConDobleClick(combo);
+    combo->installEventFilter(limpiar);
+    if (combo->lineEdit())
+        combo->lineEdit()->installEventFilter(limpiar);
+    if (combo->toolTip().trimmed().isEmpty())
+        combo->setToolTip(QStringLiteral("Doble click para limpiar"));
 }
 
 void TfrmAncestroInicialERP::ConfigurarGrilla(QWidget *Grid)
@@ -1507,7 +1582,33 @@ void TfrmAncestroInicialERP::KeyboardPositionReceived(const QPoint &Position)
 
 void TfrmAncestroInicialERP::KeyboardFixedStateReceived(bool Fixed)
 {
-    FFixedKeyboard = Fixed;
+    if (QApplication::activeWindow() == this)
+        FFixedKeyboard = Fixed;
+}
+
+void TfrmAncestroInicialERP::EscucharTeclado()
+{
+    using platform::remoting::MessageEndpoint;
+    auto *pos = new MessageEndpoint(this);
+    auto *fixed = new MessageEndpoint(this);
+    if (!pos->listenBroadcast(QStringLiteral("WM_QVKEYBOARDSENDPOS"))
+        || !fixed->listenBroadcast(QStringLiteral("WM_QVKEYBOARDFIXEDSTATE")))
+        TManagedLogFile::Write(ltError, logName("EscucharTeclado"));
+    connect(pos, &MessageEndpoint::messageReceived, this, [this](quint32, qint64, qint64 lParam) {
+        const QPoint p(qint16(lParam & 0xFFFF), qint16((lParam >> 16) & 0xFFFF));
+        ApplicationShell::Guard(this, [&] {
+            // Every window waiting for the place takes it; the main form also
+            // keeps it for the control that last had the keyboard.
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *f = qobject_cast<TfrmAncestroInicialERP *>(w); f && f != this && f->FEsperandoRespuesta)
+                    f->KeyboardPositionReceived(p);
+            }
+            KeyboardPositionReceived(p);
+        });
+    });
+    connect(fixed, &MessageEndpoint::messageReceived, this, [this](quint32, qint64, qint64 lParam) {
+        KeyboardFixedStateReceived((lParam & 0xFF) != 0);
+    });
 }
 
 void TfrmAncestroInicialERP::HabitacionTeclado(TTipoTeclado Tipo, TPosicionTeclado Posicion, int WorkWidth, int &W,

@@ -37,6 +37,7 @@
 #include "controls/URadPureThemeStyler.h"
 
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
@@ -58,6 +59,20 @@ class TThreadedSplash;
 class TfrmMirvaSplash;
 class TImageList;
 class TDBLookupComboBoxMv;
+
+// A reusable part of a window (a frame): the walk at the first show goes
+// through it, and the choices of its controls are stored under its name.
+class TFrame : public QFrame
+{
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+};
+
+// The popup menu of a control (its context menu); none when not set.
+QMenu *PopupMenuOf(const QWidget *Control);
+// Makes Menu the control's context menu (the control does not own it).
+void SetPopupMenu(QWidget *Control, QMenu *Menu);
 
 // Modal results, as the platform numbers them.
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
@@ -349,7 +364,8 @@ private:
     void FormDestroy();
     void VersionChangeToolbarReset();
     void CallerScan();
-    void ConfigurarTeclasSinEditor();
+    // The main form listens for the keyboard's replies.
+    void EscucharTeclado();
     void KeyboardsAroundModal(QStringList &Remembered, bool Restart);
     static quint32 TickCount();
 

@@ -9,7 +9,9 @@
 #include "data/uControlesMirva.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UKuvelException.h"
+#include "platform/remoting/WindowMessages.h"
 #include "platform/text/IniFile.h"
+#include "support/ScopedEnv.h"
 #include "platform/win/CommandLine.h"
 
 #include <QAbstractItemView>
@@ -214,6 +216,34 @@ TEST_F(AncestroInicial, EscapeInAnOpenListOrAGridEditorClosesOnlyThatEditor)
     EXPECT_FALSE(w->isVisible());
 }
 
+TEST_F(AncestroInicial, FirstShowSetsUpTheControlsOnce)
+{
+    std::unique_ptr<TfrmPruebaBase> w(TfrmAncestroInicialERP::Create<TfrmPruebaBase>(nullptr));
+    auto *conAyuda = new QComboBox(w->cxTabCtrlMain);
+    conAyuda->setToolTip(QStringLiteral("Elija la provincia"));
+    auto *frame = new TFrame(w->cxTabCtrlMain);
+    auto *enFrame = new QComboBox(frame);
+    enFrame->setEditable(true);
+    showActive(w.get());
+    EXPECT_EQ(w->FlstAction, QList<TActionList *>{w->actLst});
+    EXPECT_EQ(w->cmbTipo->toolTip(), QStringLiteral("Doble click para limpiar"));
+    EXPECT_EQ(conAyuda->toolTip(), QStringLiteral("Elija la provincia"));
+    EXPECT_EQ(enFrame->toolTip(), QStringLiteral("Doble click para limpiar"));
+
+    QTest::mouseDClick(w->cmbTipo, Qt::LeftButton);
+    EXPECT_EQ(w->cmbTipo->currentIndex(), -1);
+    EXPECT_EQ(w->cmbTipo->currentText(), QString());
+    enFrame->setEditText(QStringLiteral("Córdoba"));
+    QTest::mouseDClick(enFrame->lineEdit(), Qt::LeftButton);
+    EXPECT_EQ(enFrame->currentText(), QString());
+
+    // A second show walks nothing again.
+    w->hide();
+    w->show();
+    EXPECT_EQ(w->FlstAction.size(), 1);
+    EXPECT_EQ(logText().count(QStringLiteral("TfrmAncestroInicialERP.ConfigurarComboBox")), 6);
+}
+
 TEST_F(AncestroInicial, IdsAreKeptOnceReadWhileTheFolderFollowsTheCompany)
 {
     std::unique_ptr<TfrmPruebaBase> w(TfrmAncestroInicialERP::Create<TfrmPruebaBase>(nullptr));
@@ -337,6 +367,40 @@ TEST_F(AncestroInicial, KeyboardSettingsRoundTripAndADamagedPositionIsSkipped)
     QFile::remove(general);
     sin->GrabarConfigTeclado();
     EXPECT_FALSE(QFile::exists(general));
+}
+
+TEST_F(AncestroInicial, TheKeyboardsRepliesReachTheWindows)
+{
+    testsupport::ScopedEnv messagesDir("GENCOT_MESSAGE_DIR", dir.file(QStringLiteral("mensajes")).toUtf8());
+    platform::remoting::MessageEndpoint keyboard;
+    ASSERT_TRUE(keyboard.listenBroadcast(QStringLiteral("WM_QVKEYBOARDGETPOS")));
+    QList<qint64> asked;
+    QObject::connect(&keyboard, &platform::remoting::MessageEndpoint::messageReceived,
+                     [&](quint32, qint64 wParam, qint64) { asked << wParam; });
+
+    TfrmPruebaBase::ConTecladoAlCrear = true;
+    std::unique_ptr<TfrmPruebaBase> main(TfrmAncestroInicialERP::CreateForm<TfrmPruebaBase>());
+    std::unique_ptr<TfrmPruebaConsultas> other(TfrmAncestroInicialERP::Create<TfrmPruebaConsultas>(nullptr));
+    TfrmPruebaBase::ConTecladoAlCrear = false;
+    showActive(main.get());
+    main->FLastInputFocusedControl = main->txtNombre;
+
+    // The user drags the keyboard while the main form is active: the place is the edit's.
+    platform::remoting::BroadcastMessage(QStringLiteral("WM_QVKEYBOARDSENDPOS"), 0, (qint64(415) << 16) | 310);
+    QTRY_COMPARE_WITH_TIMEOUT(main->FKeyboardOnControlPositions.size(), 1, 3000);
+    EXPECT_EQ(main->FKeyboardOnControlPositions.at(0).first, QStringLiteral("txtNombre"));
+    EXPECT_EQ(main->FKeyboardOnControlPositions.at(0).second.X, 310);
+    EXPECT_EQ(main->FKeyboardOnControlPositions.at(0).second.Y, 415);
+    platform::remoting::BroadcastMessage(QStringLiteral("WM_QVKEYBOARDFIXEDSTATE"), 0, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(main->FFixedKeyboard, 3000);
+
+    // Leaving the window asks the keyboard where it is, naming the window.
+    showActive(other.get());
+    QTRY_VERIFY_WITH_TIMEOUT(asked.contains(qint64(main->winId())), 3000);
+    EXPECT_TRUE(main->FEsperandoRespuesta);
+    platform::remoting::BroadcastMessage(QStringLiteral("WM_QVKEYBOARDSENDPOS"), 0, (qint64(20) << 16) | 700);
+    QTRY_VERIFY_WITH_TIMEOUT(!main->FEsperandoRespuesta, 3000);
+    EXPECT_EQ(main->FKeyboardPosition, QPoint(700, 20));
 }
 
 TEST_F(AncestroInicial, KeyboardPositionOfAControlFallsBackToItsPanel)

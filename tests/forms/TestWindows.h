@@ -47,7 +47,8 @@ public:
     // What FormShow does, set by the test.
     std::function<void()> AlMostrar;
     // The installation's "MostrarTeclado", as the test wants it.
-    bool ConTeclado = false;
+    inline static bool ConTecladoAlCrear = false;
+    bool ConTeclado = ConTecladoAlCrear;
     bool TecladoHabilitado() override { return ConTeclado; }
 
 protected:
