@@ -7,9 +7,11 @@
 #include "app/uInicializacion.h"
 #include "app/uMirvaMessage.h"
 #include "app/ufrmMirvaSplash.h"
+#include "controls/UCWDBCombos.h"
 #include "controls/uFocusControlActivatingTabs.h"
 #include "data/uControlesMirva.h"
 #include "data/uShortCutText.h"
+#include "platform/db/MemData.h"
 #include "foundation/Exceptions.h"
 #include "foundation/QvShareThreadedSplash.h"
 #include "foundation/UDmImages.h"
@@ -1000,20 +1002,172 @@ void TfrmAncestroInicialERP::ConfigurarGrilla(QWidget *Grid)
     Q_UNUSED(Grid);
 }
 
+// ---------------------------------------------------------------------------
+// Lookup-combo orders
+
+namespace {
+
+// The frame a control belongs to ("" for the window's own controls).
+QString prefijoFrame(QWidget *Control)
+{
+    for (QWidget *p = Control ? Control->parentWidget() : nullptr; p && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<TFrame *>(p))
+            return p->objectName() + QLatin1Char('.');
+    }
+    return QString();
+}
+
+// The owner of a control's order items: its frame, else its window.
+QObject *duenioItems(QWidget *Control)
+{
+    for (QWidget *p = Control->parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<TFrame *>(p) || p->isWindow())
+            return p;
+    }
+    return Control;
+}
+
+platform::db::TDataSet *datasetDeLista(TDBLookupComboBoxMv *Combo)
+{
+    if (platform::db::TDataSource *ls = Combo->ListSource())
+        return ls->DataSet();
+    if (platform::db::TField *f = Combo->Field())
+        return f->LookupDataSet;
+    return nullptr;
+}
+
+bool esMemoria(platform::db::TDataSet *ds)
+{
+    return dynamic_cast<platform::db::TMemData *>(ds) != nullptr;
+}
+
+QString sinAmpersand(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+int posicionCampo(const QStringList &Fields, const QString &Name)
+{
+    for (int i = 0; i < Fields.size(); ++i) {
+        if (Fields.at(i).compare(Name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The lookup combos, among the item's owner's, whose menu holds the item.
+QList<TDBLookupComboBoxMv *> combosDelItem(QAction *Item)
+{
+    QList<TDBLookupComboBoxMv *> out;
+    QObject *owner = Item ? Item->parent() : nullptr;
+    if (!owner)
+        return out;
+    for (TDBLookupComboBoxMv *c : owner->findChildren<TDBLookupComboBoxMv *>()) {
+        QMenu *menu = PopupMenuOf(c);
+        if (menu && menu->actions().contains(Item))
+            out << c;
+    }
+    return out;
+}
+
+void marcar(TDBLookupComboBoxMv *Combo, QAction *Item)
+{
+    for (QAction *a : PopupMenuOf(Combo)->actions())
+        a->setChecked(false);
+    Item->setChecked(true);
+}
+
+} // namespace
+
 void TfrmAncestroInicialERP::ConfigurarLookupComboBox(QWidget *Combo)
 {
-    Q_UNUSED(Combo);
+    LogStep log("ConfigurarLookupComboBox");
+    auto *combo = qobject_cast<TDBLookupComboBoxMv *>(Combo);
+    if (!combo)
+        return;
+    if (!combo->OnDblClick) {
+        combo->OnDblClick = [this](TDBLookupComboBoxMv *c) { OnLookupDblClick(c); };
+        if (combo->toolTip().trimmed().isEmpty())
+            combo->setToolTip(QStringLiteral("Doble click para limpiar"));
+    }
+    platform::db::TDataSource *ls = combo->ListSource();
+    platform::db::TDataSet *ds = ls ? ls->DataSet() : nullptr;
+    if (ds && (qobject_cast<TCB4TableMV *>(ds) || esMemoria(ds)) && combo->ListField().contains(QLatin1Char(';'))) {
+        QStringList fields;
+        QString text = combo->ListField();
+        SepararCampos(fields, text);
+        if (fields.size() > 1) {
+            AddPopupToControl(combo);
+            CreateItemsOrder(combo, fields);
+        }
+    }
+    QMenu *menu = PopupMenuOf(combo);
+    const QList<QAction *> items = menu ? menu->actions() : QList<QAction *>();
+    const QString def = items.isEmpty() ? QString() : items.first()->text();
+    TRadUtils *ru = RadUtils();
+    const QString value = ru ? ru->ReadStringDef(PathConfigForm(), QStringLiteral("General.ini"), QStringLiteral("MAIN"),
+                                                 prefijoFrame(combo) + combo->objectName(), def, ptHKCU)
+                             : def;
+    if (value.isEmpty())
+        return;
+    for (QAction *item : items) {
+        if (!item->isSeparator() && sinAmpersand(item->text()).compare(sinAmpersand(value), Qt::CaseInsensitive) == 0) {
+            item->trigger();
+            break;
+        }
+    }
 }
 
 void TfrmAncestroInicialERP::AddPopupToControl(QWidget *Control)
 {
-    Q_UNUSED(Control);
+    LogStep log("AddPopupToControl");
+    if (QMenu *menu = PopupMenuOf(Control)) {
+        menu->addSeparator();
+        return;
+    }
+    auto *menu = new QMenu(this);
+    menu->setObjectName(Control->objectName() + QStringLiteral("Orden"));
+    SetPopupMenu(Control, menu);
 }
 
 void TfrmAncestroInicialERP::CreateItemsOrder(QWidget *Combo, const QStringList &Fields)
 {
-    Q_UNUSED(Combo);
-    Q_UNUSED(Fields);
+    LogStep log("CreateItemsOrder");
+    auto *combo = qobject_cast<TDBLookupComboBoxMv *>(Combo);
+    QMenu *menu = PopupMenuOf(Combo);
+    platform::db::TDataSet *ds = combo && combo->ListSource() ? combo->ListSource()->DataSet() : nullptr;
+    if (!combo || !menu || !ds)
+        return;
+    QObject *owner = duenioItems(combo);
+    auto *table = qobject_cast<TCB4TableMV *>(ds);
+    TADODataSetMV *orden = table && Inicializacion ? Inicializacion->tblOrden() : nullptr;
+    for (int i = 0; i < Fields.size(); ++i) {
+        QAction *item = nullptr;
+        if (table) {
+            if (orden && orden->Locate(QStringLiteral("Archivo;Campo"),
+                                       {platform::db::DbValue(table->TableName().toUpper()),
+                                        platform::db::DbValue(Fields.at(i).toUpper())},
+                                       0)) {
+                item = new QAction(orden->FieldByName(u"DESCRIPCIO")->AsString(), owner);
+                connect(item, &QAction::triggered, this,
+                        [this, item] { ApplicationShell::Guard(this, [&] { OnDBLookupOrderClick(item); }); });
+            }
+        } else {
+            platform::db::TField *field = ds->FieldByName(Fields.at(i));
+            item = new QAction(field->DisplayName(), owner);
+            item->setObjectName(Fields.at(i));
+            connect(item, &QAction::triggered, this,
+                    [this, item] { ApplicationShell::Guard(this, [&] { OnMemDataOrderClick(item); }); });
+        }
+        if (!item)
+            continue;
+        item->setCheckable(true);
+        menu->addAction(item);
+        if (i == 0)
+            FIMF << item;
+        if (i < Fields.size() - 1 && combo->font().pointSizeF() >= 12)
+            menu->addSeparator();
+    }
 }
 
 void TfrmAncestroInicialERP::SepararCampos(QStringList &List, QString &Text)
@@ -1032,22 +1186,78 @@ void TfrmAncestroInicialERP::SepararCampos(QStringList &List, QString &Text)
 
 void TfrmAncestroInicialERP::OnDBLookupOrderClick(QAction *Item)
 {
-    Q_UNUSED(Item);
+    for (TDBLookupComboBoxMv *combo : combosDelItem(Item)) {
+        marcar(combo, Item);
+        QStringList fields;
+        QString text = combo->ListField();
+        SepararCampos(fields, text);
+        auto *ds = qobject_cast<TCustomADODataSetMV_SQL *>(datasetDeLista(combo));
+        if (!ds || !Inicializacion)
+            continue;
+        TADODataSetMV *orden = Inicializacion->tblOrden();
+        QElapsedTimer timer;
+        timer.start();
+        const bool found = orden->Locate(QStringLiteral("Archivo;Descripcio"),
+                                         {platform::db::DbValue(ds->TableName().toUpper()),
+                                          platform::db::DbValue(sinAmpersand(Item->text()))},
+                                         0);
+        WriteMessageLog(QStringLiteral("TfrmAncestroInicialERP.OnDBLookupOrderClick"),
+                        QStringLiteral("LocateOrden: ") + QString::number(timer.elapsed()), QStringLiteral("OR"));
+        if (!found)
+            continue;
+        const QString campo = orden->FieldByName(u"CAMPO")->AsString();
+        combo->SetListFieldIndex(posicionCampo(fields, campo));
+        ds->SetIndexName(campo);
+    }
 }
 
 void TfrmAncestroInicialERP::OnMemDataOrderClick(QAction *Item)
 {
-    Q_UNUSED(Item);
+    for (TDBLookupComboBoxMv *combo : combosDelItem(Item)) {
+        marcar(combo, Item);
+        QStringList fields;
+        QString text = combo->ListField();
+        SepararCampos(fields, text);
+        auto *mem = dynamic_cast<platform::db::TMemData *>(datasetDeLista(combo));
+        if (!mem)
+            continue;
+        const int pos = posicionCampo(fields, Item->objectName());
+        combo->SetListFieldIndex(pos < 0 ? int(fields.size()) : pos);
+        const bool keep = mem->Active() && !mem->IsEmpty();
+        const platform::db::TBookmark mark = keep ? mem->GetBookmark() : 0;
+        mem->SetSortedField(Item->objectName());
+        if (keep && mem->BookmarkValid(mark))
+            mem->GotoBookmark(mark);
+    }
 }
 
 void TfrmAncestroInicialERP::OnLookupDblClick(QObject *Sender)
 {
-    Q_UNUSED(Sender);
+    if (auto *combo = qobject_cast<TDBLookupControlMV *>(Sender))
+        combo->SetKeyValue(platform::db::DbValue::null());
 }
 
 void TfrmAncestroInicialERP::GrabandoConfigUsuarioAlSalir(QObject *Container)
 {
-    Q_UNUSED(Container);
+    LogStep log("GrabandoConfigUsuarioAlSalir");
+    TRadUtils *ru = RadUtils();
+    if (!ru || !Container)
+        return;
+    // The window's combos and those of its frames, each under its frame's name.
+    for (TDBLookupComboBoxMv *combo : Container->findChildren<TDBLookupComboBoxMv *>()) {
+        QMenu *menu = PopupMenuOf(combo);
+        if (!menu)
+            continue;
+        QString value;
+        for (QAction *a : menu->actions()) {
+            if (a->isChecked()) {
+                value = sinAmpersand(a->text());
+                break;
+            }
+        }
+        ru->WriteString(PathConfigForm(), QStringLiteral("General.ini"), QStringLiteral("MAIN"),
+                        prefijoFrame(combo) + combo->objectName(), value, ptHKCU);
+    }
 }
 
 // ---------------------------------------------------------------------------

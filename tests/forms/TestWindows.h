@@ -4,6 +4,9 @@
 #include "forms/uFrmAncestroInicialERP.h"
 #include "forms/ufrmAncestroConsultas.h"
 
+#include "controls/UCWDBCombos.h"
+#include "data/uControlesMirva.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -119,4 +122,81 @@ protected:
         if (AlMostrar)
             AlMostrar();
     }
+};
+
+// A window with lookup combos: carriers by table (three list fields), the
+// same in a frame, one of a single list field, and an in-memory list in a
+// 12-point font.
+class TfrmPruebaLookups : public TfrmAncestroInicialERP
+{
+    Q_OBJECT
+public:
+    explicit TfrmPruebaLookups(QWidget *AOwner = nullptr) : TfrmAncestroInicialERP(AOwner)
+    {
+        setObjectName(QStringLiteral("frmPruebaLookups"));
+        tblTransportes = tabla(QStringLiteral("tblTransportes"));
+        tblTransportesFrame = tabla(QStringLiteral("tblTransportesFrame"));
+        memZonas = new TCustomMemDataMv(this);
+        memZonas->AddField(QStringLiteral("CODIGO"), platform::db::ftString, 2)->DisplayLabel = QStringLiteral("Código");
+        memZonas->AddField(QStringLiteral("NOMBRE"), platform::db::ftString, 30)->DisplayLabel = QStringLiteral("Zona");
+        memZonas->Open();
+        for (const auto &[c, n] : {std::pair{"02", "Sur"}, std::pair{"01", "Norte"}, std::pair{"03", "Oeste"}}) {
+            memZonas->Append();
+            memZonas->FieldByName(u"CODIGO")->SetAsString(QString::fromLatin1(c));
+            memZonas->FieldByName(u"NOMBRE")->SetAsString(QString::fromLatin1(n));
+            memZonas->Post();
+        }
+        cboTransporte = combo(cxTabCtrlMain, QStringLiteral("cboTransporte"), tblTransportes,
+                              QStringLiteral("NOMBRE_TRA;COD_TRANSP;CUIT_TRANS"));
+        frmeDestino = new TFrame(cxTabCtrlMain);
+        frmeDestino->setObjectName(QStringLiteral("frmeDestino"));
+        new QVBoxLayout(frmeDestino);
+        cboTransporteFrame = combo(frmeDestino, QStringLiteral("cboTransporte"), tblTransportesFrame,
+                                   QStringLiteral("NOMBRE_TRA;COD_TRANSP"));
+        cboSimple = combo(cxTabCtrlMain, QStringLiteral("cboSimple"), tabla(QStringLiteral("tblSimple")),
+                          QStringLiteral("NOMBRE_TRA"));
+        cboZona = new TDBLookupComboBoxMv(cxTabCtrlMain);
+        cboZona->setObjectName(QStringLiteral("cboZona"));
+        auto *ds = new platform::db::TDataSource(this);
+        ds->SetDataSet(memZonas);
+        cboZona->SetListSource(ds);
+        cboZona->SetKeyField(QStringLiteral("CODIGO"));
+        cboZona->SetListField(QStringLiteral("CODIGO;NOMBRE"));
+        QFont f = cboZona->font();
+        f.setPointSize(12);
+        cboZona->setFont(f);
+        cxTabCtrlMainLayout->addWidget(cboZona);
+    }
+
+    TCB4TableMV *tabla(const QString &name)
+    {
+        auto *t = new TCB4TableMV(this);
+        t->setObjectName(name);
+        t->SetdatabaseName(QStringLiteral("dbForms"));
+        t->SetTableName(QStringLiteral("GVA24"));
+        t->SetIndexName(QStringLiteral("ID_GVA24"));
+        t->Open();
+        return t;
+    }
+    TDBLookupComboBoxMv *combo(QWidget *parent, const QString &name, TCB4TableMV *table, const QString &fields)
+    {
+        auto *c = new TDBLookupComboBoxMv(parent);
+        c->setObjectName(name);
+        auto *ds = new platform::db::TDataSource(this);
+        ds->SetDataSet(table);
+        c->SetListSource(ds);
+        c->SetKeyField(QStringLiteral("COD_TRANSP"));
+        c->SetListField(fields);
+        parent->layout()->addWidget(c);
+        return c;
+    }
+
+    TCB4TableMV *tblTransportes;
+    TCB4TableMV *tblTransportesFrame;
+    TCustomMemDataMv *memZonas;
+    TDBLookupComboBoxMv *cboTransporte;
+    TFrame *frmeDestino;
+    TDBLookupComboBoxMv *cboTransporteFrame;
+    TDBLookupComboBoxMv *cboSimple;
+    TDBLookupComboBoxMv *cboZona;
 };
