@@ -1501,6 +1501,9 @@ void TfrmAncestroInicialERP::FillStatusBar(QStatusBar *StatusBar)
     if (panels.size() > 3)
         panels.at(3)->SetText(TCommercialName::GetFromFileVersion(
             TCommercialName::GetFileVersion(QCoreApplication::applicationFilePath())));
+    // A sixth of the window, but a name is never cut.
+    for (int i = 0; i < panels.size() && i < 4; ++i)
+        panels.at(i)->SetWidth(std::max(w, panels.at(i)->sizeHint().width()));
 }
 
 // ---------------------------------------------------------------------------
