@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 
@@ -516,6 +517,7 @@ TDBLookupComboBoxMv::TDBLookupComboBoxMv(QWidget *parent) : TDBLookupControlMV(p
     // As wide as a combo box's arrow, so the two kinds of combo look alike side by side.
     FButtonWidth = std::max(QvEditButton::ButtonWidth(this), 18);
     setMouseTracking(true);
+    setDragEnabled(true);
     resize(145, height());
     ApplyHeight();
     ApplyMargins();
@@ -1030,4 +1032,62 @@ void TDBLookupComboBoxMv::leaveEvent(QEvent *e)
     FMouseInControl = false;
     update();
     QLineEdit::leaveEvent(e);
+}
+
+bool TDBLookupComboBoxMv::AcceptsDrop(const QDropEvent *e) const
+{
+    return QvEditButton::IsTextFromEdit(e) && !ReadOnly() && DataSource() && DataSource()->AutoEdit;
+}
+
+void TDBLookupComboBoxMv::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (AcceptsDrop(e))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TDBLookupComboBoxMv::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (AcceptsDrop(e))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TDBLookupComboBoxMv::dropEvent(QDropEvent *e)
+{
+    // The dragged text becomes a search, as if it had been typed.
+    const QString S = e->mimeData() ? e->mimeData()->text() : QString();
+    const QString remembered = text();
+    const bool own = e->source() == this;
+    if (own && hasSelectedText()) {
+        const int P = cursorPositionAt(e->position().toPoint());
+        if (P >= selectionStart() && P < selectionStart() + selectedText().size()) {
+            e->ignore();
+            return;
+        }
+        del();
+    }
+    ApplicationShell::Guard(this, [&] {
+        try {
+            setFocus();
+            setText(S);
+            if (!FSearching) {
+                DropDown();
+                FSearching = true;
+                selectAll();
+            }
+            SearchKey(22);
+            deselect();
+            setCursorPosition(int(S.size()));
+            QvEditButton::AcceptTextDrop(e);
+            if (own)
+                e->setDropAction(Qt::CopyAction);
+        } catch (...) {
+            setText(remembered);
+            e->ignore();
+            throw;
+        }
+    });
 }

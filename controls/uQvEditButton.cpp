@@ -2,6 +2,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QDropEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -93,4 +98,17 @@ int QvEditButton::CharCodeOf(const QKeyEvent *e)
     if (t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.at(0).unicode() >= 32)
         return t.at(0).unicode();
     return 0;
+}
+
+bool QvEditButton::IsTextFromEdit(const QDropEvent *e)
+{
+    QObject *src = e->source();
+    return e->mimeData() && e->mimeData()->hasText() &&
+           (qobject_cast<QLineEdit *>(src) || qobject_cast<QPlainTextEdit *>(src) || qobject_cast<QTextEdit *>(src));
+}
+
+void QvEditButton::AcceptTextDrop(QDropEvent *e)
+{
+    e->setDropAction(e->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction);
+    e->accept();
 }
