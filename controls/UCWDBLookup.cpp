@@ -877,26 +877,25 @@ void TDBLookupComboBoxMv::keyPressEvent(QKeyEvent *e)
             return;
         }
         const int code = charCodeOf(e);
+        if (code == 9) {
+            // Tab moves on; leaving closes the list, accepting its row.
+            e->accept();
+            focusNextPrevChild(!(e->modifiers() & Qt::ShiftModifier));
+            return;
+        }
         if (code == 0) {
             QLineEdit::keyPressEvent(e);
             return;
         }
         DoKeyPress(code, e);
         e->accept();
-        if (code == 9)
-            focusNextPrevChild(!(e->modifiers() & Qt::ShiftModifier));
     });
 }
 
 bool TDBLookupComboBoxMv::event(QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        // Enter and Esc belong to the open list, not to the window's buttons.
-        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && FListVisible) {
-            ApplicationShell::Guard(this, [&] { HandleKeyPress(9); });
-        }
-    } else if (e->type() == QEvent::ShortcutOverride) {
+    // Enter and Esc belong to the open list, not to the window's buttons.
+    if (e->type() == QEvent::ShortcutOverride) {
         auto *k = static_cast<QKeyEvent *>(e);
         if (FListVisible && (k->key() == Qt::Key_Escape || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
             e->accept();
