@@ -1,5 +1,7 @@
 #include "uQvEditButton.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,8 +18,9 @@ namespace QvEditButton {
 
 int ButtonWidth(const QWidget *AControl)
 {
+    // A scroll bar's width, but never narrower than the system's classic 16 pixels.
     const int w = AControl->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AControl);
-    return w > 0 ? w : 16;
+    return std::max(w, 16);
 }
 
 QRect ButtonRect(const QWidget *AControl, int AButtonWidth)
