@@ -177,8 +177,15 @@ const QList<ErpTable> &ErpSchema::Tables()
           col("TIPO_DOC", "smallint"), col("IVA_L", "varchar(1)"), col("IVA_D", "varchar(1)"),
           col("COD_PROVIN", "varchar(2)"), col("COD_ZONA", "varchar(2)")},
          QString()},
-        // Customers' classifier items (the codes a classifier folder holds).
-        {QStringLiteral("GVA14ITC"), {col("CODE", "varchar(6)"), col("IDFOLDER", "varchar(20)")}, QString()},
+        // The customers' classifier: its folders (a folder's key begins with its
+        // parent's; "(" is the parent of the roots), the codes each folder holds,
+        // and the relations.
+        {QStringLiteral("GVA14FLD"),
+         {col("IDFOLDER", "varchar(20)"), col("IDPARENT", "varchar(20)"), col("DESCRIP", "varchar(60)"),
+          col("MODULES", "varchar(10)"), col("CLASIFMU", "bit")},
+         QString()},
+        {QStringLiteral("GVA14ITC"), {col("CODE", "varchar(15)"), col("IDFOLDER", "varchar(20)")}, QString()},
+        {QStringLiteral("GVA14REL"), {col("IDRELATION", "int"), col("DESCRIP", "varchar(60)")}, QString()},
         // Document types.
         {QStringLiteral("GVA15"),
          {col("IDENT_COMP", "varchar(3)"), col("DESCRIPCIO", "varchar(30)"), col("IVA_VTAS", "varchar(1)"),
@@ -240,6 +247,19 @@ const QList<ErpTable> &ErpSchema::Tables()
          {col("COD_CLIENTE", "varchar(6)"), col("DIRECCION", "varchar(60)"), col("LOCALIDAD", "varchar(50)"),
           col("CODIGO_POSTAL", "varchar(8)")},
          QStringLiteral("ID_DIRECCION_ENTREGA")},
+    };
+    return tables;
+}
+
+const QList<ErpTable> &ErpSchema::SystemTables()
+{
+    static const QList<ErpTable> tables = {
+        // One row per classifier, by its master table: the names of its
+        // folders, items and relations tables in the company database.
+        {QStringLiteral("ada20"),
+         {col("MASTER", "varchar(20)"), col("TblFolder", "varchar(30)"), col("TblItClasi", "varchar(30)"),
+          col("TblRelat", "varchar(30)")},
+         QString()},
     };
     return tables;
 }

@@ -35,6 +35,8 @@ public:
     };
 
     static const QList<ErpTable> &Tables();
+    // The tables of the system database.
+    static const QList<ErpTable> &SystemTables();
     static QString CreateTableSql(const ErpTable &table, const Options &options);
     // Creates the file when missing and every table not there yet.
     static void Create(const QString &file, const Options &options, const QList<ErpTable> &tables);
