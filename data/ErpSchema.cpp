@@ -6,6 +6,8 @@
 #include "platform/db/SqliteBackend.h"
 #include "platform/db/TextFold.h"
 
+#include <algorithm>
+
 using namespace platform::db;
 
 namespace {
@@ -13,6 +15,16 @@ namespace {
 ErpColumn col(const char *name, const char *type, bool notNull = false)
 {
     return {QString::fromLatin1(name), QString::fromLatin1(type), notNull};
+}
+
+QList<ErpIndex> indexesOf(const QList<ErpTable> &tables)
+{
+    QList<ErpIndex> found;
+    for (const ErpIndex &i : ErpSchema::Indexes())
+        if (std::any_of(tables.begin(), tables.end(),
+                        [&](const ErpTable &t) { return t.name.compare(i.table, Qt::CaseInsensitive) == 0; }))
+            found << i;
+    return found;
 }
 
 } // namespace
@@ -264,6 +276,70 @@ const QList<ErpTable> &ErpSchema::SystemTables()
     return tables;
 }
 
+const QList<ErpIndex> &ErpSchema::Indexes()
+{
+    auto idx = [](const char *table, std::initializer_list<const char *> columns) {
+        ErpIndex i{QString::fromLatin1(table), {}};
+        for (const char *c : columns)
+            i.columns << QString::fromLatin1(c);
+        return i;
+    };
+    static const QList<ErpIndex> indexes = {
+        // Documents by type and number (manual loads, lines, write-back), by
+        // date (the selection's range) and by customer.
+        idx("GVA12", {"T_COMP", "N_COMP"}),
+        idx("GVA12", {"FECHA_EMIS"}),
+        idx("GVA12", {"COD_CLIENT"}),
+        idx("STA14", {"N_COMP", "T_COMP", "TCOMP_IN_S"}),
+        idx("STA14", {"FECHA_MOV"}),
+        idx("STA14", {"COD_PRO_CL"}),
+        idx("STA14", {"TCOMP_IN_S", "NCOMP_IN_S"}),
+        idx("GVA53", {"T_COMP", "N_COMP"}),
+        idx("STA20", {"TCOMP_IN_S", "NCOMP_IN_S"}),
+        idx("GVA38", {"T_COMP", "N_COMP"}),
+        // The masters the selection joins, by their codes.
+        idx("GVA14", {"COD_CLIENT"}),
+        idx("GVA24", {"COD_TRANSP"}),
+        idx("GVA18", {"COD_PROVIN"}),
+        idx("GVA23", {"COD_VENDED"}),
+        idx("GVA05", {"COD_ZONA"}),
+        idx("STA11", {"COD_ARTICU"}),
+        idx("GVA125", {"RENTA_PROD"}),
+        // The classifier's items by folder and by code.
+        idx("GVA14ITC", {"IDFOLDER"}),
+        idx("GVA14ITC", {"CODE"}),
+        idx("GVA14FLD", {"IDFOLDER"}),
+    };
+    return indexes;
+}
+
+QString ErpSchema::CreateIndexSql(const ErpIndex &index)
+{
+    QStringList columns;
+    for (const QString &c : index.columns)
+        columns << SqlDialect::quoteIdentifier(c);
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(SqlDialect::quoteIdentifier(index.name()), SqlDialect::quoteIdentifier(index.table),
+             columns.join(QStringLiteral(", ")));
+}
+
+void ErpSchema::CreateIndexes(const QString &file, const QList<ErpTable> &tables)
+{
+    DbCall([&] {
+        SqliteBackend db(file, true);
+        db.open();
+        db.beginTransaction(DbBackend::TransactionMode::Immediate);
+        try {
+            for (const ErpIndex &i : indexesOf(tables))
+                db.execute(CreateIndexSql(i));
+            db.commit();
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    });
+}
+
 QString ErpSchema::CreateTableSql(const ErpTable &table, const Options &options)
 {
     QStringList parts;
@@ -296,6 +372,9 @@ void ErpSchema::Create(const QString &file, const Options &options, const QList<
         try {
             for (const ErpTable &t : tables)
                 db.execute(CreateTableSql(t, options));
+            if (options.indexes)
+                for (const ErpIndex &i : indexesOf(tables))
+                    db.execute(ErpSchema::CreateIndexSql(i));
             db.commit();
         } catch (...) {
             db.rollback();
