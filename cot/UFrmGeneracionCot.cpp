@@ -2,6 +2,7 @@
 
 #include "UFrmConfiguracion.h"
 #include "UFrmDetalleCot.h"
+#include "ufrmSeleccionComprobante.h"
 #include "udmGeneracionCOT.h"
 
 #include "app/ModalRunner.h"
@@ -440,8 +441,8 @@ void TfrmMain::CrearAcciones()
     ApplicationShell::SetActionUpdate(actBorrar, [this](QAction *a) { actBorrarUpdate(a); });
     ApplicationShell::SetActionUpdate(actLimpiarGrilla, [this](QAction *a) { actLimpiarGrillaUpdate(a); });
     ApplicationShell::SetActionUpdate(actEnviarExcel, [this](QAction *a) { actEnviarExcelUpdate(a); });
-    // Not part of the program yet: the document-selection dialog and the listings.
-    for (QAction *a : {actSeleccionarComprobantes, actCompAceptados, actCompRechazados, actErroresdeenvio})
+    // Not part of the program yet: the listings.
+    for (QAction *a : {actCompAceptados, actCompRechazados, actErroresdeenvio})
         ApplicationShell::SetActionUpdate(a, [](QAction *a) { a->setEnabled(false); });
 }
 
@@ -745,8 +746,9 @@ void TfrmMain::ActualizarAcciones()
     actBorrarUpdate(actBorrar);
     actLimpiarGrillaUpdate(actLimpiarGrilla);
     actEnviarExcelUpdate(actEnviarExcel);
-    for (QAction *a : {actSeleccionarComprobantes, actCompAceptados, actCompRechazados, actErroresdeenvio})
+    for (QAction *a : {actCompAceptados, actCompRechazados, actErroresdeenvio})
         a->setEnabled(false);
+    actSeleccionarComprobantes->setEnabled(true);
     actSalir->setEnabled(true);
     ActConfigConsulta->setEnabled(true);
 }
@@ -879,7 +881,9 @@ void TfrmMain::actSalirExecute()
 
 void TfrmMain::actSeleccionarComprobantesExecute()
 {
-    // The document-selection dialog is not part of the program yet; the action stays disabled.
+    TfrmSeleccionComprobante dialogo(nullptr, FModulo);
+    dialogo.resize(750, dialogo.height());
+    RunModal(dialogo);
 }
 
 void TfrmMain::actLimpiarGrillaExecute()
