@@ -7,6 +7,7 @@
 #include "app/uInicializacion.h"
 #include "app/uMirvaMessage.h"
 #include "controls/UCWDBCombos.h"
+#include "controls/UCWPeriod.h"
 #include "controls/UGridDelegates.h"
 #include "forms/UClasificador.h"
 #include "foundation/UDmImages.h"
@@ -131,11 +132,10 @@ QString Valor(const TDBLookupComboBoxMv *lookup)
     return v.isEmptyOrNull() ? QString() : v.toString();
 }
 
-// An empty mask of a date reads as no date.
-QString TextoFecha(const QLineEdit *edit)
+// A date as the selection reads it, day first; empty without a date.
+QString TextoFecha(const TDateMv *edit)
 {
-    const QString text = edit->text();
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }) ? text : QString();
+    return edit->IsEmpty() ? QString() : edit->DateTime().toDate().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace
@@ -283,11 +283,14 @@ void TfrmSeleccionComprobante::CrearControles()
     DBLookupTipoComp = lookup(cxGroupBox1, "DBLookupTipoComp");
     DBLookupDesdeNum = lookup(cxGroupBox1, "DBLookupDesdeNum");
     DBLookupHastaNum = lookup(cxGroupBox1, "DBLookupHastaNum");
-    dtDesdeFecha = edit(cxGroupBox1, "dtDesdeFecha");
-    dtHastaFecha = edit(cxGroupBox1, "dtHastaFecha");
-    for (QLineEdit *e : {dtDesdeFecha, dtHastaFecha}) {
-        e->setInputMask(QStringLiteral("99/99/9999;_"));
-        e->setMaximumWidth(100);
+    dtDesdeFecha = new TDateMv(cxGroupBox1);
+    dtDesdeFecha->setObjectName(QStringLiteral("dtDesdeFecha"));
+    dtHastaFecha = new TDateMv(cxGroupBox1);
+    dtHastaFecha->setObjectName(QStringLiteral("dtHastaFecha"));
+    for (TDateMv *e : {dtDesdeFecha, dtHastaFecha}) {
+        // No date until the user types one.
+        e->Clear();
+        e->setMaximumWidth(120);
     }
     g1->addWidget(etiqueta(cxGroupBox1, "lblTipoComp", QStringLiteral("Tipo: "), DBLookupTipoComp), 0, 0);
     g1->addWidget(DBLookupTipoComp, 0, 1);
@@ -762,8 +765,8 @@ void TfrmSeleccionComprobante::LimpiarFiltros()
         l->clear();
     }
     txtLocalidad->clear();
-    dtDesdeFecha->clear();
-    dtHastaFecha->clear();
+    dtDesdeFecha->Clear();
+    dtHastaFecha->Clear();
     actHabitualesExecute();
     cxCheckBox1->setChecked(false);
 }

@@ -28,6 +28,7 @@ class QTableView;
 class QToolBar;
 class TdmGenCOT;
 class TDBLookupComboBoxMv;
+class TDateMv;
 class TFixedListDelegate;
 namespace platform::db {
 class TDataSetModel;
@@ -48,7 +49,7 @@ public:
     QSplitter *cxSplitter1;
     QGroupBox *cxGroupBox1, *cxGroupBox2, *cxGroupBox3;
     TDBLookupComboBoxMv *DBLookupTipoComp, *DBLookupDesdeNum, *DBLookupHastaNum;
-    QLineEdit *dtDesdeFecha, *dtHastaFecha;
+    TDateMv *dtDesdeFecha, *dtHastaFecha;
     QRadioButton *cxRadioButton1, *cxRadioButton2, *cxRadioButton3;
     QLabel *lblCliente, *lblTransporte;
     TDBLookupComboBoxMv *DBLookupCliente, *DBLookupProvincia;

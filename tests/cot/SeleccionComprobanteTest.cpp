@@ -9,6 +9,7 @@
 #include "app/ModalRunner.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UGridDelegates.h"
+#include "controls/UCWPeriod.h"
 #include "forms/UClasificador.h"
 #include "forms/ufrmSeleccionRubros.h"
 #include "foundation/UQvTextHelpers.h"
@@ -159,8 +160,11 @@ TEST_F(SeleccionDialogo, FiltersReachTheSelection)
         {"dates, carrier and processed documents",
          [this] {
              form->edImporteMinimo->setText(QStringLiteral("0"));
-             form->dtDesdeFecha->setText(QStringLiteral("10/12/2026"));
-             form->dtHastaFecha->setText(QStringLiteral("10/12/2026"));
+             form->dtDesdeFecha->setFocus();
+             QTest::keyClicks(form->dtDesdeFecha, QStringLiteral("10122026"));
+             form->dtHastaFecha->setFocus();
+             QTest::keyClicks(form->dtHastaFecha, QStringLiteral("10122026"));
+             form->txtLocalidad->setFocus();
              Type(form->DBLookupTransporte, QStringLiteral("Transportes"));
              form->chkComprobantesProcesados->setChecked(true);
          },
@@ -312,7 +316,7 @@ TEST_F(SeleccionDialogo, ClearingEmptiesFiltersAndCandidates)
 {
     Type(form->DBLookupTipoComp, QStringLiteral("FAC"));
     form->txtLocalidad->setText(QStringLiteral("Berazategui"));
-    form->dtDesdeFecha->setText(QStringLiteral("01/12/2026"));
+    form->dtDesdeFecha->SetDateTime(DbValue::fromDate(QDate(2026, 12, 1)));
     form->cxRadioButton2->click();
     form->edImporteMinimo->clear();
     Obtener();
@@ -320,7 +324,7 @@ TEST_F(SeleccionDialogo, ClearingEmptiesFiltersAndCandidates)
     QTest::keyClick(form.get(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(form->DBLookupTipoComp->text().trimmed().isEmpty());
     EXPECT_TRUE(form->txtLocalidad->text().isEmpty());
-    EXPECT_FALSE(form->dtDesdeFecha->text().contains(u'1'));
+    EXPECT_TRUE(form->dtDesdeFecha->IsEmpty());
     EXPECT_TRUE(form->cxRadioButton1->isChecked());
     EXPECT_EQ(form->TipoCliente(), QStringLiteral("H"));
     EXPECT_FALSE(dm->cmdSeleccionComprobantesB->Active());
