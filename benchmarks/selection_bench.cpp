@@ -6,13 +6,17 @@
 //
 // Each step is timed and printed against its floor, one plain indexed query
 // reading the same rows:
-//   Seleccion   the selection dialog's query and the filling of its list
-//   Aceptar     the ticked rows copied into the selection grid
+//   Seleccion   the selection dialog's "&Obtener comprobantes": the query,
+//               the filling of its list and the list shown
+//   Aceptar     the dialog's "&Aceptar": every row ticked, copied into the
+//               selection grid
 //   GenerarASCII the COT file written (the post goes to a closed local port)
 #include "cot/uDemoInstallation.h"
 #include "cot/udmGeneracionCOT.h"
+#include "cot/ufrmSeleccionComprobante.h"
 
 #include "app/MessageBoxPresenter.h"
+#include "controls/UCWPeriod.h"
 #include "data/ErpSchema.h"
 #include "data/uControlesMirva.h"
 #include "platform/db/SqliteBackend.h"
@@ -21,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -143,12 +148,25 @@ struct Fixture
         dm->Transporte = QStringLiteral("T01");
     }
 
-    bool Seleccionar()
+    // The dialog as the user leaves it: the day in both dates, no minimums.
+    std::unique_ptr<TfrmSeleccionComprobante> Dialogo()
     {
-        dm->Tipo_Carga = 2;
-        return dm->ObtenerComprobantes(QString(), QString(), QString(), kDia, kDia, QStringLiteral("H"), QString(),
-                                       QString(), QString(), QString(), QString(), QString(), QString(), false,
-                                       QStringLiteral("0"), QStringLiteral("0"), false);
+        auto f = std::make_unique<TfrmSeleccionComprobante>(nullptr, dm.get());
+        f->show();
+        QCoreApplication::processEvents();
+        const DbValue dia = DbValue::fromDate(QDate::fromString(kDia, QStringLiteral("dd/MM/yyyy")));
+        f->dtDesdeFecha->SetDateTime(dia);
+        f->dtHastaFecha->SetDateTime(dia);
+        f->edImporteMinimo->clear();
+        f->edCantidadMinima->clear();
+        return f;
+    }
+
+    // "&Obtener comprobantes", and the list painted.
+    void Obtener(TfrmSeleccionComprobante &f)
+    {
+        f.cxButton1Click();
+        QCoreApplication::processEvents();
     }
 };
 
@@ -226,16 +244,21 @@ void BM_Seleccion(benchmark::State &state)
 {
     Fixture &f = Shared();
     double seconds = 0;
+    int filas = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        auto dialogo = f.Dialogo();
+        state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        if (!f.Seleccionar()) {
-            state.SkipWithError("the selection failed");
-            return;
-        }
+        f.Obtener(*dialogo);
         seconds = Seconds(t);
+        filas = dialogo->cxCantSelected->text().toInt();
+        state.PauseTiming();
+        dialogo.reset();
+        state.ResumeTiming();
     }
-    state.counters["filas"] = f.dm->cmdSeleccionComprobantesB->RecordCount();
+    state.counters["filas"] = filas;
     Report(state, seconds, f.floorDocumentos);
 }
 BENCHMARK(BM_Seleccion)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -246,21 +269,19 @@ void BM_Aceptar(benchmark::State &state)
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        f.Seleccionar();
-        TCustomMemDataMv *b = f.dm->cmdSeleccionComprobantesB;
-        for (b->First(); !b->Eof(); b->Next()) {
-            b->Edit();
-            b->FieldByName(u"Seleccion")->SetAsBoolean(true);
-            b->Post();
-        }
+        auto dialogo = f.Dialogo();
+        f.Obtener(*dialogo);
+        dialogo->actSeleccionarExecute();
         f.dm->cmdSeleccionComprobantes->Close();
         f.dm->cmdSeleccionComprobantes->Open();
-        f.dm->Tipo_Carga = 3;
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        f.dm->SincronizarGrillaSeleccionConGrillaAscii();
+        dialogo->actAceptarExecute();
         seconds = Seconds(t);
+        state.PauseTiming();
+        dialogo.reset();
+        state.ResumeTiming();
     }
     state.counters["filas"] = f.dm->cmdSeleccionComprobantes->RecordCount();
     Report(state, seconds, f.floorDocumentos);

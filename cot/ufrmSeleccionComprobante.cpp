@@ -402,6 +402,8 @@ void TfrmSeleccionComprobante::CrearControles()
     cxGrid1DBTableView1->verticalHeader()->hide();
     cxGrid1DBTableView1->verticalHeader()->setDefaultSectionSize(22);
     cxGrid1DBTableView1->horizontalHeader()->setStretchLastSection(true);
+    // Columns are fitted to the rows in sight, not to every candidate of a long list.
+    cxGrid1DBTableView1->horizontalHeader()->setResizeContentsPrecision(30);
     ModeloCandidatos = new TDataSetModel(cxGrid1DBTableView1);
     ModeloCandidatos->SetDataSet(FModulo ? FModulo->cmdSeleccionComprobantesB : nullptr);
     ModeloCandidatos->AttachView(cxGrid1DBTableView1);
