@@ -38,6 +38,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -316,27 +317,29 @@ void TfrmMain::CrearPaginaSeleccion()
     cxGridDBTableView2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                         | QAbstractItemView::AnyKeyPressed);
     // Only the amount, the kilograms, the destination and the delivery address are edited.
-    auto soloLectura = [](const TField *f) {
-        static const QStringList editables = {QStringLiteral("ImporteConImpuesto"), QStringLiteral("TotalKilogramos"),
-                                              QStringLiteral("Destino"), QStringLiteral("Dom_Trans")};
-        return !editables.contains(f->FieldName(), Qt::CaseInsensitive);
-    };
+    cxGridDBTableView2->setItemDelegate(new TReadOnlyDelegate(cxGridDBTableView2));
     if (FModulo)
-        for (TField *f : FModulo->cmdSeleccionComprobantes->Fields())
-            if (FColumnasSeleccion.contains(f->FieldName(), Qt::CaseInsensitive) && soloLectura(f))
-                f->ReadOnly = true;
+        FModulo->cmdSeleccionComprobantes->FieldByName(u"ImporteConImpuesto")->DisplayLabel =
+            QStringLiteral("Importe con impuesto");
     auto *importe = new TNumericFieldDelegate(cxGridDBTableView2);
     auto *kilos = new TNumericFieldDelegate(cxGridDBTableView2, 9);
     DelegadoDestino = new TFixedListDelegate(cxGridDBTableView2);
     auto *detalle = new TLinkDelegate(cxGridDBTableView2);
-    auto asignar = [this, importe, kilos, detalle] {
+    auto *domicilio = new QStyledItemDelegate(cxGridDBTableView2);
+    auto asignar = [this, importe, kilos, detalle, domicilio] {
+        for (int c = 0; c < ModeloSeleccion->columnCount(); ++c)
+            cxGridDBTableView2->setItemDelegateForColumn(c, nullptr);
+        if (ModeloSeleccion->columnCount() == 0)
+            return;
+        cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("Dom_Trans")), domicilio);
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("ImporteConImpuesto")), importe);
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("TotalKilogramos")), kilos);
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("Destino")), DelegadoDestino);
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("Detalle")), detalle);
     };
-    if (FModulo)
-        asignar();
+    // Columns exist while the table is open; each reset places the editors again.
+    connect(ModeloSeleccion, &QAbstractItemModel::modelReset, this, asignar);
+    asignar();
     connect(DelegadoDestino, &TFixedListDelegate::valueCommitted, this,
             [this](const QModelIndex &, const QString &valor) {
                 ApplicationShell::Guard(this, [&] { cxGridDBTableView2DestinoPropertiesValidate(valor); });
