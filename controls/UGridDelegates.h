@@ -57,6 +57,19 @@ private:
     QStringList FItems;
 };
 
+// A cell shown as any other but never edited (the grid's read-only columns
+// over fields the program itself still writes).
+class TReadOnlyDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return nullptr;
+    }
+};
+
 // A read-only cell shown as a link; one click on it emits clicked.
 class TLinkDelegate : public QStyledItemDelegate
 {

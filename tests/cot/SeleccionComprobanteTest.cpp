@@ -4,6 +4,7 @@
 // window's grid and clearing.
 #include "CotFixture.h"
 
+#include "cot/UFrmGeneracionCot.h"
 #include "cot/ufrmSeleccionComprobante.h"
 
 #include "app/ModalRunner.h"
@@ -346,4 +347,51 @@ TEST_F(SeleccionDialogo, ModuleXOffersOnlyTheCustomerAsDestination)
     EXPECT_FALSE(x.DBLookupTransporte->isEnabled());
     EXPECT_FALSE(x.findChild<QLabel *>(QStringLiteral("lblTransporte"))->isEnabled());
     EXPECT_EQ(form->DelegadoDestino->Items(), L({"Cliente", "Transportista"}));
+}
+
+TEST_F(SeleccionDialogo, DetailLinkShowsTheDocumentsLines)
+{
+    form->edImporteMinimo->clear();
+    form->edCantidadMinima->clear();
+    Obtener();
+    const int row = int(Candidatos().indexOf(QStringLiteral("A000100000101")));
+    ASSERT_GE(row, 0);
+    QStringList articles;
+    QString title;
+    SetModalRunner([&](QDialog &d) {
+        title = d.windowTitle();
+        articles = Column(dm->cmdDetalleGrilla, "Cod_Articu");
+        return int(QDialog::Rejected);
+    });
+    QTableView *grid = form->cxGrid1DBTableView1;
+    // "Detalle" is the last of the fifteen columns shown.
+    const int detalle = grid->horizontalHeader()->logicalIndex(14);
+    grid->scrollTo(grid->model()->index(row, detalle));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, detalle)).center());
+    EXPECT_EQ(title, QStringLiteral("Detalle de Comprobantes"));
+    EXPECT_EQ(articles, L({"ART001", "ART002"}));
+}
+
+TEST_F(SeleccionDialogo, MainWindowOpensTheDialogAndReceivesTheAcceptedDocuments)
+{
+    form.reset();
+    TfrmMain main(nullptr, dm.get());
+    QString opened;
+    SetModalRunner([&](QDialog &d) {
+        auto *dialogo = qobject_cast<TfrmSeleccionComprobante *>(&d);
+        if (!dialogo)
+            return int(QDialog::Rejected);
+        opened = d.objectName();
+        d.show();
+        dialogo->edImporteMinimo->setText(QStringLiteral("0"));
+        dialogo->cxRadioButton2->click();
+        dialogo->cxButton1Click();
+        dialogo->actSeleccionarExecute();
+        dialogo->actAceptar->trigger();
+        return d.result();
+    });
+    ASSERT_TRUE(main.actSeleccionarComprobantes->isEnabled());
+    main.actSeleccionarComprobantes->trigger();
+    EXPECT_EQ(opened, QStringLiteral("frmSeleccionComprobante"));
+    EXPECT_EQ(Sorted(Column(dm->cmdSeleccionComprobantes, "N_Comp")), L({"B000100000046", "R000100000021"}));
 }

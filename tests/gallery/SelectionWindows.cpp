@@ -3,48 +3,23 @@
 #include "Gallery.h"
 
 #include "app/MessageBoxPresenter.h"
-#include "cot/uDemoInstallation.h"
+#include "app/uInicializacion.h"
 #include "cot/udmGeneracionCOT.h"
 #include "cot/ufrmSeleccionComprobante.h"
-#include "data/uControlesMirva.h"
-#include "platform/db/DataSetModel.h"
 
 #include <QLineEdit>
-#include <QPushButton>
-
-namespace {
-
-// The dialog with the connection and data module it works on, freed with it.
-class GalleryFrmSeleccionComprobante : public TfrmSeleccionComprobante
-{
-public:
-    GalleryFrmSeleccionComprobante(TCB4DataBaseMV *conexion, TdmGenCOT *modulo)
-        : TfrmSeleccionComprobante(nullptr, modulo), FConexion(conexion), FModulo(modulo)
-    {}
-    ~GalleryFrmSeleccionComprobante() override
-    {
-        ModeloCandidatos->SetDataSet(nullptr);
-        delete FModulo;
-        delete FConexion;
-    }
-
-private:
-    TCB4DataBaseMV *FConexion;
-    TdmGenCOT *FModulo;
-};
-
-} // namespace
 
 GENCOT_GALLERY_WINDOW(galleryFrmSeleccionComprobante, "frmSeleccionComprobante")
 {
-    const QString demo = env.DemoFolder();
-    auto *conexion = new TCB4DataBaseMV;
-    conexion->SetDatabaseName(QStringLiteral("dbgenCOT"));
-    conexion->SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=")
-                                  + TDemoInstallation::CompanyDatabase(demo));
-    conexion->Open();
-    auto *modulo = platform::ui::TDataModule::Create<TdmGenCOT>();
-    auto *f = new GalleryFrmSeleccionComprobante(conexion, modulo);
+    static TRecordingMessageBox quiet;
+    TInicializacion *context = env.DemoContext();
+    // The data module belongs to the dialog and goes after it.
+    auto *holder = new QObject;
+    TdmGenCOT *modulo = platform::ui::TDataModule::Create<TdmGenCOT>();
+    modulo->setParent(holder);
+    modulo->PathFile = context->SystemDir();
+    auto *f = new TfrmSeleccionComprobante(nullptr, modulo);
+    holder->setParent(f);
     f->FormShow();
     f->edImporteMinimo->clear();
     f->edCantidadMinima->clear();
