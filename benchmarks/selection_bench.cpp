@@ -14,6 +14,7 @@
 #include "cot/uDemoInstallation.h"
 #include "cot/udmGeneracionCOT.h"
 #include "cot/ufrmSeleccionComprobante.h"
+#include "controls/UCWNumEdit.h"
 
 #include "app/MessageBoxPresenter.h"
 #include "controls/UCWPeriod.h"

@@ -7,6 +7,7 @@
 #include "app/uInicializacion.h"
 #include "app/uMirvaMessage.h"
 #include "controls/UCWDBCombos.h"
+#include "controls/UCWNumEdit.h"
 #include "controls/UCWPeriod.h"
 #include "controls/UGridDelegates.h"
 #include "forms/UClasificador.h"
@@ -342,10 +343,13 @@ void TfrmSeleccionComprobante::CrearControles()
     DBLookupTransporte = lookup(cxGroupBox3, "DBLookupTransporte");
     DBLookupVendedor = lookup(cxGroupBox3, "DBLookupVendedor");
     DBLookupZona = lookup(cxGroupBox3, "DBLookupZona");
-    edImporteMinimo = edit(cxGroupBox3, "edImporteMinimo");
-    edCantidadMinima = edit(cxGroupBox3, "edCantidadMinima");
-    for (QLineEdit *e : {edImporteMinimo, edCantidadMinima}) {
-        e->setAlignment(Qt::AlignRight);
+    edImporteMinimo = new TNumEditMv(cxGroupBox3);
+    edImporteMinimo->setObjectName(QStringLiteral("edImporteMinimo"));
+    edCantidadMinima = new TNumEditMv(cxGroupBox3);
+    edCantidadMinima->setObjectName(QStringLiteral("edCantidadMinima"));
+    for (TNumEditMv *e : {edImporteMinimo, edCantidadMinima}) {
+        e->SetDecimalPlaces(2);
+        e->SetLinkStyle(lsNormal);
         e->setMaximumWidth(120);
     }
     chkComprobantesProcesados = new QCheckBox(QStringLiteral("Incluye comprobantes procesados"), cxGroupBox3);
@@ -548,8 +552,8 @@ void TfrmSeleccionComprobante::FormShow()
                                       : QStringList{QStringLiteral("Cliente"), QStringLiteral("Transportista")});
     lblTransporte->setEnabled(!moduloX);
     DBLookupTransporte->setEnabled(!moduloX);
-    edImporteMinimo->setText(QStringLiteral("45000"));
-    edCantidadMinima->setText(QStringLiteral("4500"));
+    edImporteMinimo->SetText(QStringLiteral("45000"));
+    edCantidadMinima->SetText(QStringLiteral("4500"));
     FRadPureThemeStyler.SetStyleToMenuMain(dxBarManager1Bar2);
     FRadPureThemeStyler.SetStyleToToolBar(dxBarManager1Bar1);
     FRadPureThemeStyler.SetStyleToForm(this);
@@ -656,9 +660,8 @@ void TfrmSeleccionComprobante::cxButton1Click()
         return;
     TManagedLogFile::Write(ltStart, QStringLiteral("TfrmSeleccionComprobante.cxButton1Click"));
     cxGrid1DBTableView1->setUpdatesEnabled(false);
-    auto minimo = [](const QLineEdit *e) {
-        return e->text().trimmed().isEmpty() ? QStringLiteral("0") : e->text();
-    };
+    // An empty minimum is sent as "0".
+    auto minimo = [](const TNumEditMv *e) { return e->text().trimmed().isEmpty() ? QStringLiteral("0") : e->Text(); };
     try {
         FModulo->Tipo_Carga = 2;
         FModulo->ObtenerComprobantes(Valor(DBLookupTipoComp), Valor(DBLookupDesdeNum), Valor(DBLookupHastaNum),

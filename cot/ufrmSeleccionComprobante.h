@@ -29,6 +29,7 @@ class QToolBar;
 class TdmGenCOT;
 class TDBLookupComboBoxMv;
 class TDateMv;
+class TNumEditMv;
 class TFixedListDelegate;
 namespace platform::db {
 class TDataSetModel;
@@ -55,7 +56,7 @@ public:
     TDBLookupComboBoxMv *DBLookupCliente, *DBLookupProvincia;
     QLineEdit *txtLocalidad;
     TDBLookupComboBoxMv *DBLookupDeposito, *DBLookupTransporte, *DBLookupVendedor, *DBLookupZona;
-    QLineEdit *edImporteMinimo, *edCantidadMinima;
+    TNumEditMv *edImporteMinimo, *edCantidadMinima;
     QCheckBox *chkComprobantesProcesados, *cxCheckBox1;
     QPushButton *cxButton1;
     QTableView *cxGrid1DBTableView1;

@@ -6,6 +6,7 @@
 
 #include "cot/UFrmGeneracionCot.h"
 #include "cot/ufrmSeleccionComprobante.h"
+#include "controls/UCWNumEdit.h"
 
 #include "app/ModalRunner.h"
 #include "controls/UCWDBCombos.h"

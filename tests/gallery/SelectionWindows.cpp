@@ -6,6 +6,7 @@
 #include "app/uInicializacion.h"
 #include "cot/udmGeneracionCOT.h"
 #include "cot/ufrmSeleccionComprobante.h"
+#include "controls/UCWNumEdit.h"
 
 #include <QLineEdit>
 
