@@ -1,5 +1,6 @@
 #include "ufrmSeleccionComprobante.h"
 
+#include "GENCOT.h"
 #include "UFrmDetalleCot.h"
 #include "udmGeneracionCOT.h"
 
@@ -594,7 +595,7 @@ void TfrmSeleccionComprobante::DBLookupTipoCompPropertiesChange()
 void TfrmSeleccionComprobante::ValidarRango()
 {
     if (DBLookupDesdeNum->text().compare(DBLookupHastaNum->text(), Qt::CaseSensitive) > 0) {
-        MirvaMessageBox(QStringLiteral("Rango inválido"), kTitulo, MB_OK | MB_ICONWARNING);
+        MirvaMessageBox(QStringLiteral("Rango inválido"), GenCotTitulo, MB_OK | MB_ICONWARNING);
         DBLookupHastaNum->setFocus();
     }
 }
