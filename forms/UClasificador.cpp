@@ -228,8 +228,12 @@ void TClasificador::Clasificar(const QString &IDModulo, const std::shared_ptr<IL
 
 TClasificador *Clasificador()
 {
-    if (!shared())
+    if (!shared()) {
         shared() = new TClasificador;
+        // Its dialog and connections go before the application does.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { FreeClasificador(); });
+    }
     return shared();
 }
 
