@@ -322,7 +322,7 @@ TEST_F(MainWindow, ActionsFollowTheSelectionGrid)
         return s;
     };
     // Send, delete, clear, Excel, settings, exit, selection dialog, the three listings.
-    EXPECT_EQ(estado(), QStringLiteral("0000110000"));
+    EXPECT_EQ(estado(), QStringLiteral("0000111000"));
     Cargar(QStringLiteral("FAC"), QStringLiteral("A000100000101"));
     Cargar(QStringLiteral("REM"), QStringLiteral("R000100000021"));
     EXPECT_EQ(Filas(dm->cmdSeleccionComprobantes, {QStringLiteral("T_Comp"), QStringLiteral("N_Comp")}),
@@ -331,8 +331,8 @@ TEST_F(MainWindow, ActionsFollowTheSelectionGrid)
     EXPECT_EQ(window->DBLookupTipoComp->text(), QString());
     EXPECT_EQ(window->txtNroComp->Text().trimmed(), QString());
     EXPECT_EQ(QApplication::focusWidget(), window->DBLookupTipoComp);
-    EXPECT_EQ(estado(), QStringLiteral("1110110000"));
-    // Excel and the listings stay off until their dialogs exist.
+    EXPECT_EQ(estado(), QStringLiteral("1110111000"));
+    // Excel and the listings stay off until their dialogs exist; the selection dialog is always there.
     EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet3);
 
     // "&Borrar" deletes the selected row only.
@@ -340,11 +340,11 @@ TEST_F(MainWindow, ActionsFollowTheSelectionGrid)
                       window->cxGridDBTableView2->visualRect(Celda(0, QStringLiteral("N_Comp"))).center());
     QTest::keyClick(window.get(), Qt::Key_F2);
     EXPECT_EQ(Filas(dm->cmdSeleccionComprobantes, {QStringLiteral("N_Comp")}), QStringList{QStringLiteral("R000100000021")});
-    EXPECT_EQ(estado(), QStringLiteral("1110110000"));
+    EXPECT_EQ(estado(), QStringLiteral("1110111000"));
     // "Limpiar Grilla" empties it.
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(Filas(dm->cmdSeleccionComprobantes, {QStringLiteral("N_Comp")}).isEmpty());
-    EXPECT_EQ(estado(), QStringLiteral("0000110000"));
+    EXPECT_EQ(estado(), QStringLiteral("0000111000"));
 }
 
 TEST_F(MainWindow, ManualEntryRefusesWhatItCannotLoad)
