@@ -83,6 +83,10 @@ QString TClasificador::TablaMaestra(QChar aModulo)
 
 void TClasificador::PasarContexto(const std::shared_ptr<ILogOn> &aLogon)
 {
+    // Without a log-on there is no database to read the classifier from.
+    if (!aLogon)
+        throw platform::logon::LogOnServerError(platform::logon::E_UNEXPECTED_CODE,
+                                                QStringLiteral("No hay un inicio de sesión activo."));
     TfrmSeleccionRubros *f = FFormSeleccionador;
     const auto company = aLogon->GetActiveCompany();
     f->CurrentDatabasePath = company ? company->GetDataDir() : QString();

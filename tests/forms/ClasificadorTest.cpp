@@ -367,3 +367,17 @@ TEST(Clasificador, ProgramParametersPerModule)
     // The suite's server is not installed: no key, and no failure.
     EXPECT_TRUE(clasificador.GetKeyClasificador(QStringLiteral("GV"), u'V', logOn).isEmpty());
 }
+
+TEST(Clasificador, WithoutALogOnNothingIsShownAndTheCallerIsTold)
+{
+    int showings = 0;
+    SetModalRunner([&](QDialog &) {
+        ++showings;
+        return int(QDialog::Accepted);
+    });
+    QString where = QStringLiteral("antes");
+    EXPECT_THROW(GetItemsPorRubroClasificador(u'V', nullptr, where, true, false), platform::logon::LogOnServerError);
+    EXPECT_EQ(showings, 0);
+    SetModalRunner({});
+    FreeClasificador();
+}
