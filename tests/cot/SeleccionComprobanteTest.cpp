@@ -16,6 +16,13 @@
 #include "forms/ufrmSeleccionRubros.h"
 #include "foundation/UQvTextHelpers.h"
 #include "support/FakeLogOn.h"
+#include "support/ContextDoubles.h"
+#include "support/ScopedEnv.h"
+#include "foundation/uQvPaths.h"
+#include "foundation/uQvWriteToLog.h"
+#include "cot/uInicializacionsGENCOT.h"
+#include "foundation/uQvSysInfoStub.h"
+#include "platform/win/Installation.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -395,4 +402,61 @@ TEST_F(SeleccionDialogo, MainWindowOpensTheDialogAndReceivesTheAcceptedDocuments
     main.actSeleccionarComprobantes->trigger();
     EXPECT_EQ(opened, QStringLiteral("frmSeleccionComprobante"));
     EXPECT_EQ(Sorted(Column(dm->cmdSeleccionComprobantes, "N_Comp")), L({"B000100000046", "R000100000021"}));
+}
+
+// The whole road on the demo installation: the program's context logs on
+// through the installation's own log-on server, and the classifier reads the
+// folders through the connection strings that server hands out.
+TEST(SeleccionDemo, ClassifierThroughTheInstallationsLogOn)
+{
+    testsupport::TempDir dir;
+    const testsupport::ScopedEnv common("GENCOT_COMMON_APPDATA",
+                                        TDemoInstallation::CommonAppData(dir.path()).toLocal8Bit());
+    const testsupport::ScopedEnv user("GENCOT_USER_APPDATA", TDemoInstallation::UserAppData(dir.path()).toLocal8Bit());
+    TQvPaths::ResetCache();
+    TManagedLogFile::ClearThreadData();
+    TDemoInstallation::Create(dir.path());
+    platform::win::Installation::setFileName(TDemoInstallation::InstallationFile(dir.path()));
+    TQvSysInfoStub::SetServiceStateProbe([](int &) { return false; });
+    TRecordingMessageBox messages;
+    {
+        auto context = std::make_unique<TInicializacionVexa>(std::make_shared<testsupport::QuietHost>());
+        TInicializacion *previous = Inicializacion;
+        Inicializacion = context.get();
+        QString err;
+        ASSERT_TRUE(context->Logueo()->ActivateLogon(1, dir.path(), TDemoInstallation::User,
+                                                     TDemoInstallation::Company, TDemoInstallation::MenuId, err))
+            << err.toStdString();
+        context->dbConnection();
+        {
+            std::unique_ptr<TdmGenCOT> dm(platform::ui::TDataModule::Create<TdmGenCOT>());
+            TfrmSeleccionComprobante form(nullptr, dm.get());
+            form.FormShow();
+            SetModalRunner([](QDialog &d) {
+                auto &rubros = static_cast<TfrmSeleccionRubros &>(d);
+                TFrameArbolClasificador *frame = rubros.FrameArbolClasificador;
+                for (QTreeWidgetItem *n : frame->Nodes())
+                    if (n->text(0) == QLatin1String("Clientes del exterior"))
+                        frame->dxArbolClasificador->setCurrentItem(n);
+                frame->DoActionSeleccion(frame->actSeleccionar);
+                rubros.btnAceptar->click();
+                return d.result();
+            });
+            form.cxRadioButton3->click();
+            form.edImporteMinimo->clear();
+            form.edCantidadMinima->clear();
+            form.cxButton1Click();
+            EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("lblCliente"))->text(),
+                      QStringLiteral("Carpetas seleccionadas: 1"));
+            EXPECT_EQ(Column(dm->cmdSeleccionComprobantesB, "Cod_Client"), L({"000004"}));
+            SetModalRunner({});
+            FreeClasificador();
+        }
+        Inicializacion = previous;
+    }
+    EXPECT_TRUE(messages.Requests.isEmpty()) << messages.Requests.value(0).Text.toStdString();
+    TQvSysInfoStub::SetServiceStateProbe({});
+    platform::win::Installation::setFileName(QString());
+    TManagedLogFile::ClearThreadData();
+    TQvPaths::ResetCache();
 }
