@@ -818,8 +818,3 @@ void TfrmSeleccionComprobante::FormClose()
         b->Post();
     b->Close();
 }
-
-void TfrmSeleccionComprobante::done(int Result)
-{
-    QDialog::done(Result);
-}

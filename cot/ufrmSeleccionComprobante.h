@@ -91,7 +91,6 @@ public:
     // The enable rules of the actions that need candidates.
     void ActualizarAcciones();
 
-    void done(int Result) override;
 
 protected:
     void showEvent(QShowEvent *Event) override;
