@@ -514,8 +514,8 @@ void TfrmMain::CrearListasImagenes()
     FImgList->Add(buscar);
     actSeleccionarComprobantes->setIcon(FImgList->Icon(0));
     cxButton2->setIcon(FImgList->Icon(0));
-    if (Fimage16x16 && Fimage16x16->Count() > 1)
-        actSalir->setIcon(Fimage16x16->Icon(1));
+    // The close picture of the actions' list.
+    actSalir->SetImageIndex(1);
 }
 
 // ---- show and close ------------------------------------------------------------

@@ -18,6 +18,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -203,6 +205,35 @@ TEST_F(MainWindow, OpensOnTheCompanyOriginWithTodayAndTheUserAsksBeforeLeaving)
     EXPECT_EQ(messages.Requests[0].Text,
               QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"));
     EXPECT_EQ(messages.Requests[0].Buttons(), (QList<int>{IDYES, IDNO}));
+}
+
+TEST_F(MainWindow, MenusAndToolBarOfferTheWindowsActionsOnly)
+{
+    Abrir();
+    QStringList menus;
+    for (QAction *a : window->menuBar()->actions())
+        if (a->isVisible())
+            menus << a->text();
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Archivo"), QStringLiteral("O&pciones"), QStringLiteral("&Configuración"),
+                                  QStringLiteral("&Listar"), QStringLiteral("A&yuda")}));
+    QStringList barra;
+    for (QAction *a : window->dxBarManager1Bar2->actions())
+        barra << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    EXPECT_EQ(barra.join(u' '), QStringLiteral("&Enviar a Rentas | &Borrar Limpiar Grilla Enviar a Excel | &Configuración | "
+                                               "A&yuda | &Salir"));
+    const struct
+    {
+        QAction *accion;
+        const char *teclas;
+    } teclas[] = {{window->ActAceptar, "F10"}, {window->actSalir, "Esc"}, {window->actBorrar, "F2"},
+                  {window->actLimpiarGrilla, "Ctrl+L"}, {window->actEnviarExcel, "Ctrl+E"},
+                  {window->ActConfigConsulta, "F6"}};
+    for (const auto &t : teclas)
+        EXPECT_EQ(t.accion->shortcut().toString(), QString::fromLatin1(t.teclas)) << t.accion->objectName().toStdString();
+    for (QAction *a : std::initializer_list<QAction *>{window->actConfigurarTeclas, window->actFirst, window->actPrior,
+                                                      window->actNext, window->actLast, window->actActualizar,
+                                                      window->actVerItemMenu, window->ActPerfil})
+        EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
 }
 
 // ---- module X ------------------------------------------------------------------------
