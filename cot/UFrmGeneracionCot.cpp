@@ -11,6 +11,7 @@
 #include "app/uMirvaMessage.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWMaskEdit.h"
+#include "controls/UCWPeriod.h"
 #include "controls/UGridDelegates.h"
 #include "foundation/Exceptions.h"
 #include "foundation/QvShareThreadedSplash.h"
@@ -27,9 +28,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -278,9 +279,7 @@ void TfrmMain::CrearPaginaDatos()
     DBLookupTransporte->setMinimumWidth(220);
     txtCUIT = named(new TMaskEditMv(cxGroupBox4), "txtCUIT");
     txtCUIT->SetEditMask(QStringLiteral("99999999999"));
-    txtFechaSalida = named(new QDateEdit(cxGroupBox4), "txtFechaSalida");
-    txtFechaSalida->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    txtFechaSalida->setCalendarPopup(true);
+    txtFechaSalida = named(new TDateMv(cxGroupBox4), "txtFechaSalida");
     txtHoraSalida = named(new TMaskEditMv(cxGroupBox4), "txtHoraSalida");
     txtHoraSalida->SetEditMask(QStringLiteral("!90:00;1;_"));
     txtHoraSalida->SetText(QStringLiteral("00:00"));
@@ -518,8 +517,8 @@ void TfrmMain::CrearListasImagenes()
     FImgList->Add(buscar);
     actSeleccionarComprobantes->setIcon(FImgList->Icon(0));
     cxButton2->setIcon(FImgList->Icon(0));
-    if (Fimage16x16 && Fimage16x16->Count() > 1)
-        actSalir->setIcon(Fimage16x16->Icon(1));
+    // The close picture of the actions' list.
+    actSalir->SetImageIndex(1);
 }
 
 // ---- show and close ------------------------------------------------------------
@@ -579,7 +578,7 @@ void TfrmMain::FormShow()
     if (dm)
         dm->PathFile = sistema;
     const QDateTime ahora = platform::win::SystemClock::now();
-    txtFechaSalida->setDate(ahora.date());
+    txtFechaSalida->SetDateTime(DbValue::fromDate(ahora.date()));
     txtHoraSalida->SetText(ahora.time().toString(QStringLiteral("hh:mm")));
     EnfocarControl(txtRazonSocial);
 
@@ -624,9 +623,24 @@ void TfrmMain::ConfigurarLookups()
     DBLookupTipoComp->SetKeyField(QStringLiteral("IDENT_COMP"));
     DBLookupTipoComp->SetListField(QStringLiteral("IDENT_COMP;DESCRIPCIO"));
     DBLookupTipoComp->SetListFieldIndex(0);
-    // Both lists as wide as what they show.
-    DBLookupTransporte->SetDropDownWidth(0);
-    DBLookupTipoComp->SetDropDownWidth(0);
+    // Both lists as wide as what they show: every list column at its widest text.
+    auto ajustar = [](TDBLookupComboBoxMv *combo, TDataSet *lista, const QStringList &campos) {
+        const QFontMetrics fm(combo->font());
+        int ancho = 0;
+        for (const QString &c : campos) {
+            TField *f = lista->FindField(c);
+            if (!f)
+                continue;
+            int w = fm.horizontalAdvance(f->DisplayName());
+            for (int r = 0; lista->Active() && r < int(lista->VisibleRows().size()); ++r)
+                w = qMax(w, fm.horizontalAdvance(lista->FieldTextAt(r, f)));
+            ancho += w + 16;
+        }
+        combo->SetDropDownWidth(qMax(ancho + 20, combo->width()));
+    };
+    ajustar(DBLookupTransporte, FModulo->adsTransporte,
+            {QStringLiteral("COD_TRANSP"), QStringLiteral("NOMBRE_TRA"), QStringLiteral("CUIT_TRANS")});
+    ajustar(DBLookupTipoComp, FModulo->adsTipoComp, {QStringLiteral("IDENT_COMP"), QStringLiteral("DESCRIPCIO")});
     DBLookupTransporte->SetKeyValue(DbValue::null());
     DBLookupTipoComp->SetKeyValue(DbValue::null());
 }
@@ -738,7 +752,7 @@ void TfrmMain::PasarDatosAlDataModule()
     dm->SetLocalidad(txtLocalidad->text());
     dm->Nro_Planta = entero(txtPlanta->text());
     dm->Nro_Puerta = entero(txtPuerta->text());
-    dm->Fecha_Salida = QDateTime(txtFechaSalida->date(), QTime(0, 0));
+    dm->Fecha_Salida = QDateTime(txtFechaSalida->DateTime().toDateTime().date(), QTime(0, 0));
     dm->SetHora_Salida(txtHoraSalida->Text());
     dm->SetPatente_T(txtPatente->text());
     dm->SetPatente_A(txtAcoplado->text());
@@ -773,49 +787,63 @@ void TfrmMain::ActAceptarExecute()
         txtHoraSalida->setFocus();
         return;
     }
+    // Nor a trip without its departure date.
+    if (txtFechaSalida->IsEmpty()) {
+        mensaje(this, QStringLiteral("La fecha de salida no es válida."), MB_OK | MB_ICONWARNING);
+        txtFechaSalida->setFocus();
+        return;
+    }
     PasarDatosAlDataModule();
     TDataSet *seleccion = dm->cmdSeleccionComprobantes;
     if (seleccion->State() == dsEdit || seleccion->State() == dsInsert)
         seleccion->Post();
-    cxGridDBTableView2->setUpdatesEnabled(false);
-    cxGridAcept->setUpdatesEnabled(false);
     TResultadoEnvio resultado;
     {
-        auto splash = std::make_unique<TThreadedSplash>(platform::win::ExeInfo::programDir() + u'/');
-        splash->SetOwner(this);
-        splash->SetText(QStringLiteral("Procesando..."));
-        splash->Show();
-        try {
+        // Both grids wait for the outcome; they draw again however the sending ends.
+        struct Redibujo
+        {
+            QList<QWidget *> grillas;
+            explicit Redibujo(QList<QWidget *> g) : grillas(std::move(g))
+            {
+                for (QWidget *w : grillas)
+                    w->setUpdatesEnabled(false);
+            }
+            ~Redibujo()
+            {
+                for (QWidget *w : grillas)
+                    w->setUpdatesEnabled(true);
+            }
+        } redibujo({cxGridDBTableView2, cxGridAcept});
+        {
+            TThreadedSplash splash(platform::win::ExeInfo::programDir() + u'/');
+            splash.SetOwner(this);
+            splash.SetText(QStringLiteral("Procesando..."));
+            splash.Show();
             resultado = dm->GenerarEnvio();
-        } catch (...) {
-            splash.reset();
-            throw;
+        }
+        if (resultado.RespuestaProcesada()) {
+            const int resultados = cxPageControl1->indexOf(cxTabSheet2);
+            cxPageControl1->setTabEnabled(resultados, true);
+            cxPageControl1->setCurrentIndex(resultados);
+            DBLookupTipoComp->SetKeyValue(DbValue::null());
+            DBLookupTipoComp->setText(QString());
+            txtNroComp->SetText(QString());
+            const bool erroresEnvio = dm->cmdTBError->Active() && !dm->cmdTBError->IsEmpty();
+            MostrarNivel(NivelErroresEnvio, erroresEnvio);
+            // The documents stay in the grid unless every one the agency accepted is recorded.
+            if (resultado.VaciarSeleccion()) {
+                if (seleccion->State() == dsEdit || seleccion->State() == dsInsert)
+                    seleccion->Post();
+                seleccion->Close();
+            }
+            const bool aceptados = dm->cmdAceptados->Active() && !dm->cmdAceptados->IsEmpty();
+            const bool rechazados = dm->cmdErrores->Active() && !dm->cmdErrores->IsEmpty();
+            MostrarNivel(NivelAceptados, aceptados);
+            cxGridAcept->setTabVisible(NivelRechazados, rechazados);
+            if (rechazados && !aceptados)
+                cxGridAcept->setCurrentIndex(NivelRechazados);
         }
     }
-    if (resultado.RespuestaProcesada()) {
-        const int resultados = cxPageControl1->indexOf(cxTabSheet2);
-        cxPageControl1->setTabEnabled(resultados, true);
-        cxPageControl1->setCurrentIndex(resultados);
-        DBLookupTipoComp->SetKeyValue(DbValue::null());
-        DBLookupTipoComp->setText(QString());
-        txtNroComp->SetText(QString());
-        const bool erroresEnvio = dm->cmdTBError->Active() && !dm->cmdTBError->IsEmpty();
-        MostrarNivel(NivelErroresEnvio, erroresEnvio);
-        // The documents stay in the grid unless every one the agency accepted is recorded.
-        if (resultado.VaciarSeleccion()) {
-            if (seleccion->State() == dsEdit || seleccion->State() == dsInsert)
-                seleccion->Post();
-            seleccion->Close();
-        }
-        const bool aceptados = dm->cmdAceptados->Active() && !dm->cmdAceptados->IsEmpty();
-        const bool rechazados = dm->cmdErrores->Active() && !dm->cmdErrores->IsEmpty();
-        MostrarNivel(NivelAceptados, aceptados);
-        cxGridAcept->setTabVisible(NivelRechazados, rechazados);
-        if (rechazados && !aceptados)
-            cxGridAcept->setCurrentIndex(NivelRechazados);
-    }
-    cxGridDBTableView2->setUpdatesEnabled(true);
-    cxGridAcept->setUpdatesEnabled(true);
     ActualizarAcciones();
     if (!resultado.Mensaje.isEmpty())
         mensaje(this, resultado.Mensaje, MB_OK | MB_ICONERROR);

@@ -12,7 +12,6 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +24,7 @@ class QToolBar;
 class TFixedListDelegate;
 class TDBLookupComboBoxMv;
 class TMaskEditMv;
+class TDateMv;
 class TImageList;
 class TdmGenCOT;
 namespace platform::db {
@@ -54,7 +54,7 @@ public:
     QLabel *lblTransporte, *lblCUIT;
     TDBLookupComboBoxMv *DBLookupTransporte;
     TMaskEditMv *txtCUIT;
-    QDateEdit *txtFechaSalida;
+    TDateMv *txtFechaSalida;
     TMaskEditMv *txtHoraSalida;
     // ---- page "Selección de comprobantes" ----
     QTableView *cxGridDBTableView2;

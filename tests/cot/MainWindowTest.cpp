@@ -14,10 +14,12 @@
 #include "support/FakeServers.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "controls/UCWPeriod.h"
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -183,7 +185,7 @@ TEST_F(MainWindow, OpensOnTheCompanyOriginWithTodayAndTheUserAsksBeforeLeaving)
     EXPECT_EQ(window->txtNro->text(), QStringLiteral("1500"));
     EXPECT_EQ(window->txtPlanta->text(), QStringLiteral("1"));
     EXPECT_EQ(window->txtPuerta->text(), QStringLiteral("2"));
-    EXPECT_EQ(window->txtFechaSalida->date(), QDate(2026, 12, 12));
+    EXPECT_EQ(window->txtFechaSalida->DateTime().toDateTime().date(), QDate(2026, 12, 12));
     EXPECT_EQ(window->txtHoraSalida->Text(), QStringLiteral("09:15"));
     EXPECT_EQ(window->cmbRecorrido->currentText(), QStringLiteral("Urbano"));
     EXPECT_TRUE(window->cxRadioButton5->isChecked());
@@ -203,6 +205,35 @@ TEST_F(MainWindow, OpensOnTheCompanyOriginWithTodayAndTheUserAsksBeforeLeaving)
     EXPECT_EQ(messages.Requests[0].Text,
               QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"));
     EXPECT_EQ(messages.Requests[0].Buttons(), (QList<int>{IDYES, IDNO}));
+}
+
+TEST_F(MainWindow, MenusAndToolBarOfferTheWindowsActionsOnly)
+{
+    Abrir();
+    QStringList menus;
+    for (QAction *a : window->menuBar()->actions())
+        if (a->isVisible())
+            menus << a->text();
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Archivo"), QStringLiteral("O&pciones"), QStringLiteral("&Configuración"),
+                                  QStringLiteral("&Listar"), QStringLiteral("A&yuda")}));
+    QStringList barra;
+    for (QAction *a : window->dxBarManager1Bar2->actions())
+        barra << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    EXPECT_EQ(barra.join(u' '), QStringLiteral("&Enviar a Rentas | &Borrar Limpiar Grilla Enviar a Excel | &Configuración | "
+                                               "A&yuda | &Salir"));
+    const struct
+    {
+        QAction *accion;
+        const char *teclas;
+    } teclas[] = {{window->ActAceptar, "F10"}, {window->actSalir, "Esc"}, {window->actBorrar, "F2"},
+                  {window->actLimpiarGrilla, "Ctrl+L"}, {window->actEnviarExcel, "Ctrl+E"},
+                  {window->ActConfigConsulta, "F6"}};
+    for (const auto &t : teclas)
+        EXPECT_EQ(t.accion->shortcut().toString(), QString::fromLatin1(t.teclas)) << t.accion->objectName().toStdString();
+    for (QAction *a : std::initializer_list<QAction *>{window->actConfigurarTeclas, window->actFirst, window->actPrior,
+                                                      window->actNext, window->actLast, window->actActualizar,
+                                                      window->actVerItemMenu, window->ActPerfil})
+        EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
 }
 
 // ---- module X ------------------------------------------------------------------------
@@ -278,6 +309,7 @@ TEST_F(MainWindow, PlantDoorAndTimeAreCheckedBeforeAnythingIsSent)
         QString planta, puerta, hora;
         QString error;   // raised to the application's handler
         QString mensaje; // shown by the window
+        bool sinFecha = false;
     } cases[] = {
         {"plant with a letter", QStringLiteral("1a"), QStringLiteral("2"), QStringLiteral("0830"),
          QStringLiteral("'1a' is not a valid integer value"), QString()},
@@ -289,6 +321,8 @@ TEST_F(MainWindow, PlantDoorAndTimeAreCheckedBeforeAnythingIsSent)
          QStringLiteral("La hora de salida no es válida.")},
         {"minutes incomplete", QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("105"), QString(),
          QStringLiteral("La hora de salida no es válida.")},
+        {"no date", QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0830"), QString(),
+         QStringLiteral("La fecha de salida no es válida."), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,6 +332,8 @@ TEST_F(MainWindow, PlantDoorAndTimeAreCheckedBeforeAnythingIsSent)
         window->txtPlanta->setText(c.planta);
         window->txtPuerta->setText(c.puerta);
         Escribir(window->txtHoraSalida, c.hora);
+        if (c.sinFecha)
+            window->txtFechaSalida->Clear();
         Enviar();
         EXPECT_EQ(errores, c.error.isEmpty() ? QStringList() : QStringList{c.error});
         EXPECT_EQ(Textos(), c.mensaje.isEmpty() ? QStringList() : QStringList{c.mensaje});
@@ -372,6 +408,12 @@ TEST_F(MainWindow, ManualEntryRefusesWhatItCannotLoad)
         EXPECT_EQ(Textos(), c.mensajes);
         EXPECT_EQ(dm->cmdSeleccionComprobantes->Active() ? dm->cmdSeleccionComprobantes->RecordCount() : 0, c.filas);
     }
+    // Enter is the number's own while it has the focus, and Tab again after.
+    Activar(window.get());
+    window->txtNroComp->setFocus();
+    EXPECT_FALSE(Inicializacion->EnterPorTab);
+    window->DBLookupTipoComp->setFocus();
+    EXPECT_TRUE(Inicializacion->EnterPorTab);
     // A typed space leaves a single blank in the number.
     window->txtNroComp->setFocus();
     QTest::keyClicks(window->txtNroComp, QStringLiteral("A0001"));
@@ -704,4 +746,16 @@ TEST_F(MainWindowSending, EveryOtherOutcomeKeepsTheGridAndWritesNothing)
         EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0")), 0);
         window.reset();
     }
+}
+
+TEST(NombreSistema, ByCountryAndSystemType)
+{
+    const struct
+    {
+        const char *tipo, *pais, *nombre;
+    } cases[] = {{"KUVEL", "AR", "Kuvel"}, {"kuvel", "ar", "Kuvel"}, {"DORVIKA", "AR", "Mirva"},
+                 {"KUVEL", "CL", "Kuvel"}, {"", "CL", "Pelno"},        {"KUVEL", "UY", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(NombreSistema(QString::fromLatin1(c.tipo), QString::fromLatin1(c.pais)), QString::fromLatin1(c.nombre))
+            << c.tipo << " " << c.pais;
 }
