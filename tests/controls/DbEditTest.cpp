@@ -64,6 +64,8 @@ TEST(DBEdit, TypingWritesTheFieldAndTheRecordShowsIt)
         {"CUIT", "99999999999;0;_", "30712345678", QStringLiteral("SELECT CUIT FROM VIAJE WHERE ID_VIAJE = 1"),
          QStringLiteral("30712345678"), QStringLiteral("20123456786")},
         {"CANT", "", "7", QStringLiteral("SELECT CANT FROM VIAJE WHERE ID_VIAJE = 1"), 7, QStringLiteral("3")},
+        {"FECHA", "!99/99/9999;1;_", "10042024", QStringLiteral("SELECT substr(FECHA, 1, 10) FROM VIAJE WHERE ID_VIAJE = 1"),
+         QStringLiteral("2024-04-10"), QStringLiteral("05/03/2024")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field);
@@ -76,10 +78,10 @@ TEST(DBEdit, TypingWritesTheFieldAndTheRecordShowsIt)
         rig.other->setFocus(); // leaving writes the field
         rig.db.trips->Post();
         EXPECT_EQ(toQVariant(rig.db.stored(c.sql)), c.stored);
-        rig.db.trips->Next(); // nulls show empty
-        EXPECT_EQ(rig.edit->Text().trimmed(), QString());
+        rig.db.trips->Next(); // nulls show empty (a masked edit its empty mask)
+        EXPECT_EQ(rig.edit->EditText(), rig.edit->EmptyMaskText());
         rig.db.trips->First();
-        EXPECT_EQ(rig.edit->Text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(QString(rig.edit->Text()).remove(u'/'), QString::fromLatin1(c.typed));
     }
 }
 
