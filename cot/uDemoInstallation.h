@@ -30,6 +30,9 @@ public:
     // and dispatch notes, and the agency settings row pointing at agencyUrl.
     static void CreateCompanyDatabase(const QString &file, const QString &agencyUrl = AgencyTestUrl);
 
+    // The system database: the classifiers' metadata (the customers' classifier).
+    static void CreateSystemDatabase(const QString &file);
+
     // GENCOT_DEMO_DIR, else the demo folder below the user's XDG data folder.
     static QString DefaultFolder();
     static QString InstallationFile(const QString &folder);

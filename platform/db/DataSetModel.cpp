@@ -51,6 +51,10 @@ TDataSetModel::TDataSetModel(QObject *parent) : QAbstractTableModel(parent), FSo
 
 TDataSetModel::~TDataSetModel()
 {
+    // A model owned by its view goes while the view is being destroyed:
+    // neither the view nor anyone else hears of the unlinking.
+    FView = nullptr;
+    blockSignals(true);
     FLink->SetDataSource(nullptr);
     delete FLink;
 }
@@ -76,16 +80,18 @@ void TDataSetModel::Reload()
                 columns.append(f);
         rows = int(ds->VisibleRows().size()) + (ds->State() == dsInsert ? 1 : 0);
     }
-    if (columns == FColumns && rows == FRows) {
-        // Same shape: the views keep their editors, scroll position and current column.
-        if (FRows > 0 && !FColumns.isEmpty())
-            emit dataChanged(index(0, 0), index(FRows - 1, int(FColumns.size()) - 1));
-    } else {
-        beginResetModel();
-        FColumns = columns;
-        FRows = rows;
-        endResetModel();
+    // The same shape: the views keep their current cell, their open press
+    // and their header; only the values are read again.
+    if (columns == FColumns && rows == FRows && rows > 0 && !columns.isEmpty()) {
+        emit dataChanged(index(0, 0), index(rows - 1, int(columns.size()) - 1));
+        emit headerDataChanged(Qt::Horizontal, 0, int(columns.size()) - 1);
+        FollowCursor();
+        return;
     }
+    beginResetModel();
+    FColumns = columns;
+    FRows = rows;
+    endResetModel();
     FollowCursor();
 }
 

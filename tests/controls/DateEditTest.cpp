@@ -369,6 +369,15 @@ TEST(PeriodCombo, ChoosingAPeriodSetsBothDates)
     }
 }
 
+TEST(PeriodCombo, LoadedComputesTheFirstPeriod)
+{
+    PeriodRig rig({fpMesActual, fpTrimestreAnterior});
+    rig.combo->Loaded();
+    EXPECT_EQ(rig.combo->currentText(), QStringLiteral("Mes actual"));
+    EXPECT_EQ(rig.from->DateTime().toDate(), QDate(2024, 1, 1));
+    EXPECT_EQ(rig.to->DateTime().toDate(), QDate(2024, 1, 31));
+}
+
 TEST(PeriodCombo, TypingIntoALinkedEditSwitchesToTheUsersPeriod)
 {
     for (bool offered : {true, false}) {
