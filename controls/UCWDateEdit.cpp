@@ -258,7 +258,7 @@ void TDateMv::ValidateEdit()
             throw EDBEditError(QString());
         SetDateTime(DbValue::fromMSecs(ms));
     } catch (const std::exception &) {
-        setFocus();
+        ReturnFocus();
         const QString kind = KindWord();
         if (!OnError || SpinButtonClick) {
             if (FeditPeriod)
@@ -398,7 +398,7 @@ void TDateMv::resizeEvent(QResizeEvent *e)
 
 void TDateMv::focusInEvent(QFocusEvent *e)
 {
-    if (e->reason() != Qt::PopupFocusReason) {
+    if (e->reason() != Qt::PopupFocusReason && !FReturning) {
         FDisplayText = false;
         ApplyMask();
         shortdateformatmv = FEditDate;
@@ -603,7 +603,7 @@ void TDateFromMv::ValidaRangos()
         FDateToControl->ValidateEdit();
     if (FDateToControl && !(FPeriodControl && FPeriodControl->Updating) && !FDateToControl->IsEmpty()) {
         if (IsEmpty() || FDateTime.toMSecs() > FDateToControl->DateTime().toMSecs()) {
-            setFocus();
+            ReturnFocus();
             throw EQuarvControl(qcInvalidDateRange, QuarvTexts::InvalidDateRange, QString());
         }
     }
@@ -630,7 +630,7 @@ void TDateToMv::ValidaRangos()
         FDateFromControl->ValidateEdit();
     if (FDateFromControl && !(FPeriodControl && FPeriodControl->Updating) && !IsEmpty()) {
         if (FDateFromControl->IsEmpty() || FDateTime.toMSecs() < FDateFromControl->DateTime().toMSecs()) {
-            setFocus();
+            ReturnFocus();
             throw EQuarvControl(qcInvalidDateRange, QuarvTexts::InvalidDateRange, QString());
         }
     }

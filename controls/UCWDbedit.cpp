@@ -444,7 +444,7 @@ void TDBEditMv::keyPressEvent(QKeyEvent *e)
 void TDBEditMv::focusInEvent(QFocusEvent *e)
 {
     TCustomMaskEditMv::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (e->reason() == Qt::PopupFocusReason || FReturning)
         return;
     Fentered = FSpinButton;
     if (Field() && !isModified())
@@ -462,8 +462,8 @@ void TDBEditMv::focusOutEvent(QFocusEvent *e)
         try {
             FDataLink->UpdateRecord();
         } catch (...) {
+            ReturnFocus();
             selectAll();
-            setFocus();
             throw;
         }
         if (Field())

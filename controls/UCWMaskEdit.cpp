@@ -192,7 +192,7 @@ void TCustomMaskEditMv::ValidateEdit()
     const QString t = EditText();
     for (int i = 0; i < FMask.Length; ++i)
         if (FMask.Required.at(i) == u'r' && (i >= t.size() || t.at(i) == u' ')) {
-            setFocus();
+            ReturnFocus();
             setCursorPosition(i);
             throw EDBEditError(QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
         }
@@ -281,10 +281,19 @@ void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
     });
 }
 
+void TCustomMaskEditMv::ReturnFocus()
+{
+    if (hasFocus())
+        return;
+    FReturning = true;
+    setFocus();
+    FReturning = false;
+}
+
 void TCustomMaskEditMv::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (e->reason() == Qt::PopupFocusReason || FReturning)
         return;
     FEntryText = text();
     setModified(false);

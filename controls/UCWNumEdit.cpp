@@ -124,7 +124,7 @@ void TNumEditMv::SetText(const QString &Value)
             if (OnDisplayText)
                 OnDisplayText(this);
         } catch (...) {
-            setFocus();
+            ReturnFocus();
             throw;
         }
     }
@@ -369,12 +369,21 @@ void TNumEditMv::ButtonAction()
         OnButtonClick(this);
 }
 
+void TNumEditMv::ReturnFocus()
+{
+    if (hasFocus())
+        return;
+    FReturning = true;
+    setFocus();
+    FReturning = false;
+}
+
 void TNumEditMv::focusInEvent(QFocusEvent *e)
 {
-    FOldValue = text();
     QLineEdit::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (e->reason() == Qt::PopupFocusReason || FReturning)
         return;
+    FOldValue = text();
     ApplicationShell::Guard(this, [this] { DoEnter(); });
 }
 
@@ -407,6 +416,7 @@ void TNumEditMv::DoExit()
     } catch (...) {
         // The focus went back to the edit: it keeps its edit form.
         FFocused = true;
+        LayoutButton();
         throw;
     }
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
