@@ -603,7 +603,7 @@ void TDateFromMv::ValidaRangos()
         FDateToControl->ValidateEdit();
     if (FDateToControl && !(FPeriodControl && FPeriodControl->Updating) && !FDateToControl->IsEmpty()) {
         if (IsEmpty() || FDateTime.toMSecs() > FDateToControl->DateTime().toMSecs()) {
-            ReturnFocus();
+            setFocus();
             throw EQuarvControl(qcInvalidDateRange, QuarvTexts::InvalidDateRange, QString());
         }
     }
@@ -630,7 +630,7 @@ void TDateToMv::ValidaRangos()
         FDateFromControl->ValidateEdit();
     if (FDateFromControl && !(FPeriodControl && FPeriodControl->Updating) && !IsEmpty()) {
         if (FDateFromControl->IsEmpty() || FDateTime.toMSecs() < FDateFromControl->DateTime().toMSecs()) {
-            ReturnFocus();
+            setFocus();
             throw EQuarvControl(qcInvalidDateRange, QuarvTexts::InvalidDateRange, QString());
         }
     }

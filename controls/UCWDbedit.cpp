@@ -458,6 +458,7 @@ void TDBEditMv::focusOutEvent(QFocusEvent *e)
     if (e->reason() == Qt::PopupFocusReason)
         return;
     Fentered = false;
+    FExiting = true;
     ApplicationShell::Guard(this, [this] {
         try {
             FDataLink->UpdateRecord();
@@ -470,6 +471,7 @@ void TDBEditMv::focusOutEvent(QFocusEvent *e)
             ShowField();
         TCustomMaskEditMv::DoExit();
     });
+    FExiting = false;
 }
 
 void TDBEditMv::SpinUp()

@@ -285,7 +285,8 @@ void TCustomMaskEditMv::ReturnFocus()
 {
     if (hasFocus())
         return;
-    FReturning = true;
+    // Within a refused exit the edit never really left: no new entry.
+    FReturning = FExiting;
     setFocus();
     FReturning = false;
 }
@@ -314,7 +315,9 @@ void TCustomMaskEditMv::focusOutEvent(QFocusEvent *e)
     QLineEdit::focusOutEvent(e);
     if (e->reason() == Qt::PopupFocusReason)
         return;
+    FExiting = true;
     ApplicationShell::Guard(this, [this] { DoExit(); });
+    FExiting = false;
 }
 
 void TCustomMaskEditMv::DoExit()

@@ -99,6 +99,7 @@ protected:
     // Takes the focus back after a refused exit, keeping the text as typed.
     void ReturnFocus();
     bool FReturning = false;
+    bool FExiting = false;
 
     bool fPressed = false;
     bool fTracking = false;

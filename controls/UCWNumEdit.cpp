@@ -373,7 +373,8 @@ void TNumEditMv::ReturnFocus()
 {
     if (hasFocus())
         return;
-    FReturning = true;
+    // Within a refused exit the edit never really left: no new entry.
+    FReturning = FExiting;
     setFocus();
     FReturning = false;
 }
@@ -405,7 +406,9 @@ void TNumEditMv::focusOutEvent(QFocusEvent *e)
         return;
     FModified = isModified();
     FFocused = false;
+    FExiting = true;
     ApplicationShell::Guard(this, [this] { DoExit(); });
+    FExiting = false;
 }
 
 void TNumEditMv::DoExit()

@@ -102,6 +102,7 @@ protected:
     // Takes the focus back after a refused exit, keeping the text as typed.
     void ReturnFocus();
     bool FReturning = false;
+    bool FExiting = false;
 
     bool FModified = false;
     int FDecimalPlaces = 0;
