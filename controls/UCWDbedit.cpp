@@ -444,7 +444,7 @@ void TDBEditMv::keyPressEvent(QKeyEvent *e)
 void TDBEditMv::focusInEvent(QFocusEvent *e)
 {
     TCustomMaskEditMv::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (e->reason() == Qt::PopupFocusReason || FReturning)
         return;
     Fentered = FSpinButton;
     if (Field() && !isModified())
@@ -458,18 +458,20 @@ void TDBEditMv::focusOutEvent(QFocusEvent *e)
     if (e->reason() == Qt::PopupFocusReason)
         return;
     Fentered = false;
+    FExiting = true;
     ApplicationShell::Guard(this, [this] {
         try {
             FDataLink->UpdateRecord();
         } catch (...) {
+            ReturnFocus();
             selectAll();
-            setFocus();
             throw;
         }
         if (Field())
             ShowField();
         TCustomMaskEditMv::DoExit();
     });
+    FExiting = false;
 }
 
 void TDBEditMv::SpinUp()

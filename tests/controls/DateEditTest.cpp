@@ -94,6 +94,7 @@ TEST(DateEdit, LeavingValidatesTheTypedText)
             ASSERT_EQ(errors.codes, QList<int>{c.code});
             EXPECT_EQ(errors.params.first(), c.params);
             EXPECT_TRUE(rig.edit->hasFocus());
+            EXPECT_EQ(rig.edit->EditText(), c.params.section(u'~', 1)); // the typed text stays to be mended
         }
     }
     CaughtErrors errors;
