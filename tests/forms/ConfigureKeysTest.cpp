@@ -310,6 +310,62 @@ TEST_F(ConfigureKeys, QuickSearchTakesTheTextAsWrittenAndFocusesTheChosenAction)
     EXPECT_EQ(QApplication::focusWidget(), editor->lbxAcciones);
 }
 
+TEST_F(ConfigureKeys, AnArticlesPageListsItsItemsAndSharesTheDuplicateCheck)
+{
+    const QString formArticulos = QStringLiteral("ARTICULOS_TfrmPruebaBase");
+    execute(QStringLiteral("INSERT INTO STA11 (ID_STA11, COD_ARTICU, DESCRIPCIO, FAVORITO, PROMO_MENU) VALUES "
+                           "(1, 'A1', 'Agua mineral', 1, 0), (2, 'B2', 'Bife de chorizo', 0, 0)"));
+    storeShortcut(QStringLiteral("art_A1"), QStringLiteral("F6"), 0, formArticulos);
+    storeShortcut(QStringLiteral("art_B2"), QString(), 0, formArticulos);
+    // The calling window's list of article actions (rebuilt when the editor closes).
+    auto *articulos = new TActionList(caller.get());
+    articulos->setObjectName(QStringLiteral("actLstArticulos"));
+    caller->FlstAction << articulos;
+
+    editor.reset(TfrmAncestroInicialERP::Create<TfrmConfigureKeysERP>(caller.get(), caller->FlstAction,
+                                                                     caller->IDConfigKey()));
+    int executed = 0;
+    editor->AddPage(QStringLiteral("Artículos"), QStringLiteral("art_"), formArticulos, QStringLiteral("STA11"),
+                    QString(), articulos, [&executed](QAction *) { ++executed; }, nullptr);
+    showActive(editor.get());
+    ApplicationShell::Idle();
+    EXPECT_TRUE(editor->actVerTeclasArticulos->isVisible());
+    editor->actVerTeclasArticulos->trigger();
+    QTreeWidget *page = qobject_cast<QTreeWidget *>(editor->PageControl->currentWidget()->findChild<QTreeWidget *>());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->topLevelItemCount(), 2);
+    EXPECT_EQ(page->topLevelItem(0)->text(TfrmConfigureKeysERP::colArticulo), QStringLiteral("A1"));
+    EXPECT_EQ(page->topLevelItem(0)->text(TfrmConfigureKeysERP::colShortCut), QStringLiteral("F6"));
+    EXPECT_EQ(page->topLevelItem(1)->text(TfrmConfigureKeysERP::colDesc), QStringLiteral("Bife de chorizo"));
+
+    // The general page's F9 is taken there too.
+    page->setFocus();
+    page->setCurrentItem(page->topLevelItem(1));
+    QTest::keyClick(page, Qt::Key_F9);
+    ASSERT_EQ(messages.Requests.size(), 1);
+    EXPECT_EQ(messages.Requests.at(0).Text,
+              QStringLiteral("La acción \"Grabar el comprobante\" ya contiene la secuencia de teclas F9."));
+    QTest::keyClick(page, Qt::Key_F7);
+    EXPECT_EQ(page->topLevelItem(1)->text(TfrmConfigureKeysERP::colShortCut), QStringLiteral("F7"));
+    EXPECT_TRUE(editor->ModoEdit());
+    click("Aceptar1");
+    EXPECT_EQ(messages.Requests.size(), 1);
+    EXPECT_FALSE(editor->ModoEdit());
+    EXPECT_EQ(stored(QStringLiteral("art_B2"), formArticulos), QStringLiteral("F7"));
+    platform::db::SqliteBackend db(companyDb, false);
+    db.open();
+    EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM TRA71 WHERE ACCION = 'art_B2'"))->value(0).toInt32(), 1)
+        << "the row is updated, not doubled";
+
+    // Closing makes the window's article actions again, with their keys.
+    editor->close();
+    QStringList made;
+    for (QAction *a : articulos->Actions())
+        made << a->objectName() + QLatin1Char('=') + a->shortcut().toString();
+    made.sort();
+    EXPECT_EQ(made, (QStringList{QStringLiteral("art_A1=F6"), QStringLiteral("art_B2=F7")}));
+}
+
 TEST(ShortCutToTextEs, SpanishNamesOnlyForTheKeysAlone)
 {
     struct Case
