@@ -444,4 +444,3 @@ TEST_F(ConfigurarTeclas, CtrlF1OpensTheEditorEvenWhereTheActionIsHidden)
 
 } // namespace
 
-#include "ConfigureKeysTest.moc"
