@@ -1622,8 +1622,14 @@ bool TfrmAncestroInicialERP::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && w->window() == this
         && (w == QApplication::focusWidget() || (w == this && !QApplication::focusWidget()))) {
         if (TFormAction *oculta = AccionOcultaDeTecla(static_cast<QKeyEvent *>(event))) {
-            ApplicationShell::Guard(oculta, [oculta] { oculta->ExecuteAunqueOculta(); });
-            return true;
+            // One that did not run (disabled, no handler) leaves the key to the control.
+            bool ran = false;
+            ApplicationShell::Guard(oculta, [&] {
+                ran = true;
+                ran = oculta->ExecuteAunqueOculta();
+            });
+            if (ran)
+                return true;
         }
     }
     // Key preview: the window sees Esc before its focused control.

@@ -442,5 +442,37 @@ TEST_F(ConfigurarTeclas, CtrlF1OpensTheEditorEvenWhereTheActionIsHidden)
     main.reset();
 }
 
+TEST_F(ConfigurarTeclas, AHiddenActionAnswersItsKeyOnlyWhenItRuns)
+{
+    storeShortcut(QStringLiteral("ActAceptar"), QStringLiteral("Ctrl+A"), 0);
+    storeShortcut(QStringLiteral("actContar"), QStringLiteral("F7"), 0);
+    storeShortcut(QStringLiteral("actApagada"), QStringLiteral("F8"), 0);
+    std::unique_ptr<TfrmPruebaBase> w(TfrmAncestroInicialERP::Create<TfrmPruebaBase>(nullptr));
+    int contadas = 0, apagadas = 0;
+    auto *contar = new TFormAction(w->actLst, QStringLiteral("actContar"), QStringLiteral("Contar"));
+    contar->OnExecute = [&contadas](QAction *) { ++contadas; };
+    auto *apagada = new TFormAction(w->actLst, QStringLiteral("actApagada"), QStringLiteral("Apagada"));
+    apagada->OnExecute = [&apagadas](QAction *) { ++apagadas; };
+    apagada->OnUpdate = [](QAction *a) { a->setEnabled(false); };
+    for (QAction *a : {static_cast<QAction *>(w->ActAceptar), static_cast<QAction *>(contar),
+                       static_cast<QAction *>(apagada)}) {
+        w->addAction(a);
+        a->setVisible(false);
+    }
+    showActive(w.get());
+    w->txtNombre->setFocus();
+    w->txtNombre->setText(QStringLiteral("Transportes"));
+    w->txtNombre->deselect();
+
+    QTest::keyClick(w->txtNombre, Qt::Key_F7);
+    EXPECT_EQ(contadas, 1);
+    EXPECT_FALSE(contar->isVisible());
+    QTest::keyClick(w->txtNombre, Qt::Key_F8);
+    EXPECT_EQ(apagadas, 0) << "its rule keeps it off";
+    // Accept has no handler in this window: the edit keeps Ctrl+A.
+    QTest::keyClick(w->txtNombre, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(w->txtNombre->selectedText(), QStringLiteral("Transportes"));
+}
+
 } // namespace
 
