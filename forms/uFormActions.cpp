@@ -3,6 +3,8 @@
 #include "foundation/UDmImages.h"
 #include "platform/ui/ApplicationShell.h"
 
+#include <QSignalBlocker>
+
 using platform::ui::ApplicationShell;
 
 TFormActionList::TFormActionList(QObject *AOwner) : TActionList(AOwner) {}
@@ -62,6 +64,29 @@ bool TFormAction::Execute()
     Update();
     if (!isEnabled())
         return false;
+    return Run();
+}
+
+bool TFormAction::ExecuteAunqueOculta()
+{
+    if (isVisible())
+        return Execute();
+    if (FList && FList->State() != asNormal)
+        return false;
+    // Shown for the length of its update only, to read what its rule says.
+    bool enabled = false;
+    {
+        const QSignalBlocker quiet(this);
+        setVisible(true);
+        Update();
+        enabled = isEnabled();
+        setVisible(false);
+    }
+    return enabled && Run();
+}
+
+bool TFormAction::Run()
+{
     bool handled = false;
     if (FList && FList->OnExecute) {
         FList->OnExecute(this, handled);

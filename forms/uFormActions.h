@@ -73,10 +73,14 @@ public:
     // list's handler, then, unless it handled it, OnExecute. Raises what the
     // handlers raise. True when a handler ran.
     bool Execute();
+    // As Execute, for a hidden action (Qt keeps a hidden action disabled):
+    // its own update rule decides whether it runs.
+    bool ExecuteAunqueOculta();
     // The list's update handler, then, unless it handled it, OnUpdate.
     void Update();
 
 private:
+    bool Run();
     TFormActionList *FList;
     int FImageIndex = -1;
 };

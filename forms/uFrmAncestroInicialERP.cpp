@@ -1,5 +1,6 @@
 #include "uFrmAncestroInicialERP.h"
 
+#include "UfrmConfigureKeysERP.h"
 #include "uDxStatusBar.h"
 
 #include "app/UFrmLog.h"
@@ -900,9 +901,13 @@ void TfrmAncestroInicialERP::ConfigurarTeclas(bool Sistema)
 
 void TfrmAncestroInicialERP::AbrirConfiguracionTeclas(bool Sistema)
 {
-    // The shortcut editor is a window of its own issue; until it stands there
-    // is nothing to open.
-    Q_UNUSED(Sistema);
+    // Freed also when showing fails.
+    std::unique_ptr<TfrmConfigureKeysERP> editor(
+        Create<TfrmConfigureKeysERP>(this, FlstAction, IDConfigKey()));
+    AntesDeConfigurarTeclas(editor.get());
+    // Only the main window offers to put back the keys of the whole system.
+    editor->actValoresAnteriorSistema->setVisible(Sistema);
+    editor->ShowModal();
 }
 
 void TfrmAncestroInicialERP::AntesDeConfigurarTeclas(QWidget *Editor)
@@ -925,6 +930,22 @@ void TfrmAncestroInicialERP::ActPopUpExecute()
         QCoreApplication::sendEvent(a, &press);
         QCoreApplication::sendEvent(a, &release);
     }
+}
+
+TFormAction *TfrmAncestroInicialERP::AccionOcultaDeTecla(const QKeyEvent *Key) const
+{
+    const QKeySequence seq(Key->keyCombination());
+    QList<TActionList *> listas = FlstAction;
+    if (!listas.contains(actLst))
+        listas.prepend(actLst);
+    for (TActionList *list : std::as_const(listas)) {
+        for (QAction *a : list->Actions()) {
+            auto *fa = qobject_cast<TFormAction *>(a);
+            if (fa && !fa->isVisible() && !fa->shortcut().isEmpty() && fa->shortcut() == seq)
+                return fa;
+        }
+    }
+    return nullptr;
 }
 
 void TfrmAncestroInicialERP::CargarShortcuts()
@@ -1346,7 +1367,7 @@ void TfrmAncestroInicialERP::TextoShortcutAccion(QAction *Action, QString &Texto
     Texto.clear();
     if (!Action)
         return;
-    const QString t = ShortCutToText(Action->shortcut());
+    const QString t = ShortCutToTextEs(Action->shortcut());
     if (t.isEmpty())
         return;
     QString caption = Action->text();
@@ -1594,6 +1615,21 @@ bool TfrmAncestroInicialERP::eventFilter(QObject *watched, QEvent *event)
                 event->ignore();
                 return true;
             }
+        }
+    }
+    // A hidden action still answers its shortcut (Qt's shortcut map leaves
+    // it out): a key no visible action took runs it.
+    if (event->type() == QEvent::KeyPress && w->window() == this
+        && (w == QApplication::focusWidget() || (w == this && !QApplication::focusWidget()))) {
+        if (TFormAction *oculta = AccionOcultaDeTecla(static_cast<QKeyEvent *>(event))) {
+            // One that did not run (disabled, no handler) leaves the key to the control.
+            bool ran = false;
+            ApplicationShell::Guard(oculta, [&] {
+                ran = true;
+                ran = oculta->ExecuteAunqueOculta();
+            });
+            if (ran)
+                return true;
         }
     }
     // Key preview: the window sees Esc before its focused control.

@@ -368,6 +368,8 @@ private:
     void EscucharTeclado();
     void KeyboardsAroundModal(QStringList &Remembered, bool Restart);
     static quint32 TickCount();
+    // The hidden action of the window whose shortcut is Key; null when none.
+    TFormAction *AccionOcultaDeTecla(const QKeyEvent *Key) const;
 
     QString fIDForm;
     QString fIDConfigKey;
