@@ -1,0 +1,81 @@
+// Fixture windows of the last library controls: the grouping grid with its
+// summaries, the colour combos, the wizard and the quick finder.
+#include "Gallery.h"
+
+#include "controls/UDxDbGridContainerToolbarQv.h"
+#include "controls/URadPureThemeStyler.h"
+#include "data/uControlesMirva.h"
+
+#include <QAction>
+#include <QDate>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class T>
+T *named(T *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+} // namespace
+
+GENCOT_GALLERY_WINDOW(galleryDxGridSummaries, "controls-summary-grid-fixture")
+{
+    using namespace platform::db;
+    auto *w = named(new QWidget, "frmVentasPorZona");
+    w->setWindowTitle(QStringLiteral("Ventas por zona"));
+    w->resize(700, 400);
+    auto *ds = new TCustomMemDataMv(w);
+    ds->AddField(QStringLiteral("ZONA"), ftString, 20);
+    ds->AddField(QStringLiteral("CLIENTE"), ftString, 40);
+    ds->AddField(QStringLiteral("IMPORTE"), ftFloat)->DisplayFormat = QStringLiteral("#,##0.00");
+    ds->AddField(QStringLiteral("BULTOS"), ftInteger);
+    ds->AddField(QStringLiteral("FECHA"), ftDate);
+    ds->Open();
+    const QList<std::tuple<QString, QString, double, int, QDate>> rows = {
+        {QStringLiteral("Norte"), QStringLiteral("Distribuidora Pampa S.A."), 12500.5, 12, QDate(2024, 3, 1)},
+        {QStringLiteral("Norte"), QStringLiteral("Almacén Don José"), 2310.0, 3, QDate(2024, 3, 4)},
+        {QStringLiteral("Sur"), QStringLiteral("Mayorista Patagonia SRL"), 4875.25, 7, QDate(2024, 3, 2)},
+        {QStringLiteral("Sur"), QStringLiteral("Autoservicio Ñandú"), 1190.0, 2, QDate(2024, 3, 8)},
+        {QStringLiteral("Centro"), QStringLiteral("Comercial Rosario"), 980.75, 1, QDate(2024, 3, 5)},
+    };
+    for (const auto &[zona, cliente, importe, bultos, fecha] : rows) {
+        ds->Append();
+        ds->FieldByName(u"ZONA")->SetAsString(zona);
+        ds->FieldByName(u"CLIENTE")->SetAsString(cliente);
+        ds->FieldByName(u"IMPORTE")->SetAsFloat(importe);
+        ds->FieldByName(u"BULTOS")->SetAsInteger(bultos);
+        ds->FieldByName(u"FECHA")->SetValue(DbValue::fromDate(fecha));
+        ds->Post();
+    }
+    ds->First();
+    auto *layout = new QVBoxLayout(w);
+    auto *container = named(new TDxDbGridContainerToolbarQv, "gcVentas");
+    layout->addWidget(container);
+    auto *grid = named(new TdxDBGrid, "grdVentas");
+    grid->SetDataSet(ds);
+    grid->AddColumn(QStringLiteral("ZONA"), QStringLiteral("Zona"));
+    grid->AddColumn(QStringLiteral("CLIENTE"), QStringLiteral("Cliente"))->Width = 220;
+    grid->AddColumn(QStringLiteral("IMPORTE"), QStringLiteral("Importe"))->Width = 130;
+    grid->AddColumn(QStringLiteral("BULTOS"), QStringLiteral("Bultos"))->Width = 110;
+    grid->AddColumn(QStringLiteral("FECHA"), QStringLiteral("Fecha"));
+    container->InsertControl(grid);
+    grid->AddGroupColumn(grid->ColumnByFieldName(QStringLiteral("ZONA")));
+    // Sum in the group rows, sum of bultos in the group footers, totals in the grid footer.
+    auto pick = [&](const char *field, TDxDbGridContainerQv::TSummaryPlace place, int position) {
+        container->PrepareSummaryMenu(grid->ColumnByFieldName(QString::fromLatin1(field)));
+        QAction *a = container->SubItem(place, position);
+        a->setChecked(!a->isChecked());
+        container->SummaryItemClick(a);
+    };
+    pick("IMPORTE", TDxDbGridContainerQv::spGroupRow, 0);
+    pick("BULTOS", TDxDbGridContainerQv::spGroupFooter, 0);
+    pick("IMPORTE", TDxDbGridContainerQv::spGridFooter, 0);
+    pick("CLIENTE", TDxDbGridContainerQv::spGridFooter, 4);
+    TRadPureThemeStyler theme;
+    theme.SetStyleToForm(w);
+    container->UpdateActions();
+    return w;
+}
