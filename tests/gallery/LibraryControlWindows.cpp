@@ -2,12 +2,17 @@
 // summaries, the colour combos, the wizard and the quick finder.
 #include "Gallery.h"
 
+#include "controls/DBCombosMV.h"
 #include "controls/UDxDbGridContainerToolbarQv.h"
 #include "controls/URadPureThemeStyler.h"
 #include "data/uControlesMirva.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QDate>
+#include <QFormLayout>
+#include <QLabel>
+#include <QListView>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,5 +82,50 @@ GENCOT_GALLERY_WINDOW(galleryDxGridSummaries, "controls-summary-grid-fixture")
     TRadPureThemeStyler theme;
     theme.SetStyleToForm(w);
     container->UpdateActions();
+    return w;
+}
+
+GENCOT_GALLERY_WINDOW(galleryColorCombos, "controls-colour-combo-fixture")
+{
+    using namespace platform::db;
+    auto *w = named(new QWidget, "frmColores");
+    w->setWindowTitle(QStringLiteral("Colores de los estados"));
+    w->resize(420, 420);
+    auto *ds = new TCustomMemDataMv(w);
+    ds->AddField(QStringLiteral("ESTADO"), ftString, 20);
+    ds->AddField(QStringLiteral("COLOR"), ftInteger);
+    ds->Open();
+    ds->Append();
+    ds->FieldByName(u"ESTADO")->SetAsString(QStringLiteral("Rechazado"));
+    ds->FieldByName(u"COLOR")->SetAsInteger(0x0000FF);
+    ds->Post();
+    auto *source = new TDataSource(w);
+    source->SetDataSet(ds);
+
+    auto *form = new QFormLayout(w);
+    auto *aceptado = named(new TColorComboBoxMV, "cmbColorAceptado");
+    aceptado->SetColorValue(0x008000);
+    form->addRow(QStringLiteral("Aceptado:"), aceptado);
+    auto *pendiente = named(new TColorComboBoxMV, "cmbColorPendiente");
+    pendiente->SetStyle(csDropDown);
+    pendiente->SetColorValue(0x00CCFF);
+    form->addRow(QStringLiteral("Pendiente:"), pendiente);
+    auto *rechazado = named(new TDBColorComboBoxMV, "cmbColorRechazado");
+    rechazado->SetDataSource(source);
+    rechazado->SetDataField(QStringLiteral("COLOR"));
+    form->addRow(QStringLiteral("Rechazado:"), rechazado);
+    // The list as the user sees it when it is open, drawn in place.
+    auto *list = named(new TColorComboBoxMV(w), "cmbColorLista");
+    list->hide();
+    list->HandleNeeded();
+    list->SetColorValue(0xFF0000);
+    auto *view = named(new QListView, "lstColores");
+    view->setModel(list->model());
+    view->setItemDelegate(list->itemDelegate());
+    view->setCurrentIndex(list->model()->index(list->currentIndex(), 0));
+    view->setMinimumHeight(260);
+    form->addRow(QStringLiteral("Lista:"), view);
+    TRadPureThemeStyler theme;
+    theme.SetStyleToForm(w);
     return w;
 }
