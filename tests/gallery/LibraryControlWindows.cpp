@@ -3,6 +3,7 @@
 #include "Gallery.h"
 
 #include "controls/DBCombosMV.h"
+#include "controls/UCWWizard.h"
 #include "controls/UDxDbGridContainerToolbarQv.h"
 #include "controls/URadPureThemeStyler.h"
 #include "data/uControlesMirva.h"
@@ -13,6 +14,9 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QListView>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -127,5 +131,59 @@ GENCOT_GALLERY_WINDOW(galleryColorCombos, "controls-colour-combo-fixture")
     form->addRow(QStringLiteral("Lista:"), view);
     TRadPureThemeStyler theme;
     theme.SetStyleToForm(w);
+    return w;
+}
+
+GENCOT_GALLERY_WINDOW(galleryWizard, "controls-wizard-fixture")
+{
+    auto *w = named(new QWidget, "frmAsistenteCot");
+    w->setWindowTitle(QStringLiteral("Asistente de remitos"));
+    w->setGeometry(300, 200, 560, 380);
+    auto *layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *wizard = named(new TWizardMv(w), "wizRemitos");
+    layout->addWidget(wizard);
+    wizard->Loading = true;
+    const QStringList titles = {QStringLiteral("Empresa"), QStringLiteral("Transporte"), QStringLiteral("Confirmación")};
+    const QStringList texts = {QStringLiteral("Elija la empresa que emite los remitos."),
+                               QStringLiteral("Complete los datos del transporte."),
+                               QStringLiteral("Revise los datos y presione Terminar.")};
+    QList<TWizardPageMv *> pages;
+    for (int i = 0; i < 3; ++i) {
+        auto *page = named(new TWizardPageMv, "Pagina");
+        page->setObjectName(QStringLiteral("Pagina%1").arg(i + 1));
+        page->TopTitle = titles[i];
+        page->TopText = texts[i];
+        auto *form = new QFormLayout(page);
+        form->setContentsMargins(20, 16, 20, 16);
+        if (i == 1) {
+            form->addRow(QStringLiteral("Patente:"), named(new QLineEdit(QStringLiteral("AB 123 CD")), "txtPatente"));
+            form->addRow(QStringLiteral("CUIT del transportista:"),
+                         named(new QLineEdit(QStringLiteral("30-71234567-9")), "txtCuit"));
+        } else {
+            form->addRow(QStringLiteral("Nombre:"), new QLineEdit(QStringLiteral("Distribuidora Pampa S.A.")));
+        }
+        page->SetWizardControl(wizard);
+        pages << page;
+    }
+    QPixmap logo(48, 48);
+    logo.fill(Qt::transparent);
+    {
+        QPainter p(&logo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0x59, 0x7A, 0xA4));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(4, 4, 40, 40, 8, 8);
+    }
+    wizard->SetPicture(logo);
+    wizard->SetPictureAlign(alPTop);
+    wizard->SetButtons(wbCancel | wbHelp);
+    wizard->SetViewSteps(true);
+    wizard->SetFirstPage(pages[0]);
+    wizard->Loaded();
+    TRadPureThemeStyler theme;
+    theme.SetStyleToForm(w);
+    wizard->NextClick();
+    wizard->ChkListaPasos->setChecked(true);
     return w;
 }
