@@ -4,6 +4,7 @@
 
 #include "controls/DBCombosMV.h"
 #include "controls/UCWWizard.h"
+#include "controls/uQuickFinder.h"
 #include "controls/UDxDbGridContainerToolbarQv.h"
 #include "controls/URadPureThemeStyler.h"
 #include "data/uControlesMirva.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace {
@@ -185,5 +187,65 @@ GENCOT_GALLERY_WINDOW(galleryWizard, "controls-wizard-fixture")
     theme.SetStyleToForm(w);
     wizard->NextClick();
     wizard->ChkListaPasos->setChecked(true);
+    return w;
+}
+
+namespace {
+// Customers of the fixture window, found by name or CUIT.
+class TGalleryCustomers : public IQuickFinder
+{
+public:
+    platform::db::RecordsetPtr Find(const QString &Text) override
+    {
+        using namespace platform::db;
+        auto col = [](const char *name, DbType type) {
+            ColumnDef c;
+            c.name = QString::fromLatin1(name);
+            c.type = type;
+            return c;
+        };
+        auto store = std::make_shared<RowStore>(QList<ColumnDef>{col("CODIGO", DbType::Int32),
+                                                                 col("RAZON_SOCIAL", DbType::String),
+                                                                 col("CUIT", DbType::String)});
+        const QList<std::tuple<int, QString, QString>> rows = {
+            {101, QStringLiteral("José Pérez e Hijos"), QStringLiteral("20-12345678-3")},
+            {102, QStringLiteral("Josefina Distribuciones SA"), QStringLiteral("30-70812345-9")},
+            {103, QStringLiteral("Transportes San José SRL"), QStringLiteral("30-71234567-1")},
+            {104, QStringLiteral("Ñandú Logística"), QStringLiteral("30-69876543-2")},
+        };
+        for (const auto &[code, name, cuit] : rows)
+            if (TQuickFinder::AccentInsensitivePos(Text, name) > 0 || cuit.contains(Text))
+                store->appendFetched({DbValue(code), DbValue(name), DbValue(cuit)});
+        return Recordset::over(store);
+    }
+    TQuickFinderFields GetFields() override
+    {
+        return {QStringLiteral("CODIGO"), {QStringLiteral("RAZON_SOCIAL")},
+                {QStringLiteral("RAZON_SOCIAL"), QStringLiteral("CUIT=CUIT"), QStringLiteral("CODIGO=Código")}};
+    }
+};
+} // namespace
+
+GENCOT_GALLERY_WINDOW(galleryQuickFinder, "controls-quick-finder-fixture")
+{
+    auto *w = named(new QWidget, "frmClientes");
+    w->setWindowTitle(QStringLiteral("Búsqueda de clientes"));
+    w->resize(620, 320);
+    auto *label = new QLabel(QStringLiteral("Cliente:"), w);
+    label->setGeometry(12, 16, 60, 20);
+    auto *finder = named(new TQuickFinder(w), "qfClientes");
+    finder->setParent(w);
+    finder->move(80, 14);
+    finder->resize(220, 24);
+    static TGalleryCustomers customers;
+    finder->SetFinder(&customers);
+    auto *observaciones = named(new QLineEdit(w), "txtObservaciones");
+    observaciones->setGeometry(320, 14, 280, 24);
+    TRadPureThemeStyler theme;
+    theme.SetStyleToForm(w);
+    w->show();
+    finder->SetFocus();
+    finder->SetText(QStringLiteral("jose"));
+    finder->Search();
     return w;
 }
