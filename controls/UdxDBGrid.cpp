@@ -124,9 +124,18 @@ public:
 
 protected:
     void ActiveChanged() override { FGrid->FullRefresh(); }
-    void DataSetChanged() override { FGrid->FullRefresh(); }
+    // The grid moving the dataset to its focused row changes nothing it shows.
+    void DataSetChanged() override
+    {
+        if (!FGrid->FSyncing)
+            FGrid->FullRefresh();
+    }
     void DataSetScrolled(int) override { FGrid->SyncCurrent(); }
-    void RecordChanged(TField *) override { FGrid->FullRefresh(); }
+    void RecordChanged(TField *) override
+    {
+        if (!FGrid->FSyncing)
+            FGrid->FullRefresh();
+    }
 
 private:
     TdxDBGrid *FGrid;

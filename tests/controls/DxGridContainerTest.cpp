@@ -4,6 +4,7 @@
 #include "ControlPromptsFixture.h"
 
 #include "controls/UDxDbGridContainerToolbarQv.h"
+#include "controls/UdxDBGRidMV.h"
 #include "data/uControlesMirva.h"
 #include "foundation/Exceptions.h"
 
@@ -343,6 +344,105 @@ TEST_F(DxGridContainerTest, DeletingAFocusedRowFocusesTheNextDataRow)
         names << a->objectName();
     EXPECT_EQ(names.join(u','),
               QStringLiteral("TActionFirst,TActionPrior,TActionNext,TActionLast,actInsert,actDelete"));
+}
+
+} // namespace
+
+namespace {
+
+// The grid that checks required columns on Enter: NOMBRE is required.
+class DxDbgridMVTest : public testsupport::ControlPromptsFixture
+{
+protected:
+    DxDbgridMVTest()
+    {
+        ds->AddField(QStringLiteral("NOMBRE"), ftString, 20)->Required = true;
+        ds->AddField(QStringLiteral("IMPORTE"), ftFloat);
+        ds->Open();
+        for (const char *n : {"Uno", "Dos"}) {
+            ds->Append();
+            ds->FieldByName(u"NOMBRE")->SetAsString(QString::fromLatin1(n));
+            ds->FieldByName(u"IMPORTE")->SetAsFloat(1);
+            ds->Post();
+        }
+        grid = new TDxDbgridMV(&window);
+        grid->setObjectName(QStringLiteral("grdMv"));
+        grid->SetDataSet(ds.get());
+        grid->AddColumn(QStringLiteral("NOMBRE"));
+        grid->AddColumn(QStringLiteral("IMPORTE"));
+        grid->Options |= egoCanAppend;
+        window.resize(400, 200);
+        grid->resize(400, 200);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        grid->View()->setFocus();
+    }
+    void enterAt(int recNo, int column)
+    {
+        ds->SetRecNo(recNo);
+        grid->SetFocusedColumn(column);
+        QTest::keyClick(grid->View(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    QWidget window;
+    std::unique_ptr<TCustomMemDataMv> ds = std::make_unique<TCustomMemDataMv>();
+    TDxDbgridMV *grid = nullptr;
+};
+
+TEST_F(DxDbgridMVTest, EnterMovesOnAndAppendsPastTheLastRecord)
+{
+    struct Case {
+        const char *name;
+        int recNo, column;
+        bool canAppend;
+        int recNoAfter, columnAfter, records;
+    } cases[] = {
+        {"to the next column", 1, 0, true, 1, 1, 2},
+        {"from the last column to the next record", 1, 1, true, 2, 0, 2},
+        {"past the last record, appending", 2, 1, true, 3, 0, 3},
+        {"past the last record, not appending", 2, 1, false, 2, 0, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        while (ds->RecordCount() > 2) {
+            ds->Last();
+            ds->Delete();
+        }
+        if (c.canAppend)
+            grid->Options |= egoCanAppend;
+        else
+            grid->Options &= ~egoCanAppend;
+        enterAt(c.recNo, c.column);
+        // A record being appended counts as one more.
+        EXPECT_EQ(ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0), c.records);
+        EXPECT_EQ(ds->RecNo() > 2 || ds->State() == dsInsert ? 3 : ds->RecNo(), c.recNoAfter);
+        EXPECT_EQ(grid->FocusedColumn(), c.columnAfter);
+        if (ds->State() == dsInsert)
+            ds->Cancel();
+    }
+}
+
+TEST_F(DxDbgridMVTest, AnEmptyRequiredColumnKeepsTheFocusAndIsRefused)
+{
+    ds->First();
+    ds->Edit();
+    ds->FieldByName(u"NOMBRE")->SetAsString(QString());
+    ds->Post();
+    ds->First();
+    grid->SetFocusedColumn(1);
+    try {
+        grid->CheckColumnLeft(1, 0);
+        FAIL() << "an empty required column was let go";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Valor obligatorio"));
+    }
+    EXPECT_EQ(grid->FocusedColumn(), 0);
+    EXPECT_FALSE(grid->ChangingColumn);
+    // A drop-down column is not refused: its list opens instead.
+    grid->Columns(0)->DropDown = true;
+    grid->SetFocusedColumn(1);
+    EXPECT_NO_THROW(grid->CheckColumnLeft(1, 0));
+    EXPECT_EQ(grid->FocusedColumn(), 0);
 }
 
 } // namespace
