@@ -5,6 +5,7 @@
 
 #include "controls/UDxDbGridContainerToolbarQv.h"
 #include "controls/UdxDBGRidMV.h"
+#include "controls/URadPureThemeStyler.h"
 #include "data/uControlesMirva.h"
 #include "foundation/Exceptions.h"
 
@@ -143,6 +144,19 @@ TEST_F(DxGridContainerTest, TheGridGetsTheSummaryLookAndASecondGridIsRefused)
     EXPECT_EQ(sub.join(u','),
               QStringLiteral("Suma2=Suma,Minimo2=Mínimo,Maximo2=Máximo,Promedio2=Promedio,Conteo2=Conteo,MenuItem11,"
                              "Ninguno2=Ninguno"));
+}
+
+TEST_F(DxGridContainerTest, TheThemeLeavesTheGridFrameToItsContainer)
+{
+    TRadPureThemeStyler theme;
+    theme.SetStyleToForm(&window);
+    EXPECT_EQ(grid->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(grid->GroupPanel()->palette().color(QPalette::Window), QColor(0xF7, 0xF7, 0xF7));
+    EXPECT_EQ(grid->GroupPanel()->palette().color(QPalette::WindowText), QColor(Qt::black));
+    // Outside a container the grid keeps a frame.
+    TdxDBGrid loose(&window);
+    theme.SetStyleToForm(&window);
+    EXPECT_EQ(loose.frameShape(), QFrame::Box);
 }
 
 TEST_F(DxGridContainerTest, TheMenuStatesFollowTheColumnTheRowsAndTheGrouping)
