@@ -329,3 +329,65 @@ TEST_F(QuickFinderTest, TwoFindersOnOneWindowBothFollowTheFocus)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QuickFinderTest, TheResultPanelIsPlacedByTheLayout)
+{
+    struct Case {
+        const char *name;
+        TQuickFinderType type;
+        TQuickFinderPosition position;
+        int left, top, width, height; // width -1: as wide as the columns want; left -1: from the right
+    } cases[] = {
+        {"secondary, default", qftSecondaryFinder, qfpDefault, 0, 32, 360, 367},
+        {"secondary, left", qftSecondaryFinder, qfpLeft, 0, 32, 357, 367},
+        {"secondary, centre left", qftSecondaryFinder, qfpCenterLeft, 0, 32, 520, 367},
+        {"secondary, centre right", qftSecondaryFinder, qfpCenterRight, 40, 32, 600, 367},
+        {"secondary, right", qftSecondaryFinder, qfpRight, 198, 32, -1, 367},
+        {"main", qftMainFinder, qfpDefault, -1, 36, -2, 343},
+        {"menu", qftMenuFinder, qfpDefault, -1, 48, -2, 331},
+        {"menu vexa", qftMenuVexaFinder, qfpDefault, 198, 32, -1, 367},
+    };
+    ASSERT_EQ(window.size(), QSize(640, 400));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        finder->SetQuickFinderType(c.type);
+        finder->QuickFinderPosition = c.position;
+        search(QStringLiteral("jose"));
+        ASSERT_TRUE(finder->Panel()->isVisible());
+        const QRect r = finder->Panel()->geometry();
+        EXPECT_EQ(r.top(), c.top);
+        EXPECT_EQ(r.height(), c.height);
+        if (c.width >= 0) {
+            EXPECT_EQ(r.width(), c.width);
+        } else if (c.width == -1) {
+            EXPECT_LE(r.width(), 640 - c.left);
+        } else {
+            // Right-aligned: at least from the box to the right edge, at most three quarters of the window.
+            EXPECT_GE(r.width(), 640 - 200 + 2);
+            EXPECT_LE(r.width(), 480);
+        }
+        if (c.left >= 0)
+            EXPECT_EQ(r.left(), c.left);
+        else
+            EXPECT_EQ(r.left(), 640 - r.width() - (c.type == qftMenuFinder ? 1 : 0));
+    }
+}
+
+TEST_F(QuickFinderTest, TheIconSearchesOrClearsByTheState)
+{
+    finder->Editor()->SetFocus();
+    QTest::keyClicks(finder->Editor(), QStringLiteral("jose"));
+    finder->Timer()->stop();
+    QTest::mouseClick(finder->Image(), Qt::LeftButton);
+    EXPECT_EQ(provider.finds, 1);
+    EXPECT_EQ(finder->State(), qfsShowingGrid);
+    QTest::mouseClick(finder->Image(), Qt::LeftButton);
+    EXPECT_EQ(finder->Editor()->text(), QString());
+    EXPECT_FALSE(finder->ShowingResults());
+    EXPECT_EQ(finder->State(), qfsNormal);
+    EXPECT_EQ(provider.finds, 1);
+}
+
+} // namespace
