@@ -695,6 +695,34 @@ void TdxDBGrid::resizeEvent(QResizeEvent *e)
 
 bool TdxDBGrid::eventFilter(QObject *o, QEvent *e)
 {
+    // Grouping by mouse: a header dropped on the group panel groups by its column; a group
+    // box dropped outside the panel ungroups.
+    if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton &&
+        (o == FTree->header()->viewport() || o == FGroupPanel)) {
+        const QPoint pos = static_cast<QWidget *>(o)->mapTo(this, static_cast<QMouseEvent *>(e)->position().toPoint());
+        TdxDBGridColumn *column = nullptr;
+        HitTest(pos, &column);
+        FDragColumn = column;
+        FDragFromGroupPanel = o == FGroupPanel;
+    }
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton &&
+        FDragColumn) {
+        TdxDBGridColumn *column = FDragColumn;
+        FDragColumn = nullptr;
+        const QPoint pos = static_cast<QWidget *>(o)->mapTo(this, static_cast<QMouseEvent *>(e)->position().toPoint());
+        const bool overPanel = FGroupPanel->isVisible() && FGroupPanel->geometry().contains(pos);
+        if (!FDragFromGroupPanel && overPanel && column->GroupIndex() < 0) {
+            int at = 0;
+            while (at < GroupColumnCount() && groupBoxRect(at).right() < FGroupPanel->mapFrom(this, pos).x())
+                ++at;
+            AddGroupColumn(column, at);
+            return true;
+        }
+        if (FDragFromGroupPanel && !overPanel) {
+            RemoveGroupColumn(column);
+            return true;
+        }
+    }
     if (e->type() == QEvent::MouseButtonPress) {
         auto *w = static_cast<QWidget *>(o);
         auto *me = static_cast<QMouseEvent *>(e);

@@ -181,4 +181,6 @@ private:
     int FUpdating = 0;
     bool FSyncing = false;
     int FLastColumn = 0;
+    TdxDBGridColumn *FDragColumn = nullptr;
+    bool FDragFromGroupPanel = false;
 };

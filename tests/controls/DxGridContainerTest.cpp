@@ -319,6 +319,25 @@ TEST_F(DxGridContainerTest, GroupingHidesFootersOfTheGroupedColumnAndSortingIsOn
     EXPECT_EQ(grid->ShownRows().first(), QStringLiteral("R Sur|200.00|1|10/02/2024|"));
 }
 
+TEST_F(DxGridContainerTest, AHeaderDroppedOnTheGroupPanelGroupsAndBackUngroups)
+{
+    QHeaderView *h = grid->View()->header();
+    const QPoint zona(h->sectionViewportPosition(col("ZONA")->Index() + 1) + 5, 5);
+    const QPoint panel = h->viewport()->mapFrom(grid, grid->GroupPanel()->geometry().center());
+    QTest::mousePress(h->viewport(), Qt::LeftButton, {}, zona);
+    QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, panel);
+    ASSERT_EQ(grid->GroupColumnCount(), 1);
+    EXPECT_EQ(grid->GroupColumns().first(), col("ZONA"));
+    EXPECT_EQ(grid->ShownRows().first(), QStringLiteral("G0 zona : Norte"));
+    EXPECT_TRUE(h->isSectionHidden(col("ZONA")->Index() + 1));
+    // The group box dragged down onto the rows.
+    const QPoint box(8 + 10, 16);
+    QTest::mousePress(grid->GroupPanel(), Qt::LeftButton, {}, box);
+    QTest::mouseRelease(grid->GroupPanel(), Qt::LeftButton, {}, QPoint(20, 120));
+    EXPECT_EQ(grid->GroupColumnCount(), 0);
+    EXPECT_EQ(grid->ShownRows().size(), 4);
+}
+
 TEST_F(DxGridContainerTest, DeletionRemovesTheSelectedRowsAndReportsAFailure)
 {
     grid->Options |= egoMultiSelect;

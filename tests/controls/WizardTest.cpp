@@ -244,3 +244,33 @@ TEST_F(WizardTest, ATopPictureMakesTheTitleAreaTallEnough)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WizardTest, HelpAsksForThePagesContextAndCancelClosesTheForm)
+{
+    QList<int> asked;
+    wizard->OnHelp = [&](int context) {
+        asked << context;
+        return true;
+    };
+    wizard->SetButtons(wbCancel | wbHelp);
+    EXPECT_TRUE(wizard->HelpButton->isVisible());
+    EXPECT_EQ(wizard->HelpButton->toolTip(), QStringLiteral("Ayuda (F1)"));
+    pages[0]->HelpContext = 120;
+    wizard->setProperty("HelpContext", 7);
+    QTest::mouseClick(wizard->HelpButton, Qt::LeftButton);
+    wizard->NextClick();
+    wizard->HelpClick(); // the second page has none of its own: the wizard's
+    EXPECT_EQ(asked, (QList<int>{120, 7}));
+    // Escape answers Cancel, which closes the form.
+    int cancels = 0;
+    wizard->OnCancelClick = [&](QObject *) { ++cancels; };
+    QTest::keyClick(pages[1]->findChild<QLineEdit *>(), Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+    wizard->OnCancelClick = nullptr;
+    QTest::mouseClick(wizard->CancelButton, Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+}
+
+} // namespace
