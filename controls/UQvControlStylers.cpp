@@ -11,6 +11,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeView>
+#include <QHeaderView>
 #include <QVariant>
 #include <QWidget>
 
@@ -363,6 +365,24 @@ void TQvControlStylerGrid::AddControlClasses()
 void TQvControlStylerGrid::SetStyle(QWidget *AComponent)
 {
     UseFlatStyle(AComponent);
+    if (isA(AComponent, "TdxDBGrid") || isA(AComponent, "TDxDbgridMV")) {
+        // The grouping grid: no frame of its own in its container; flat header and group panel.
+        const QWidget *parent = AComponent->parentWidget();
+        const bool contained = isA(parent, "TDxDbGridContainerQv") || isA(parent, "TDxDbGridContainerToolbarQv");
+        if (auto *frame = qobject_cast<QFrame *>(AComponent)) {
+            frame->setFrameShape(contained ? QFrame::NoFrame : QFrame::Box);
+            frame->setLineWidth(1);
+        }
+        if (auto *panel = AComponent->findChild<QWidget *>(QStringLiteral("GroupPanel"), Qt::FindDirectChildrenOnly)) {
+            PaintRole(panel, QPalette::Window, QColor(0xF7, 0xF7, 0xF7));
+            PaintRole(panel, QPalette::WindowText, Qt::black);
+        }
+        if (auto *view = AComponent->findChild<QAbstractItemView *>(QStringLiteral("View"))) {
+            if (auto *tree = qobject_cast<QTreeView *>(view))
+                PaintRole(tree->header(), QPalette::Button, QColor(0xF7, 0xF7, 0xF7));
+        }
+        return;
+    }
     if (auto *frame = qobject_cast<QFrame *>(AComponent)) {
         // Inside a grid container the container's frame is the grid's.
         frame->setFrameShape(isA(AComponent->parentWidget(), "TGridContainerQv") ? QFrame::NoFrame

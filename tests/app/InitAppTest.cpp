@@ -3,6 +3,7 @@
 #include "app/UInitApplication.h"
 #include "app/uInicializacion.h"
 
+#include "controls/uQuickFinder.h"
 #include "data/uControlesMirva.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UQvTextHelpers.h"
@@ -31,18 +32,6 @@ using testsupport::FakeCompany;
 using testsupport::FakeLogOn;
 using testsupport::FakeUser;
 
-// Stands for the quick finder, which owns its search edit.
-class TQuickFinder : public QWidget
-{
-    Q_OBJECT
-public:
-    TQuickFinder()
-    {
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(edit = new QLineEdit(this));
-    }
-    QLineEdit *edit;
-};
 
 namespace {
 
@@ -316,8 +305,15 @@ protected:
         auto *layout = new QVBoxLayout(&window);
         for (QWidget *w : std::initializer_list<QWidget *>{first = new QLineEdit, memo = new QPlainTextEdit,
                                                           button = new QPushButton(QStringLiteral("OK")),
-                                                          finder = new TQuickFinder, last = new QLineEdit})
+                                                          finder = new TQuickFinder(&window), last = new QLineEdit})
             layout->addWidget(w);
+        // Only the program's Enter handling is looked at here, not the finder's own.
+        finder->Editor()->removeEventFilter(finder);
+        finder->Editor()->setFocusPolicy(Qt::StrongFocus);
+        QWidget::setTabOrder(first, memo);
+        QWidget::setTabOrder(memo, button);
+        QWidget::setTabOrder(button, finder->Editor());
+        QWidget::setTabOrder(finder->Editor(), last);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -356,10 +352,10 @@ TEST_F(EnterAsTab, EnterMovesOnExceptWhereItHasAMeaning)
 
     EXPECT_EQ(enterIn(button), button);
 
-    finder->edit->setText(QStringLiteral("caja"));
-    EXPECT_EQ(enterIn(finder->edit), finder->edit);
-    finder->edit->clear();
-    EXPECT_EQ(enterIn(finder->edit), last);
+    finder->Editor()->setText(QStringLiteral("caja"));
+    EXPECT_EQ(enterIn(finder->Editor()), finder->Editor());
+    finder->Editor()->clear();
+    EXPECT_EQ(enterIn(finder->Editor()), last);
 
     context->EnterPorTab = false;
     EXPECT_EQ(enterIn(first), first);
@@ -367,4 +363,3 @@ TEST_F(EnterAsTab, EnterMovesOnExceptWhereItHasAMeaning)
 
 } // namespace
 
-#include "InitAppTest.moc"

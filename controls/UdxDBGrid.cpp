@@ -1,0 +1,738 @@
+#include "UdxDBGrid.h"
+
+#include "platform/db/Decimal.h"
+#include "platform/db/FormatSettings.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+using namespace platform::db;
+
+namespace {
+enum TRowKind { rkGroup = 0, rkData = 1, rkFooter = 2 };
+constexpr int KindRole = Qt::UserRole;
+constexpr int RowRole = Qt::UserRole + 1;
+
+bool isDateType(TFieldType t)
+{
+    return t == ftDate || t == ftTime || t == ftDateTime;
+}
+
+// The group panel's boxes, one per group column, left to right.
+QRect groupBoxRect(int AIndex)
+{
+    return QRect(8 + AIndex * 116, 6, 108, 20);
+}
+
+// Splits a number format at ';' outside quotes and takes the section for the value.
+QString sectionFor(const QString &AFormat, const Decimal &AValue, bool *ANegativeOwn)
+{
+    QStringList sections{QString()};
+    bool quoted = false;
+    for (QChar c : AFormat) {
+        if (c == u'\'' || c == u'"')
+            quoted = !quoted;
+        if (c == u';' && !quoted)
+            sections.append(QString());
+        else
+            sections.last() += c;
+    }
+    *ANegativeOwn = false;
+    if (AValue.isNegative() && sections.size() > 1 && !sections[1].isEmpty()) {
+        *ANegativeOwn = true;
+        return sections[1];
+    }
+    if (AValue.isZero() && sections.size() > 2 && !sections[2].isEmpty())
+        return sections[2];
+    return sections[0];
+}
+
+// A number in a format whose literal text may hold quoted parts.
+QString formatNumber(const QString &AFormat, const Decimal &AValue, bool *ALiteral = nullptr)
+{
+    bool negativeOwn = false;
+    const QString section = sectionFor(AFormat, AValue, &negativeOwn);
+    QString prefix, body, suffix;
+    bool quoted = false;
+    int stage = 0; // 0 before the digits, 1 in them, 2 after
+    for (QChar c : section) {
+        if (c == u'\'' || c == u'"') {
+            quoted = !quoted;
+            continue;
+        }
+        const bool digit = !quoted && (c == u'#' || c == u'0' || c == u'.' || c == u',');
+        if (digit && stage != 2) {
+            stage = 1;
+            body += c;
+        } else if (stage == 0) {
+            prefix += c;
+        } else {
+            if (stage == 1)
+                stage = 2;
+            suffix += c;
+        }
+    }
+    if (ALiteral)
+        *ALiteral = body.isEmpty();
+    if (body.isEmpty())
+        return prefix + suffix;
+    const Decimal v = negativeOwn ? Decimal::fromDouble(-AValue.toDouble()) : AValue;
+    return prefix + formatFloat(body, v) + suffix;
+}
+} // namespace
+
+// --- Columns ----------------------------------------------------------------------
+
+TdxDBGridColumn::TdxDBGridColumn(TdxDBGrid *AGrid, const QString &AFieldName)
+    : FieldName(AFieldName), FGrid(AGrid)
+{
+}
+
+int TdxDBGridColumn::Index() const
+{
+    for (int i = 0; i < FGrid->ColumnCount(); ++i)
+        if (FGrid->Columns(i) == this)
+            return i;
+    return -1;
+}
+
+TField *TdxDBGridColumn::Field() const
+{
+    TDataSet *ds = FGrid->DataSet();
+    return ds ? ds->FindField(FieldName) : nullptr;
+}
+
+int TdxDBGridColumn::GroupIndex() const
+{
+    return int(FGrid->GroupColumns().indexOf(const_cast<TdxDBGridColumn *>(this)));
+}
+
+// --- The link -----------------------------------------------------------------------
+
+class TdxDBGrid::Link : public TDataLink
+{
+public:
+    explicit Link(TdxDBGrid *AGrid) : FGrid(AGrid) {}
+
+protected:
+    void ActiveChanged() override { FGrid->FullRefresh(); }
+    // The grid moving the dataset to its focused row changes nothing it shows.
+    void DataSetChanged() override
+    {
+        if (!FGrid->FSyncing)
+            FGrid->FullRefresh();
+    }
+    void DataSetScrolled(int) override { FGrid->SyncCurrent(); }
+    void RecordChanged(TField *) override
+    {
+        if (!FGrid->FSyncing)
+            FGrid->FullRefresh();
+    }
+
+private:
+    TdxDBGrid *FGrid;
+};
+
+// --- The footer row ----------------------------------------------------------------
+
+namespace {
+class TFooterRow : public QWidget
+{
+public:
+    explicit TFooterRow(TdxDBGrid *AGrid) : QWidget(AGrid), FGrid(AGrid) { setFixedHeight(20); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0xF7, 0xF7, 0xF7));
+        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.drawLine(0, 0, width(), 0);
+        QHeaderView *h = FGrid->View()->header();
+        const int offset = FGrid->View()->viewport()->mapTo(FGrid, QPoint(0, 0)).x() - x();
+        for (int c = 0; c < FGrid->ColumnCount(); ++c) {
+            const TdxDBGridColumn *col = FGrid->Columns(c);
+            if (col->SummaryFooterType == cstNone || h->isSectionHidden(c + 1))
+                continue;
+            const QRect r(offset + h->sectionViewportPosition(c + 1) + 2, 3, h->sectionSize(c + 1) - 4, height() - 6);
+            p.setPen(QColor(0x80, 0x80, 0x80));
+            p.drawRect(r);
+            p.setPen(Qt::black);
+            const QString text = p.fontMetrics().elidedText(FGrid->FooterText(col), Qt::ElideRight, r.width() - 4);
+            p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+        }
+    }
+
+private:
+    TdxDBGrid *FGrid;
+};
+
+class TGroupPanel : public QFrame
+{
+public:
+    explicit TGroupPanel(TdxDBGrid *AGrid) : QFrame(AGrid), FGrid(AGrid) { setFixedHeight(32); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        p.setPen(palette().color(QPalette::WindowText));
+        if (FGrid->GroupColumns().isEmpty()) {
+            p.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                       TdxDBGrid::GroupPanelPrompt());
+            return;
+        }
+        for (int i = 0; i < FGrid->GroupColumnCount(); ++i) {
+            const QRect r = groupBoxRect(i);
+            p.fillRect(r, Qt::white);
+            p.setPen(QColor(0x80, 0x80, 0x80));
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+            p.setPen(Qt::black);
+            p.drawText(r.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                       p.fontMetrics().elidedText(FGrid->GroupColumns().at(i)->Caption, Qt::ElideRight, r.width() - 8));
+        }
+    }
+
+private:
+    TdxDBGrid *FGrid;
+};
+} // namespace
+
+// --- The grid ------------------------------------------------------------------------
+
+QString &TdxDBGrid::GroupPanelPrompt()
+{
+    static QString prompt = QStringLiteral("Drag a column header here to group by that column");
+    return prompt;
+}
+
+TdxDBGrid::TdxDBGrid(QWidget *AOwner)
+    : QFrame(AOwner), FDataSource(new TDataSource(this)), FLink(std::make_unique<Link>(this)),
+      FGroupPanel(new TGroupPanel(this)), FTree(new QTreeWidget(this)), FFooter(new TFooterRow(this))
+{
+    setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    FGroupPanel->setObjectName(QStringLiteral("GroupPanel"));
+    FGroupPanel->setAutoFillBackground(true);
+    FTree->setObjectName(QStringLiteral("View"));
+    FTree->setRootIsDecorated(true);
+    FTree->setIndentation(16);
+    FTree->setUniformRowHeights(true);
+    FTree->setAllColumnsShowFocus(true);
+    FTree->setFrameShape(QFrame::NoFrame);
+    FTree->header()->setSectionsClickable(true);
+    FTree->header()->setStretchLastSection(false);
+    layout->addWidget(FGroupPanel);
+    layout->addWidget(FTree, 1);
+    layout->addWidget(FFooter);
+    FTree->viewport()->installEventFilter(this);
+    FTree->header()->viewport()->installEventFilter(this);
+    FGroupPanel->installEventFilter(this);
+    connect(FTree->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        const int c = section - 1;
+        if (c >= 0 && c < ColumnCount())
+            ClickColumnHeader(Columns(c));
+    });
+    connect(FTree->header(), &QHeaderView::sectionResized, FFooter, qOverload<>(&QWidget::update));
+    connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (FSyncing || !item || item->data(0, KindRole).toInt() != rkData || !DataSet())
+            return;
+        FSyncing = true;
+        DataSet()->MoveToIndex(item->data(0, RowRole).toInt());
+        FSyncing = false;
+    });
+    connect(FTree, &QTreeWidget::currentItemChanged, this, [this] {
+        const int now = FocusedColumn();
+        if (now != FLastColumn && OnChangeColumn)
+            OnChangeColumn(this, FLastColumn, now);
+        FLastColumn = now;
+    });
+    connect(FTree->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this](const QModelIndex &now) {
+                const int column = std::max(0, now.column() - 1);
+                if (column != FLastColumn && OnChangeColumn)
+                    OnChangeColumn(this, FLastColumn, column);
+                FLastColumn = column;
+            });
+    FLink->SetDataSource(FDataSource);
+    UpdateChrome();
+}
+
+TdxDBGrid::~TdxDBGrid()
+{
+    FLink->SetDataSource(nullptr);
+}
+
+void TdxDBGrid::SetDataSet(TDataSet *ADataSet)
+{
+    FDataSource->SetDataSet(ADataSet);
+    FullRefresh();
+}
+
+TDataSet *TdxDBGrid::DataSet() const
+{
+    return FDataSource->DataSet();
+}
+
+TdxDBGridColumn *TdxDBGrid::AddColumn(const QString &AFieldName, const QString &ACaption)
+{
+    FColumns.push_back(std::make_unique<TdxDBGridColumn>(this, AFieldName));
+    TdxDBGridColumn *c = FColumns.back().get();
+    c->Name = objectName() + AFieldName;
+    c->Caption = ACaption.isEmpty() ? AFieldName : ACaption;
+    FullRefresh();
+    return c;
+}
+
+TdxDBGridColumn *TdxDBGrid::ColumnByFieldName(const QString &AFieldName) const
+{
+    for (const auto &c : FColumns)
+        if (c->FieldName.compare(AFieldName, Qt::CaseInsensitive) == 0)
+            return c.get();
+    return nullptr;
+}
+
+int TdxDBGrid::FocusedColumn() const
+{
+    const QModelIndex i = FTree->currentIndex();
+    return i.isValid() ? std::max(0, i.column() - 1) : 0;
+}
+
+void TdxDBGrid::SetFocusedColumn(int AIndex)
+{
+    QTreeWidgetItem *item = FTree->currentItem();
+    if (item)
+        FTree->setCurrentItem(item, AIndex + 1);
+}
+
+void TdxDBGrid::AddGroupColumn(TdxDBGridColumn *AColumn, int APos)
+{
+    if (!AColumn || FGroupColumns.contains(AColumn))
+        return;
+    if (APos < 0 || APos > FGroupColumns.size())
+        APos = int(FGroupColumns.size());
+    FGroupColumns.insert(APos, AColumn);
+    if (OnAddGroupColumn)
+        OnAddGroupColumn(this, AColumn);
+    FullRefresh();
+    if (OnDragEndHeader)
+        OnDragEndHeader(this, AColumn);
+}
+
+void TdxDBGrid::RemoveGroupColumn(TdxDBGridColumn *AColumn)
+{
+    if (FGroupColumns.removeAll(AColumn) == 0)
+        return;
+    FullRefresh();
+    if (OnDragEndHeader)
+        OnDragEndHeader(this, AColumn);
+}
+
+void TdxDBGrid::FullExpand()
+{
+    FTree->expandAll();
+}
+
+void TdxDBGrid::ClickColumnHeader(TdxDBGridColumn *AColumn)
+{
+    if (OnColumnClick)
+        OnColumnClick(this, AColumn);
+    AColumn->Sorted = AColumn->Sorted == TdxDBGridColumn::csUp ? TdxDBGridColumn::csDown : TdxDBGridColumn::csUp;
+    FullRefresh();
+}
+
+void TdxDBGrid::EndUpdate()
+{
+    if (FUpdating > 0 && --FUpdating == 0)
+        FullRefresh();
+}
+
+DbValue TdxDBGrid::SummaryValue(TDataSet *ADataSet, const QList<int> &ARows, const QString &AFieldName,
+                                TdxSummaryType AKind)
+{
+    TField *f = ADataSet ? ADataSet->FindField(AFieldName) : nullptr;
+    if (!f || AKind == cstNone)
+        return DbValue::null();
+    int count = 0;
+    double sum = 0, lo = 0, hi = 0;
+    for (int r : ARows) {
+        const DbValue v = ADataSet->FieldValueAt(r, f);
+        if (v.isEmptyOrNull())
+            continue;
+        if (AKind == cstCount) {
+            ++count;
+            continue;
+        }
+        const double d = isDateType(f->DataType()) ? v.toDays() : v.toDouble();
+        lo = count == 0 ? d : std::min(lo, d);
+        hi = count == 0 ? d : std::max(hi, d);
+        sum += d;
+        ++count;
+    }
+    if (AKind == cstCount)
+        return DbValue(count);
+    if (count == 0)
+        return DbValue::null();
+    switch (AKind) {
+    case cstSum: return DbValue(sum);
+    case cstMin: return DbValue(lo);
+    case cstMax: return DbValue(hi);
+    case cstAvg: return DbValue(sum / count);
+    default: return DbValue::null();
+    }
+}
+
+QString TdxDBGrid::FormatSummary(const QString &AFormat, TdxSummaryType AKind, const TField *AField,
+                                 const DbValue &AValue)
+{
+    if (AKind == cstNone)
+        return QString();
+    const double d = AValue.isEmptyOrNull() ? 0 : AValue.toDouble();
+    bool literal = false;
+    const QString text = formatNumber(AFormat, Decimal::fromDouble(d), &literal);
+    if (!literal || !AField || !isDateType(AField->DataType()) || AKind == cstCount || AValue.isEmptyOrNull())
+        return text;
+    // A format without digits is only a label: the date follows in its own text.
+    const qint64 ms = std::llround(d * double(DbValue::MSecsPerDay));
+    QString pattern;
+    if (AField->DataType() == ftDate)
+        pattern = formatSettings().ShortDateFormat;
+    else if (AField->DataType() == ftTime)
+        pattern = formatSettings().LongTimeFormat;
+    return text + formatDateTime(pattern, ms);
+}
+
+DbValue TdxDBGrid::FooterValue(const TdxDBGridColumn *AColumn) const
+{
+    QList<int> rows;
+    if (DataSet() && DataSet()->Active())
+        for (int i = 0; i < int(DataSet()->VisibleRows().size()); ++i)
+            rows.append(i);
+    return SummaryValue(DataSet(), rows, AColumn->SummaryFooterField, AColumn->SummaryFooterType);
+}
+
+QString TdxDBGrid::FooterText(const TdxDBGridColumn *AColumn) const
+{
+    if (AColumn->SummaryFooterType == cstNone || !DataSet())
+        return QString();
+    return FormatSummary(AColumn->SummaryFooterFormat, AColumn->SummaryFooterType,
+                         DataSet()->FindField(AColumn->SummaryFooterField), FooterValue(AColumn));
+}
+
+void TdxDBGrid::FullRefresh()
+{
+    if (FUpdating == 0)
+        Rebuild();
+}
+
+void TdxDBGrid::UpdateChrome()
+{
+    FGroupPanel->setVisible(ShowGroupPanel);
+    FFooter->setVisible(ShowFooter);
+    FGroupPanel->update();
+    FFooter->update();
+    FTree->setSelectionMode((Options & egoMultiSelect) ? QAbstractItemView::ExtendedSelection
+                                                       : QAbstractItemView::SingleSelection);
+}
+
+void TdxDBGrid::Rebuild()
+{
+    const bool wasSyncing = FSyncing;
+    FSyncing = true;
+    const int focusedColumn = FocusedColumn();
+    FTree->clear();
+    // Column 0 holds the group rows' text and the tree's indentation.
+    FTree->setColumnCount(ColumnCount() + 1);
+    QStringList captions{QString()};
+    for (const auto &c : FColumns)
+        captions << c->Caption;
+    FTree->setHeaderLabels(captions);
+    FTree->header()->resizeSection(0, FGroupColumns.isEmpty() ? 8 : 20 * int(FGroupColumns.size()));
+    for (int c = 0; c < ColumnCount(); ++c) {
+        FTree->header()->resizeSection(c + 1, Columns(c)->Width);
+        // Grouped columns show in the group rows, not as columns.
+        FTree->header()->setSectionHidden(c + 1, !Columns(c)->Visible || Columns(c)->GroupIndex() >= 0);
+    }
+    TDataSet *ds = DataSet();
+    if (ds && ds->Active()) {
+        QList<int> rows;
+        for (int i = 0; i < int(ds->VisibleRows().size()); ++i)
+            rows.append(i);
+        // One sorted column orders the rows inside their groups.
+        for (const auto &c : FColumns) {
+            TField *f = c->Field();
+            if (c->Sorted == TdxDBGridColumn::csNone || !f)
+                continue;
+            const bool up = c->Sorted == TdxDBGridColumn::csUp;
+            std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+                const DbValue va = ds->FieldValueAt(a, f), vb = ds->FieldValueAt(b, f);
+                const int cmp = va.compare(vb);
+                return up ? cmp < 0 : cmp > 0;
+            });
+            break;
+        }
+        AddGroupLevel(FTree->invisibleRootItem(), rows, 0);
+        FTree->expandAll();
+    }
+    FSyncing = wasSyncing;
+    SyncCurrent();
+    if (QTreeWidgetItem *item = FTree->currentItem())
+        FTree->setCurrentItem(item, std::min(focusedColumn, std::max(0, ColumnCount() - 1)) + 1);
+    UpdateChrome();
+}
+
+void TdxDBGrid::AddGroupLevel(QTreeWidgetItem *AParent, const QList<int> &ARows, int ALevel)
+{
+    TDataSet *ds = DataSet();
+    if (ALevel >= FGroupColumns.size()) {
+        for (int r : ARows) {
+            auto *item = new QTreeWidgetItem(AParent);
+            item->setData(0, KindRole, rkData);
+            item->setData(0, RowRole, r);
+            for (int c = 0; c < ColumnCount(); ++c)
+                if (TField *f = Columns(c)->Field())
+                    item->setText(c + 1, ds->FieldTextAt(r, f));
+        }
+        return;
+    }
+    TdxDBGridColumn *groupColumn = FGroupColumns.at(ALevel);
+    TField *f = groupColumn->Field();
+    // Groups in ascending order of their value; rows keep their order inside.
+    std::vector<std::pair<DbValue, QList<int>>> groups;
+    for (int r : ARows) {
+        const DbValue v = f ? ds->FieldValueAt(r, f) : DbValue::null();
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const auto &g) { return g.first.compare(v) == 0; });
+        if (it == groups.end())
+            groups.push_back({v, {r}});
+        else
+            it->second.append(r);
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+    for (const auto &[value, rows] : groups) {
+        auto *groupItem = new QTreeWidgetItem(AParent);
+        groupItem->setData(0, KindRole, rkGroup);
+        groupItem->setData(0, RowRole, rows.first());
+        groupItem->setFirstColumnSpanned(true);
+        groupItem->setText(0, GroupRowText(groupColumn, rows.first(), rows));
+        QFont bold = groupItem->font(0);
+        bold.setBold(true);
+        groupItem->setFont(0, bold);
+        AddGroupLevel(groupItem, rows, ALevel + 1);
+        if (ShowGroupFooter) {
+            auto *footer = new QTreeWidgetItem(groupItem);
+            footer->setData(0, KindRole, rkFooter);
+            footer->setData(0, RowRole, rows.first());
+            footer->setFlags(Qt::ItemIsEnabled);
+            for (int c = 0; c < ColumnCount(); ++c) {
+                footer->setText(c + 1, GroupFooterText(Columns(c), rows));
+                footer->setBackground(c + 1, QColor(0xF7, 0xF7, 0xF7));
+            }
+        }
+    }
+}
+
+QString TdxDBGrid::GroupRowText(const TdxDBGridColumn *AColumn, int AFirstRow, const QList<int> &ARows) const
+{
+    TDataSet *ds = DataSet();
+    TField *f = AColumn->Field();
+    QString text = AColumn->Caption + QStringLiteral(" : ") + (f ? ds->FieldTextAt(AFirstRow, f) : QString());
+    QStringList parts;
+    if (!SummaryGroups.isEmpty())
+        for (const TdxDBGridSummaryItem &s : SummaryGroups.first().SummaryItems) {
+            if (!s.ColumnName.isEmpty())
+                continue;
+            parts << FormatSummary(s.SummaryFormat, s.SummaryType, ds->FindField(s.SummaryField),
+                                   SummaryValue(ds, ARows, s.SummaryField, s.SummaryType));
+        }
+    if (!parts.isEmpty())
+        text += QStringLiteral(" ") + parts.join(SummarySeparator);
+    return text;
+}
+
+QString TdxDBGrid::GroupFooterText(const TdxDBGridColumn *AColumn, const QList<int> &ARows) const
+{
+    if (SummaryGroups.isEmpty())
+        return QString();
+    TDataSet *ds = DataSet();
+    QStringList parts;
+    for (const TdxDBGridSummaryItem &s : SummaryGroups.first().SummaryItems)
+        if (!s.ColumnName.isEmpty() && s.ColumnName == AColumn->Name)
+            parts << FormatSummary(s.SummaryFormat, s.SummaryType, ds->FindField(s.SummaryField),
+                                   SummaryValue(ds, ARows, s.SummaryField, s.SummaryType));
+    return parts.join(SummarySeparator);
+}
+
+void TdxDBGrid::SyncCurrent()
+{
+    TDataSet *ds = DataSet();
+    if (FSyncing || !ds || !ds->Active())
+        return;
+    FocusRecordRow(ds->CurrentIndex());
+}
+
+void TdxDBGrid::FocusRecordRow(int ARowIndex)
+{
+    for (QTreeWidgetItemIterator it(FTree); *it; ++it)
+        if ((*it)->data(0, KindRole).toInt() == rkData && (*it)->data(0, RowRole).toInt() == ARowIndex) {
+            const bool was = FSyncing;
+            FSyncing = true;
+            // Following the data never takes away the user's selection of several rows.
+            if (Options & egoMultiSelect)
+                FTree->setCurrentItem(*it, FocusedColumn() + 1, QItemSelectionModel::NoUpdate);
+            else
+                FTree->setCurrentItem(*it, FocusedColumn() + 1);
+            FSyncing = was;
+            return;
+        }
+}
+
+QTreeWidgetItem *TdxDBGrid::FocusedItem() const
+{
+    return FTree->currentItem();
+}
+
+bool TdxDBGrid::FocusedIsDataRow() const
+{
+    return FTree->currentItem() && FTree->currentItem()->data(0, KindRole).toInt() == rkData;
+}
+
+bool TdxDBGrid::FocusedIsGroupRow() const
+{
+    return FTree->currentItem() && FTree->currentItem()->data(0, KindRole).toInt() == rkGroup;
+}
+
+QList<TBookmark> TdxDBGrid::SelectedBookmarks() const
+{
+    QList<TBookmark> out;
+    TDataSet *ds = DataSet();
+    if (!ds)
+        return out;
+    QList<int> rows;
+    for (QTreeWidgetItemIterator it(FTree); *it; ++it)
+        if ((*it)->isSelected() && (*it)->data(0, KindRole).toInt() == rkData)
+            rows.append((*it)->data(0, RowRole).toInt());
+    const int keep = ds->CurrentIndex();
+    for (int r : rows) {
+        ds->MoveToIndex(r);
+        out.append(ds->GetBookmark());
+    }
+    if (keep >= 0)
+        ds->MoveToIndex(keep);
+    return out;
+}
+
+QStringList TdxDBGrid::ShownRows() const
+{
+    QStringList out;
+    for (QTreeWidgetItemIterator it(FTree); *it; ++it) {
+        QTreeWidgetItem *item = *it;
+        const int kind = item->data(0, KindRole).toInt();
+        if (kind == rkGroup) {
+            int level = 0;
+            for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+                ++level;
+            out << QStringLiteral("G%1 %2").arg(level).arg(item->text(0));
+            continue;
+        }
+        QStringList cells;
+        for (int c = 0; c < ColumnCount(); ++c)
+            if (!FTree->header()->isSectionHidden(c + 1))
+                cells << item->text(c + 1);
+        out << (kind == rkData ? QStringLiteral("R ") : QStringLiteral("F ")) + cells.join(u'|');
+    }
+    return out;
+}
+
+TdxDBGrid::THitType TdxDBGrid::HitTest(const QPoint &APos, TdxDBGridColumn **AColumn) const
+{
+    if (AColumn)
+        *AColumn = nullptr;
+    QWidget *at = childAt(APos);
+    if (!at)
+        return htNowhere;
+    if (at == FGroupPanel) {
+        const QPoint p = FGroupPanel->mapFrom(this, APos);
+        for (int i = 0; i < GroupColumnCount(); ++i)
+            if (groupBoxRect(i).contains(p)) {
+                if (AColumn)
+                    *AColumn = FGroupColumns.at(i);
+                return htGroupPanel;
+            }
+        return htGroupPanel;
+    }
+    QHeaderView *h = FTree->header();
+    if (at == h->viewport() || at == h) {
+        const int c = h->logicalIndexAt(h->viewport()->mapFrom(this, APos)) - 1;
+        if (AColumn && c >= 0 && c < ColumnCount())
+            *AColumn = Columns(c);
+        return htHeader;
+    }
+    if (at == FFooter)
+        return htFooter;
+    if (at == FTree->viewport())
+        return htRow;
+    return htNowhere;
+}
+
+void TdxDBGrid::resizeEvent(QResizeEvent *e)
+{
+    QFrame::resizeEvent(e);
+    FFooter->update();
+}
+
+bool TdxDBGrid::eventFilter(QObject *o, QEvent *e)
+{
+    // Grouping by mouse: a header dropped on the group panel groups by its column; a group
+    // box dropped outside the panel ungroups.
+    if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton &&
+        (o == FTree->header()->viewport() || o == FGroupPanel)) {
+        const QPoint pos = static_cast<QWidget *>(o)->mapTo(this, static_cast<QMouseEvent *>(e)->position().toPoint());
+        TdxDBGridColumn *column = nullptr;
+        HitTest(pos, &column);
+        FDragColumn = column;
+        FDragFromGroupPanel = o == FGroupPanel;
+    }
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton &&
+        FDragColumn) {
+        TdxDBGridColumn *column = FDragColumn;
+        FDragColumn = nullptr;
+        const QPoint pos = static_cast<QWidget *>(o)->mapTo(this, static_cast<QMouseEvent *>(e)->position().toPoint());
+        const bool overPanel = FGroupPanel->isVisible() && FGroupPanel->geometry().contains(pos);
+        if (!FDragFromGroupPanel && overPanel && column->GroupIndex() < 0) {
+            int at = 0;
+            while (at < GroupColumnCount() && groupBoxRect(at).right() < FGroupPanel->mapFrom(this, pos).x())
+                ++at;
+            AddGroupColumn(column, at);
+            return true;
+        }
+        if (FDragFromGroupPanel && !overPanel) {
+            RemoveGroupColumn(column);
+            return true;
+        }
+    }
+    if (e->type() == QEvent::MouseButtonPress) {
+        auto *w = static_cast<QWidget *>(o);
+        auto *me = static_cast<QMouseEvent *>(e);
+        const QPoint pos = w->mapTo(this, me->position().toPoint());
+        if (OnMouseDown)
+            OnMouseDown(this, me->button(), pos);
+        if (me->button() == Qt::RightButton && PopupMenu) {
+            PopupMenu->popup(w->mapToGlobal(me->position().toPoint()));
+            return true;
+        }
+    }
+    return QFrame::eventFilter(o, e);
+}
