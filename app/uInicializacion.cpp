@@ -19,6 +19,7 @@
 #include "data/uTParamsKuvel.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UAdministraprocesos.h"
+#include "foundation/uQvPaths.h"
 #include "platform/db/FormatSettings.h"
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvWriteToLog.h"
@@ -34,13 +35,6 @@ TInicializacion *Inicializacion = nullptr;
 
 namespace {
 
-QString withDelimiter(const QString &folder)
-{
-    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
-        return folder;
-    return folder + QLatin1Char('/');
-}
-
 // The suite's INI text, read as a profile file.
 class MemoryIni
 {
@@ -48,7 +42,7 @@ public:
     explicit MemoryIni(const QString &text)
     {
         if (m_file.open()) {
-            m_file.write(platform::text::toAnsi(text));
+            m_file.write(platform::text::toSystemText(text));
             m_file.close();
         }
         m_ini = std::make_unique<platform::text::IniFile>(m_file.fileName());

@@ -197,7 +197,7 @@ QString LocalLogOnServer::GetMirvaIni()
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         fail(E_FAIL_CODE, QStringLiteral("No se pudo leer el archivo %1").arg(path));
-    return text::fromAnsi(f.readAll());
+    return text::fromSystemText(f.readAll());
 }
 
 QString LocalLogOnServer::GetCommonDir()

@@ -259,7 +259,7 @@ bool Installation::create(const QString &path, const InstallationContents &conte
     }
     QByteArray data;
     for (const QString &l : std::as_const(lines))
-        data += text::toAnsi(l) + "\r\n";
+        data += text::toSystemText(l) + "\r\n";
 
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;

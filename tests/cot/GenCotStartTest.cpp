@@ -91,7 +91,7 @@ protected:
         for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
             QFile f(logs.filePath(name));
             if (f.open(QIODevice::ReadOnly))
-                text += platform::text::fromAnsi(f.readAll());
+                text += platform::text::fromSystemText(f.readAll());
         }
         return text;
     }

@@ -51,7 +51,7 @@ TEST_F(LogFixture, FirstLineCreatesLogIni)
         QStringLiteral("Archivo_Texto_Identacion=\" \""),
     };
     EXPECT_EQ(got.mid(global), expectedGlobal);
-    EXPECT_TRUE(readAll(iniFile()).contains("Archivo_Texto_Tama\xF1o_Maximo=1024\r\n"));
+    EXPECT_TRUE(readAll(iniFile()).contains("Archivo_Texto_Tama\xC3\xB1o_Maximo=1024\r\n"));
     EXPECT_EQ(lines(logFile()).size(), 6);
 }
 
@@ -77,7 +77,7 @@ TEST_F(LogFixture, MissingSectionsArePutBack)
         ini.OnGetDefaultConfiguration = &TLogFile::DefaultConfiguration;
         EXPECT_EQ(ini.ReadIni(), c.returned);
 
-        QStringList expected = platform::text::fromAnsi(c.content).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QStringList expected = platform::text::fromSystemText(c.content).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         if (c.helpAdded)
             expected = TLogIni::HelpBlock() + expected;
         if (c.globalAdded)
