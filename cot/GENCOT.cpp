@@ -3,6 +3,7 @@
 #include "uInicializacionsGENCOT.h"
 #include "udmGeneracionCOT.h"
 
+#include "foundation/uFinalizaciones.h"
 #include "foundation/uQvFrmTransient.h"
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvWriteToLog.h"
@@ -54,5 +55,6 @@ int RunGenCot()
         Inicializacion = nullptr;
     }
     TQvFrmTransient::SetSystemTypeSource({});
+    FinalizeUnits();
     return code;
 }
