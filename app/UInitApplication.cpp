@@ -200,6 +200,15 @@ int TInitApp::Inicializar(int Modulo, const QString &Titulo, const QString &IdMe
             else if (!logueo.LogOnCanceledByUser() && err != kCancelo)
                 MirvaMessageBox(err, QString(), MB_ICONERROR);
         }
+        // The log-off of a run, here rather than in the context's cleanup, so
+        // that its failure is told and ends the program through this exit.
+        logueo.DeActivateLogon();
+        if (logueo.LogOffFailed()) {
+            MirvaMessageBox(QStringLiteral("No fue posible cerrar la sesión en el servidor de logueo: ")
+                                + logueo.LogOffError(),
+                            QString(), MB_ICONERROR);
+            FExitCode = 1;
+        }
         Finalizar();
     } catch (...) {
         FExitCode = 1;

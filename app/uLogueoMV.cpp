@@ -274,7 +274,8 @@ void TLogueoMv::DeActivateLogon()
             FLogOnSvr->LogOff();
         } catch (const std::exception &e) {
             TManagedLogFile::Write(ltError, QStringLiteral("TLogueoMv.DeActivateLogon"), e);
-            FHost->Halt(1);
+            const QString message = QString::fromUtf8(e.what());
+            FLogOffError = message.isEmpty() ? QStringLiteral("error desconocido") : message;
         }
     }
     FLogOnSvr.reset();

@@ -235,6 +235,24 @@ TEST_F(StartUp, RunsTheProgramAfterALogOnAndTakesTheHandlersBack)
     EXPECT_FALSE(ApplicationShell::HasKeyHook());
 }
 
+TEST_F(StartUp, FailedLogOffIsToldAndTheProgramEndsWithCodeOneThroughItsExit)
+{
+    writeVersions({{1, QStringLiteral("1601000")}});
+    server->failing = {QStringLiteral("LogOff")};
+    TRecordingMessageBox box;
+    TestApp app;
+    EXPECT_EQ(app.Inicializar(1, QStringLiteral("Título"), QStringLiteral("100")), 1);
+    EXPECT_EQ(app.runs, 1);
+    ASSERT_EQ(box.Requests.size(), 1);
+    EXPECT_TRUE(box.Requests[0].Text.startsWith(QStringLiteral("No fue posible cerrar la sesión en el servidor de logueo: ")))
+        << box.Requests[0].Text.toStdString();
+    EXPECT_EQ(box.Requests[0].Icon(), TMessageIcon::Error);
+    // The cleanup ran all the same: the handlers are taken back.
+    EXPECT_FALSE(ApplicationShell::HasExceptionHandler());
+    EXPECT_EQ(server->count(QStringLiteral("LogOff")), 1);
+    EXPECT_EQ(context->Logueo()->LogOnSvr(), nullptr);
+}
+
 TEST_F(StartUp, CancelledOrRefusedLogOnEndsWithoutRunning)
 {
     const struct
