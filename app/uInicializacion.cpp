@@ -1,6 +1,7 @@
 #include "uInicializacion.h"
 
 #include "uMirvaMessage.h"
+#include "ufrmMirvaSplash.h"
 
 #include "controls/UEdicion.h"
 #include "data/UTParamsCentral.h"
@@ -25,6 +26,7 @@
 #include "foundation/uQvWriteToLog.h"
 #include "platform/text/IniFile.h"
 #include "platform/win/Installation.h"
+#include "platform/win/ResourceModule.h"
 
 #include "platform/db/SqlDialect.h"
 #include "platform/text/Cp1252.h"
@@ -68,12 +70,22 @@ TInicializacion::TInicializacion(std::shared_ptr<TLogueoHost> host)
     FLogueo = std::make_unique<TLogueoMv>(std::move(host));
     AplicarConfiguracionRegional();
     SetDataContext(this);
+    // The splash form shows the installation's picture: the log-on's
+    // resource module and its splash image name.
+    SetSplashImageSource([this]() -> QPixmap {
+        const platform::win::HMODULE module = FLogueo ? FLogueo->DllResource() : 0;
+        if (!module)
+            return QPixmap();
+        const QString path = platform::win::ResourceModule::picturePath(module, FLogueo->ImageNameSplash());
+        return path.isEmpty() ? QPixmap() : QPixmap(path);
+    });
 }
 
 // Whatever reads through a connection is freed before the connections.
 TInicializacion::~TInicializacion()
 {
     TManagedLogFile::Write(ltStart, QStringLiteral("TInicializacion.Destroy"));
+    SetSplashImageSource({});
     audit("DeactivateLogon");
     if (FLogueo)
         FLogueo->DeActivateLogon();
