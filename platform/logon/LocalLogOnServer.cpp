@@ -55,9 +55,7 @@ class InstallationValues : public IInstallation
 public:
     QString GetCountryCode() override
     {
-        return Installation::legislation().compare(QLatin1String("CHILE"), Qt::CaseInsensitive) == 0
-                   ? QStringLiteral("CL")
-                   : QStringLiteral("AR");
+        return Installation::legislationCountry();
     }
     QString GetSystemType() override { return Installation::edition(); }
     QString GetNumber() override { return Installation::number(); }

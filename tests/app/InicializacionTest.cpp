@@ -11,6 +11,7 @@
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvSysInfoStub.h"
 #include "platform/db/SqliteBackend.h"
+#include "platform/logon/LocalLogOnServer.h"
 #include "platform/win/Installation.h"
 #include "support/FakeLogOn.h"
 #include "platform/db/DbValue.h"
@@ -313,4 +314,27 @@ TEST_F(Context, SplashFormShowsTheInstallationsPicture)
     }
     // Without a context the form keeps its own picture.
     EXPECT_EQ(TfrmMirvaSplash().ImgSplash->pixmap().toImage(), own);
+}
+
+TEST_F(Context, CountryCodeOfTheLogOnAndLegislationAgree)
+{
+    struct Case
+    {
+        const char *written;
+        TLegislacion legislation;
+        const char *country;
+    };
+    const Case cases[] = {
+        {"ARG", lArg, "AR"},     {"arg", lArg, "AR"},      {"AR", lArg, "AR"},    {"Argentina", lArg, "AR"},
+        {"CHILE", LChile, "CL"}, {"chile", LChile, "CL"},  {"CL", LChile, "CL"},  {"CHL", LChile, "CL"},
+        {"10", lArg, "AR"},      {"19", lArg, "AR"},       {"20", LChile, "CL"},  {"9", LChile, "CL"},
+        {"", lArg, "AR"},        {"Uruguay", lArg, "AR"},
+    };
+    for (const Case &c : cases) {
+        writeInstallation(QString::fromLatin1(c.written), QString());
+        TestContext context(QStringLiteral("dbTest"));
+        platform::logon::LocalLogOnServer server([](const QString &plain) { return plain; });
+        EXPECT_EQ(context.Legislacion(), c.legislation) << c.written;
+        EXPECT_EQ(server.GetInstallation()->GetCountryCode(), QString::fromLatin1(c.country)) << c.written;
+    }
 }
