@@ -350,7 +350,7 @@ void TInitApp::AppException(QObject *, const std::exception &E)
     MirvaMessageBox(text, ApplicationTitle(), MB_OK);
 }
 
-void TInitApp::OnMsgTabTranslate(QObject *, QKeyEvent *Msg, bool &Handled)
+void TInitApp::OnMsgTabTranslate(QObject *Receiver, QKeyEvent *Msg, bool &Handled)
 {
     if (!Msg || Msg->type() != QEvent::KeyPress
         || (Msg->key() != Qt::Key_Return && Msg->key() != Qt::Key_Enter))
@@ -358,15 +358,29 @@ void TInitApp::OnMsgTabTranslate(QObject *, QKeyEvent *Msg, bool &Handled)
     if (!Inicializacion || !Inicializacion->EnterPorTab)
         return;
     QWidget *w = QApplication::focusWidget();
+    // The Enter may reach a combo box's list (open, or just closed by that
+    // Enter with the chosen item kept): the combo box is the control.
+    for (QObject *o = Receiver; o; o = o->parent()) {
+        if (auto *combo = qobject_cast<QComboBox *>(o)) {
+            w = combo;
+            break;
+        }
+    }
     if (!w)
         return;
     const QString cls = upperClassName(w);
 
     if (auto *combo = qobject_cast<QComboBox *>(w)) {
         if (combo->view() && combo->view()->isVisible()) {
-            const int index = combo->currentIndex();
+            // The item chosen in the list is kept, as a click on it would.
+            const QModelIndex chosen = combo->view()->currentIndex();
+            const int index = chosen.isValid() ? chosen.row() : combo->currentIndex();
             combo->hidePopup();
-            combo->setCurrentIndex(index);
+            if (index != combo->currentIndex()) {
+                combo->setCurrentIndex(index);
+                emit combo->activated(index);
+            }
+            combo->setFocus();
         }
     }
     if (keepsEnter(w, cls))

@@ -17,6 +17,8 @@
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -381,6 +383,29 @@ TEST_F(EnterAsTab, EnterMovesOnExceptWhereItHasAMeaning)
 
     context->EnterPorTab = false;
     EXPECT_EQ(enterIn(first), first);
+}
+
+TEST_F(EnterAsTab, EnterOnAnOpenListKeepsTheChosenItemAndMovesOn)
+{
+    auto *combo = new QComboBox;
+    combo->addItems({QStringLiteral("Remito"), QStringLiteral("Factura"), QStringLiteral("Nota de crédito")});
+    auto *next = new QLineEdit;
+    window.layout()->addWidget(combo);
+    window.layout()->addWidget(next);
+    QCoreApplication::processEvents();
+    combo->setFocus();
+    combo->showPopup();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(combo->view()->isVisible());
+    QWidget *list = QApplication::focusWidget() ? QApplication::focusWidget() : combo->view();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Nota de crédito"));
+    EXPECT_EQ(QApplication::focusWidget(), next);
 }
 
 } // namespace
