@@ -55,6 +55,37 @@ TEST_F(LogFixture, FirstLineCreatesLogIni)
     EXPECT_EQ(lines(logFile()).size(), 6);
 }
 
+// Root reads any file: a folder where Log.Ini should be, and a link to a file
+// whose reading fails, stand for a Log.Ini that cannot be read.
+TEST_F(LogFixture, UnreadableLogIniIsNeverCompletedOverAndTheDefaultsApply)
+{
+    QDir().mkpath(dir.path() + QStringLiteral("/Quarv"));
+    for (const char *kind : {"folder", "read error"}) {
+        SCOPED_TRACE(kind);
+        QFile::remove(iniFile());
+        QDir(iniFile()).removeRecursively();
+        if (QByteArray(kind) == "folder") {
+            ASSERT_TRUE(QDir().mkpath(iniFile()));
+            testsupport::writeAll(iniFile() + QStringLiteral("/kept"), "user's");
+        } else {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), iniFile()));
+        }
+        TLogIni ini(QStringLiteral("gencot"), QString());
+        ini.OnGetDefaultConfiguration = &TLogFile::DefaultConfiguration;
+        EXPECT_EQ(ini.ReadIni(), QString());
+        if (QByteArray(kind) == "folder") {
+            EXPECT_TRUE(QFileInfo(iniFile()).isDir());
+            EXPECT_EQ(testsupport::readAll(iniFile() + QStringLiteral("/kept")), QByteArray("user's"));
+        } else {
+            EXPECT_EQ(QFileInfo(iniFile()).symLinkTarget(), QStringLiteral("/proc/self/mem"));
+        }
+        // The log still writes, with its defaults.
+        TManagedLogFile::ClearThreadData();
+        EXPECT_TRUE(ManagedLog::Write(QStringLiteral("auditoría con Log.Ini ilegible")));
+    }
+    QFile::remove(iniFile());
+}
+
 TEST_F(LogFixture, MissingSectionsArePutBack)
 {
     struct Case

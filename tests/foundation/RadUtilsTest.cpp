@@ -1,5 +1,7 @@
 #include "InstallationFixture.h"
 
+#include "foundation/uQvWriteToLog.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -201,7 +203,15 @@ TEST_F(RadUtilsTest, UnreadableSettingsFileKeepsItsContentAndTheDefaultApplies)
     const QString form = rad().HKCUPath() + QStringLiteral("Form.ini");
     ASSERT_TRUE(QDir().mkpath(form));
     testsupport::writeAll(form + QStringLiteral("/kept"), "user's");
+    TManagedLogFile::ClearThreadData();
     rad().WriteInt(QString(), QStringLiteral("Form"), QStringLiteral("TfrmMain"), QStringLiteral("Top"), 3, ptHKCU);
+    QString log;
+    const QDir logs(m_tmp.file(QStringLiteral("common/Quarv/Logs")));
+    for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files))
+        log += QString::fromUtf8(testsupport::readAll(logs.filePath(name)));
+    EXPECT_TRUE(log.contains(QStringLiteral("TRadUtils: no se pudo escribir Top [TfrmMain] en ") + form))
+        << log.toStdString();
+    TManagedLogFile::ClearThreadData();
     EXPECT_EQ(rad().ReadIntDef(QString(), QStringLiteral("Form"), QStringLiteral("TfrmMain"), QStringLiteral("Top"), 8, ptHKCU),
               8);
     EXPECT_TRUE(QFileInfo(form).isDir());
