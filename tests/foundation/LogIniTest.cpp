@@ -1,8 +1,11 @@
 #include "LogFixture.h"
+#include "support/AsOtherUser.h"
 
 #include "foundation/uLogIni.h"
 
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <latch>
 #include <thread>
@@ -84,6 +87,28 @@ TEST_F(LogFixture, UnreadableLogIniIsNeverCompletedOverAndTheDefaultsApply)
         EXPECT_TRUE(ManagedLog::Write(QStringLiteral("auditoría con Log.Ini ilegible")));
     }
     QFile::remove(iniFile());
+}
+
+TEST_F(LogFixture, LogIniTheUserMayWriteButNotReadKeepsItsContent)
+{
+    const QByteArray content = "[GLOBAL]\r\nArchivo_Texto_Nivel=12\r\n";
+    writeIni(content);
+    const QByteArray folder = QFile::encodeName(dir.path() + QStringLiteral("/Quarv"));
+    const QByteArray file = QFile::encodeName(iniFile());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(file.constData(), testsupport::AsOtherUser::kNobody, testsupport::AsOtherUser::kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(file.constData(), 0200), 0);
+    {
+        testsupport::AsOtherUser other;
+        TLogIni ini(QStringLiteral("gencot"), QString());
+        ini.OnGetDefaultConfiguration = &TLogFile::DefaultConfiguration;
+        EXPECT_EQ(ini.ReadIni(), QString());
+    }
+    ASSERT_EQ(::chmod(file.constData(), 0600), 0);
+    EXPECT_EQ(testsupport::readAll(iniFile()), content);
 }
 
 TEST_F(LogFixture, MissingSectionsArePutBack)

@@ -1,5 +1,6 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/IniFile.h"
+#include "support/AsOtherUser.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 using platform::text::IniFile;
 using testsupport::readAll;
@@ -191,4 +194,28 @@ TEST(IniFile, UnreadableFileIsNeverWrittenOver)
     EXPECT_EQ(QFileInfo(failing).symLinkTarget(), QStringLiteral("/proc/self/mem"));
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("gone/target.ini"))));
     EXPECT_FALSE(IniFile(dir.file(QStringLiteral("absent.ini"))).unreadable());
+}
+
+TEST(IniFile, FileTheUserMayWriteButNotReadKeepsItsContent)
+{
+    testsupport::TempDir dir;
+    const QString path = fixture(dir, "[Ventana]\r\nTop=120\r\nLeft=40\r\n");
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray file = QFile::encodeName(path);
+    // The folder open to all (a replacement could be written there), the file
+    // writable but not readable by its owner.
+    ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(file.constData(), testsupport::AsOtherUser::kNobody, testsupport::AsOtherUser::kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(file.constData(), 0200), 0);
+    {
+        testsupport::AsOtherUser other;
+        IniFile ini(path);
+        EXPECT_TRUE(ini.unreadable());
+        EXPECT_EQ(ini.readInteger(QStringLiteral("Ventana"), QStringLiteral("Top"), 7), 7);
+        EXPECT_FALSE(ini.writeInteger(QStringLiteral("Ventana"), QStringLiteral("Top"), 300));
+    }
+    ASSERT_EQ(::chmod(file.constData(), 0600), 0);
+    EXPECT_EQ(readAll(path), QByteArray("[Ventana]\r\nTop=120\r\nLeft=40\r\n"));
 }
