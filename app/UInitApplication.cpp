@@ -3,6 +3,7 @@
 #include "uInicializacion.h"
 #include "uMirvaMessage.h"
 
+#include "controls/UQvControlPrompts.h"
 #include "data/uControlesMirva.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UKuvelException.h"
@@ -141,6 +142,8 @@ void TInitApp::Finalizar()
     ApplicationShell::SetIdleHandler({});
     ApplicationShell::SetExceptionHandler({});
     ApplicationShell::SetKeyHook({});
+    QvControlPrompts::SetConfirm({});
+    QvControlPrompts::SetShowMessage({});
 }
 
 int TInitApp::Ejecutar()
@@ -161,6 +164,11 @@ int TInitApp::Inicializar(int Modulo, const QString &Titulo, const QString &IdMe
         QGuiApplication::setApplicationDisplayName(title);
         ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
         ApplicationShell::SetHelpHook(&TInitApp::HtmlHelpHook);
+        // The library controls ask and tell through the suite's message box.
+        QvControlPrompts::SetConfirm([](const QString &text, const QString &caption) {
+            return MirvaMessageBox(text, caption, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDYES;
+        });
+        QvControlPrompts::SetShowMessage([](const QString &text) { MirvaMessageBox(text, g_title, MB_OK); });
         // Until the program's windows install it themselves.
         ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
 
@@ -256,6 +264,7 @@ void TInitApp::RunPostLogonSequence()
             splash = CargarSplashEspera(ApplicationTitle());
         CheckDataVersion();
         DespuesDeVerificar();
+        TManagedLogFile::Write(ltAudit, QStringLiteral("TInitApp.RunPostLogonSequence: CrearFormularios"));
         CrearFormularios();
     } catch (...) {
         CerrarSplash(splash);

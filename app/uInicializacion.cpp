@@ -1,5 +1,6 @@
 #include "uInicializacion.h"
 
+#include "uLogueoKuvelPresenter.h"
 #include "uMirvaMessage.h"
 #include "ufrmMirvaSplash.h"
 
@@ -121,6 +122,7 @@ TInicializacion::~TInicializacion()
     FParamsGBL.reset();
     FEdicion.reset();
     FParamsTransferenciaMaestro.reset();
+    APresenter.reset();
     FParamsTransferencia.reset();
     FParamsContabilidad.reset();
     audit("Free FdbConnection");
@@ -360,10 +362,26 @@ QString TInicializacion::GetparametroExe(const QString &Exe, const QString &Alia
     return p ? p->ParametroExe : QString();
 }
 
-bool TInicializacion::LogKuvel(int, const QString &, QString &, QString &, QString &Err, const TFinishedEvent &)
+bool TInicializacion::LogKuvel(int Module, const QString &InfoStr, QString &User, QString &Companie, QString &Err,
+                               const TFinishedEvent &aOnSuccessful)
 {
-    Err = QStringLiteral("El ingreso del sistema de restaurantes no está disponible en este programa.");
-    throw Exception(Err);
+    const bool enterPorTab = EnterPorTab;
+    EnterPorTab = true;
+    try {
+        APresenter = std::make_unique<TLogueoKuvelPresenter>();
+        APresenter->Logueo(Module, InfoStr, User, Companie, Err, aOnSuccessful);
+    } catch (...) {
+        EnterPorTab = enterPorTab;
+        throw;
+    }
+    EnterPorTab = enterPorTab;
+    return APresenter->SuccessfulLog();
+}
+
+void TInicializacion::OcultarLog()
+{
+    if (APresenter)
+        APresenter->DesactivarVista();
 }
 
 std::unique_ptr<TFormatos> TInicializacion::CrearFormatos()

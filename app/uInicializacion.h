@@ -26,6 +26,7 @@ class TCB4TableMV;
 class TConfigureKeys;
 class TEdicion;
 class TFormatos;
+class TLogueoKuvelPresenter;
 class TMonedaGBL;
 class TParamsCentral;
 class TParamsCodigoBarras;
@@ -145,11 +146,12 @@ public:
     bool ExeCorriendo(const QString &Exe, const QString &AliasExe, TResourceDirStruct ResourceDirStruct);
     void CerrarExe(const QString &Exe, const QString &AliasExe, TResourceDirStruct ResourceDirStruct);
     QString GetparametroExe(const QString &Exe, const QString &AliasExe, TResourceDirStruct ResourceDirStruct);
-    // The restaurant product's touch log-on. Not part of this program yet:
-    // raises that it is not available (Enter-as-Tab is left as it was).
+    // The restaurant product's touch log-on; its presenter stays until the
+    // context goes. Enter-as-Tab is on while it runs and as before afterwards.
     bool LogKuvel(int Module, const QString &InfoStr, QString &User, QString &Companie, QString &Err,
                   const TFinishedEvent &aOnSuccessful);
-    void OcultarLog() {}
+    void OcultarLog();
+    TLogueoKuvelPresenter *Presenter() const { return APresenter.get(); }
 
     // Legislation code 10 to 19 is Argentina's, any other Chile's.
     static TLegislacion LegislacionDeCodigo(int code);
@@ -166,6 +168,7 @@ private:
     QChar fTipoProceso = u' ';
     std::unique_ptr<QStringList> FLstImpresorasTexto;
     std::unique_ptr<TLogueoMv> FLogueo;
+    std::unique_ptr<TLogueoKuvelPresenter> APresenter;
     QChar FExisteStock = u'I';
     bool FTipoProcesoMostrador = false;
     std::unique_ptr<TCB4DataBaseMV> FdbSystemConnection;

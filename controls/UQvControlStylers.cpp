@@ -1,9 +1,11 @@
 #include "UQvControlStylers.h"
 
+#include "uBitmapHelper.h"
 #include "uGridPaintersHelper.h"
 
 #include <QAbstractItemView>
 #include <QFrame>
+#include <QImage>
 #include <QLayout>
 #include <QMetaMethod>
 #include <QStackedWidget>
@@ -402,4 +404,20 @@ void TQvControlStylerGridContainer::SetStyle(QWidget *AComponent)
         layout->setContentsMargins(lowered);
     else
         AComponent->setContentsMargins(lowered);
+}
+
+// --- Glyph buttons ------------------------------------------------------------------
+
+void TQvControlStylerGDIButton::SetStyle(QWidget *AComponent)
+{
+    const QVariant glyphs = AComponent->property("NumGlyphs");
+    const QVariant glyph = AComponent->property("Glyph");
+    if (!glyphs.isValid() || glyphs.toInt() != 1 || !glyph.canConvert<QImage>())
+        return;
+    QImage image = glyph.value<QImage>();
+    if (image.isNull())
+        return;
+    TBitmapHelper::MergeDisabledImage(image);
+    AComponent->setProperty("Glyph", image);
+    AComponent->setProperty("NumGlyphs", 2);
 }

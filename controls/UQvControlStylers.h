@@ -373,11 +373,13 @@ protected:
     void AddControlClasses() override {}
 };
 
-// Buttons with a glyph: Qt derives the disabled glyph from the icon itself, so nothing to do.
+// Buttons with a glyph: a button of ours whose glyph strip holds one image
+// ("Glyph" and "NumGlyphs" properties) gets the grey disabled image beside
+// it; Qt derives the disabled look of other buttons from their icon.
 class TQvControlStylerGDIButton : public TQvWinControlStyler
 {
 public:
-    void SetStyle(QWidget *) override {}
+    void SetStyle(QWidget *AComponent) override;
     TBevelCut GetBevelOuter() const override { return bvNone; }
     bool HasInnerChildren(const QWidget *) const override { return true; }
 

@@ -18,6 +18,7 @@ using platform::win::Installation;
 
 const QString TDemoInstallation::Number = QStringLiteral("0001");
 const QString TDemoInstallation::User = QStringLiteral("demo");
+const QString TDemoInstallation::Password = QStringLiteral("demo");
 const QString TDemoInstallation::Company = QStringLiteral("DEMO");
 const QString TDemoInstallation::MenuId = QStringLiteral("5001");
 
@@ -74,8 +75,10 @@ void TDemoInstallation::CreateCompanyDatabase(const QString &file, const QString
     db.Execute(QStringLiteral("INSERT INTO [Version] ([ID_Version], [Version]) VALUES (1, '1600005')"));
     db.Execute(QStringLiteral("INSERT INTO [Version] ([ID_Version], [Version]) VALUES (2, ?)"), {current});
     db.Execute(QStringLiteral("INSERT INTO [GVA16] ([ID_GVA16], [CUIT], [SIGLAS_CUI], [CCONTROL], [RAZON_SOCI], "
-                              "[DOMICILIO], [LOCALIDAD], [C_POSTAL]) VALUES (1, '30-71234567-1', 'CUIT', 0, "
-                              "'Empresa de Demostración S.A.', 'Av. San Martín', 'Lanús', '1824')"));
+                              "[DOMICILIO], [LOCALIDAD], [C_POSTAL], [CALLE], [DOMI_NUMER], [DOMI_PISO], [DOMI_DTO], "
+                              "[COD_POSTAL], [NRO_PLANTA], [NRO_PUERTA]) VALUES (1, '30-71234567-1', 'CUIT', 0, "
+                              "'Empresa de Demostración S.A.', 'Av. San Martín', 'Lanús', '1824', 'Av. San Martín', "
+                              "'1500', '2', 'B', '1824', 1, 2)"));
     db.Execute(QStringLiteral("INSERT INTO [MVANUM] ([ID_MVANUM], [CANTIDADES], [IMPORTES], [UNIDADES], "
                               "[CONTABLES], [PRECIOS], [COTIZACION]) VALUES (1, 2, 2, 2, 2, 2, 4)"));
     const char *const statements[] = {
@@ -153,14 +156,44 @@ void TDemoInstallation::CreateCompanyDatabase(const QString &file, const QString
         "ID_MEDIDA_VENTAS) VALUES "
         "(1, 'FR', '00000020', 'ART002', 18, 550, 1, 2), (2, 'FR', '00000020', 'ART003', 5, 400, 1, 3), "
         "(3, 'RE', '00000021', 'ART001', 300, 10, 1, 1), (4, 'RE', '00000021', 'ART002', 0.5, 1200, 2, 2)",
-        "INSERT INTO GVA14ITC (ID_GVA14ITC, CODE, IDFOLDER) VALUES (1, '000001', '0101'), (2, '000003', '0101')",
+        // The customers' classifier: wholesale and retail branches, a folder of
+        // the potential customers only and one of the stock module only.
+        "INSERT INTO GVA14FLD (ID_GVA14FLD, IDFOLDER, IDPARENT, DESCRIP, MODULES, CLASIFMU) VALUES "
+        "(1, '01', '(', 'Mayoristas', 'V', 0), (2, '0101', '01', 'Ferreterías y corralones', 'V', 0), "
+        "(3, '0102', '01', 'Distribuidoras', 'V', 0), (4, '02', '(', 'Minoristas', 'V', 1), "
+        "(5, '0201', '02', 'Consumidores finales', 'V', 1), (6, '0202', '02', 'Clientes del exterior', 'V', 1), "
+        "(7, '03', '(', 'Clientes potenciales', 'Z', 0), (8, '04', '(', 'Rubros de artículos', 'K', 0)",
+        "INSERT INTO GVA14ITC (ID_GVA14ITC, CODE, IDFOLDER) VALUES (1, '000001', '0101'), (2, '000003', '0101'), "
+        "(3, '000005', '0102'), (4, '000002', '0201'), (5, '000004', '0202')",
+        "INSERT INTO GVA14REL (ID_GVA14REL, IDRELATION, DESCRIP) VALUES (1, 1, 'Clasificación principal')",
     };
     for (const char *sql : statements)
         db.Execute(QString::fromUtf8(sql));
+    // The main window's keys, as the suite installs them for the program.
+    db.Execute(QStringLiteral(
+        "INSERT INTO TRA71 (ID_TRA71, ACCION, FORM, ORDEN, TECLAS, TECLAS_DEF) VALUES "
+        "(1, 'ActAceptar', 'ACCION;FORM_TfrmMain', 1, 'F10', 'F10'), "
+        "(2, 'actSalir', 'ACCION;FORM_TfrmMain', 2, 'Esc', 'Esc'), "
+        "(3, 'actBorrar', 'ACCION;FORM_TfrmMain', 3, 'F2', 'F2'), "
+        "(4, 'actLimpiarGrilla', 'ACCION;FORM_TfrmMain', 4, 'Ctrl+L', 'Ctrl+L'), "
+        "(5, 'actEnviarExcel', 'ACCION;FORM_TfrmMain', 5, 'Ctrl+E', 'Ctrl+E'), "
+        "(6, 'ActConfigConsulta', 'ACCION;FORM_TfrmMain', 6, 'F6', 'F6')"));
     db.Execute(QStringLiteral("INSERT INTO GVA123 (AUT_BASICA, FILLER, PROXY_CONT, PORT_HTTP, PORT_PROXY, SERVIDOR, URL, "
                               "USER_CONT, USER_PROXY, USER_RENTA) VALUES (0, '30712345671', '', 0, 0, '', ?, "
                               "'clave123', '', 0)"),
                {agencyUrl});
+    db.Close();
+}
+
+void TDemoInstallation::CreateSystemDatabase(const QString &file)
+{
+    QFile::remove(file);
+    ErpSchema::Create(file, ErpSchema::Options{}, ErpSchema::SystemTables());
+    TCB4DataBaseMV db;
+    db.SetConnectionString(sqliteConnection(file));
+    db.Open();
+    db.Execute(QStringLiteral("INSERT INTO ada20 (ID_ada20, MASTER, TblFolder, TblItClasi, TblRelat) VALUES "
+                              "(1, 'GVV14C', 'GVA14FLD', 'GVA14ITC', 'GVA14REL')"));
     db.Close();
 }
 
@@ -207,8 +240,7 @@ void TDemoInstallation::Create(const QString &folder)
     const QString companyDb = CompanyDatabase(root);
     CreateCompanyDatabase(companyDb);
     const QString systemDb = QDir(root).filePath(QStringLiteral("system/sistema.db"));
-    QFile::remove(systemDb);
-    ErpSchema::Create(systemDb, ErpSchema::Options{}, {});
+    CreateSystemDatabase(systemDb);
 
     platform::win::InstallationContents contents;
     contents.values = {
@@ -232,6 +264,7 @@ void TDemoInstallation::Create(const QString &folder)
     user.name = QStringLiteral("Usuario de demostración");
     user.companies = {Company};
     user.menus = {QStringLiteral("*")};
+    user.password = Password;
     contents.users = {user};
     platform::win::InstallationCompany company;
     company.code = Company;

@@ -18,6 +18,8 @@ public:
 
     static const QString Number;
     static const QString User;
+    // The demo user's password on the restaurant log-on.
+    static const QString Password;
     static const QString Company;
     static const QString MenuId;
 
@@ -27,6 +29,9 @@ public:
     // occasional, carriers, articles with their agency codes, invoices, notes
     // and dispatch notes, and the agency settings row pointing at agencyUrl.
     static void CreateCompanyDatabase(const QString &file, const QString &agencyUrl = AgencyTestUrl);
+
+    // The system database: the classifiers' metadata (the customers' classifier).
+    static void CreateSystemDatabase(const QString &file);
 
     // GENCOT_DEMO_DIR, else the demo folder below the user's XDG data folder.
     static QString DefaultFolder();

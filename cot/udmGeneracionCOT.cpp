@@ -797,35 +797,79 @@ bool TdmGenCOT::CargarManualEnGrilla(const QString &T_Comp, const QString &N_Com
     return result;
 }
 
+// The fields of one copy from the query into a selection table, found once
+// for all its rows.
+struct TdmGenCOT::TCopiaSeleccion
+{
+    using Par = QPair<TField *, TField *>;
+
+    TCopiaSeleccion(TDataSet *q, TDataSet *t)
+    {
+        auto origen = [q](const char *name) { return q->FindField(QString::fromLatin1(name)); };
+        auto destino = [t](const char *name) { return t->FieldByName(QString::fromLatin1(name)); };
+        for (const char *name : {"T_Comp", "N_Comp", "Cod_Client", "Razon_soci", "Localidad", "Nombre_Pro",
+                                 "Cod_Sucurs", "Nombre_Ven", "Cod_Transp", "Cod_Postal", "Localidad_T", "Dom_Trans",
+                                 "CUIT", "Domicilio", "Cod_Provin", "CUIT_TRANS", "Iva_L", "Iva_D", "TComp_In_S",
+                                 "NComp_In_S"})
+            textos.append(Par(origen(name), destino(name)));
+        seleccion = destino("Seleccion");
+        tipoDoc = {origen("Tipo_Doc"), destino("Tipo_Doc")};
+        importe = {origen("Importe"), destino("Importe")};
+        fecha = {origen("Fecha_Emis"), destino("Fecha_Emis")};
+        conImpuesto = {origen("Importe_Total_Con_Impuestos"), destino("ImporteConImpuesto")};
+        kilos = {origen("Cantidad_Kilos"), destino("TotalKilogramos")};
+        destinoCampo = destino("Destino");
+        detalle = destino("Detalle");
+    }
+
+    static QString Texto(const TField *f)
+    {
+        return f ? TdmGenCOT::ValorNoNulo(f->Value(), DbValue(QString())).toString() : QString();
+    }
+    static double Numero(const TField *f)
+    {
+        return f ? TdmGenCOT::ValorNoNulo(f->Value(), DbValue(0)).toDouble() : 0.0;
+    }
+    static bool EsNulo(const TField *f) { return !f || f->Value().isEmptyOrNull(); }
+
+    QList<Par> textos;
+    TField *seleccion;
+    Par tipoDoc, importe, fecha, conImpuesto, kilos;
+    TField *destinoCampo, *detalle;
+};
+
 void TdmGenCOT::AgregarFilaSeleccion(TDataSet *q, TCustomMemDataMv *t)
+{
+    AgregarFilaSeleccion(t, TCopiaSeleccion(q, t));
+}
+
+void TdmGenCOT::AgregarFilaSeleccion(TCustomMemDataMv *t, const TCopiaSeleccion &c)
 {
     t->Append();
     try {
-        t->FieldByName(u"Seleccion")->SetAsBoolean(false);
-        for (const char *name : {"T_Comp", "N_Comp", "Cod_Client", "Razon_soci", "Localidad", "Nombre_Pro", "Cod_Sucurs",
-                                 "Nombre_Ven", "Cod_Transp", "Cod_Postal", "Localidad_T", "Dom_Trans", "CUIT", "Domicilio",
-                                 "Cod_Provin", "CUIT_TRANS", "Iva_L", "Iva_D", "TComp_In_S", "NComp_In_S"})
-            t->FieldByName(QString::fromLatin1(name))->SetAsString(Texto(q, name));
-        t->FieldByName(u"Tipo_Doc")->SetAsInteger(int(Numero(q, "Tipo_Doc")));
+        c.seleccion->SetAsBoolean(false);
+        for (const auto &[origen, destino] : c.textos)
+            destino->SetAsString(TCopiaSeleccion::Texto(origen));
+        c.tipoDoc.second->SetAsInteger(int(TCopiaSeleccion::Numero(c.tipoDoc.first)));
         // The amount kept as invariant text, read back as a number by the file writer;
         // a missing amount stays empty, so the writer refuses it instead of sending 0.
-        if (EsNulo(q, "Importe"))
-            t->FieldByName(u"Importe")->Clear();
+        if (TCopiaSeleccion::EsNulo(c.importe.first))
+            c.importe.second->Clear();
         else
-            t->FieldByName(u"Importe")->SetAsString(QString::number(Numero(q, "Importe"), 'f', 2));
-        const DbValue fecha = q->FindField(u"Fecha_Emis") ? q->FieldByName(u"Fecha_Emis")->Value() : DbValue::null();
+            c.importe.second->SetAsString(QString::number(TCopiaSeleccion::Numero(c.importe.first), 'f', 2));
+        const DbValue fecha = c.fecha.first ? c.fecha.first->Value() : DbValue::null();
         if (fecha.isEmptyOrNull())
-            t->FieldByName(u"Fecha_Emis")->Clear();
+            c.fecha.second->Clear();
         else
-            t->FieldByName(u"Fecha_Emis")->SetValue(DbValue::fromDate(fecha.toDate()));
-        if (EsNulo(q, "Importe_Total_Con_Impuestos"))
-            t->FieldByName(u"ImporteConImpuesto")->Clear();
+            c.fecha.second->SetValue(DbValue::fromDate(fecha.toDate()));
+        if (TCopiaSeleccion::EsNulo(c.conImpuesto.first))
+            c.conImpuesto.second->Clear();
         else
-            t->FieldByName(u"ImporteConImpuesto")->SetAsFloat(Numero(q, "Importe_Total_Con_Impuestos"));
-        t->FieldByName(u"TotalKilogramos")->SetAsFloat(Numero(q, "Cantidad_Kilos"));
-        t->FieldByName(u"Destino")->SetAsString(Direccion() == QLatin1String("T") ? QStringLiteral("Transportista")
-                                                                                   : QStringLiteral("Cliente"));
-        t->FieldByName(u"Detalle")->SetAsString(QStringLiteral("Consultar"));
+            c.conImpuesto.second->SetAsFloat(TCopiaSeleccion::Numero(c.conImpuesto.first));
+        c.kilos.second->SetAsFloat(TCopiaSeleccion::Numero(c.kilos.first));
+        c.destinoCampo->SetAsString(Direccion() == QLatin1String("T") ? QStringLiteral("Transportista")
+                                                                       : QStringLiteral("Cliente"));
+        c.detalle->SetAsString(QStringLiteral("Consultar"));
         t->Post();
     } catch (...) {
         // A failed copy leaves no half row behind.
@@ -844,8 +888,9 @@ void TdmGenCOT::InsertData()
         cmdSeleccionComprobantesB->Open();
         cmdSeleccionComprobantesB->DisableControls();
         try {
+            const TCopiaSeleccion copia(q, cmdSeleccionComprobantesB);
             for (q->First(); !q->Eof(); q->Next())
-                AgregarFilaSeleccion(q, cmdSeleccionComprobantesB);
+                AgregarFilaSeleccion(cmdSeleccionComprobantesB, copia);
         } catch (...) {
             cmdSeleccionComprobantesB->EnableControls();
             throw;

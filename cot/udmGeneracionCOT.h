@@ -173,7 +173,9 @@ private:
     TCB4DatabaseMV_SQL *Conexion() const;
     QString Quoted(const QString &Text) const;
     void InsertData();
+    struct TCopiaSeleccion;
     void AgregarFilaSeleccion(platform::db::TDataSet *Origen, TCustomMemDataMv *Destino);
+    void AgregarFilaSeleccion(TCustomMemDataMv *Destino, const TCopiaSeleccion &Copia);
     bool ExisteComprobante(const QString &T_Comp, const QString &N_Comp);
     bool ExisteEnSeleccion(const QString &T_Comp, const QString &N_Comp);
     bool LlenarDetalleGrilla();

@@ -6,6 +6,8 @@
 #include "platform/db/SqliteBackend.h"
 #include "platform/db/TextFold.h"
 
+#include <algorithm>
+
 using namespace platform::db;
 
 namespace {
@@ -13,6 +15,16 @@ namespace {
 ErpColumn col(const char *name, const char *type, bool notNull = false)
 {
     return {QString::fromLatin1(name), QString::fromLatin1(type), notNull};
+}
+
+QList<ErpIndex> indexesOf(const QList<ErpTable> &tables)
+{
+    QList<ErpIndex> found;
+    for (const ErpIndex &i : ErpSchema::Indexes())
+        if (std::any_of(tables.begin(), tables.end(),
+                        [&](const ErpTable &t) { return t.name.compare(i.table, Qt::CaseInsensitive) == 0; }))
+            found << i;
+    return found;
 }
 
 } // namespace
@@ -41,7 +53,9 @@ const QList<ErpTable> &ErpSchema::Tables()
           col("RG_3668_GENERA_INFORMACION", "varchar(20)"), col("Vencimientos_en_dia_habil", "varchar(20)"),
           col("EMITE_BOLETA", "varchar(20)"), col("FECHA_INC_BOLETA", "datetime"),
           col("RAZON_SOCI", "varchar(60)"), col("DOMICILIO", "varchar(30)"), col("LOCALIDAD", "varchar(20)"),
-          col("C_POSTAL", "varchar(8)")},
+          col("C_POSTAL", "varchar(8)"), col("CALLE", "varchar(30)"), col("DOMI_NUMER", "varchar(6)"),
+          col("DOMI_PISO", "varchar(3)"), col("DOMI_DTO", "varchar(4)"), col("COD_POSTAL", "varchar(8)"),
+          col("NRO_PLANTA", "smallint"), col("NRO_PUERTA", "smallint")},
          QString()},
         // Bar-code parameters: one row.
         {QStringLiteral("GVA40"),
@@ -144,7 +158,9 @@ const QList<ErpTable> &ErpSchema::Tables()
         // Report and document format definitions, by name.
         {QStringLiteral("Typs"), {col("Nombre_Typ", "varchar(30)"), col("Memo_Typ", "text")}, QString()},
         // Orders the ERP offers in its lists.
-        {QStringLiteral("ORDEN"), {col("DESCRIPCIO", "varchar(30)")}, QString()},
+        {QStringLiteral("ORDEN"),
+         {col("ARCHIVO", "varchar(20)"), col("CAMPO", "varchar(30)"), col("DESCRIPCIO", "varchar(30)")},
+         QString()},
         // Stock movements (dispatch notes): the COT link and totals are written back.
         {QStringLiteral("STA14"),
          {col("T_COMP", "varchar(3)"), col("N_COMP", "varchar(14)"), col("TCOMP_IN_S", "varchar(2)"),
@@ -177,8 +193,15 @@ const QList<ErpTable> &ErpSchema::Tables()
           col("TIPO_DOC", "smallint"), col("IVA_L", "varchar(1)"), col("IVA_D", "varchar(1)"),
           col("COD_PROVIN", "varchar(2)"), col("COD_ZONA", "varchar(2)")},
          QString()},
-        // Customers' classifier items (the codes a classifier folder holds).
-        {QStringLiteral("GVA14ITC"), {col("CODE", "varchar(6)"), col("IDFOLDER", "varchar(20)")}, QString()},
+        // The customers' classifier: its folders (a folder's key begins with its
+        // parent's; "(" is the parent of the roots), the codes each folder holds,
+        // and the relations.
+        {QStringLiteral("GVA14FLD"),
+         {col("IDFOLDER", "varchar(20)"), col("IDPARENT", "varchar(20)"), col("DESCRIP", "varchar(60)"),
+          col("MODULES", "varchar(10)"), col("CLASIFMU", "bit")},
+         QString()},
+        {QStringLiteral("GVA14ITC"), {col("CODE", "varchar(15)"), col("IDFOLDER", "varchar(20)")}, QString()},
+        {QStringLiteral("GVA14REL"), {col("IDRELATION", "int"), col("DESCRIP", "varchar(60)")}, QString()},
         // Document types.
         {QStringLiteral("GVA15"),
          {col("IDENT_COMP", "varchar(3)"), col("DESCRIPCIO", "varchar(30)"), col("IVA_VTAS", "varchar(1)"),
@@ -244,6 +267,83 @@ const QList<ErpTable> &ErpSchema::Tables()
     return tables;
 }
 
+const QList<ErpTable> &ErpSchema::SystemTables()
+{
+    static const QList<ErpTable> tables = {
+        // One row per classifier, by its master table: the names of its
+        // folders, items and relations tables in the company database.
+        {QStringLiteral("ada20"),
+         {col("MASTER", "varchar(20)"), col("TblFolder", "varchar(30)"), col("TblItClasi", "varchar(30)"),
+          col("TblRelat", "varchar(30)")},
+         QString()},
+    };
+    return tables;
+}
+
+const QList<ErpIndex> &ErpSchema::Indexes()
+{
+    auto idx = [](const char *table, std::initializer_list<const char *> columns) {
+        ErpIndex i{QString::fromLatin1(table), {}};
+        for (const char *c : columns)
+            i.columns << QString::fromLatin1(c);
+        return i;
+    };
+    static const QList<ErpIndex> indexes = {
+        // Documents by type and number (manual loads, lines, write-back), by
+        // date (the selection's range) and by customer.
+        idx("GVA12", {"T_COMP", "N_COMP"}),
+        idx("GVA12", {"FECHA_EMIS"}),
+        idx("GVA12", {"COD_CLIENT"}),
+        idx("STA14", {"N_COMP", "T_COMP", "TCOMP_IN_S"}),
+        idx("STA14", {"FECHA_MOV"}),
+        idx("STA14", {"COD_PRO_CL"}),
+        idx("STA14", {"TCOMP_IN_S", "NCOMP_IN_S"}),
+        idx("GVA53", {"T_COMP", "N_COMP"}),
+        idx("STA20", {"TCOMP_IN_S", "NCOMP_IN_S"}),
+        idx("GVA38", {"T_COMP", "N_COMP"}),
+        // The masters the selection joins, by their codes.
+        idx("GVA14", {"COD_CLIENT"}),
+        idx("GVA24", {"COD_TRANSP"}),
+        idx("GVA18", {"COD_PROVIN"}),
+        idx("GVA23", {"COD_VENDED"}),
+        idx("GVA05", {"COD_ZONA"}),
+        idx("STA11", {"COD_ARTICU"}),
+        idx("GVA125", {"RENTA_PROD"}),
+        // The classifier's items by folder and by code.
+        idx("GVA14ITC", {"IDFOLDER"}),
+        idx("GVA14ITC", {"CODE"}),
+        idx("GVA14FLD", {"IDFOLDER"}),
+    };
+    return indexes;
+}
+
+QString ErpSchema::CreateIndexSql(const ErpIndex &index)
+{
+    QStringList columns;
+    for (const QString &c : index.columns)
+        columns << SqlDialect::quoteIdentifier(c);
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(SqlDialect::quoteIdentifier(index.name()), SqlDialect::quoteIdentifier(index.table),
+             columns.join(QStringLiteral(", ")));
+}
+
+void ErpSchema::CreateIndexes(const QString &file, const QList<ErpTable> &tables)
+{
+    DbCall([&] {
+        SqliteBackend db(file, true);
+        db.open();
+        db.beginTransaction(DbBackend::TransactionMode::Immediate);
+        try {
+            for (const ErpIndex &i : indexesOf(tables))
+                db.execute(CreateIndexSql(i));
+            db.commit();
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    });
+}
+
 QString ErpSchema::CreateTableSql(const ErpTable &table, const Options &options)
 {
     QStringList parts;
@@ -276,6 +376,9 @@ void ErpSchema::Create(const QString &file, const Options &options, const QList<
         try {
             for (const ErpTable &t : tables)
                 db.execute(CreateTableSql(t, options));
+            if (options.indexes)
+                for (const ErpIndex &i : indexesOf(tables))
+                    db.execute(ErpSchema::CreateIndexSql(i));
             db.commit();
         } catch (...) {
             db.rollback();

@@ -73,6 +73,16 @@ public:
     qint32 ErrorCode;
 };
 
+// The restaurant product's failure: its message, or when that is blank the
+// number of its message in the message table.
+class EKuvel : public Exception
+{
+public:
+    EKuvel(const QString &message, qint32 errorCode) : Exception(message), ErrorCode(errorCode) {}
+    QString className() const override { return QStringLiteral("EKuvel"); }
+    qint32 ErrorCode;
+};
+
 GENCOT_DECLARE_EXCEPTION(EDatabaseError, Exception)
 GENCOT_DECLARE_EXCEPTION(EConvertError, Exception)
 GENCOT_DECLARE_EXCEPTION(EAbort, Exception)

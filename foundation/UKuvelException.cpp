@@ -312,6 +312,11 @@ qint32 ExceptionMessageNumber(const std::exception &E)
         return databaseErrorNumber(ownMessage(E));
     } else if (name == QLatin1String("EINVALIDGRAPHIC")) {
         return ownMessage(E).contains(QStringLiteral("clipboard")) ? 133 : 49;
+    } else if (name == QLatin1String("EKUVEL")) {
+        if (!ownMessage(E).trimmed().isEmpty())
+            return 0;
+        const auto *kuvel = dynamic_cast<const EKuvel *>(&E);
+        return kuvel ? kuvel->ErrorCode : 0;
     }
     return classNameTable().value(name, 0);
 }

@@ -51,6 +51,10 @@ TDataSetModel::TDataSetModel(QObject *parent) : QAbstractTableModel(parent), FSo
 
 TDataSetModel::~TDataSetModel()
 {
+    // A model owned by its view goes while the view is being destroyed:
+    // neither the view nor anyone else hears of the unlinking.
+    FView = nullptr;
+    blockSignals(true);
     FLink->SetDataSource(nullptr);
     delete FLink;
 }
@@ -67,16 +71,26 @@ TField *TDataSetModel::FieldAt(int column) const { return FColumns.value(column)
 
 void TDataSetModel::Reload()
 {
-    beginResetModel();
-    FColumns.clear();
-    FRows = 0;
+    QList<TField *> columns;
+    int rows = 0;
     TDataSet *ds = DataSet();
     if (ds && ds->Active()) {
         for (TField *f : ds->Fields())
             if (f->Visible && f->DataType() != ftDataSet)
-                FColumns.append(f);
-        FRows = int(ds->VisibleRows().size()) + (ds->State() == dsInsert ? 1 : 0);
+                columns.append(f);
+        rows = int(ds->VisibleRows().size()) + (ds->State() == dsInsert ? 1 : 0);
     }
+    // The same shape: the views keep their current cell, their open press
+    // and their header; only the values are read again.
+    if (columns == FColumns && rows == FRows && rows > 0 && !columns.isEmpty()) {
+        emit dataChanged(index(0, 0), index(rows - 1, int(columns.size()) - 1));
+        emit headerDataChanged(Qt::Horizontal, 0, int(columns.size()) - 1);
+        FollowCursor();
+        return;
+    }
+    beginResetModel();
+    FColumns = columns;
+    FRows = rows;
     endResetModel();
     FollowCursor();
 }
@@ -98,7 +112,9 @@ void TDataSetModel::FollowCursor()
     if (FView && row >= 0 && FView->selectionModel()) {
         FMoving = true;
         const QModelIndex cur = FView->currentIndex();
-        FView->setCurrentIndex(index(row, cur.isValid() ? cur.column() : 0));
+        const int column = cur.isValid() ? cur.column() : qBound(0, FLastColumn, qMax(0, int(FColumns.size()) - 1));
+        if (!cur.isValid() || cur.row() != row)
+            FView->setCurrentIndex(index(row, column));
         FMoving = false;
     }
     if (changed)
@@ -109,9 +125,11 @@ void TDataSetModel::AttachView(QTableView *View)
 {
     FView = View;
     View->setModel(this);
-    connect(View->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(View->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) {
                 TDataSet *ds = DataSet();
+                if (current.isValid())
+                    FLastColumn = current.column();
                 if (FMoving || !current.isValid() || !ds || !ds->Active() || current.row() == FCurrentRow)
                     return;
                 if (ds->State() == dsInsert && current.row() == FRows - 1)
@@ -183,6 +201,12 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const
     TField *f = FieldAt(index.column());
     if (f && f->CanModify())
         fl |= Qt::ItemIsEditable;
+    // A lookup is edited through its key field.
+    if (f && f->FieldKind() == fkLookup && f->DataSet()) {
+        TField *key = f->DataSet()->FindField(f->KeyFields.section(u';', 0, 0).trimmed());
+        if (key && key->CanModify())
+            fl |= Qt::ItemIsEditable;
+    }
     return fl;
 }
 
@@ -192,9 +216,31 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
     TField *f = FieldAt(index.column());
     if (role != Qt::EditRole || !ds || !f || !ds->Active())
         return false;
+    // A lookup takes the key of the lookup row that shows that text.
+    TField *key = nullptr;
+    DbValue keyValue;
+    if (f->FieldKind() == fkLookup) {
+        key = ds->FindField(f->KeyFields.section(u';', 0, 0).trimmed());
+        TDataSet *lookup = f->LookupDataSet;
+        if (!key || !key->CanModify() || !lookup || !lookup->Active())
+            return false;
+        const QString text = value.toString();
+        if (!text.isEmpty()) {
+            keyValue = lookup->Lookup(f->LookupResultField, DbValue(text), f->LookupKeyFields.section(u';', 0, 0));
+            if (keyValue.isEmptyOrNull())
+                return false;
+        }
+    }
     if (!(ds->State() == dsInsert && index.row() == FRows - 1)) {
         ds->MoveToIndex(index.row());
         FSource->Edit();
+    }
+    if (key) {
+        if (keyValue.isEmptyOrNull())
+            key->Clear();
+        else
+            key->SetValue(keyValue);
+        return true;
     }
     f->SetText(value.toString());
     return true;

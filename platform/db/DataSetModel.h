@@ -59,6 +59,7 @@ private:
     QList<TField *> FColumns;
     int FRows = 0;
     int FCurrentRow = -1;
+    int FLastColumn = 0; // the view's column, kept across a reset
     bool FMoving = false;
     QPointer<QTableView> FView;
 };

@@ -222,6 +222,7 @@ std::optional<InstallationUser> Installation::user(const QString &logOnName)
     u.companies = splitList(ini.readString(section, QStringLiteral("Companies"), QString()));
     u.menus = splitList(ini.readString(section, QStringLiteral("Menus"), QString()));
     u.options = ini.readString(section, QStringLiteral("Options"), QString());
+    u.password = ini.readString(section, QStringLiteral("Password"), QString());
     return u;
 }
 
@@ -244,6 +245,16 @@ std::optional<InstallationCompany> Installation::company(const QString &code)
     return c;
 }
 
+QStringList Installation::companyCodes()
+{
+    QStringList codes;
+    const text::IniFile ini(fileName());
+    for (const QString &section : ini.readSections())
+        if (section.startsWith(kCompanyPrefix, Qt::CaseInsensitive))
+            codes << section.mid(kCompanyPrefix.size());
+    return codes;
+}
+
 bool Installation::create(const QString &path, const InstallationContents &contents)
 {
     QStringList lines;
@@ -257,6 +268,8 @@ bool Installation::create(const QString &path, const InstallationContents &conte
               << line(QStringLiteral("Companies"), u.companies.join(QLatin1Char(',')))
               << line(QStringLiteral("Menus"), u.menus.join(QLatin1Char(',')))
               << line(QStringLiteral("Options"), u.options);
+        if (!u.password.isEmpty())
+            lines << line(QStringLiteral("Password"), u.password);
     }
     for (const InstallationCompany &c : contents.companies) {
         lines << QString() << QLatin1Char('[') + kCompanyPrefix + c.code + QLatin1Char(']');

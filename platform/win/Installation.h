@@ -8,7 +8,8 @@
 //   SuiteIni and ResourceModule, relative to the file's folder unless
 //   absolute; the image names SplashImage and LoginImage.
 // - one section "User:<log-on name>" per user: Id, Name, Blocked, Companies
-//   and Menus (comma-separated, "*" for all), Options;
+//   and Menus (comma-separated, "*" for all), Options, Password (the
+//   restaurant log-on's);
 // - one section "Company:<code>" per company: Id, Name, DataDir, Suspended,
 //   ConnectionString;
 // - the read-only registry's keys as sections named "HKEY_...\...".
@@ -31,6 +32,7 @@ struct InstallationUser
     QStringList companies; // codes, or "*"
     QStringList menus;     // menu ids, or "*"
     QString options;
+    QString password; // the restaurant log-on's; empty when the user has none
 
     bool mayUseCompany(const QString &code) const;
     bool mayOpenMenu(const QString &menuId) const;
@@ -96,6 +98,8 @@ public:
     // Names compared without regard to letter case.
     static std::optional<InstallationUser> user(const QString &logOnName);
     static std::optional<InstallationCompany> company(const QString &code);
+    // The codes of every company of the file, in file order.
+    static QStringList companyCodes();
 
     // Writes a new installation file (replacing one that is there), readable
     // and writable by its owner only. False when it cannot be written.

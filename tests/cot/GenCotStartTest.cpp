@@ -1,10 +1,18 @@
 // The program started as the suite starts it, on a demo installation built
 // in a temporary folder, with its system-information service running.
 #include "cot/GENCOT.h"
+#include "cot/UFrmGeneracionCot.h"
 #include "cot/uDemoInstallation.h"
 #include "cot/uInicializacionsGENCOT.h"
 
 #include "app/MessageBoxPresenter.h"
+#include "app/ShapeMv.h"
+#include "app/uContextualFunctionBar.h"
+#include "app/uFrmLogueoKuvel.h"
+#include "app/uISelectableItemListView.h"
+#include "app/uQvTouchKeyboard.h"
+#include "app/uframeBaseKeyboard.h"
+#include "app/ufrmTouchKeyboard.h"
 #include "data/uControlesMirva.h"
 #include "foundation/uQvPaths.h"
 #include "foundation/uQvSysInfoGW.h"
@@ -18,7 +26,16 @@
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -113,17 +130,32 @@ protected:
     QProcess service;
 };
 
-TEST_F(GenCotStart, DemoLogsOnPassesTheVersionCheckAndEndsWithZero)
+TEST_F(GenCotStart, DemoOpensTheMainWindowAndEndsWithZeroWhenTheUserLeaves)
 {
     TRecordingMessageBox box;
+    // The user closes the window once it shows, and answers Yes to the exit question.
+    bool shown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (frmMain && frmMain->isVisible()) {
+            shown = true;
+            EXPECT_EQ(frmMain->windowTitle(), QStringLiteral("Generación Archivo de Transporte de Bienes - Rentas Bs.As."));
+            frmMain->close();
+        }
+    });
+    closer.start(20);
     EXPECT_EQ(run(TDemoInstallation::CommandLine()), 0);
-    EXPECT_TRUE(box.Requests.isEmpty()) << box.Requests.value(0).Text.toStdString();
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(box.Requests.size(), 1);
+    EXPECT_EQ(box.Requests[0].Text,
+              QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"));
+    EXPECT_EQ(box.Requests[0].Buttons(), (QList<int>{IDYES, IDNO}));
+    EXPECT_EQ(frmMain, nullptr);
     const QString text = log();
     EXPECT_TRUE(text.contains(QStringLiteral("TInitApp.Inicializar: ingreso de demo a la empresa DEMO")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("TInitApp.CheckDataVersion: versión de datos 1601000 correcta")));
     EXPECT_TRUE(text.contains(QStringLiteral("TInitApp.CargarSplashEspera 0001 DORVIKA")));
-    EXPECT_TRUE(text.contains(QStringLiteral("no hay ventana principal")));
     // Log-off before the connections go.
     EXPECT_LT(text.indexOf(QStringLiteral("DeactivateLogon")), text.indexOf(QStringLiteral("Free FdbConnection")));
     EXPECT_EQ(TCB4DatabaseMV_SQL::FindDatabase(QStringLiteral("dbgenCOT")), nullptr);
@@ -156,8 +188,6 @@ TEST_F(GenCotStart, FailedStartsShowTheirMessageAndEndNonZero)
          QStringLiteral("Verifique que la versión de datos sea la correcta o que no se encuentre modificada la "
                         "estructura"),
          TMessageIcon::None},
-        {"restaurant menu", TDemoInstallation::User, QStringLiteral("1765"), QString(),
-         QStringLiteral("El ingreso del sistema de restaurantes no está disponible en este programa."), TMessageIcon::None},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,6 +212,79 @@ TEST_F(GenCotStart, FailedStartsShowTheirMessageAndEndNonZero)
     }
 }
 
+// The touch log-on driven as a user would: the on-screen keyboard for the
+// name and the password, then the company's card; the start-up goes on to
+// create the program's windows.
+TEST_F(GenCotStart, RestaurantMenuLogsOnThroughTheTouchScreen)
+{
+    TRecordingMessageBox box;
+    QStringList seen;
+    bool drove = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (clock.elapsed() > 60000) {
+            seen << QStringLiteral("timed out");
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->done(QDialog::Rejected);
+            platform::ui::ApplicationShell::Terminate(2);
+            return;
+        }
+        // Once logged on, a main window (when the program has one) is closed again.
+        if (drove) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+                    platform::ui::ApplicationShell::Terminate(0);
+            return;
+        }
+        TfrmLogueoKuvel *view = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *v = qobject_cast<TfrmLogueoKuvel *>(w); v && v->isVisible() && v->isActiveWindow())
+                view = v;
+        if (!view)
+            return;
+        drove = true;
+        seen << (view->grpContainerUser->isVisible() ? QStringLiteral("user page") : QStringLiteral("company page"));
+        view->edtUser->clear();
+        view->edtUser->setFocus();
+        QTest::mouseClick(view->FunctionBar()->GetButton(view->actTeclado), Qt::LeftButton);
+        TframeBaseKeyboard *keys = view->KeyBoard()->Form()->CurrentFrame();
+        const auto touch = [&](const char *name) {
+            TShapeMv *k = keys->Key(QString::fromLatin1(name));
+            QTest::mouseClick(k, Qt::LeftButton, Qt::NoModifier, k->rect().center());
+        };
+        for (const char *k : {"shpD", "shpE", "shpM", "shpO", "shpEnter"})
+            touch(k);
+        // Enter in the name becomes a Tab, which arrives through the event queue.
+        (void)QTest::qWaitFor([&] { return view->edtPass->hasFocus(); }, 2000);
+        seen << (view->edtPass->hasFocus() ? QStringLiteral("Enter moved to the password") : QStringLiteral("focus stayed"));
+        for (const char *k : {"shpD", "shpE", "shpM", "shpO", "shpEnter"})
+            touch(k);
+        if (!view->grpContainerCompanies->isVisible()) {
+            seen << QStringLiteral("no company page");
+            view->done(QDialog::Rejected);
+            return;
+        }
+        QAbstractItemView *grid = view->CompanyGrid()->InnerControl();
+        seen << QStringLiteral("%1 company").arg(grid->model()->rowCount());
+        const QRect card = grid->visualRect(grid->model()->index(0, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, card.center());
+    });
+    driver.start(50);
+    QStringList args = TDemoInstallation::CommandLine();
+    args[4] = QStringLiteral("1765");
+    EXPECT_EQ(run(args), 0);
+    driver.stop();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("user page"), QStringLiteral("Enter moved to the password"),
+                                 QStringLiteral("1 company")}));
+    EXPECT_TRUE(box.Requests.isEmpty()) << box.Requests.value(0).Text.toStdString();
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("TInitApp.CheckDataVersion: versión de datos 1601000 correcta")));
+    EXPECT_TRUE(text.contains(QStringLiteral("TInitApp.RunPostLogonSequence: CrearFormularios"))) << text.toStdString();
+}
+
 TEST_F(GenCotStart, ProgramReadsTheSuiteParametersAsGivenNotAsQtLeavesThem)
 {
     // Qt takes "-reverse" for itself; read after Qt, the user would be the
@@ -197,14 +300,19 @@ TEST_F(GenCotStart, ProgramReadsTheSuiteParametersAsGivenNotAsQtLeavesThem)
     args[0] = QStringLiteral("-reverse");
     program.start(QStringLiteral(GENCOT_TEST_BIN_DIR "/gencot"), args);
     ASSERT_TRUE(program.waitForStarted(10000));
-    if (!program.waitForFinished(60000)) {
-        program.kill();
-        program.waitForFinished(5000);
-        FAIL() << "the program did not end";
-    }
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    // Logged on as the parameters say, the program opens its main window and
+    // waits for the user; the test ends it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!log().contains(QStringLiteral("TfrmMain.FormShow")) && waited.elapsed() < 60000
+           && program.state() != QProcess::NotRunning)
+        program.waitForFinished(100);
+    const bool running = program.state() != QProcess::NotRunning;
+    program.kill();
+    program.waitForFinished(5000);
+    EXPECT_TRUE(running) << "the program ended before the user closed it";
     EXPECT_TRUE(log().contains(QStringLiteral("ingreso de demo a la empresa DEMO")));
+    EXPECT_TRUE(log().contains(QStringLiteral("TfrmMain.FormShow")));
 }
 
 TEST_F(GenCotStart, ContextReadsTheDemoFoldersFromTheService)

@@ -245,3 +245,26 @@ TEST_F(CotSelection, FailedManualLoadLeavesNoHalfRow)
     EXPECT_EQ(Numbers(dm->cmdSeleccionComprobantes), QStringList{QStringLiteral("A000100000101")});
     EXPECT_EQ(dm->cmdSeleccionComprobantes->State(), dsBrowse);
 }
+
+// With the statistics a company's database has, one day of documents is read
+// through the date indexes the schema declares, never by scanning the documents.
+TEST_F(CotSelection, OneDayIsReadThroughTheDateIndexes)
+{
+    const QString text = dm->TextoConsultaComprobantes(
+        QString(), QString(), QString(), QStringLiteral("10/12/2026"), QStringLiteral("10/12/2026"),
+        QStringLiteral("H"), QString(), QString(), QString(), QString(), QString(), QString(), QString(), false,
+        QStringLiteral("0"), QStringLiteral("0"), false);
+    SqliteBackend db(file, false);
+    db.open();
+    db.execute(QStringLiteral("ANALYZE"));
+    const auto rs = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + conn->Dialect().prepare(text));
+    QStringList plan;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        plan << rs->value(rs->columnCount() - 1).toString();
+    const QString all = plan.join(u'\n');
+    EXPECT_TRUE(all.contains(QLatin1String("GVA12_FECHA_EMIS"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("STA14_FECHA_MOV"))) << all.toStdString();
+    for (const QString &step : plan)
+        EXPECT_FALSE(step.startsWith(QLatin1String("SCAN GVA12")) || step.startsWith(QLatin1String("SCAN STA14")))
+            << step.toStdString();
+}

@@ -115,7 +115,7 @@ TEST_P(QueryDataSet, EditOfAFilteredRowUpdatesOnlyTheChangedColumns)
 
 TEST_P(QueryDataSet, RowChangedByAnotherConnectionRaises)
 {
-    auto ds = open(QStringLiteral("select * from Sta14 with (nolock) where (N_Comp = '0001' )"));
+    auto ds = open(QStringLiteral("select * from Sta14 with (nolock) where (N_Comp = '0001' ) order by ID_STA14"));
     datatest::runOnFile(file, {QStringLiteral("UPDATE STA14 SET ID_A_RENTA = 99 WHERE ID_STA14 = 1")});
     ds->Edit();
     ds->FieldByName(u"ID_A_RENTA")->SetAsInteger(17);
@@ -154,7 +154,7 @@ TEST_P(QueryDataSet, AppendToAnEmptyQueryInsertsWithStoredDefaults)
 
 TEST_P(QueryDataSet, WritesRunInTheCallersTransaction)
 {
-    auto sta = open(QStringLiteral("select * from Sta14 with (nolock) where (N_Comp = '0001' )"));
+    auto sta = open(QStringLiteral("select * from Sta14 with (nolock) where (N_Comp = '0001' ) order by ID_STA14"));
     auto gva = open(QStringLiteral("select * from gva124 with (nolock) where (1=2)"));
     conn.StartTransaction();
     sta->Edit();

@@ -200,6 +200,8 @@ TEST(ExceptionMessageNumber, FollowsTheRules)
         {"abort", plain<EAbort>("x"), 0},
         {"fatal", plain<EFatalException>("x"), 0},
         {"unnamed class", plain<ESomethingNew>("x"), 0},
+        {"restaurant error with its message", [] { return std::make_shared<EKuvel>(QStringLiteral("Mesa ocupada"), 77); }, 0},
+        {"restaurant error without message", [] { return std::make_shared<EKuvel>(QStringLiteral("  "), 77); }, 77},
         {"control exception", [] { return std::make_shared<EQuarvControl>(1247, QStringLiteral("m"), QString()); }, 0},
         {"out of memory", [] { return std::make_shared<std::bad_alloc>(); }, 1},
         {"standard exception", [] { return std::make_shared<std::runtime_error>("boom"); }, 0},
@@ -269,6 +271,8 @@ TEST_F(MessageTableTest, TranslatesThroughTheTable)
         {"number without row", sys(0x800706BA), "Error general"},
         {"base exception shows its message", plain<Exception>("Mensaje propio"), "Mensaje propio"},
         {"unnamed class shows its message", plain<ESomethingNew>("Otro mensaje"), "Otro mensaje"},
+        {"restaurant error shows its message", [] { return std::make_shared<EKuvel>(QStringLiteral("Mesa ocupada"), 5); },
+         "Mesa ocupada"},
         {"standard exception shows its text", [] { return std::make_shared<std::runtime_error>("falla \xC3\xB1"); },
          "falla ñ"},
     };

@@ -382,6 +382,61 @@ TEST(DataSetModel, GridFollowsInsertsEditsDeletesAndTheCursor)
     EXPECT_EQ(view.currentIndex().row(), 0);
 }
 
+TEST(DataSetModel, MovingTheCursorKeepsTheViewsColumnAndEditor)
+{
+    auto ds = customers();
+    TDataSetModel model;
+    model.SetDataSet(ds.get());
+    QTableView view;
+    model.AttachView(&view);
+    view.show();
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    view.setCurrentIndex(model.index(0, 2));
+    view.setCurrentIndex(model.index(2, 2));
+    ds->First();
+    EXPECT_EQ(view.currentIndex(), model.index(0, 2));
+    view.edit(view.currentIndex());
+    ASSERT_NE(view.indexWidget(view.currentIndex()), nullptr);
+    ds->Edit();
+    ds->FieldByName(u"NOMBRE")->SetAsString(QStringLiteral("Acme SRL"));
+    ds->Post();
+    EXPECT_EQ(resets, 0);
+    EXPECT_NE(view.indexWidget(view.currentIndex()), nullptr);
+    ds->Append();
+    EXPECT_EQ(resets, 1);
+}
+
+TEST(DataSetModel, ALookupCellIsEditedThroughItsKey)
+{
+    auto zonas = customers();
+    auto ds = std::make_unique<TMemData>();
+    ds->AddField(QStringLiteral("ID"), ftInteger);
+    ds->AddField(QStringLiteral("CLIENTE"), ftInteger);
+    TField *nombre = ds->AddField(QStringLiteral("NOMBRE_CLIENTE"), ftString, 20, fkLookup);
+    nombre->LookupDataSet = zonas.get();
+    nombre->KeyFields = QStringLiteral("CLIENTE");
+    nombre->LookupKeyFields = QStringLiteral("CODIGO");
+    nombre->LookupResultField = QStringLiteral("NOMBRE");
+    ds->Open();
+    ds->Append();
+    ds->FieldByName(u"ID")->SetAsInteger(1);
+    ds->FieldByName(u"CLIENTE")->SetAsInteger(1);
+    ds->Post();
+    TDataSetModel model;
+    model.SetDataSet(ds.get());
+    const QModelIndex cell = model.index(0, 2);
+    EXPECT_TRUE(model.flags(cell) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.setData(cell, QStringLiteral("Gamma S.A.")));
+    EXPECT_EQ(ds->FieldByName(u"CLIENTE")->AsInteger(), 3);
+    EXPECT_FALSE(model.setData(cell, QStringLiteral("Nadie")));
+    EXPECT_EQ(ds->FieldByName(u"CLIENTE")->AsInteger(), 3);
+    EXPECT_TRUE(model.setData(cell, QString()));
+    EXPECT_TRUE(ds->FieldByName(u"CLIENTE")->IsNull());
+    ds->FieldByName(u"CLIENTE")->ReadOnly = true;
+    EXPECT_FALSE(model.flags(cell) & Qt::ItemIsEditable);
+}
+
 TEST(DataSet, FieldLinkFollowsItsFieldAndWritesTheControlsValue)
 {
     auto ds = customers();

@@ -1,0 +1,245 @@
+#include "uGridContainerQv.h"
+
+#include "UCWDBGridMv.h"
+#include "UQvControlStylers.h"
+#include "UQvStyler.h"
+
+#include "foundation/Exceptions.h"
+#include "foundation/UDmImages.h"
+#include "foundation/UQvRepositoryImages.h"
+#include "platform/ui/ApplicationShell.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace platform::db;
+using platform::ui::ApplicationShell;
+
+namespace {
+struct TActionText {
+    const char16_t *Caption;
+    const char16_t *Hint;
+    const char *Name;
+    TImageEnum Image;
+};
+const TActionText kActions[] = {
+    {u"&Eliminar", u"Eliminar fila actual (Ctrl+Del)", "actDelete", ieGridNavDel},
+    {u"&Insertar", u"Insertar nueva fila (Ctrl+Ins)", "actInsert", ieGridNavAdd},
+    {u"&Último", u"Ir a la última fila", "actLast", ieGridNavLast},
+    {u"&Siguiente", u"Ir a la siguiente fila", "actNext", ieGridNavNext},
+    {u"&Anterior", u"Ir a la fila anterior", "actPrior", ieGridNavPrev},
+    {u"&Primero", u"Ir a la primera fila", "actFirst", ieGridNavFirst},
+};
+} // namespace
+
+// Keeps the enabled states with the data the actions point at.
+class TGridContainerQv::Link : public TDataLink
+{
+public:
+    explicit Link(TGridContainerQv *AContainer) : FContainer(AContainer) {}
+
+protected:
+    void ActiveChanged() override { FContainer->UpdateActions(); }
+    void DataSetChanged() override { FContainer->UpdateActions(); }
+    void DataSetScrolled(int) override { FContainer->UpdateActions(); }
+    void EditingChanged() override { FContainer->UpdateActions(); }
+
+private:
+    TGridContainerQv *FContainer;
+};
+
+TGridContainerQv::TGridContainerQv(QWidget *AOwner)
+    : TPanelMv(AOwner), FImageList(new TImageList(11, 11, this)), FToolbar(new QToolBar(this)),
+      FDataSource(new TDataSource(this)), FActionSource(FDataSource), FLink(new Link(this))
+{
+    TQvStyler::RegisterControlClass<TQvControlStylerGridContainer>(QStringLiteral("TGridContainerQv"));
+    // The panel's look: a raised inner bevel, no outer one, a border of 1.
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setLineWidth(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+
+    FToolbar->setObjectName(QStringLiteral("Toolbar"));
+    FToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    FToolbar->setIconSize(QSize(11, 11));
+    FToolbar->setMovable(false);
+    FToolbar->setFloatable(false);
+    FToolbar->setFixedHeight(14);
+    FToolbar->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FToolbar);
+
+    for (const TActionText &t : kActions) {
+        auto *a = new QAction(QString::fromUtf16(t.Caption), this);
+        a->setObjectName(QString::fromLatin1(t.Name));
+        a->setToolTip(QString::fromUtf16(t.Hint));
+        a->setStatusTip(a->toolTip());
+        RepositoryImages().AddIconToImageList(t.Image, is11p, FImageList);
+        a->setIcon(FImageList->Icon(FImageList->Count() - 1));
+        connect(a, &QAction::triggered, this, [this, a] { ExecuteAction(a); });
+        ApplicationShell::SetActionUpdate(a, [this](QAction *) { UpdateActions(); });
+        FActions.append(a);
+    }
+    FLink->SetDataSource(FActionSource);
+    UpdateActions();
+}
+
+TGridContainerQv::~TGridContainerQv()
+{
+    if (TDBGridMv *grid = Grid())
+        grid->OnLinkActive = nullptr;
+    FLink->SetDataSource(nullptr);
+    delete FLink;
+}
+
+TDBGridMv *TGridContainerQv::Grid() const
+{
+    for (QObject *o : children())
+        if (auto *g = qobject_cast<TDBGridMv *>(o))
+            return g;
+    return nullptr;
+}
+
+void TGridContainerQv::changeEvent(QEvent *e)
+{
+    TPanelMv::changeEvent(e);
+    if (e->type() == QEvent::ParentChange && parentWidget() && FToolbar->actions().isEmpty())
+        CreateButtons();
+}
+
+void TGridContainerQv::CreateButtons()
+{
+    // Each button goes before the ones already there: first, prior, next, last, insert, delete.
+    for (QAction *a : FActions) {
+        const QList<QAction *> present = FToolbar->actions();
+        FToolbar->insertAction(present.isEmpty() ? nullptr : present.first(), a);
+        if (auto *b = qobject_cast<QToolButton *>(FToolbar->widgetForAction(a))) {
+            b->setFixedSize(12, 12);
+            b->setAutoRaise(true);
+        }
+    }
+}
+
+void TGridContainerQv::InsertControl(QWidget *AControl)
+{
+    if (!AControl)
+        return;
+    auto *grid = qobject_cast<TDBGridMv *>(AControl);
+    if (!grid && qobject_cast<QTableView *>(AControl))
+        throw Exception(QStringLiteral("Lo siento, el componente TGridContainerQv sólo funciona con grillas TDBGridMv"));
+    if (grid && Grid() && Grid() != grid)
+        throw Exception(QStringLiteral("No puede haber más de una grilla en un ") +
+                        QString::fromLatin1(metaObject()->className()));
+    AControl->setParent(this);
+    if (grid && !FLoading)
+        SetGridProperties(grid);
+    AControl->show();
+}
+
+void TGridContainerQv::Loaded()
+{
+    TDBGridMv *grid = Grid();
+    if (grid) {
+        const int count = grid->ColumnCount();
+        DesignTimeColumns = (grid->Options() & dgIndicator) ? count > 1 : count > 0;
+    }
+    SetGridProperties(grid);
+}
+
+void TGridContainerQv::SetGridProperties(TDBGridMv *aGrid)
+{
+    if (!aGrid)
+        return;
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    if (box->indexOf(aGrid) < 0)
+        box->insertWidget(0, aGrid, 1);
+    aGrid->OnLinkActive = [this](bool AValue) { LinkActive(AValue); };
+    if (aGrid->DataSource()) {
+        FActionSource = aGrid->DataSource();
+        FLink->SetDataSource(FActionSource);
+    }
+    UpdateActions();
+}
+
+void TGridContainerQv::LinkActive(bool)
+{
+    TDBGridMv *grid = Grid();
+    if (grid && grid->DataSource() && FActionSource != grid->DataSource()) {
+        FActionSource = grid->DataSource();
+        FLink->SetDataSource(FActionSource);
+    }
+    UpdateActions();
+    if (FMenusExtended || !grid || grid->ColumnCount() == 0)
+        return;
+    FMenusExtended = true;
+    QList<QMenu *> menus;
+    for (int c = 0; c < grid->ColumnCount(); ++c) {
+        TColumn *column = grid->Column(c);
+        if (column->PopupMenu)
+            column->PopupMenu->addSeparator();
+        else
+            column->PopupMenu = new QMenu(this);
+        menus.append(column->PopupMenu);
+    }
+    for (int i = int(FActions.size()) - 1; i >= 0; --i)
+        for (QMenu *m : menus)
+            m->addAction(FActions.at(i));
+    for (QMenu *m : menus)
+        m->addSeparator();
+}
+
+void TGridContainerQv::UpdateActions()
+{
+    TDBGridMv *grid = Grid();
+    TDataSet *ds = FActionSource ? FActionSource->DataSet() : nullptr;
+    const bool open = ds && ds->Active();
+    const bool gridOpen = grid && grid->DataSet() && grid->DataSet()->Active();
+    FActions[aiDelete]->setEnabled(gridOpen && grid->CanDelete && !grid->ReadOnly() && grid->DataSet()->RecNo() > 0 &&
+                                   grid->DataSet()->CanModify());
+    FActions[aiInsert]->setEnabled(gridOpen && grid->CanInsert && !grid->ReadOnly() && grid->DataSet()->CanModify());
+    FActions[aiLast]->setEnabled(open && !ds->Eof());
+    FActions[aiNext]->setEnabled(open && !ds->Eof());
+    FActions[aiPrior]->setEnabled(open && !ds->Bof());
+    FActions[aiFirst]->setEnabled(open && !ds->Bof());
+}
+
+void TGridContainerQv::ExecuteAction(QAction *AAction)
+{
+    ApplicationShell::Guard(this, [&] {
+        TDBGridMv *grid = Grid();
+        if (grid && grid->isEnabled() && grid->isVisible())
+            grid->setFocus();
+        else if (isEnabled() && isVisible())
+            setFocus();
+        TDataSet *ds = FActionSource ? FActionSource->DataSet() : nullptr;
+        const int index = int(FActions.indexOf(AAction));
+        if (index == aiDelete) {
+            if (OnDeleteRows)
+                OnDeleteRows(this);
+            else if (grid)
+                grid->DeleteRows();
+        } else if (ds && ds->Active()) {
+            switch (index) {
+            case aiFirst:
+                ds->First();
+                ds->SetRecNo(1);
+                break;
+            case aiInsert:
+                if (grid && grid->selectionModel() && grid->selectionModel()->hasSelection() &&
+                    (grid->Options() & dgMultiSelect))
+                    grid->clearSelection();
+                ds->Insert();
+                break;
+            case aiLast: ds->Last(); break;
+            case aiNext: ds->Next(); break;
+            case aiPrior: ds->Prior(); break;
+            default: break;
+            }
+        }
+        UpdateActions();
+    });
+}
