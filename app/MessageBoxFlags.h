@@ -53,6 +53,13 @@ TMessageIcon MessageBoxIcon(quint32 flags);
 // no set of their own show the OK button alone.
 QList<int> MessageBoxButtons(quint32 flags);
 
+// Whether a countdown may give this answer when time runs out: only one that
+// starts nothing (OK, Cancel, No); a Yes or a Retry is the user's to give.
+inline bool CountdownMayAnswer(int answer)
+{
+    return answer == IDOK || answer == IDCANCEL || answer == IDNO;
+}
+
 // Position of the default button among Count buttons: the one the default-button
 // bits name when there is such a button, otherwise Fallback.
 int MessageBoxDefaultIndex(quint32 flags, qsizetype count, int fallback = 0);

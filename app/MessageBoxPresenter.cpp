@@ -25,7 +25,8 @@ public:
             return TSystemMessageBox::Execute(r.Owner, r.Text, QGuiApplication::applicationDisplayName(), MB_OK);
         case TMessagePresentation::System:
         default:
-            return TSystemMessageBox::Execute(r.Owner, r.Text, r.Title, r.Flags, r.Timeout);
+            // The ordinary box has no countdown.
+            return TSystemMessageBox::Execute(r.Owner, r.Text, r.Title, r.Flags);
         }
     }
 };

@@ -134,7 +134,7 @@ int TSystemMessageBox::Execute(QWidget *owner, const QString &text, const QStrin
                                int timeout)
 {
     TSystemMessageBox box(owner, text, title, flags);
-    if (timeout > 0)
+    if (timeout > 0 && CountdownMayAnswer(box.DefaultButton()->property("answer").toInt()))
         box.StartCountdown(timeout);
     return RunModal(box);
 }

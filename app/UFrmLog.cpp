@@ -119,7 +119,7 @@ bool TFrmLogRepos::GuardarEn(const QString &FileName) const
 {
     QByteArray bytes;
     for (const QString &line : fErrorList) {
-        bytes += platform::text::toAnsi(line);
+        bytes += platform::text::toSystemText(line);
         bytes += "\r\n";
     }
     QSaveFile file(FileName);

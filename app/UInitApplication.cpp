@@ -208,6 +208,15 @@ int TInitApp::Inicializar(int Modulo, const QString &Titulo, const QString &IdMe
             else if (!logueo.LogOnCanceledByUser() && err != kCancelo)
                 MirvaMessageBox(err, QString(), MB_ICONERROR);
         }
+        // The log-off of a run, here rather than in the context's cleanup, so
+        // that its failure is told and ends the program through this exit.
+        logueo.DeActivateLogon();
+        if (logueo.LogOffFailed()) {
+            MirvaMessageBox(QStringLiteral("No fue posible cerrar la sesión en el servidor de logueo: ")
+                                + logueo.LogOffError(),
+                            QString(), MB_ICONERROR);
+            FExitCode = 1;
+        }
         Finalizar();
     } catch (...) {
         FExitCode = 1;
@@ -350,7 +359,7 @@ void TInitApp::AppException(QObject *, const std::exception &E)
     MirvaMessageBox(text, ApplicationTitle(), MB_OK);
 }
 
-void TInitApp::OnMsgTabTranslate(QObject *, QKeyEvent *Msg, bool &Handled)
+void TInitApp::OnMsgTabTranslate(QObject *Receiver, QKeyEvent *Msg, bool &Handled)
 {
     if (!Msg || Msg->type() != QEvent::KeyPress
         || (Msg->key() != Qt::Key_Return && Msg->key() != Qt::Key_Enter))
@@ -358,15 +367,29 @@ void TInitApp::OnMsgTabTranslate(QObject *, QKeyEvent *Msg, bool &Handled)
     if (!Inicializacion || !Inicializacion->EnterPorTab)
         return;
     QWidget *w = QApplication::focusWidget();
+    // The Enter may reach a combo box's list (open, or just closed by that
+    // Enter with the chosen item kept): the combo box is the control.
+    for (QObject *o = Receiver; o; o = o->parent()) {
+        if (auto *combo = qobject_cast<QComboBox *>(o)) {
+            w = combo;
+            break;
+        }
+    }
     if (!w)
         return;
     const QString cls = upperClassName(w);
 
     if (auto *combo = qobject_cast<QComboBox *>(w)) {
         if (combo->view() && combo->view()->isVisible()) {
-            const int index = combo->currentIndex();
+            // The item chosen in the list is kept, as a click on it would.
+            const QModelIndex chosen = combo->view()->currentIndex();
+            const int index = chosen.isValid() ? chosen.row() : combo->currentIndex();
             combo->hidePopup();
-            combo->setCurrentIndex(index);
+            if (index != combo->currentIndex()) {
+                combo->setCurrentIndex(index);
+                emit combo->activated(index);
+            }
+            combo->setFocus();
         }
     }
     if (keepsEnter(w, cls))

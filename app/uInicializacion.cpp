@@ -2,6 +2,7 @@
 
 #include "uLogueoKuvelPresenter.h"
 #include "uMirvaMessage.h"
+#include "ufrmMirvaSplash.h"
 
 #include "controls/UEdicion.h"
 #include "data/UTParamsCentral.h"
@@ -20,11 +21,13 @@
 #include "data/uTParamsKuvel.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UAdministraprocesos.h"
+#include "foundation/uQvPaths.h"
 #include "platform/db/FormatSettings.h"
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvWriteToLog.h"
 #include "platform/text/IniFile.h"
 #include "platform/win/Installation.h"
+#include "platform/win/ResourceModule.h"
 
 #include "platform/db/SqlDialect.h"
 #include "platform/text/Cp1252.h"
@@ -35,13 +38,6 @@ TInicializacion *Inicializacion = nullptr;
 
 namespace {
 
-QString withDelimiter(const QString &folder)
-{
-    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
-        return folder;
-    return folder + QLatin1Char('/');
-}
-
 // The suite's INI text, read as a profile file.
 class MemoryIni
 {
@@ -49,7 +45,7 @@ public:
     explicit MemoryIni(const QString &text)
     {
         if (m_file.open()) {
-            m_file.write(platform::text::toAnsi(text));
+            m_file.write(platform::text::toSystemText(text));
             m_file.close();
         }
         m_ini = std::make_unique<platform::text::IniFile>(m_file.fileName());
@@ -75,12 +71,22 @@ TInicializacion::TInicializacion(std::shared_ptr<TLogueoHost> host)
     FLogueo = std::make_unique<TLogueoMv>(std::move(host));
     AplicarConfiguracionRegional();
     SetDataContext(this);
+    // The splash form shows the installation's picture: the log-on's
+    // resource module and its splash image name.
+    SetSplashImageSource([this]() -> QPixmap {
+        const platform::win::HMODULE module = FLogueo ? FLogueo->DllResource() : 0;
+        if (!module)
+            return QPixmap();
+        const QString path = platform::win::ResourceModule::picturePath(module, FLogueo->ImageNameSplash());
+        return path.isEmpty() ? QPixmap() : QPixmap(path);
+    });
 }
 
 // Whatever reads through a connection is freed before the connections.
 TInicializacion::~TInicializacion()
 {
     TManagedLogFile::Write(ltStart, QStringLiteral("TInicializacion.Destroy"));
+    SetSplashImageSource({});
     audit("DeactivateLogon");
     if (FLogueo)
         FLogueo->DeActivateLogon();

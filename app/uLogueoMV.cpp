@@ -2,6 +2,7 @@
 
 #include "foundation/Exceptions.h"
 #include "foundation/UQvTextHelpers.h"
+#include "foundation/uQvPaths.h"
 #include "foundation/uQvWriteToLog.h"
 #include "platform/logon/LocalLogOnServer.h"
 #include "platform/win/CommandLine.h"
@@ -39,13 +40,6 @@ auto call(F &&f) -> decltype(f())
     } catch (const LogOnServerError &e) {
         throw EOleException(e.message(), e.code(), QStringLiteral("LogOn"));
     }
-}
-
-QString withDelimiter(const QString &folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
-        return folder;
-    return folder + QLatin1Char('/');
 }
 
 } // namespace
@@ -280,7 +274,8 @@ void TLogueoMv::DeActivateLogon()
             FLogOnSvr->LogOff();
         } catch (const std::exception &e) {
             TManagedLogFile::Write(ltError, QStringLiteral("TLogueoMv.DeActivateLogon"), e);
-            FHost->Halt(1);
+            const QString message = QString::fromUtf8(e.what());
+            FLogOffError = message.isEmpty() ? QStringLiteral("error desconocido") : message;
         }
     }
     FLogOnSvr.reset();

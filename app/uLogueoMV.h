@@ -60,9 +60,13 @@ public:
     // Takes over a host program's log-on when it agrees with this object's;
     // a failing server call raises.
     bool AttachLogonEx(std::shared_ptr<ILogOn> LogonEx, qint32 Module, const QString &IdMenu, QString &Err);
-    // Logs off a server this object created (a failure ends the process with
-    // exit code 1) and releases the server in every case.
+    // Logs off a server this object created and releases the server in every
+    // case. A failed log-off never ends the process from here (a cleanup or a
+    // refusal is under way): it is logged and kept for the start-up, which
+    // tells the user and ends the program with exit code 1.
     void DeActivateLogon();
+    bool LogOffFailed() const { return !FLogOffError.isEmpty(); }
+    QString LogOffError() const { return FLogOffError; }
     bool LogOnCanceledByUser() const;
 
     void BroadcastNotification(qint32 NotificationCode, const QString &Params);
@@ -110,6 +114,7 @@ private:
     qint32 fLogState = platform::logon::lsServerUnavailable;
     QString fOpciones;
     bool fLogAttach = false;
+    QString FLogOffError;
     QString FInstaledModules;
     QString FSystemDir;
     QString FActiveUserName;

@@ -443,7 +443,7 @@ int TfrmMsjBox::RadMessageBox(QWidget *, const QString &Mensaje, const QString &
     }
 
     box->Centrar();
-    if (Timeout > 0)
+    if (Timeout > 0 && CountdownMayAnswer(box->m_default->property("answer").toInt()))
         box->m_countdown = std::make_unique<TMessageCountdown>(box->m_default, Timeout);
     return box->Mostrar();
 }

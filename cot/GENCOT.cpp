@@ -4,6 +4,7 @@
 #include "uInicializacionsGENCOT.h"
 #include "udmGeneracionCOT.h"
 
+#include "foundation/uFinalizaciones.h"
 #include "foundation/uQvFrmTransient.h"
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvWriteToLog.h"
@@ -57,5 +58,6 @@ int RunGenCot()
         Inicializacion = nullptr;
     }
     TQvFrmTransient::SetSystemTypeSource({});
+    FinalizeUnits();
     return code;
 }

@@ -43,6 +43,8 @@ bool clientColumnType(TFieldType t, DbType *out)
     case ftLargeint: *out = DbType::Int64; return true;
     case ftGuid: *out = DbType::Guid; return true;
     case ftFMTBcd: *out = DbType::Decimal; return true;
+    // Interface and dispatch columns hold COM objects: there are none here.
+    case ftVariant: *out = DbType::Variant; return true;
     default: return false;
     }
 }

@@ -109,11 +109,23 @@ void TCB4DatabaseMV_SQL::SetConnected(bool Value)
         backend->open();
         FBackend = std::move(backend);
     });
-    DoConnect();
-    // Every connection reads date literals day first.
-    if (Connected()) {
-        for (const QString &statement : FBackend->dialect().sessionSetup())
-            Execute(statement);
+    // A connection is connected whole or not at all: without its second
+    // connection or its date format it would read dates month first.
+    try {
+        DoConnect();
+        // Every connection reads date literals day first.
+        if (Connected()) {
+            for (const QString &statement : FBackend->dialect().sessionSetup())
+                Execute(statement);
+        }
+    } catch (...) {
+        try {
+            FUseTables->StopAllNotifiers();
+        } catch (const std::exception &) {
+            // the first failure is the one the caller needs
+        }
+        FBackend.reset();
+        throw;
     }
 }
 

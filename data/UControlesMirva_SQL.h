@@ -16,6 +16,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class TGenId_SQL;
 class TUseTables;
@@ -292,7 +294,7 @@ protected:
                       platform::db::TLocateOptions Options);
     bool BisectLocate(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues, bool Partial);
     bool LocateByKeyIndex(const QString &KeyField, const platform::db::DbValue &KeyValue);
-    bool MatchesKey(const QList<platform::db::DbValue> &KeyValues) const;
+    bool MatchesKey(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues) const;
     int CompareValues(const platform::db::DbValue &A, const platform::db::DbValue &B, const QString &FieldName) const;
     void FinishLocate(bool Found, platform::db::TBookmark Target);
     // The column description of a field, for the condition builder.
@@ -314,6 +316,8 @@ protected:
     bool FPreparedMv = false;
     bool FCodeBaseCompatible = true;
     int FCantNext = 0;
+    // The server's count for a condition (RecordCount of forward-only and dynamic cursors).
+    mutable std::optional<std::pair<QString, int>> FRecordCountCache;
     bool FFilteringLocal = false;
     bool FOpenWithLocate = false;
     QString FWhereLocate;

@@ -149,6 +149,7 @@ void TCustomADODataSetMV_SQL::SetActive(bool Value)
 
 RecordsetPtr TCustomADODataSetMV_SQL::InternalOpen()
 {
+    FRecordCountCache.reset();
     TCB4DatabaseMV_SQL *c = RequireConnection();
     if (CursorType == ctOpenForwardOnly || CursorType == ctDynamic)
         FCantNext = 1;
@@ -187,6 +188,7 @@ RecordsetPtr TCustomADODataSetMV_SQL::InternalOpen()
 
 void TCustomADODataSetMV_SQL::InternalClose()
 {
+    FRecordCountCache.reset();
     lstKeyField.clear();
     LastKeyField.clear();
 }
@@ -248,9 +250,14 @@ void TCustomADODataSetMV_SQL::InternalFirst()
 int TCustomADODataSetMV_SQL::RecordCount() const
 {
     if (FCodeBaseCompatible && Active() && (CursorType == ctOpenForwardOnly || CursorType == ctDynamic)) {
-        RecordsetPtr rs = Database()->OpenQuery(QStringLiteral("Select count(*) from ") + FTableName + u' '
-                                                + BuildWhereClause());
-        return rs->isEmpty() || rs->value(0).isNull() ? 0 : rs->value(0).toInt32();
+        // Asked once per open, refresh or write of this dataset (grids and
+        // scroll bars ask on every paint), and again when the conditions change.
+        const QString sql = QStringLiteral("Select count(*) from ") + FTableName + u' ' + BuildWhereClause();
+        if (!FRecordCountCache || FRecordCountCache->first != sql) {
+            RecordsetPtr rs = Database()->OpenQuery(sql);
+            FRecordCountCache = std::pair(sql, rs->isEmpty() || rs->value(0).isNull() ? 0 : rs->value(0).toInt32());
+        }
+        return FRecordCountCache->second;
     }
     return TDataSet::RecordCount();
 }
@@ -405,6 +412,7 @@ qint64 TCustomADODataSetMV_SQL::ExecuteWrite(const QString &Sql, const QList<DbV
 
 void TCustomADODataSetMV_SQL::ApplyRow(bool Inserted, const QList<int> &ChangedColumns)
 {
+    FRecordCountCache.reset();
     const QString table = WriteTableName();
     if (table.isEmpty())
         throw EDatabaseError(QStringLiteral("No se puede determinar la tabla a actualizar de la consulta"));
@@ -486,6 +494,7 @@ void TCustomADODataSetMV_SQL::ApplyRow(bool Inserted, const QList<int> &ChangedC
 
 void TCustomADODataSetMV_SQL::ApplyDelete()
 {
+    FRecordCountCache.reset();
     FLastLookUp.Valid = false;
     const QString table = WriteTableName();
     if (table.isEmpty())
@@ -511,6 +520,7 @@ void TCustomADODataSetMV_SQL::ApplyDelete()
 
 void TCustomADODataSetMV_SQL::RefreshRollback()
 {
+    FRecordCountCache.reset();
     const bool wrote = FWroteInTransaction;
     FWroteInTransaction = false;
     if (wrote && Active() && State() == dsBrowse)
@@ -519,6 +529,7 @@ void TCustomADODataSetMV_SQL::RefreshRollback()
 
 void TCustomADODataSetMV_SQL::InternalRefresh()
 {
+    FRecordCountCache.reset();
     QString keyFields;
     QList<DbValue> keyValues;
     const bool captured = (CursorType == ctStatic || CursorType == ctKeyset) && CaptureCurrentKey(&keyFields, &keyValues);

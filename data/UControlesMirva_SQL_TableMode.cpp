@@ -6,6 +6,8 @@
 #include "uDbErrors.h"
 #include "uVarCharType.h"
 
+#include "platform/db/TextFold.h"
+
 #include "foundation/Exceptions.h"
 
 #include <QRegularExpression>
@@ -21,6 +23,18 @@ QStringList splitFields(const QString &list)
     QString t = list;
     t.replace(u';', u',');
     return t.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+}
+
+// The key fields are the index's first fields, field by field ("COD" is not
+// in front of "COD_CLIENT").
+bool keysLeadIndex(const QString &KeyFields, const QString &IndexName)
+{
+    const QStringList keys = splitFields(KeyFields);
+    const QStringList index = splitFields(IndexName);
+    bool prefix = !keys.isEmpty() && keys.size() <= index.size();
+    for (qsizetype i = 0; prefix && i < keys.size(); ++i)
+        prefix = keys[i].compare(index[i], Qt::CaseInsensitive) == 0;
+    return prefix;
 }
 
 // Runs f with the after-open handler detached, putting it back afterwards.
@@ -432,26 +446,46 @@ bool TCustomADODataSetMV_SQL::LocateByQuery(const QString &KeyFields, const QLis
     if (State() == dsEdit || State() == dsInsert)
         CheckBrowseMode();
     FCantNext = 1;
+    // "At or after the key" only finds the key in the key's own order.
+    if (!keysLeadIndex(KeyFields, FIndexName)) {
+        const bool internal = FInternalSetIndexName;
+        FInternalSetIndexName = true;
+        SetIndexName(KeyFields);
+        FInternalSetIndexName = internal;
+    }
     FWhereLocate = BuildKeyCondition(KeyFields, KeyValues);
     CloseQuietly();
     ReopenQuietly();
-    return MatchesKey(KeyValues);
+    return MatchesKey(KeyFields, KeyValues);
 }
 
 int TCustomADODataSetMV_SQL::CompareValues(const DbValue &A, const DbValue &B, const QString &FieldName) const
 {
-    if (A.kind() == DbValue::Kind::String && B.kind() == DbValue::Kind::String)
+    if (A.kind() == DbValue::Kind::String && B.kind() == DbValue::Kind::String) {
+        // The rows come in the database's order: compare as its collation does,
+        // or a search by halving would miss keys that differ only in case.
+        const TField *f = FindField(FieldName);
+        if (f && ColumnOf(f).foldedCollation)
+        {
+            const int c = compareFoldedIgnoringTrailingBlanks(A.toString(), B.toString());
+            return c < 0 ? -1 : c > 0 ? 1 : 0;
+        }
         return TCase::CompareText(A.toString(), B.toString(), IsCaseInsensitiveField(FTableName, FieldName));
+    }
     const int c = A.compare(B);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-bool TCustomADODataSetMV_SQL::MatchesKey(const QList<DbValue> &KeyValues) const
+bool TCustomADODataSetMV_SQL::MatchesKey(const QString &KeyFields, const QList<DbValue> &KeyValues) const
 {
     if (!FRecordset || FRecordset->isEmpty() || !FRecordset->currentRow())
         return false;
-    for (qsizetype i = 0; i < KeyValues.size() && i < FCampos.size(); ++i) {
-        TField *f = FieldByName(FCampos[i]);
+    // Every key field against its own value, whatever the index holds.
+    const QStringList keys = splitFields(KeyFields);
+    if (keys.isEmpty() || keys.size() != KeyValues.size())
+        return false;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        TField *f = FieldByName(keys[i]);
         try {
             if (CompareValues(f->Value(), KeyValues[i], f->FieldName()) != 0)
                 return false;
@@ -476,7 +510,7 @@ bool TCustomADODataSetMV_SQL::LocateStatic(const QString &KeyFields, const QList
     bool found = false;
     TBookmark target = 0;
     try {
-        const bool prefix = FIndexName.toUpper().startsWith(KeyFields.toUpper());
+        const bool prefix = keysLeadIndex(KeyFields, FIndexName);
         const bool partial = Options & loPartialKey;
         if (CursorType == ctKeyset) {
             if (!prefix)
@@ -559,7 +593,7 @@ bool TCustomADODataSetMV_SQL::BisectLocate(const QString &KeyFields, const QList
 bool TCustomADODataSetMV_SQL::LocateByKeyIndex(const QString &KeyField, const DbValue &KeyValue)
 {
     TField *f = FieldByName(KeyField.trimmed());
-    const bool insensitive = IsCaseInsensitiveField(FTableName, KeyField.trimmed());
+    const bool insensitive = IsCaseInsensitiveField(FTableName, KeyField.trimmed()) || ColumnOf(f).foldedCollation;
     auto keyText = [&](const DbValue &v) { return insensitive ? TCase::NormalizeText(v.toString()) : v.toString(); };
     if (LastKeyField.compare(KeyField.trimmed(), Qt::CaseInsensitive) != 0 || lstKeyField.isEmpty()) {
         lstKeyField.clear();

@@ -84,6 +84,7 @@ qint32 actualSize(const DbValue &v, DbType type)
     case DbType::Guid: return 16;
     case DbType::Bytes: return qint32(v.toBytes().size());
     case DbType::Detail: return 4;
+    case DbType::Variant: return 16;
     case DbType::Unknown: return qint32(v.toString().size());
     }
     return 0;

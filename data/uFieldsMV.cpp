@@ -221,7 +221,9 @@ void TDateTimeFieldMv::SetTextImpl(const QString &Text)
         SetAsVariant(DbValue::fromMSecs(qint64(hours / 24) * DbValue::MSecsPerDay + ms));
         return;
     }
-    // 4. A date, a time or both.
+    // 4. A date, a time or both; a text the edit mask refuses is refused as such.
+    if (!EditMask.isEmpty() && !EditMaskAccepts(EditMask, Text))
+        throw EQuarvControl(qcIncorrectValue, QuarvTexts::IncorrectValue, QString());
     qint64 ms = 0;
     const bool ok = EditFormat.isEmpty() ? textToDateTime(Text, &ms) : StrToDateTimeWithFormat(Text, EditFormat, &ms);
     if (!ok) {
@@ -235,6 +237,65 @@ void TDateTimeFieldMv::SetTextImpl(const QString &Text)
     }
     checkRange(ms);
     SetAsVariant(DbValue::fromMSecs(ms));
+}
+
+bool EditMaskAccepts(const QString &EditMask, const QString &Text)
+{
+    // "mask;save literals;blank character": only the mask and its blank count.
+    const QStringList sections = EditMask.split(u';');
+    const QString mask = sections.value(0);
+    const QChar blank = sections.size() > 2 && !sections.at(2).isEmpty() ? sections.at(2).at(0) : QChar(u'_');
+    qsizetype pos = 0;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        QChar m = mask.at(i);
+        if (m == u'!' || m == u'>' || m == u'<')
+            continue;
+        bool literal = false;
+        if (m == u'\\' && i + 1 < mask.size()) {
+            m = mask.at(++i);
+            literal = true;
+        } else if (!QStringView(u"09#LlAaCc").contains(m)) {
+            literal = true;
+        }
+        const QChar c = pos < Text.size() ? Text.at(pos) : blank;
+        ++pos;
+        if (literal) {
+            if (c != m)
+                return false;
+            continue;
+        }
+        const bool filled = c != blank && c != u' ';
+        const bool required = m == u'0' || m == u'L' || m == u'A' || m == u'C';
+        if (!filled) {
+            if (required)
+                return false;
+            continue;
+        }
+        switch (m.unicode()) {
+        case u'0':
+        case u'9':
+            if (!c.isDigit())
+                return false;
+            break;
+        case u'#':
+            if (!c.isDigit() && c != u'+' && c != u'-')
+                return false;
+            break;
+        case u'L':
+        case u'l':
+            if (!c.isLetter())
+                return false;
+            break;
+        case u'A':
+        case u'a':
+            if (!c.isLetterOrNumber())
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return pos >= Text.size();
 }
 
 bool StrToDateTimeWithFormat(const QString &Text, const QString &Format, qint64 *MSecs)

@@ -60,3 +60,9 @@ protected:
 // A text read as a moment with the date part of Format (the whole format, or
 // what comes before its first blank) as the short date format for the call.
 bool StrToDateTimeWithFormat(const QString &Text, const QString &Format, qint64 *MSecs);
+
+// Whether an edit text fills its edit mask ("mask;save literals;blank"): every
+// required position filled with a character of its kind ("0" digit, "L"
+// letter, "A" letter or digit, "C" any; "9", "#", "l", "a", "c" optional),
+// every literal in its place.
+bool EditMaskAccepts(const QString &EditMask, const QString &Text);

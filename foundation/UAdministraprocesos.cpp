@@ -41,9 +41,10 @@ bool sameKey(const TProceso *p, const QString &exe, const QString &alias)
 bool TProceso::AunVive() const
 {
     // A child that runs but has shown no window yet still counts: starting it
-    // again would make a second copy.
-    if (Hprocess > 0 && ProcessSnapshot::isRunning(Hprocess))
-        return true;
+    // again would make a second copy. Its window is never asked instead: a
+    // program that reused the id would answer there.
+    if (Hprocess > 0)
+        return ProcessSnapshot::isRunning(Hprocess) && ProcessSnapshot::startTime(Hprocess) == StartTime;
     return EndpointAnswers(ApplicationHandle, 10);
 }
 
@@ -70,6 +71,7 @@ TAdministraProcesos::Started TAdministraProcesos::start(const QString &exe, cons
             return {};
         throw Exception(QStringLiteral("No se pudo crear el proceso"));
     }
+    started.startTime = ProcessSnapshot::startTime(started.process);
     const TWindowHandle window = applicationEndpoint(started.process);
     const QDateTime tick = SystemClock::now();
     while (started.window.isEmpty() && tick.msecsTo(SystemClock::now()) <= kStartWaitMs) {
@@ -114,8 +116,9 @@ void TAdministraProcesos::mensaje(const QString &exe, const QString &parametoExe
     if (!p->AunVive()) {
         const Started started = start(exe, parametoExe);
         p->Hprocess = started.process;
-        if (!started.window.isEmpty())
-            p->ApplicationHandle = started.window;
+        p->StartTime = started.startTime;
+        // The old child's window is gone with it; never post to what now answers there.
+        p->ApplicationHandle = started.window;
     }
     if (!p->ApplicationHandle.isEmpty()) {
         PostMessage(p->ApplicationHandle, mensaje, parametroMensaje, parametroMensaje2);

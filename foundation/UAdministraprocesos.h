@@ -24,9 +24,11 @@ public:
     bool CierraExe = false;
     TWindowHandle ApplicationHandle;
     qint64 Hprocess = 0; // process id; 0 when none
+    quint64 StartTime = 0; // when that process started (ProcessSnapshot::startTime)
 
-    // Whether the child still runs: its process is alive, or its window
-    // answers at once.
+    // Whether our child still runs: the process with its id is alive and
+    // started when the child did (an id reused by another program is not our
+    // child). Without a process id, whether its window answers at once.
     bool AunVive() const;
 };
 
@@ -65,6 +67,7 @@ private:
     {
         TWindowHandle window;
         qint64 process = 0;
+        quint64 startTime = 0;
     };
     Started start(const QString &exe, const QString &parameters) const;
     qsizetype indexOf(const QString &exe, const QString &alias) const;

@@ -2,6 +2,8 @@
 
 #include "uQvWriteToLog.h"
 
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
 #include "platform/win/ExeInfo.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -144,6 +147,30 @@ void visit(TLocalizacion &loc, QObject *o, QSet<QObject *> &done)
                 if (changed != item->text())
                     item->setText(changed);
             }
+        }
+    } else if (auto *view = qobject_cast<QTableView *>(o)) {
+        // A grid over a model: its column headers. A dataset's grid shows its
+        // fields' display labels: the dataset is relabelled once, here or as
+        // a component, never twice.
+        auto *dataModel = qobject_cast<platform::db::TDataSetModel *>(view->model());
+        if (dataModel && dataModel->DataSet()) {
+            visit(loc, dataModel->DataSet(), done);
+            if (dataModel->columnCount() > 0)
+                emit dataModel->headerDataChanged(Qt::Horizontal, 0, dataModel->columnCount() - 1);
+        } else if (QAbstractItemModel *model = view->model()) {
+            for (int i = 0; i < model->columnCount(); ++i) {
+                const QString text = model->headerData(i, Qt::Horizontal).toString();
+                const QString changed = loc.CambiarEtiqueta(text);
+                if (changed != text)
+                    model->setHeaderData(i, Qt::Horizontal, changed);
+            }
+        }
+    } else if (auto *dataSet = qobject_cast<platform::db::TDataSet *>(o)) {
+        for (platform::db::TField *field : dataSet->Fields()) {
+            const QString label = field->DisplayName();
+            const QString changed = loc.CambiarEtiqueta(label);
+            if (changed != label)
+                field->DisplayLabel = changed;
         }
     } else if (auto *widget = qobject_cast<QWidget *>(o)) {
         if (!widget->toolTip().isEmpty())

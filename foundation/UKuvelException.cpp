@@ -2,6 +2,7 @@
 
 #include "uQvWriteToLog.h"
 
+#include "platform/text/Cp1252.h"
 #include "platform/win/ExeInfo.h"
 
 #include <QFile>
@@ -244,7 +245,7 @@ std::optional<QList<MessageRow>> readMessageTable()
     QFile file(MessageTablePath());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = platform::text::fromSystemText(file.readAll());
     QList<MessageRow> rows;
     bool header = false;
     for (QString line : text.split(QLatin1Char('\n'))) {
@@ -353,10 +354,8 @@ void TranslateExc(const std::exception &E, QString &Result)
         }
         if (LookUpMessageTable(number, Result))
             return;
-        // Without the table the user still gets the real error.
+        // The real error is in the log written above.
         Result = QStringLiteral("Falló la creación de la Excepción");
-        if (!own.isEmpty())
-            Result += QStringLiteral(": ") + own;
     } catch (...) {
         Result = QStringLiteral("Falló la creación de la Excepción");
     }

@@ -29,7 +29,7 @@ QByteArray toFileBytes(const QStringList &lines)
 {
     QByteArray out;
     for (const QString &l : lines) {
-        out += platform::text::toAnsi(l);
+        out += platform::text::toSystemText(l);
         out += "\r\n";
     }
     return out;
@@ -50,7 +50,7 @@ QStringList fileLines(const QString &fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QStringList lines = platform::text::fromAnsi(f.readAll()).split(QLatin1Char('\n'));
+    QStringList lines = platform::text::fromSystemText(f.readAll()).split(QLatin1Char('\n'));
     for (QString &l : lines) {
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
@@ -186,6 +186,10 @@ QString TLogIni::ReadIni()
             return result;
 
         const IniFile loaded(FConfigFile);
+        // A file that is there but cannot be read is the user's: never
+        // completed over, the defaults apply.
+        if (loaded.unreadable())
+            return result;
         const bool hasHelp = loaded.sectionExists(kHelpSection);
         const bool hasGlobal = loaded.sectionExists(kGlobalSection);
         if (!hasHelp || !hasGlobal) {

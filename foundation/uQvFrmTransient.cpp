@@ -5,6 +5,7 @@
 #include "uQvWriteToLog.h"
 
 #include "platform/win/Installation.h"
+#include "platform/win/SystemClock.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -149,8 +150,11 @@ void TQvFrmTransient::Init()
             setAutoFillBackground(true);
         }
     }
-    // The name may be unknown for a while at start-up; never show an empty banner.
-    lblNomAplic->setText(FApplicationName.isEmpty() ? QStringLiteral("Aguarde un momento...") : FApplicationName);
+    // Right after the machine started the name may be unknown for a while.
+    constexpr qint64 kStartingMs = 300000;
+    const bool starting = platform::win::SystemClock::uptimeMs() < kStartingMs;
+    lblNomAplic->setText(FApplicationName.isEmpty() && starting ? QStringLiteral("Aguarde un momento...")
+                                                               : FApplicationName);
     lblNomAplic->raise();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect s = screen->geometry();

@@ -30,13 +30,6 @@ QString cleanName(QString name)
     return name;
 }
 
-QString withDelimiter(const QString &path)
-{
-    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
-        return path;
-    return path + QLatin1Char('/');
-}
-
 QString shellFolder(RootKey root, const QString &name)
 {
     const auto raw = Registry::readString(root, kShellFolders, name);
@@ -97,6 +90,13 @@ QString build(const QString &root, const QStringList &parts)
 }
 
 } // namespace
+
+QString withDelimiter(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
 
 QString TQvPaths::ExpandFirstToken(const QString &value)
 {

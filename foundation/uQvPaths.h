@@ -5,6 +5,9 @@
 // All operations are class methods; nothing is instantiated.
 #include <QString>
 
+// A folder path with its final "/"; an empty path stays empty (never the root folder).
+QString withDelimiter(const QString &path);
+
 class TQvPaths
 {
 public:

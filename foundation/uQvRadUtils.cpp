@@ -1,6 +1,7 @@
 #include "uQvRadUtils.h"
 
 #include "uQvPaths.h"
+#include "uQvWriteToLog.h"
 
 #include "platform/text/IniFile.h"
 #include "platform/win/ExeInfo.h"
@@ -21,19 +22,17 @@ namespace {
 std::unique_ptr<TRadUtils> g_radUtils;
 bool g_radUtilsChecked = false;
 
-// Callers write folders with "\" as the suite always has.
-QString withDelimiter(QString path)
+// A folder below a root that could be made, or empty: a root that cannot be
+// made leaves every folder below it empty, never a path at "/".
+QString ensureFolder(const QString &root, const QString &name)
 {
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
-
-QString ensureFolder(const QString &path)
-{
-    const QString p = withDelimiter(path);
-    QDir().mkpath(p);
+    if (root.isEmpty())
+        return QString();
+    const QString p = withDelimiter(root) + name + QLatin1Char('/');
+    if (!QDir().mkpath(p)) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TRadUtils: no se pudo crear la carpeta ") + p);
+        return QString();
+    }
     return p;
 }
 
@@ -42,30 +41,33 @@ QString ensureFolder(const QString &path)
 TRadUtils::TRadUtils()
 {
     const QString number = Installation::number();
-    const QString userRoot = withDelimiter(TQvPaths::GetCurrentUserPath(number, QString())) + QStringLiteral("RadCfg");
-    const QString installation = withDelimiter(TQvPaths::GetAppDataPathQuarv(number));
-    FHKCUPath = ensureFolder(userRoot);
-    FHKLMPath = ensureFolder(installation + QStringLiteral("RadCfg"));
-    FRepMenuPath = ensureFolder(FHKLMPath + QStringLiteral("ReportesMenu"));
-    FCFCfgPath = ensureFolder(FHKLMPath + QStringLiteral("ControladorFiscal"));
-    FCFLogPath = ensureFolder(FHKLMPath + QStringLiteral("ControladorFiscal/LogFiscal"));
-    FCFRepPath = ensureFolder(FHKLMPath + QStringLiteral("ControladorFiscal/Informes"));
-    FColaImpresionPath = ensureFolder(FHKLMPath + QStringLiteral("ColaImpresion"));
-    FMirvaCfgPath = ensureFolder(installation + QStringLiteral("Mirva"));
-    FDispositivoLecturaPath = ensureFolder(FHKLMPath + QStringLiteral("DispositivoLectura"));
+    const QString installation = TQvPaths::GetAppDataPathQuarv(number);
+    FHKCUPath = ensureFolder(TQvPaths::GetCurrentUserPath(number, QString()), QStringLiteral("RadCfg"));
+    FHKLMPath = ensureFolder(installation, QStringLiteral("RadCfg"));
+    FRepMenuPath = ensureFolder(FHKLMPath, QStringLiteral("ReportesMenu"));
+    FCFCfgPath = ensureFolder(FHKLMPath, QStringLiteral("ControladorFiscal"));
+    FCFLogPath = ensureFolder(FHKLMPath, QStringLiteral("ControladorFiscal/LogFiscal"));
+    FCFRepPath = ensureFolder(FHKLMPath, QStringLiteral("ControladorFiscal/Informes"));
+    FColaImpresionPath = ensureFolder(FHKLMPath, QStringLiteral("ColaImpresion"));
+    FMirvaCfgPath = ensureFolder(installation, QStringLiteral("Mirva"));
+    FDispositivoLecturaPath = ensureFolder(FHKLMPath, QStringLiteral("DispositivoLectura"));
 }
 
-QString TRadUtils::ResolveFolder(const QString &FolderPath, TPathType RelativePath) const
+QString TRadUtils::ResolveFolder(const QString &Folder, TPathType RelativePath) const
 {
+    // Callers write folders with "\" as the suite always has.
+    QString FolderPath = Folder;
+    FolderPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // An empty answer means "nowhere": the operation gives its default or does nothing.
     switch (RelativePath) {
     case ptHKCU:
-        return withDelimiter(FHKCUPath + FolderPath.trimmed());
+        return FHKCUPath.isEmpty() ? QString() : withDelimiter(FHKCUPath + FolderPath.trimmed());
     case ptHKLM:
-        return withDelimiter(FHKLMPath + FolderPath.trimmed());
+        return FHKLMPath.isEmpty() ? QString() : withDelimiter(FHKLMPath + FolderPath.trimmed());
     case ptNone:
         break;
     }
-    return withDelimiter(FolderPath);
+    return FolderPath.trimmed().isEmpty() ? QString() : withDelimiter(FolderPath);
 }
 
 QString TRadUtils::ResolveFileName(const QString &IniFile)
@@ -89,14 +91,8 @@ QString TRadUtils::ResolveSection(const QString &Section)
 bool TRadUtils::CreateFolder(const QString &FolderName, TPathType RelativePath)
 {
     try {
-        QString base;
-        if (RelativePath == ptHKCU)
-            base = FHKCUPath;
-        else if (RelativePath == ptHKLM)
-            base = FHKLMPath;
-        QString folder = base + FolderName;
-        folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        return QDir().mkpath(folder);
+        const QString folder = ResolveFolder(FolderName, RelativePath);
+        return !folder.isEmpty() && QDir().mkpath(folder);
     } catch (...) {
         return false;
     }
@@ -120,10 +116,13 @@ void TRadUtils::WriteString(const QString &FolderPath, const QString &IniFile, c
 {
     try {
         const QString folder = ResolveFolder(FolderPath, RelativePath);
-        const QString file = folder + ResolveFileName(IniFile);
-        if (!QDir().mkpath(folder))
+        if (folder.isEmpty())
             return;
-        ::platform::text::IniFile(file).writeString(ResolveSection(Section), Attribute, Value);
+        const QString file = folder + ResolveFileName(IniFile);
+        if (!QDir().mkpath(folder) ||
+            !::platform::text::IniFile(file).writeString(ResolveSection(Section), Attribute, Value))
+            TManagedLogFile::Write(ltError, QStringLiteral("TRadUtils: no se pudo escribir %1 [%2] en %3")
+                                                .arg(Attribute, ResolveSection(Section), file));
     } catch (...) {
         // A settings write never disturbs its caller.
     }
@@ -138,8 +137,10 @@ bool TRadUtils::ReadBool(const QString &FolderPath, const QString &IniFile, cons
 bool TRadUtils::ReadBoolDef(const QString &FolderPath, const QString &IniFile, const QString &Section,
                             const QString &Attribute, bool DefValue, TPathType RelativePath)
 {
-    const QString file = ResolveFolder(FolderPath, RelativePath) + ResolveFileName(IniFile);
-    return ::platform::text::IniFile(file).readBool(ResolveSection(Section), Attribute, DefValue);
+    const QString folder = ResolveFolder(FolderPath, RelativePath);
+    if (folder.isEmpty())
+        return DefValue;
+    return ::platform::text::IniFile(folder + ResolveFileName(IniFile)).readBool(ResolveSection(Section), Attribute, DefValue);
 }
 
 QString TRadUtils::ReadString(const QString &FolderPath, const QString &IniFile, const QString &Section,
@@ -151,8 +152,10 @@ QString TRadUtils::ReadString(const QString &FolderPath, const QString &IniFile,
 QString TRadUtils::ReadStringDef(const QString &FolderPath, const QString &IniFile, const QString &Section,
                                  const QString &Attribute, const QString &DefValue, TPathType RelativePath)
 {
-    const QString file = ResolveFolder(FolderPath, RelativePath) + ResolveFileName(IniFile);
-    return ::platform::text::IniFile(file).readString(ResolveSection(Section), Attribute, DefValue);
+    const QString folder = ResolveFolder(FolderPath, RelativePath);
+    if (folder.isEmpty())
+        return DefValue;
+    return ::platform::text::IniFile(folder + ResolveFileName(IniFile)).readString(ResolveSection(Section), Attribute, DefValue);
 }
 
 int TRadUtils::ReadInt(const QString &FolderPath, const QString &IniFile, const QString &Section,
@@ -164,16 +167,19 @@ int TRadUtils::ReadInt(const QString &FolderPath, const QString &IniFile, const 
 int TRadUtils::ReadIntDef(const QString &FolderPath, const QString &IniFile, const QString &Section,
                           const QString &Attribute, int DefValue, TPathType RelativePath)
 {
-    const QString file = ResolveFolder(FolderPath, RelativePath) + ResolveFileName(IniFile);
-    return ::platform::text::IniFile(file).readInteger(ResolveSection(Section), Attribute, DefValue);
+    const QString folder = ResolveFolder(FolderPath, RelativePath);
+    if (folder.isEmpty())
+        return DefValue;
+    return ::platform::text::IniFile(folder + ResolveFileName(IniFile)).readInteger(ResolveSection(Section), Attribute, DefValue);
 }
 
 bool TRadUtils::SectionExist(const QString &FolderPath, const QString &IniFile, const QString &Section,
                              TPathType RelativePath)
 {
     try {
-        const QString file = ResolveFolder(FolderPath, RelativePath) + ResolveFileName(IniFile);
-        if (!QFileInfo::exists(file))
+        const QString folder = ResolveFolder(FolderPath, RelativePath);
+        const QString file = folder + ResolveFileName(IniFile);
+        if (folder.isEmpty() || !QFileInfo::exists(file))
             return false;
         return ::platform::text::IniFile(file).sectionExists(Section);
     } catch (...) {
@@ -183,20 +189,24 @@ bool TRadUtils::SectionExist(const QString &FolderPath, const QString &IniFile, 
 
 void TRadUtils::DeleteIniFile(const QString &FolderPath, const QString &IniFile, TPathType RelativePath)
 {
-    const QString file = ResolveFolder(FolderPath, RelativePath) + ResolveFileName(IniFile);
-    if (QFileInfo::exists(file))
+    const QString folder = ResolveFolder(FolderPath, RelativePath);
+    const QString file = folder + ResolveFileName(IniFile);
+    if (!folder.isEmpty() && QFileInfo::exists(file))
         QFile::remove(file);
 }
 
 void TRadUtils::DeleteIniFiles(const QString &FolderPath, const QString &FileMask, TPathType RelativePath)
 {
-    if (QFileInfo(FileMask).suffix().toLower() != QStringLiteral("ini"))
+    const QString folder = ResolveFolder(FolderPath, RelativePath);
+    if (folder.isEmpty() || QFileInfo(FileMask).suffix().toLower() != QStringLiteral("ini"))
         return;
-    DeleteFiles(ResolveFolder(FolderPath, RelativePath), FileMask);
+    DeleteFiles(folder, FileMask);
 }
 
 void TRadUtils::DeleteFiles(const QString &FolderPath, const QString &FileMask)
 {
+    if (FolderPath.trimmed().isEmpty())
+        return;
     try {
         // Masks match without regard to letter case, as on the suite's file systems.
         QDir dir(FolderPath);

@@ -363,16 +363,28 @@ void TSysExpOption::setItem(const QString &name, const QString &value)
 
 TSysExpOptions::TSysExpOptions(QStringList *aSysInfo) : TSysInfo(aSysInfo)
 {
-    for (const QString &line : lines()) {
-        if (line.contains(QStringLiteral("ExpOption"), Qt::CaseInsensitive))
-            FOptionsList.append(new TSysExpOption(aSysInfo, nameOf(line)));
-    }
+    Reload();
 }
 
 TSysExpOptions::~TSysExpOptions()
 {
+    clearOptions();
+}
+
+void TSysExpOptions::clearOptions()
+{
     for (qsizetype i = FOptionsList.size() - 1; i >= 0; --i)
         delete FOptionsList.at(i);
+    FOptionsList.clear();
+}
+
+void TSysExpOptions::Reload()
+{
+    clearOptions();
+    for (const QString &line : lines()) {
+        if (line.contains(QStringLiteral("ExpOption"), Qt::CaseInsensitive))
+            FOptionsList.append(new TSysExpOption(&lines(), nameOf(line)));
+    }
 }
 
 TSysExpOption &TSysExpOptions::GetSysExpOption(int index) const
@@ -423,9 +435,12 @@ TSysExpOptions &TSysClient::SysExpOptions()
     if (!m_expOptionsFetched) {
         m_expOptionsFetched = FetchOnDemand(cdoExportOptions);
         // The option list is built from the lines; after a late successful fetch
-        // rebuild it, unless options were already added to the old one.
-        if (!FSysExpOptions || (m_expOptionsFetched && FSysExpOptions->ModifiedValues().isEmpty()))
+        // it is built again in the same object (callers may hold it), unless
+        // options were already added to it.
+        if (!FSysExpOptions)
             FSysExpOptions = std::make_unique<TSysExpOptions>(&lines());
+        else if (m_expOptionsFetched && FSysExpOptions->ModifiedValues().isEmpty())
+            FSysExpOptions->Reload();
     }
     return *FSysExpOptions;
 }

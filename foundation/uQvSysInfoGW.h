@@ -220,8 +220,12 @@ public:
     // Raises Exception for an index outside 0..Count-1.
     TSysExpOption &GetSysExpOption(int index) const;
     void Add(const QString &COM_ClassName);
+    // Builds the option list again from the record's lines (after a late
+    // fetch); the object itself stays, so references to it stay valid.
+    void Reload();
 
 private:
+    void clearOptions();
     QList<TSysExpOption *> FOptionsList;
 };
 

@@ -5,6 +5,7 @@
 #include "UQvTextHelpers.h"
 #include "platform/text/Cp1252.h"
 #include "uQvPaths.h"
+#include "uQvWinUser.h"
 #include "uQvWriteToLog.h"
 
 #include "platform/remoting/RemotingError.h"
@@ -47,16 +48,9 @@ TQvSysInfoStub::Sleeper g_sleeper;
 QStringList ClientCache;
 QStringList PlatformCache;
 
-// The Windows user without its domain.
 QString currentUserShort()
 {
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("LOGNAME");
-    const qsizetype slash = user.lastIndexOf(QLatin1Char('\\'));
-    return slash >= 0 ? user.mid(slash + 1) : user;
+    return TQvWinUser::CurrentUserName_Short();
 }
 
 // Stands in for the service manager: the service runs when its port answers,

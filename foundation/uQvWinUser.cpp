@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "uQvWriteToLog.h"
+#include "platform/win/ExeInfo.h"
 
 #include <QMap>
 #include <QProcess>
@@ -9,10 +10,6 @@
 
 #include <optional>
 
-#ifdef Q_OS_UNIX
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -47,13 +44,7 @@ const TSessionDecision &decision()
 
 QString processUser()
 {
-#ifdef Q_OS_UNIX
-    if (const passwd *pw = getpwuid(geteuid()))
-        return QString::fromLocal8Bit(pw->pw_name);
-    return qEnvironmentVariable("USER");
-#else
-    return qEnvironmentVariable("USERNAME");
-#endif
+    return platform::win::ExeInfo::processUserName();
 }
 
 QString qualified(const QString &user)
@@ -162,7 +153,11 @@ QString TQvWinUser::CurrentUserName()
 
 QString TQvWinUser::CurrentUserName_Short()
 {
-    const QString name = CurrentUserName();
+    // The one source of the user's name for records and messages; it needs
+    // no session facts, so asking never runs the session queries.
+    if (!g_source)
+        return processUser();
+    const QString name = facts().currentUser;
     const qsizetype at = name.indexOf(QLatin1Char('\\'));
     return at < 0 ? name : name.mid(at + 1);
 }

@@ -69,13 +69,6 @@ bool validType(TLogType t)
     return t >= ltForced && t <= ltEventViewer;
 }
 
-QString withDelimiter(const QString &path)
-{
-    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
-        return path;
-    return path + QLatin1Char('/');
-}
-
 // The first value of a key in a settings text (keys in any letter case,
 // blanks around "=" and at the line's ends do not count).
 std::optional<QString> propValue(const QString &text, const QString &key)
@@ -359,7 +352,7 @@ bool TTextWriter::appendText(const QString &aText)
     const QString path = FPropText->Path();
     if (path.isEmpty() || !QDir().mkpath(path))
         return false;
-    const QByteArray bytes = platform::text::toAnsi(aText + kCrLf);
+    const QByteArray bytes = platform::text::toSystemText(aText + kCrLf);
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         QFile f(LogFileName());
         if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {

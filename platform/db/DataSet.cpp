@@ -80,6 +80,7 @@ DbType columnTypeOf(TFieldType type)
     case ftOraClob: return DbType::Memo;
     case ftGuid: return DbType::Guid;
     case ftDataSet: return DbType::Detail;
+    case ftVariant: return DbType::Variant;
     default: return DbType::Unknown;
     }
 }
@@ -107,6 +108,7 @@ TFieldType fieldTypeOf(DbType type)
     case DbType::Bytes: return ftBlob;
     case DbType::Guid: return ftGuid;
     case DbType::Detail: return ftDataSet;
+    case DbType::Variant: return ftVariant;
     case DbType::Unknown: break;
     }
     return ftUnknown;
@@ -417,6 +419,7 @@ DbValue TField::Coerce(const DbValue &v) const
         case DbType::DateTime: return DbValue::fromMSecs(v.toMSecs());
         case DbType::Bytes: return DbValue(v.toBytes());
         case DbType::Detail:
+        case DbType::Variant: // every value as it came
         case DbType::Unknown: return v;
         }
     } catch (const DbConvertError &e) {

@@ -50,6 +50,7 @@ int adoTypeCode(DbType t)
     case DbType::Bytes: return 204;
     case DbType::Guid: return 72;
     case DbType::Detail: return 136;
+    case DbType::Variant: return 12;
     }
     return 0;
 }

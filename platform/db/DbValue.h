@@ -39,7 +39,8 @@ enum class DbType {
     DateTime,
     Bytes,      // binary, varbinary, image
     Guid,       // uniqueidentifier
-    Detail      // a column whose value is a detail recordset (hierarchical results)
+    Detail,     // a column whose value is a detail recordset (hierarchical results)
+    Variant     // a column whose values keep each its own kind (sql_variant)
 };
 
 bool isStringType(DbType t);

@@ -317,6 +317,10 @@ RecordsetPtr OdbcBackend::run(const QString &operation, const QString &original,
                     default: def.type = DbType::String; def.size = int(size); break;
                     }
                 }
+                // The ERP's SQL Server databases compare texts case- and accent-insensitively.
+                def.foldedCollation = dialect().kind() == SqlDialect::Kind::SqlServer
+                                      && (def.type == DbType::String || def.type == DbType::FixedChar
+                                          || def.type == DbType::Memo);
                 def.attributes = caMayBeNull;
                 if (nullable != SQL_NO_NULLS)
                     def.attributes |= caIsNullable;

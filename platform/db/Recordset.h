@@ -41,6 +41,10 @@ struct ColumnDef
     QString baseTable;    // table the column comes from, empty for computed columns
     QString baseColumn;
     bool optimize = false;            // a client-side index was asked for
+    // The database compares and sorts the column's texts without regard to
+    // case and accents (its collation): client-side searches in its order
+    // must compare the same way.
+    bool foldedCollation = false;
     QList<ColumnDef> detailColumns;   // Detail columns: the detail rows' columns
 
     bool isWritable() const { return attributes & (caUpdatable | caUnknownUpdatable); }

@@ -55,9 +55,7 @@ class InstallationValues : public IInstallation
 public:
     QString GetCountryCode() override
     {
-        return Installation::legislation().compare(QLatin1String("CHILE"), Qt::CaseInsensitive) == 0
-                   ? QStringLiteral("CL")
-                   : QStringLiteral("AR");
+        return Installation::legislationCountry();
     }
     QString GetSystemType() override { return Installation::edition(); }
     QString GetNumber() override { return Installation::number(); }
@@ -197,7 +195,7 @@ QString LocalLogOnServer::GetMirvaIni()
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         fail(E_FAIL_CODE, QStringLiteral("No se pudo leer el archivo %1").arg(path));
-    return text::fromAnsi(f.readAll());
+    return text::fromSystemText(f.readAll());
 }
 
 QString LocalLogOnServer::GetCommonDir()

@@ -6,6 +6,13 @@
 #include <QFile>
 #include <QLocalSocket>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace platform::remoting {
 
 namespace {
@@ -37,10 +44,50 @@ QString messageRoot()
     const QString env = qEnvironmentVariable("GENCOT_MESSAGE_DIR");
     if (!env.isEmpty())
         return QDir(env).absolutePath();
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = QStringLiteral("user");
-    return QDir::tempPath() + QStringLiteral("/gencot-messages-") + user;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return QDir(runtime).absolutePath() + QStringLiteral("/gencot-messages");
+#ifdef Q_OS_UNIX
+    return QDir::tempPath() + QStringLiteral("/gencot-messages-") + QString::number(getuid());
+#else
+    return QDir::tempPath() + QStringLiteral("/gencot-messages");
+#endif
+}
+
+bool makePrivateFolder(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st;
+    // Never through a link, never a folder someone else made or can enter:
+    // anyone who could would read or fake the messages.
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return false;
+    return true;
+#else
+    return QDir().mkpath(path);
+#endif
+}
+
+bool makePrivatePath(const QString &folder)
+{
+    const QString root = messageRoot();
+    const QString parent = QFileInfo(root).absolutePath();
+    if (!QDir().mkpath(parent) || !makePrivateFolder(root))
+        return false;
+    if (!folder.startsWith(root + QLatin1Char('/')))
+        return QDir().mkpath(folder);
+    QString path = root;
+    for (const QString &name : folder.mid(root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + name;
+        if (!makePrivateFolder(path))
+            return false;
+    }
+    return true;
 }
 
 quint32 RegisterWindowMessage(const QString &name)
@@ -138,7 +185,8 @@ MessageEndpoint::~MessageEndpoint()
 
 bool MessageEndpoint::listen(const QString &path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!makePrivatePath(QFileInfo(path).absolutePath()))
+        return false;
     QLocalServer::removeServer(path);
     return m_server.listen(path);
 }

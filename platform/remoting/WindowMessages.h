@@ -2,8 +2,10 @@
 // Window messages between programs of the suite, over local sockets.
 // A program's application window is the socket "<root>/apps/<pid>"; a
 // registered message is broadcast to every socket in "<root>/<message name>/".
-// The root is $GENCOT_MESSAGE_DIR, else a folder of the user's in the temporary
-// folder. A message is its number, wParam and lParam; posting never waits for
+// The root is $GENCOT_MESSAGE_DIR, else "gencot-messages" in $XDG_RUNTIME_DIR,
+// else a folder named after the user's number in the temporary folder; it and
+// the folders below it are the user's only (0700): a listener refuses a root
+// that is a link, another user's, or cannot be made so. A message is its number, wParam and lParam; posting never waits for
 // the receiver to handle it, only for it to take it, so that the messages
 // posted to one program arrive in order.
 #include <QLocalServer>
@@ -19,6 +21,9 @@ constexpr quint32 WM_ACTIVATE = 0x0006; // bring the program's window to the fro
 constexpr quint32 WM_CLOSE = 0x0010;
 
 QString messageRoot();
+// Creates folder (the root or a folder below it) private to the user, checking
+// every folder from the root down; false when one is not the user's alone.
+bool makePrivatePath(const QString &folder);
 // Same name (in any letter case), same number, in every program.
 quint32 RegisterWindowMessage(const QString &name);
 QString applicationEndpoint(qint64 pid);

@@ -1,5 +1,7 @@
 #include "Cp1252.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace platform::text {
@@ -63,6 +65,23 @@ QString fromAnsi(const char *bytes, qsizetype size)
 QString fromAnsi(const QByteArray &bytes)
 {
     return fromAnsi(bytes.constData(), bytes.size());
+}
+
+QByteArray toSystemText(const QString &text)
+{
+    return text.toUtf8();
+}
+
+QString fromSystemText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return fromAnsi(bytes);
+    // A byte-order mark some editors put first is not part of the text.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
 }
 
 } // namespace platform::text

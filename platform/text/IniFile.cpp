@@ -17,10 +17,21 @@ IniFile::IniFile(const QString &fileName) : m_fileName(fileName)
 void IniFile::reload()
 {
     m_lines.clear();
-    QFile f(m_fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    m_unreadable = false;
+    const QFileInfo info(m_fileName);
+    if (!info.exists() && !info.isSymLink())
         return;
-    const QString text = fromAnsi(f.readAll());
+    QFile f(m_fileName);
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
+        m_unreadable = true;
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        m_unreadable = true;
+        return;
+    }
+    const QString text = fromSystemText(bytes);
     m_lines = text.split(QLatin1Char('\n'));
     for (QString &l : m_lines) {
         if (l.endsWith(QLatin1Char('\r')))
@@ -210,6 +221,8 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    if (m_unreadable)
+        return false;
     const QString line = key.trimmed() + QLatin1Char('=') + value;
     const qsizetype k = findKey(section, key);
     if (k >= 0) {
@@ -245,6 +258,8 @@ bool IniFile::writeBool(const QString &section, const QString &key, bool value)
 
 bool IniFile::deleteKey(const QString &section, const QString &key)
 {
+    if (m_unreadable)
+        return false;
     const qsizetype k = findKey(section, key);
     if (k < 0)
         return true;
@@ -254,6 +269,8 @@ bool IniFile::deleteKey(const QString &section, const QString &key)
 
 bool IniFile::eraseSection(const QString &section)
 {
+    if (m_unreadable)
+        return false;
     bool any = false;
     for (qsizetype h = findSection(section); h >= 0; h = findSection(section)) {
         m_lines.remove(h, sectionEnd(h) - h);
@@ -264,12 +281,14 @@ bool IniFile::eraseSection(const QString &section)
 
 bool IniFile::save()
 {
+    if (m_unreadable)
+        return false;
     const QFileInfo info(m_fileName);
     if (!QDir().mkpath(info.absolutePath()))
         return false;
     QByteArray data;
     for (const QString &l : std::as_const(m_lines)) {
-        data += toAnsi(l);
+        data += toSystemText(l);
         data += "\r\n";
     }
     QSaveFile f(m_fileName);

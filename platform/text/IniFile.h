@@ -3,8 +3,14 @@
 // suite's other programs share: section and key names compared without regard
 // to letter case, the first occurrence wins, blanks around "=" and at line ends
 // ignored, lines starting with ";" are comments, no escaping. Unknown lines and
-// the order of the file are kept when it is rewritten. Files are Windows-1252
-// with CR LF line ends, written to a temporary name and renamed.
+// the order of the file are kept when it is rewritten. Files are UTF-8 (one
+// still in Windows-1252 reads right) with CR LF line ends, written to a
+// temporary name and renamed.
+//
+// An absent file reads as empty and is created by the first write. A file that
+// exists but cannot be read (permissions, a read error) also reads as empty,
+// so every read yields its default, but it is never written over: every write
+// fails and the user's content stays.
 //
 // Every write goes to disk at once (as the profile API does) and returns
 // whether it could. Not thread-safe: one object per thread.
@@ -23,6 +29,8 @@ public:
     QString fileName() const { return m_fileName; }
     // Reads the file again (an absent or unreadable file reads as empty).
     void reload();
+    // The file exists but could not be read: writes are refused.
+    bool unreadable() const { return m_unreadable; }
 
     bool sectionExists(const QString &section) const;
     bool valueExists(const QString &section, const QString &key) const;
@@ -64,6 +72,7 @@ private:
 
     QString m_fileName;
     QStringList m_lines;
+    bool m_unreadable = false;
 };
 
 } // namespace platform::text

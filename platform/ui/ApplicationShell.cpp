@@ -55,6 +55,21 @@ bool isEnter(const QKeyEvent *e)
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
+// The drop-down list of the focused control (a combo box's popup list): it
+// takes the keys while the control keeps the focus, and still gets the Enter
+// that closed it.
+bool inListOfFocus(QObject *watched)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    for (QObject *o = watched->parent(); o; o = o->parent()) {
+        if (o == focus)
+            return qobject_cast<QWidget *>(watched)->window() != focus->window();
+    }
+    return false;
+}
+
 class EnterFilter : public QObject
 {
 public:
@@ -68,7 +83,7 @@ protected:
         if (event->type() != QEvent::KeyPress || !g_keyHook || !watched->isWidgetType())
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
-        if (!isEnter(key) || watched != QApplication::focusWidget())
+        if (!isEnter(key) || (watched != QApplication::focusWidget() && !inListOfFocus(watched)))
             return false;
         bool handled = false;
         ApplicationShell::Guard(watched, [&] { g_keyHook(watched, key, handled); });

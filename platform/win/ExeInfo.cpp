@@ -4,6 +4,11 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace platform::win {
 
 namespace {
@@ -44,6 +49,18 @@ void ExeInfo::setProgramPath(const QString &path)
 {
     QMutexLocker lock(&g_mutex);
     g_override = path;
+}
+
+QString ExeInfo::processUserName()
+{
+#ifdef Q_OS_UNIX
+    const uid_t uid = getuid();
+    if (const passwd *pw = getpwuid(uid))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(uid);
+#else
+    return qEnvironmentVariable("USERNAME");
+#endif
 }
 
 } // namespace platform::win

@@ -16,6 +16,11 @@ public:
     static QString programName();
     // An empty path restores the real one.
     static void setProgramPath(const QString &path);
+
+    // The account of the process's real user, from the system's user table
+    // (never from variables such as USER, which sudo, su, cron and services
+    // set differently or not at all); its number when the table has no name.
+    static QString processUserName();
 };
 
 } // namespace platform::win

@@ -119,12 +119,20 @@ QString Installation::legislation()
 
 int Installation::legislationCode()
 {
-    const QString text = legislation().trimmed();
+    const QString text = legislation().trimmed().toUpper();
     bool ok = false;
     const int code = text.toInt(&ok);
     if (ok)
         return code;
-    return text.compare(QLatin1String("ARG"), Qt::CaseInsensitive) == 0 ? 10 : 20;
+    if (text == QLatin1String("CL") || text == QLatin1String("CHL") || text == QLatin1String("CHILE"))
+        return 20;
+    return 10;
+}
+
+QString Installation::legislationCountry()
+{
+    const int code = legislationCode();
+    return code >= 10 && code <= 19 ? QStringLiteral("AR") : QStringLiteral("CL");
 }
 
 QString Installation::edition()
@@ -272,7 +280,7 @@ bool Installation::create(const QString &path, const InstallationContents &conte
     }
     QByteArray data;
     for (const QString &l : std::as_const(lines))
-        data += text::toAnsi(l) + "\r\n";
+        data += text::toSystemText(l) + "\r\n";
 
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;

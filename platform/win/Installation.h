@@ -71,9 +71,14 @@ public:
     static QString number();          // installation number
     static QString identification();  // installation identification text
     static QString legislation();     // "ARG" or "CHILE"
-    // The legislation as the suite's code: a number as written, 10 for
-    // "ARG", 20 for any other text.
+    // The legislation as the suite's code: a number as written; 10 for "AR",
+    // "ARG" and "ARGENTINA", 20 for "CL", "CHL" and "CHILE" (any letter
+    // case); 10, as when absent, for any other text.
     static int legislationCode();
+    // The country of that legislation: "AR" for the codes 10 to 19, "CL" for
+    // any other. The log-on's country code and the context's legislation both
+    // come from here, so they always agree.
+    static QString legislationCountry();
     static QString edition();
     static QString country();
     static QString installedModules(); // letters of the installed modules

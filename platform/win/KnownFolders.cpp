@@ -1,5 +1,7 @@
 #include "KnownFolders.h"
 
+#include "Installation.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -19,7 +21,11 @@ QString fromEnvOr(const char *variable, QStandardPaths::StandardLocation fallbac
 
 QString KnownFolders::commonAppData()
 {
-    return fromEnvOr("GENCOT_COMMON_APPDATA", QStandardPaths::GenericDataLocation);
+    const QString v = qEnvironmentVariable("GENCOT_COMMON_APPDATA");
+    if (!v.trimmed().isEmpty())
+        return QDir::cleanPath(v);
+    // Shared by every user of the installation: never one user's home.
+    return QDir::cleanPath(Installation::folder() + QStringLiteral("/appdata/common"));
 }
 
 QString KnownFolders::userAppData()

@@ -51,4 +51,21 @@ bool ProcessSnapshot::isRunning(qint64 pid)
     return close >= 0 && close + 2 < line.size() && line.at(close + 2) != 'Z' && line.at(close + 2) != 'X';
 }
 
+quint64 ProcessSnapshot::startTime(qint64 pid)
+{
+    if (pid <= 0)
+        return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // After "pid (comm)": the state is field 3 and the start time field 22.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    constexpr int kStartTimeAfterState = 22 - 3;
+    return fields.size() > kStartTimeAfterState ? fields.at(kStartTimeAfterState).toULongLong() : 0;
+}
+
 } // namespace platform::win

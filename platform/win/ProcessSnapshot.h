@@ -20,6 +20,9 @@ public:
     static QList<ProcessEntry> take();
     // Whether the process still exists (and is no zombie).
     static bool isRunning(qint64 pid);
+    // When the process started, in the system's ticks since boot; 0 when there
+    // is no such process. Tells a process from a later one that reused its id.
+    static quint64 startTime(qint64 pid);
 };
 
 } // namespace platform::win

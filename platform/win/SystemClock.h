@@ -13,6 +13,11 @@ public:
     static QDateTime now();
     // A function that stands for the clock; an empty one restores the real clock.
     static void setSource(std::function<QDateTime()> source);
+
+    // Milliseconds since the machine started (suspended time included).
+    static qint64 uptimeMs();
+    // A function that stands for the uptime; an empty one restores the system's.
+    static void setUptimeSource(std::function<qint64()> source);
 };
 
 } // namespace platform::win

@@ -3,6 +3,7 @@
 
 #include "app/MessageBoxPresenter.h"
 #include "app/uMirvaMessage.h"
+#include "app/ufrmMirvaSplash.h"
 
 #include "data/uControlesMirva.h"
 #include "foundation/Exceptions.h"
@@ -10,6 +11,7 @@
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvSysInfoStub.h"
 #include "platform/db/SqliteBackend.h"
+#include "platform/logon/LocalLogOnServer.h"
 #include "platform/win/Installation.h"
 #include "support/FakeLogOn.h"
 #include "platform/db/DbValue.h"
@@ -18,6 +20,12 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QProcess>
 
 using platform::win::Installation;
 using testsupport::FakeCompany;
@@ -248,3 +256,85 @@ TEST_F(Context, RestaurantInstallationsGetTheSuiteBoxWithoutEnterAsTab)
 }
 
 } // namespace
+
+namespace {
+
+// A resource module holding one red picture, made with Qt's resource compiler.
+QString makeSplashModule(const testsupport::TempDir &dir)
+{
+    const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
+    if (!QFileInfo(rcc).isExecutable())
+        return QString();
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    if (!image.save(dir.file(QStringLiteral("SPLASHDEMO.png"))))
+        return QString();
+    testsupport::writeAll(dir.file(QStringLiteral("splash.qrc")),
+                          "<RCC><qresource prefix=\"/\"><file>SPLASHDEMO.png</file></qresource></RCC>");
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(rcc, {QStringLiteral("--binary"), QStringLiteral("-o"), QStringLiteral("splash.rcc"),
+                  QStringLiteral("splash.qrc")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    return dir.file(QStringLiteral("splash.rcc"));
+}
+
+} // namespace
+
+TEST_F(Context, SplashFormShowsTheInstallationsPicture)
+{
+    const QString module = makeSplashModule(dir);
+    ASSERT_FALSE(module.isEmpty()) << "Qt's resource compiler is needed";
+    const QImage own = TfrmMirvaSplash().ImgSplash->pixmap().toImage();
+    struct Case
+    {
+        const char *name;
+        QString modulePath;
+        QString image;
+        bool installationPicture;
+    };
+    const Case cases[] = {
+        {"the installation's picture", module, QStringLiteral("SPLASHDEMO"), true},
+        {"a picture the module lacks", module, QStringLiteral("OTRA"), false},
+        {"no module", dir.file(QStringLiteral("falta.rcc")), QStringLiteral("SPLASHDEMO"), false},
+    };
+    for (const Case &c : cases) {
+        server->modulePath = c.modulePath;
+        server->splashImage = c.image;
+        auto context = loggedOn();
+        TfrmMirvaSplash form;
+        const QImage shown = form.ImgSplash->pixmap().toImage();
+        if (c.installationPicture) {
+            EXPECT_EQ(shown.size(), QSize(30, 20)) << c.name;
+            EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::red)) << c.name;
+        } else {
+            EXPECT_EQ(shown, own) << c.name;
+        }
+    }
+    // Without a context the form keeps its own picture.
+    EXPECT_EQ(TfrmMirvaSplash().ImgSplash->pixmap().toImage(), own);
+}
+
+TEST_F(Context, CountryCodeOfTheLogOnAndLegislationAgree)
+{
+    struct Case
+    {
+        const char *written;
+        TLegislacion legislation;
+        const char *country;
+    };
+    const Case cases[] = {
+        {"ARG", lArg, "AR"},     {"arg", lArg, "AR"},      {"AR", lArg, "AR"},    {"Argentina", lArg, "AR"},
+        {"CHILE", LChile, "CL"}, {"chile", LChile, "CL"},  {"CL", LChile, "CL"},  {"CHL", LChile, "CL"},
+        {"10", lArg, "AR"},      {"19", lArg, "AR"},       {"20", LChile, "CL"},  {"9", LChile, "CL"},
+        {"", lArg, "AR"},        {"Uruguay", lArg, "AR"},
+    };
+    for (const Case &c : cases) {
+        writeInstallation(QString::fromLatin1(c.written), QString());
+        TestContext context(QStringLiteral("dbTest"));
+        platform::logon::LocalLogOnServer server([](const QString &plain) { return plain; });
+        EXPECT_EQ(context.Legislacion(), c.legislation) << c.written;
+        EXPECT_EQ(server.GetInstallation()->GetCountryCode(), QString::fromLatin1(c.country)) << c.written;
+    }
+}

@@ -18,6 +18,8 @@
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -224,6 +226,24 @@ TEST_F(StartUp, RunsTheProgramAfterALogOnAndTakesTheHandlersBack)
     EXPECT_FALSE(ApplicationShell::HasKeyHook());
 }
 
+TEST_F(StartUp, FailedLogOffIsToldAndTheProgramEndsWithCodeOneThroughItsExit)
+{
+    writeVersions({{1, QStringLiteral("1601000")}});
+    server->failing = {QStringLiteral("LogOff")};
+    TRecordingMessageBox box;
+    TestApp app;
+    EXPECT_EQ(app.Inicializar(1, QStringLiteral("Título"), QStringLiteral("100")), 1);
+    EXPECT_EQ(app.runs, 1);
+    ASSERT_EQ(box.Requests.size(), 1);
+    EXPECT_TRUE(box.Requests[0].Text.startsWith(QStringLiteral("No fue posible cerrar la sesión en el servidor de logueo: ")))
+        << box.Requests[0].Text.toStdString();
+    EXPECT_EQ(box.Requests[0].Icon(), TMessageIcon::Error);
+    // The cleanup ran all the same: the handlers are taken back.
+    EXPECT_FALSE(ApplicationShell::HasExceptionHandler());
+    EXPECT_EQ(server->count(QStringLiteral("LogOff")), 1);
+    EXPECT_EQ(context->Logueo()->LogOnSvr(), nullptr);
+}
+
 TEST_F(StartUp, CancelledOrRefusedLogOnEndsWithoutRunning)
 {
     const struct
@@ -359,6 +379,29 @@ TEST_F(EnterAsTab, EnterMovesOnExceptWhereItHasAMeaning)
 
     context->EnterPorTab = false;
     EXPECT_EQ(enterIn(first), first);
+}
+
+TEST_F(EnterAsTab, EnterOnAnOpenListKeepsTheChosenItemAndMovesOn)
+{
+    auto *combo = new QComboBox;
+    combo->addItems({QStringLiteral("Remito"), QStringLiteral("Factura"), QStringLiteral("Nota de crédito")});
+    auto *next = new QLineEdit;
+    window.layout()->addWidget(combo);
+    window.layout()->addWidget(next);
+    QCoreApplication::processEvents();
+    combo->setFocus();
+    combo->showPopup();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(combo->view()->isVisible());
+    QWidget *list = QApplication::focusWidget() ? QApplication::focusWidget() : combo->view();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Nota de crédito"));
+    EXPECT_EQ(QApplication::focusWidget(), next);
 }
 
 } // namespace

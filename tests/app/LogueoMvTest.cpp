@@ -281,16 +281,35 @@ TEST_F(LogueoMv, FailureOfNoKnownKindStillTellsTheUser)
     EXPECT_EQ(logueo->LogOnSvr(), nullptr);
 }
 
-TEST_F(LogueoMv, FailedLogOffEndsTheProcessWithCodeOne)
+TEST_F(LogueoMv, FailedLogOffIsKeptForTheStartUpNeverEndsTheProcess)
 {
     logOn();
     server->failing = {QStringLiteral("LogOff")};
     try {
         logueo->DeActivateLogon();
-        FAIL() << "the process should have ended";
-    } catch (const Halted &h) {
-        EXPECT_EQ(h.code, 1);
+    } catch (const Halted &) {
+        FAIL() << "a failed log-off ended the process from inside a cleanup";
     }
+    EXPECT_TRUE(logueo->LogOffFailed());
+    EXPECT_FALSE(logueo->LogOffError().isEmpty());
+    EXPECT_EQ(logueo->LogOnSvr(), nullptr);
+}
+
+TEST_F(LogueoMv, RefusalWhoseLogOffFailsStillAnswersWithTheRefusal)
+{
+    server->accessAllowed = false;
+    server->stateAfterAccess = -1;
+    server->failing = {QStringLiteral("LogOff")};
+    QString err;
+    try {
+        EXPECT_FALSE(logueo->ActivateLogon(3, QStringLiteral("/p"), QStringLiteral("u"), QStringLiteral("c"),
+                                           QStringLiteral("9"), err));
+    } catch (const Halted &) {
+        FAIL() << "a failed log-off ended the process from inside a refusal";
+    }
+    EXPECT_EQ(err, QStringLiteral("No posee acceso al proceso."));
+    EXPECT_TRUE(logueo->LogOffFailed());
+    EXPECT_EQ(logueo->LogOnSvr(), nullptr);
 }
 
 TEST_F(LogueoMv, DeActivateLogsOffOnceAndReleases)

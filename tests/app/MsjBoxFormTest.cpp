@@ -204,6 +204,25 @@ TEST(TfrmMsjBox, RunningOutOfTimeNeverChoosesForTheUser)
     }
 }
 
+TEST(TfrmMsjBox, NoCountdownOnABoxWhoseDefaultStartsAnAction)
+{
+    for (quint32 flags : {MB_YESNO, MB_YESNOCANCEL, MB_YESNO | MB_ICONQUESTION}) {
+        FakeTicks ticks;
+        bool counted = true;
+        QStringList captionsAfter;
+        ScopedModalRunner runner([&](QDialog &d) {
+            counted = box(d).Countdown() != nullptr;
+            for (int i = 0; i < 5; ++i)
+                ticks.Tick();
+            captionsAfter = captions(box(d).VisibleButtons());
+            return d.result() == 0 ? IDNO : d.result();
+        });
+        EXPECT_EQ(TfrmMsjBox::RadMessageBox(nullptr, QStringLiteral("¿Borra?"), QString(), flags, 2), IDNO) << flags;
+        EXPECT_FALSE(counted) << flags;
+        EXPECT_EQ(captionsAfter.filter(QStringLiteral("(")).size(), 0) << flags;
+    }
+}
+
 TEST(TfrmMsjBox, AnAnswerBeforeTheEndStopsTheCountdown)
 {
     FakeTicks ticks;
@@ -213,7 +232,8 @@ TEST(TfrmMsjBox, AnAnswerBeforeTheEndStopsTheCountdown)
             box(d).VisibleButtons().at(1)->click();
             return d.result();
         });
-        EXPECT_EQ(TfrmMsjBox::RadMessageBox(nullptr, QStringLiteral("¿Sigue?"), QString(), MB_YESNO, 10), IDNO);
+        EXPECT_EQ(TfrmMsjBox::RadMessageBox(nullptr, QStringLiteral("¿Sigue?"), QString(), MB_YESNO | MB_DEFBUTTON2, 10),
+                  IDNO);
     }
     EXPECT_EQ(ticks.Running(), 0);
 

@@ -139,7 +139,7 @@ TEST_F(LogViewer, SendToFileWritesExactlyTheLines)
     EXPECT_EQ(testsupport::readAll(target),
               QByteArray("Comprobante FC A 0001-00000012: enviado\r\n"
                          "Remito R 0003-00000140: sin transporte asignado\r\n"
-                         "C\xF3" "digo de integridad recibido\r\n"));
+                         "C\xC3\xB3" "digo de integridad recibido\r\n"));
 }
 
 TEST_F(LogViewer, CancelledSaveWritesNothingAndAFailedOneIsTold)

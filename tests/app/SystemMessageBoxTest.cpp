@@ -100,7 +100,6 @@ TEST(SystemMessageBox, CountdownPressesTheDefaultButton)
         {"yes no with no by default", MB_YESNO | MB_DEFBUTTON2, u"&No"_s, IDNO},
     };
     for (const Case &c : cases) {
-        ScopedMessageContext ctx(ordinaryInstallation());
         FakeTicks ticks;
         QStringList shown;
         ScopedModalRunner runner([&](QDialog &d) {
@@ -112,12 +111,45 @@ TEST(SystemMessageBox, CountdownPressesTheDefaultButton)
             }
             return d.result();
         });
-        EXPECT_EQ(MirvaMessageBoxWnd(nullptr, QStringLiteral("Se cierra solo"), QString(), c.flags, 2), c.answer)
+        EXPECT_EQ(TSystemMessageBox::Execute(nullptr, QStringLiteral("Se cierra solo"), QString(), c.flags, 2), c.answer)
             << c.name;
         const QStringList expected = {c.counted + QStringLiteral("   "), c.counted + QStringLiteral(" (2)"),
                                       c.counted + QStringLiteral(" (1)"), c.counted + QStringLiteral(" (0)")};
         EXPECT_EQ(shown, expected) << c.name;
         EXPECT_EQ(ticks.Running(), 0);
+    }
+}
+
+TEST(SystemMessageBox, NoCountdownWhereTimeWouldAnswerForTheUserOrOnTheOrdinaryPath)
+{
+    struct Case
+    {
+        const char *name;
+        bool ordinaryPath; // through MirvaMessageBoxWnd on an ordinary installation
+        quint32 flags;
+    };
+    const Case cases[] = {
+        {"yes by default", false, MB_YESNO},
+        {"yes of three by default", false, MB_YESNOCANCEL},
+        {"retry by default", false, MB_RETRYCANCEL | MB_DEFBUTTON1},
+        {"the ordinary path, ok", true, MB_OK},
+    };
+    for (const Case &c : cases) {
+        ScopedMessageContext ctx(ordinaryInstallation());
+        FakeTicks ticks;
+        bool counted = true;
+        ScopedModalRunner runner([&](QDialog &d) {
+            counted = box(d).Countdown() != nullptr;
+            for (int i = 0; i < 5; ++i)
+                ticks.Tick();
+            return d.result() == 0 ? IDCANCEL : d.result();
+        });
+        const int answer = c.ordinaryPath
+                               ? MirvaMessageBoxWnd(nullptr, QStringLiteral("¿Borra?"), QString(), c.flags, 2)
+                               : TSystemMessageBox::Execute(nullptr, QStringLiteral("¿Borra?"), QString(), c.flags, 2);
+        EXPECT_FALSE(counted) << c.name;
+        EXPECT_EQ(answer, IDCANCEL) << c.name << ": only the user answers";
+        EXPECT_EQ(ticks.Running(), 0) << c.name;
     }
 }
 

@@ -272,7 +272,7 @@ TEST_F(CotFile, AmountsOfEachDocumentAreLogged)
     dm->GenerarASCII();
     QStringList lines;
     for (const QString &f : QDir(dir.file(QStringLiteral("appdata/Quarv/Logs"))).entryList({QStringLiteral("*.log")}))
-        lines += QString::fromLatin1(testsupport::readAll(dir.file(QStringLiteral("appdata/Quarv/Logs/")) + f))
+        lines += QString::fromUtf8(testsupport::readAll(dir.file(QStringLiteral("appdata/Quarv/Logs/")) + f))
                      .split(QRegularExpression(QStringLiteral("[\r\n]+")));
     TManagedLogFile::ClearThreadData();
     TQvPaths::ResetCache();

@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using platform::win::Installation;
 
 namespace {
@@ -108,7 +110,7 @@ protected:
         for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
             QFile f(logs.filePath(name));
             if (f.open(QIODevice::ReadOnly))
-                text += platform::text::fromAnsi(f.readAll());
+                text += platform::text::fromSystemText(f.readAll());
         }
         return text;
     }
@@ -157,6 +159,14 @@ TEST_F(GenCotStart, DemoOpensTheMainWindowAndEndsWithZeroWhenTheUserLeaves)
     // Log-off before the connections go.
     EXPECT_LT(text.indexOf(QStringLiteral("DeactivateLogon")), text.indexOf(QStringLiteral("Free FdbConnection")));
     EXPECT_EQ(TCB4DatabaseMV_SQL::FindDatabase(QStringLiteral("dbgenCOT")), nullptr);
+    // The units end at the program's end, after the context, each with its lines.
+    qsizetype at = text.indexOf(QStringLiteral("Free FdbConnection"));
+    for (const char *unit : {"TQvSysInfoGateWay.FreeCurrentRecords", "TQvRepositoryImages.finalization",
+                             "TRadUtils.finalization", "TInternacionalizacion.finalization"}) {
+        const qsizetype next = text.indexOf(QString::fromLatin1(unit), at);
+        EXPECT_GT(next, at) << unit;
+        at = std::max(at, next);
+    }
 }
 
 TEST_F(GenCotStart, FailedStartsShowTheirMessageAndEndNonZero)

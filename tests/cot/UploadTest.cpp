@@ -448,7 +448,7 @@ TEST_F(Upload, PasswordsNeverReachTheLog)
     EXPECT_FALSE(dm->GenerarASCII()); // the agency's page is logged whole
     QString log;
     for (const QString &f : QDir(dir.file(QStringLiteral("appdata/Quarv/Logs"))).entryList({QStringLiteral("*.log")}))
-        log += QString::fromLatin1(testsupport::readAll(dir.file(QStringLiteral("appdata/Quarv/Logs/")) + f));
+        log += QString::fromUtf8(testsupport::readAll(dir.file(QStringLiteral("appdata/Quarv/Logs/")) + f));
     TManagedLogFile::ClearThreadData();
     TQvPaths::ResetCache();
     EXPECT_TRUE(log.contains(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "))) << log.toStdString();

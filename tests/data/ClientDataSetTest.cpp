@@ -65,7 +65,8 @@ TEST(ClientDataSet, CreateDataSetMapsFieldTypes)
     EXPECT_NE(dynamic_cast<TDateTimeFieldMv *>(ds.FieldByName(u"ALTA")), nullptr);
     EXPECT_THROW(ds.CreateDataSet(), EDatabaseError); // already open
 
-    for (TFieldType t : {ftFixedWideChar, ftWideMemo}) {
+    // Interface and dispatch columns hold COM objects, which do not exist here.
+    for (TFieldType t : {ftFixedWideChar, ftWideMemo, ftInterface, ftIDispatch}) {
         TClientDatasetMV bad;
         bad.FieldDefs = {fd("X", t)};
         try {
@@ -259,4 +260,31 @@ TEST(ClientDataSet, DetailsSurviveTheirMasterReopening)
     EXPECT_FALSE(remitos.Active());
     LoadDataPacket(&cot, reply());
     EXPECT_FALSE(remitos.IsDetail());
+}
+
+TEST(ClientDataSet, VariantColumnKeepsEachValuesOwnKind)
+{
+    TClientDatasetMV ds;
+    ds.FieldDefs = {fd("N", ftInteger), fd("VALOR", ftVariant)};
+    ds.CreateDataSet();
+    EXPECT_EQ(ds.Recordset()->columns()[1].type, DbType::Variant);
+    EXPECT_EQ(adoTypeCode(DbType::Variant), 12);
+    EXPECT_EQ(ds.FieldByName(u"VALOR")->DataType(), ftVariant);
+    const QList<DbValue> values = {DbValue(qint64(42)), DbValue(QStringLiteral("cuarenta y dos")),
+                                   DbValue::fromMSecs(QDateTime(QDate(2024, 3, 5), QTime(0, 0)).toMSecsSinceEpoch()),
+                                   DbValue::null()};
+    int n = 0;
+    for (const DbValue &v : values) {
+        ds.Append();
+        ds.FieldByName(u"N")->SetAsInteger(++n);
+        ds.FieldByName(u"VALOR")->SetValue(v);
+        ds.Post();
+    }
+    ds.First();
+    for (const DbValue &v : values) {
+        const DbValue got = ds.FieldByName(u"VALOR")->Value();
+        EXPECT_EQ(got.kind(), v.kind()) << ds.FieldByName(u"N")->AsInteger();
+        EXPECT_EQ(got.toString(), v.toString()) << ds.FieldByName(u"N")->AsInteger();
+        ds.Next();
+    }
 }

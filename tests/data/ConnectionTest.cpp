@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace platform::db;
 using datatest::Engine;
 using datatest::RecordingBackend;
@@ -323,6 +325,42 @@ TEST_F(SqlServerText, ConnectSetsTheDateFormatAndOpensTheSecondConnection)
     RecordingBackend::calls().clear();
     db.Open();
     EXPECT_EQ(RecordingBackend::sqlTexts(), QStringList{QStringLiteral("Set DateFormat dmy")});
+}
+
+TEST_F(SqlServerText, AConnectionThatCannotBeSetUpWholeIsClosed)
+{
+    struct Case
+    {
+        const char *name;
+        const char *failing; // the statement the server refuses
+    };
+    const Case cases[] = {
+        {"second connection", "SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"},
+        {"date format", "Set DateFormat dmy"},
+    };
+    for (const Case &c : cases) {
+        RecordingBackend::calls().clear();
+        RecordingBackend::script() = [&](const QString &sql, const QList<DbValue> &) -> RecordsetPtr {
+            if (sql == QString::fromLatin1(c.failing))
+                throw std::runtime_error("el servidor no responde");
+            return Recordset::create({});
+        };
+        TCB4DataBaseMV db;
+        db.SetConnectionString(QStringLiteral("Provider=Recording;Data Source=srv"));
+        EXPECT_ANY_THROW(db.Open()) << c.name;
+        EXPECT_FALSE(db.Connected()) << c.name;
+        EXPECT_FALSE(db.FUseTables->InTransaction()) << c.name;
+        EXPECT_ANY_THROW(db.Execute(QStringLiteral("SELECT 1"))) << c.name << ": nothing runs on a half-open connection";
+        EXPECT_FALSE(RecordingBackend::sqlTexts().contains(QStringLiteral("SELECT 1"))) << c.name;
+
+        // The server answers again: the next open sets everything up.
+        RecordingBackend::script() = nullptr;
+        RecordingBackend::calls().clear();
+        db.Open();
+        EXPECT_TRUE(db.Connected()) << c.name;
+        EXPECT_TRUE(RecordingBackend::sqlTexts().contains(QStringLiteral("Set DateFormat dmy"))) << c.name;
+        EXPECT_TRUE(db.FUseTables->InTransaction()) << c.name;
+    }
 }
 
 TEST_F(SqlServerText, IdMaximumIsReadWithUpdateAndHoldLocks)

@@ -160,3 +160,40 @@ TEST_F(DateTimeField, StoredValuesAndMessages)
     date->SetText(QString());
     EXPECT_TRUE(date->IsNull());
 }
+
+TEST_F(DateTimeField, TextsTheEditMaskRefusesRaiseIncorrectValue)
+{
+    struct Case
+    {
+        const char *name;
+        const char *displayFormat;
+        const char *mask;
+        const char *text;
+        int code; // 0: accepted
+    };
+    const char *date = "!99/99/0000;1;_";
+    const Case cases[] = {
+        {"complete date", "dd/mm/yyyy", date, "05/03/2024", 0},
+        {"year not filled", "dd/mm/yyyy", date, "05/03/20__", qcIncorrectValue},
+        {"letter in the year", "dd/mm/yyyy", date, "05/03/20a4", qcIncorrectValue},
+        {"separator out of place", "dd/mm/yyyy", date, "05-03-2024", qcIncorrectValue},
+        {"too long", "dd/mm/yyyy", date, "05/03/20245", qcIncorrectValue},
+        {"required time digit blank", "hh:nn", "!00:00;1;_", "1_:30", qcIncorrectValue},
+        {"complete time", "hh:nn", "!00:00;1;_", "10:30", 0},
+        {"fits the mask, not a date", "dd/mm/yyyy", date, "31/02/2024", qcInvalidDateTime},
+    };
+    for (const Case &c : cases) {
+        TDateTimeFieldMv *f = add(c.name, c.displayFormat);
+        f->EditMask = QString::fromLatin1(c.mask);
+        try {
+            f->SetText(QString::fromUtf8(c.text));
+            EXPECT_EQ(c.code, 0) << c.name;
+        } catch (const EQuarvControl &e) {
+            EXPECT_EQ(e.ErrorCode, c.code) << c.name;
+            if (c.code == qcIncorrectValue) {
+                EXPECT_EQ(e.message(), QStringLiteral("El valor ingresado es incorrecto")) << c.name;
+                EXPECT_EQ(e.MessageParameters, QString()) << c.name;
+            }
+        }
+    }
+}

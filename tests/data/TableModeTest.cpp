@@ -1,5 +1,6 @@
 #include "DataTestSupport.h"
 #include "data/ErpSchema.h"
+#include "platform/db/TextFold.h"
 
 #include "foundation/Exceptions.h"
 
@@ -379,4 +380,96 @@ TEST_F(TableLocate, DetailTableFollowsAndMarksItsMaster)
     table.Cancel();
     table.Close();
     EXPECT_FALSE(notes.Active());
+}
+
+namespace {
+
+// Names in mixed letter case in a column with the database's case- and
+// accent-insensitive collation, and a column whose name starts another's.
+class ExactLocate : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        file = dir.file(QStringLiteral("e.db"));
+        QStringList sql = {QStringLiteral("CREATE TABLE GVA99 (ID_GVA99 int PRIMARY KEY, COD varchar(6), "
+                                          "COD_ZONA varchar(6), NOMBRE varchar(20) COLLATE ")
+                           + foldingCollationName() + u')'};
+        const QList<std::tuple<int, const char *, const char *, const char *>> rows = {
+            {1, "B", "Z1", "alfa"}, {2, "A", "Z2", "Beta"}, {3, "D", "Z0", "gamma"}, {4, "C", "Z3", "Delta"},
+            {5, "E", "Z4", "epsilon"}};
+        for (const auto &[id, cod, zona, name] : rows)
+            sql << QStringLiteral("INSERT INTO GVA99 VALUES (%1, '%2', '%3', '%4')")
+                       .arg(id)
+                       .arg(QString::fromLatin1(cod), QString::fromLatin1(zona), QString::fromLatin1(name));
+        datatest::runOnFile(file, sql);
+        conn.SetDatabaseName(QStringLiteral("EL"));
+        conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + file);
+        conn.Open();
+        table.SetdatabaseName(QStringLiteral("EL"));
+        table.SetTableName(QStringLiteral("GVA99"));
+    }
+    int id() { return table.FieldByName(u"ID_GVA99")->AsInteger(); }
+
+    testsupport::TempDir dir;
+    QString file;
+    TCB4DataBaseMV conn;
+    TCB4TableMV table;
+};
+
+} // namespace
+
+TEST_F(ExactLocate, AbsentKeysAreNeverFoundAndPresentOnesAlways)
+{
+    struct Case
+    {
+        const char *name;
+        TCursorType cursor;
+        const char *index;
+        const char *keyFields;
+        QList<DbValue> values;
+        int found; // the record found; 0: not found
+    };
+    auto t = [](const char *s) { return DbValue(QString::fromUtf8(s)); };
+    const Case cases[] = {
+        {"dynamic, no index, absent key", ctDynamic, "", "NOMBRE", {t("beto")}, 0},
+        {"dynamic, no index, present key", ctDynamic, "", "COD", {t("C")}, 4},
+        {"dynamic, more key fields than the index, second absent", ctDynamic, "COD", "COD;COD_ZONA", {t("A"), t("Z9")}, 0},
+        {"dynamic, more key fields than the index, both present", ctDynamic, "COD", "COD;COD_ZONA", {t("A"), t("Z2")}, 2},
+        {"dynamic, other letter case under the collation", ctDynamic, "NOMBRE", "NOMBRE", {t("DELTA")}, 4},
+        {"static, mixed case in the collation's order", ctStatic, "NOMBRE", "NOMBRE", {t("Beta")}, 2},
+        {"static, other letter case", ctStatic, "NOMBRE", "NOMBRE", {t("EPSILON")}, 5},
+        {"static, absent between two keys", ctStatic, "NOMBRE", "NOMBRE", {t("beto")}, 0},
+        {"static, a key that is not the index", ctStatic, "COD_ZONA", "NOMBRE", {t("Gamma")}, 3},
+        {"static, a field whose name starts the index's", ctStatic, "COD_ZONA", "COD", {t("B")}, 1},
+        {"static, absent key that is not the index", ctStatic, "COD_ZONA", "COD", {t("Q")}, 0},
+        {"keyset, mixed case", ctKeyset, "NOMBRE", "NOMBRE", {t("Beta")}, 2},
+    };
+    for (const Case &c : cases) {
+        table.Close();
+        table.CursorType = c.cursor;
+        table.SetIndexName(QString::fromLatin1(c.index));
+        table.Open();
+        const bool found = table.Locate(QString::fromLatin1(c.keyFields), c.values, 0);
+        EXPECT_EQ(found, c.found != 0) << c.name;
+        if (found) {
+            EXPECT_EQ(id(), c.found) << c.name;
+        }
+    }
+}
+
+TEST_F(ExactLocate, RecordCountAsksTheServerOncePerOpenAndWrite)
+{
+    table.SetIndexName(QStringLiteral("COD"));
+    table.Open();
+    EXPECT_EQ(table.RecordCount(), 5);
+    // Another program adds a row: the count this dataset read stands until it reads again.
+    datatest::runOnFile(file, {QStringLiteral("INSERT INTO GVA99 VALUES (6, 'F', 'Z5', 'zeta')")});
+    EXPECT_EQ(table.RecordCount(), 5);
+    table.SetRange({DbValue(QStringLiteral("B"))}, {DbValue(QStringLiteral("D"))});
+    EXPECT_EQ(table.RecordCount(), 3) << "a new condition is counted again";
+    table.CancelRange();
+    table.Close();
+    table.Open();
+    EXPECT_EQ(table.RecordCount(), 6);
 }

@@ -18,6 +18,7 @@
 #include "platform/db/SqliteBackend.h"
 #include "platform/ui/ApplicationShell.h"
 #include "platform/win/Installation.h"
+#include "platform/text/Cp1252.h"
 #include "support/ContextDoubles.h"
 #include "support/FakeLogOn.h"
 #include "support/TempDir.h"
@@ -134,8 +135,8 @@ protected:
     // The whole log written so far.
     QString logText() const
     {
-        return QString::fromLatin1(testsupport::readAll(dir.file(QStringLiteral("common/Quarv/Logs/"))
-                                                        + TPropertyTextWriter::DefaultFileName()));
+        return platform::text::fromSystemText(testsupport::readAll(dir.file(QStringLiteral("common/Quarv/Logs/"))
+                                                                   + TPropertyTextWriter::DefaultFileName()));
     }
 
     // The per-user settings root.

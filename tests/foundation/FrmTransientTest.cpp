@@ -1,6 +1,7 @@
 #include "InstallationFixture.h"
 
 #include "foundation/uQvFrmTransient.h"
+#include "platform/win/SystemClock.h"
 #include "foundation/uQvResourceUtils.h"
 
 #include <QLabel>
@@ -61,13 +62,33 @@ TEST_F(FrmTransientTest, PictureByEditionAndCountry)
     }
 }
 
-TEST_F(FrmTransientTest, EmptyNameWaitsPolitely)
+TEST_F(FrmTransientTest, EmptyNameWaitsOnlyInTheMachinesFirstFiveMinutes)
 {
-    TQvFrmTransient form;
-    form.SetTipoSistema(QStringLiteral("DORVIKA"));
-    form.Init();
-    EXPECT_EQ(form.lblNomAplic->text(), QStringLiteral("Aguarde un momento..."));
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Iniciando ..."));
+    struct Case
+    {
+        const char *name;
+        qint64 uptimeMs;
+        const char *applicationName;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"just started", 1000, "", "Aguarde un momento..."},
+        {"last moment of the five minutes", 299999, "", "Aguarde un momento..."},
+        {"five minutes", 300000, "", ""},
+        {"running for days", 3LL * 24 * 3600 * 1000, "", ""},
+        {"a name is always shown", 1000, "Generación COT", "Generación COT"},
+    };
+    for (const Case &c : cases) {
+        platform::win::SystemClock::setUptimeSource([&] { return c.uptimeMs; });
+        TQvFrmTransient form;
+        form.SetTipoSistema(QStringLiteral("DORVIKA"));
+        form.SetApplicationName(QString::fromUtf8(c.applicationName));
+        form.Init();
+        EXPECT_EQ(form.lblNomAplic->text(), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Iniciando ...")) << c.name;
+    }
+    platform::win::SystemClock::setUptimeSource({});
+    EXPECT_GT(platform::win::SystemClock::uptimeMs(), 0);
 }
 
 TEST_F(FrmTransientTest, EditionFromTheSystemTypeOrTheInstallation)

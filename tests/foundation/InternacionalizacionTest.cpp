@@ -1,9 +1,14 @@
 #include "foundation/UInternacionalizacion.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/MemData.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -193,3 +198,50 @@ TEST(Internacionalizacion, ProcessNumberSeparators)
 }
 
 } // namespace
+
+TEST(Internacionalizacion, ChileanGridHeadersAndFieldLabels)
+{
+    using namespace platform::db;
+    auto def = [](const char *name, TFieldType type, int size = 0) {
+        TFieldDef d;
+        d.Name = s(name);
+        d.DataType = type;
+        d.Size = size;
+        return d;
+    };
+    QWidget form;
+    form.setObjectName(s("frmClientes"));
+    // A dataset the window owns, shown by a grid over its model.
+    auto *clientes = new TMemData(&form);
+    clientes->FieldDefs = {def("COD_LOCALIDAD", ftString, 10), def("NOMBRE", ftString, 20), def("SALDO", ftFloat)};
+    clientes->Open();
+    clientes->FieldByName(u"COD_LOCALIDAD")->DisplayLabel = s("Localidades");
+    clientes->FieldByName(u"NOMBRE")->DisplayLabel = s("Cliente");
+    auto *model = new TDataSetModel(&form);
+    model->SetDataSet(clientes);
+    auto *grid = new QTableView(&form);
+    grid->setModel(model);
+    // A field of a dataset without a grid, and a grid over a plain model.
+    auto *stock = new TMemData(&form);
+    stock->FieldDefs = {def("Stock", ftFloat)};
+    stock->Open();
+    auto *plain = new QStandardItemModel(0, 2, &form);
+    plain->setHorizontalHeaderLabels({s("Depósito"), s("Artículo")});
+    auto *plainGrid = new QTableView(&form);
+    plainGrid->setModel(plain);
+
+    TInternacionalizacion i18n;
+    QString title = s("Clientes");
+    i18n.Internacionalizar(title, LChile); // starts the localizer
+    i18n.Internacionalizar(&form, LChile);
+
+    const int localidad = clientes->FieldByName(u"COD_LOCALIDAD")->Index();
+    EXPECT_EQ(clientes->FieldByName(u"COD_LOCALIDAD")->DisplayLabel, s("Comunas"));
+    EXPECT_EQ(grid->model()->headerData(localidad, Qt::Horizontal).toString(), s("Comunas"));
+    EXPECT_EQ(grid->horizontalHeader()->model()->headerData(localidad, Qt::Horizontal).toString(), s("Comunas"));
+    EXPECT_EQ(clientes->FieldByName(u"NOMBRE")->DisplayLabel, s("Cliente"));
+    EXPECT_EQ(clientes->FieldByName(u"SALDO")->DisplayLabel, QString()) << "an unchanged label stays unset";
+    EXPECT_EQ(stock->FieldByName(u"Stock")->DisplayName(), s("Inventario"));
+    EXPECT_EQ(plain->headerData(0, Qt::Horizontal).toString(), s("Bodega"));
+    EXPECT_EQ(plain->headerData(1, Qt::Horizontal).toString(), s("Artículo"));
+}

@@ -283,23 +283,47 @@ TEST_F(MessageTableTest, TranslatesThroughTheTable)
     }
 }
 
-TEST_F(MessageTableTest, WithoutTableTheRealErrorStillShows)
+TEST_F(MessageTableTest, WithoutAUsableTableANumberedErrorGivesTheFixedText)
 {
     struct Case
     {
         const char *name;
+        const char *table; // null: no file
         Make make;
         const char *expected;
     };
     const Case cases[] = {
-        {"numbered", io(5), "Falló la creación de la Excepción: io"},
-        {"numbered, empty message", plain<EConvertError>(""), "Falló la creación de la Excepción"},
-        {"not numbered needs no table", plain<Exception>("M"), "M"},
+        {"no file, numbered", nullptr, io(5), "Falló la creación de la Excepción"},
+        {"no file, empty message", nullptr, plain<EConvertError>(""), "Falló la creación de la Excepción"},
+        {"not our format", "just text\n", io(5), "Falló la creación de la Excepción"},
+        {"two rows for the number", "ErrorCode\tMessage\n68\tA\n68\tB\n", io(5), "Falló la creación de la Excepción"},
+        {"not numbered needs no table", nullptr, plain<Exception>("M"), "M"},
     };
     for (const Case &c : cases) {
+        QFile::remove(dir.file(QStringLiteral("Kuvel_msg.qmv")));
+        if (c.table)
+            writeTable(c.table);
         QString result;
         TranslateExc(*c.make(), result);
         EXPECT_EQ(result, QString::fromUtf8(c.expected)) << c.name;
+    }
+}
+
+TEST_F(MessageTableTest, TableInEitherCodePageReadsRight)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8", QByteArray("ErrorCode\tMessage\n68\tAcceso denegado en versi\xC3\xB3n\n")},
+        {"Windows-1252", QByteArray("ErrorCode\tMessage\n68\tAcceso denegado en versi\xF3n\n")},
+    };
+    for (const auto &c : cases) {
+        writeTable(c.bytes);
+        QString result;
+        TranslateExc(*io(5)(), result);
+        EXPECT_EQ(result, QStringLiteral("Acceso denegado en versión")) << c.name;
     }
 }
 

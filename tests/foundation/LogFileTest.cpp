@@ -110,8 +110,8 @@ TEST_F(TextWriterTest, LineFormat)
         ASSERT_EQ(got.size(), 6) << c.name;
         EXPECT_EQ(got.last(), c.expected) << c.name;
     }
-    // Windows-1252 bytes and CR LF line ends.
-    EXPECT_TRUE(readAll(writerFile(QStringLiteral("case0.log"))).endsWith("falla de conexi\xF3n\r\n"));
+    // UTF-8 bytes and CR LF line ends.
+    EXPECT_TRUE(readAll(writerFile(QStringLiteral("case0.log"))).endsWith("falla de conexi\xC3\xB3n\r\n"));
 }
 
 TEST_F(TextWriterTest, StartAndDownLinesIndent)

@@ -47,7 +47,7 @@ protected:
     // The lines of a file, decoded from Windows-1252, without their CR LF.
     static QStringList lines(const QString &path)
     {
-        QStringList out = platform::text::fromAnsi(readAll(path)).split(QStringLiteral("\r\n"));
+        QStringList out = platform::text::fromSystemText(readAll(path)).split(QStringLiteral("\r\n"));
         if (!out.isEmpty() && out.last().isEmpty())
             out.removeLast();
         return out;

@@ -1,8 +1,11 @@
 #include "LogFixture.h"
+#include "support/AsOtherUser.h"
 
 #include "foundation/uLogIni.h"
 
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <latch>
 #include <thread>
@@ -51,8 +54,61 @@ TEST_F(LogFixture, FirstLineCreatesLogIni)
         QStringLiteral("Archivo_Texto_Identacion=\" \""),
     };
     EXPECT_EQ(got.mid(global), expectedGlobal);
-    EXPECT_TRUE(readAll(iniFile()).contains("Archivo_Texto_Tama\xF1o_Maximo=1024\r\n"));
+    EXPECT_TRUE(readAll(iniFile()).contains("Archivo_Texto_Tama\xC3\xB1o_Maximo=1024\r\n"));
     EXPECT_EQ(lines(logFile()).size(), 6);
+}
+
+// Root reads any file: a folder where Log.Ini should be, and a link to a file
+// whose reading fails, stand for a Log.Ini that cannot be read.
+TEST_F(LogFixture, UnreadableLogIniIsNeverCompletedOverAndTheDefaultsApply)
+{
+    QDir().mkpath(dir.path() + QStringLiteral("/Quarv"));
+    for (const char *kind : {"folder", "read error"}) {
+        SCOPED_TRACE(kind);
+        QFile::remove(iniFile());
+        QDir(iniFile()).removeRecursively();
+        if (QByteArray(kind) == "folder") {
+            ASSERT_TRUE(QDir().mkpath(iniFile()));
+            testsupport::writeAll(iniFile() + QStringLiteral("/kept"), "user's");
+        } else {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), iniFile()));
+        }
+        TLogIni ini(QStringLiteral("gencot"), QString());
+        ini.OnGetDefaultConfiguration = &TLogFile::DefaultConfiguration;
+        EXPECT_EQ(ini.ReadIni(), QString());
+        if (QByteArray(kind) == "folder") {
+            EXPECT_TRUE(QFileInfo(iniFile()).isDir());
+            EXPECT_EQ(testsupport::readAll(iniFile() + QStringLiteral("/kept")), QByteArray("user's"));
+        } else {
+            EXPECT_EQ(QFileInfo(iniFile()).symLinkTarget(), QStringLiteral("/proc/self/mem"));
+        }
+        // The log still writes, with its defaults.
+        TManagedLogFile::ClearThreadData();
+        EXPECT_TRUE(ManagedLog::Write(QStringLiteral("auditoría con Log.Ini ilegible")));
+    }
+    QFile::remove(iniFile());
+}
+
+TEST_F(LogFixture, LogIniTheUserMayWriteButNotReadKeepsItsContent)
+{
+    const QByteArray content = "[GLOBAL]\r\nArchivo_Texto_Nivel=12\r\n";
+    writeIni(content);
+    const QByteArray folder = QFile::encodeName(dir.path() + QStringLiteral("/Quarv"));
+    const QByteArray file = QFile::encodeName(iniFile());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(file.constData(), testsupport::AsOtherUser::kNobody, testsupport::AsOtherUser::kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(file.constData(), 0200), 0);
+    {
+        testsupport::AsOtherUser other;
+        TLogIni ini(QStringLiteral("gencot"), QString());
+        ini.OnGetDefaultConfiguration = &TLogFile::DefaultConfiguration;
+        EXPECT_EQ(ini.ReadIni(), QString());
+    }
+    ASSERT_EQ(::chmod(file.constData(), 0600), 0);
+    EXPECT_EQ(testsupport::readAll(iniFile()), content);
 }
 
 TEST_F(LogFixture, MissingSectionsArePutBack)
@@ -77,7 +133,7 @@ TEST_F(LogFixture, MissingSectionsArePutBack)
         ini.OnGetDefaultConfiguration = &TLogFile::DefaultConfiguration;
         EXPECT_EQ(ini.ReadIni(), c.returned);
 
-        QStringList expected = platform::text::fromAnsi(c.content).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QStringList expected = platform::text::fromSystemText(c.content).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         if (c.helpAdded)
             expected = TLogIni::HelpBlock() + expected;
         if (c.globalAdded)

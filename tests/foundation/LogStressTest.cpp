@@ -74,7 +74,7 @@ int writeFromThreads(int process, const QString &dir)
 
 QStringList fileLines(const QString &path)
 {
-    QStringList out = platform::text::fromAnsi(readAll(path)).split(QStringLiteral("\r\n"));
+    QStringList out = platform::text::fromSystemText(readAll(path)).split(QStringLiteral("\r\n"));
     if (!out.isEmpty() && out.last().isEmpty())
         out.removeLast();
     return out;

@@ -159,7 +159,35 @@ TEST(ProcessAlive, WindowThatAnswersOrProcessThatRuns)
 
     TProceso running; // this very test program
     running.Hprocess = QCoreApplication::applicationPid();
+    running.StartTime = ProcessSnapshot::startTime(running.Hprocess);
+    ASSERT_NE(running.StartTime, 0u);
     EXPECT_TRUE(running.AunVive());
+
+    // The id now belongs to another program, whose window answers: not our child.
+    TProceso reused = running;
+    reused.StartTime = running.StartTime + 1;
+    reused.ApplicationHandle = window.path();
+    EXPECT_FALSE(reused.AunVive());
+}
+
+TEST_F(ProcessLauncherTest, ChildWhoseIdWasReusedIsStartedAgainAndTheStrangerGetsNothing)
+{
+    TAdministraProcesos launcher;
+    launcher.mensaje(exe, QStringLiteral("uno"), 0x400, 1, false, QString(), false);
+    TProceso *entry = launcher.GetProceso(exe, QString());
+    ASSERT_NE(entry, nullptr);
+    const qint64 stranger = entry->Hprocess;
+    ASSERT_TRUE(env.waitForEvent(message(0x400, 1, 0), stranger));
+    // As if our child had ended and another program had taken its id.
+    entry->StartTime += 1;
+
+    launcher.mensaje(exe, QStringLiteral("dos"), 0x401, 2, false, QString(), false);
+    ASSERT_NE(entry->Hprocess, stranger);
+    EXPECT_TRUE(env.waitForEvent(message(0x401, 2, 0), entry->Hprocess));
+    EXPECT_EQ(env.events(stranger), (QStringList{QStringLiteral("started uno"), message(0x400, 1, 0)}));
+    EXPECT_EQ(env.startedPids().size(), 2);
+    launcher.CerrarProceso(exe, QString());
+    platform::remoting::PostMessage(platform::remoting::applicationEndpoint(stranger), WM_CLOSE, 0, 0);
 }
 
 TEST(LockWindowUpdateNested, LocksTheFirstWindowUntilTheLastUnlock)

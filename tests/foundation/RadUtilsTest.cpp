@@ -1,5 +1,8 @@
 #include "InstallationFixture.h"
 
+#include "foundation/uQvWriteToLog.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +71,7 @@ TEST_F(RadUtilsTest, FolderResolution)
         {"blanks trimmed below a root", QStringLiteral("  Empresa 1  "), ptHKCU, cu + QStringLiteral("Empresa 1/")},
         {"backslashes separate folders", QStringLiteral("7\\TfrmMain\\"), ptHKLM, lm + QStringLiteral("7/TfrmMain/")},
         {"ptNone keeps blanks", QStringLiteral("/tmp/a "), ptNone, QStringLiteral("/tmp/a /")},
+        {"ptNone, empty folder is nowhere", QString(), ptNone, QString()},
     };
     for (const Case &c : cases)
         EXPECT_EQ(rad().ResolveFolder(c.folder, c.type), c.expected) << c.name;
@@ -150,3 +154,66 @@ TEST_F(RadUtilsTest, NoInstanceInsideDllHost)
 }
 
 } // namespace
+
+TEST_F(RadUtilsTest, RootThatCannotBeMadeStaysEmptyAndNothingIsWritten)
+{
+    ExeInfo::setProgramPath(m_tmp.file(QStringLiteral("bin/gencot")));
+    // A file stands where the machine-wide root should be: nothing below it can be made.
+    testsupport::writeAll(m_tmp.file(QStringLiteral("file")), "x");
+    qputenv("GENCOT_COMMON_APPDATA", m_tmp.file(QStringLiteral("file/below")).toUtf8());
+    TQvPaths::ResetCache();
+    FinalizeRadUtils();
+
+    for (const QString &p : {rad().HKCUPath(), rad().HKLMPath(), rad().ReportMenuPath(), rad().CFCfgPath(),
+                             rad().CFLogPath(), rad().CFRepPath(), rad().ColaImpresionPath(), rad().MirvaCfgPath(),
+                             rad().DispositivoLecturaPath()})
+        EXPECT_EQ(p, QString());
+    const QString name = QStringLiteral("gencot-test-%1").arg(QCoreApplication::applicationPid());
+    for (TPathType type : {ptHKCU, ptHKLM}) {
+        EXPECT_EQ(rad().ResolveFolder(QStringLiteral("Forms"), type), QString());
+        rad().WriteInt(QString(), name, QStringLiteral("S"), QStringLiteral("k"), 5, type);
+        rad().WriteInt(QStringLiteral("Forms"), name, QStringLiteral("S"), QStringLiteral("k"), 5, type);
+        EXPECT_EQ(rad().ReadIntDef(QString(), name, QStringLiteral("S"), QStringLiteral("k"), 9, type), 9);
+        EXPECT_FALSE(rad().CreateFolder(QStringLiteral("Forms"), type));
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/RadCfg")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/Forms")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/") + name + QStringLiteral(".ini")));
+}
+
+TEST_F(RadUtilsTest, EmptyFolderWithoutARootIsNowhere)
+{
+    ExeInfo::setProgramPath(m_tmp.file(QStringLiteral("bin/gencot")));
+    const QString name = QStringLiteral("gencot-test-%1").arg(QCoreApplication::applicationPid());
+    for (const QString &folder : {QString(), QStringLiteral("   ")}) {
+        EXPECT_EQ(rad().ResolveFolder(folder, ptNone), QString());
+        rad().WriteString(folder, name, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), ptNone);
+        EXPECT_EQ(rad().ReadStringDef(folder, name, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d"), ptNone),
+                  QStringLiteral("d"));
+        EXPECT_FALSE(rad().SectionExist(folder, name, QStringLiteral("S"), ptNone));
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/") + name + QStringLiteral(".ini")));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(name + QStringLiteral(".ini"))));
+}
+
+TEST_F(RadUtilsTest, UnreadableSettingsFileKeepsItsContentAndTheDefaultApplies)
+{
+    ExeInfo::setProgramPath(m_tmp.file(QStringLiteral("bin/gencot")));
+    // Root reads any file, so a folder where Form.ini should be stands for one that cannot be read.
+    const QString form = rad().HKCUPath() + QStringLiteral("Form.ini");
+    ASSERT_TRUE(QDir().mkpath(form));
+    testsupport::writeAll(form + QStringLiteral("/kept"), "user's");
+    TManagedLogFile::ClearThreadData();
+    rad().WriteInt(QString(), QStringLiteral("Form"), QStringLiteral("TfrmMain"), QStringLiteral("Top"), 3, ptHKCU);
+    QString log;
+    const QDir logs(m_tmp.file(QStringLiteral("common/Quarv/Logs")));
+    for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files))
+        log += QString::fromUtf8(testsupport::readAll(logs.filePath(name)));
+    EXPECT_TRUE(log.contains(QStringLiteral("TRadUtils: no se pudo escribir Top [TfrmMain] en ") + form))
+        << log.toStdString();
+    TManagedLogFile::ClearThreadData();
+    EXPECT_EQ(rad().ReadIntDef(QString(), QStringLiteral("Form"), QStringLiteral("TfrmMain"), QStringLiteral("Top"), 8, ptHKCU),
+              8);
+    EXPECT_TRUE(QFileInfo(form).isDir());
+    EXPECT_EQ(testsupport::readAll(form + QStringLiteral("/kept")), QByteArray("user's"));
+}

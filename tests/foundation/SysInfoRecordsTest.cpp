@@ -210,3 +210,22 @@ TEST(SysInfoRecords, ListsAndExecuteAnswers)
     EXPECT_EQ(answer.Result().toString(), QStringLiteral("OK<S>"));
     EXPECT_EQ(answer.OutputParam().toString(), QStringLiteral("a=1"));
 }
+
+TEST(SysInfoRecords, LateFetchOfExportOptionsUpdatesTheObjectHandedOut)
+{
+    TSysClient client(QStringLiteral("InstallationNumber=0001"), cdoBasic);
+    int calls = 0;
+    client.SetOnDemandData([&](const QString &, int, QString &text) {
+        text = ++calls == 1 ? QStringLiteral("SysInfoException=El servicio no responde")
+                            : QStringLiteral("ExpOption0=COM_Classname=Exp.Excel\r\nExpOption1=COM_Classname=Exp.Pdf");
+    });
+    TSysExpOptions &first = client.SysExpOptions();
+    EXPECT_EQ(first.Count(), 0);
+    TSysExpOptions &second = client.SysExpOptions();
+    EXPECT_EQ(&second, &first);
+    // The reference taken before the fetch sees the fetched options.
+    ASSERT_EQ(first.Count(), 2);
+    EXPECT_EQ(first.GetSysExpOption(1).COM_Classname(), QStringLiteral("Exp.Pdf"));
+    EXPECT_EQ(&client.SysExpOptions(), &first);
+    EXPECT_EQ(calls, 2);
+}

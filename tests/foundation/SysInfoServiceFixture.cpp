@@ -12,7 +12,6 @@
 void SysInfoServiceFixture::SetUp()
 {
     qputenv("GENCOT_COMMON_APPDATA", appData.path().toLocal8Bit());
-    qputenv("USER", "ana");
     TQvPaths::ResetCache();
     TQvSysInfoStub::ClearCaches();
     platform::win::SystemClock::setSource([this] { return now; });
@@ -34,7 +33,8 @@ void SysInfoServiceFixture::SetUp()
     writeRecord(QStringLiteral("clients/0001/services.txt"), "{FF060F58-535B-4876-9655-FA5598CF857B}=host:211\r\n");
     writeRecord(QStringLiteral("clients/0001/dictionary.txt"), "DictionaryCnxnStr=Provider=SQLOLEDB<S>\r\n");
     writeRecord(QStringLiteral("clients/0001/exportoptions.txt"), "ExpOption0=COM_Classname=Exp.Excel<S>\r\n");
-    writeRecord(QStringLiteral("clients/0001/users/ana.txt"),
+    // The records of the process's real user, whom the stub asks for.
+    writeRecord(QStringLiteral("clients/0001/users/") + platform::win::ExeInfo::processUserName() + QStringLiteral(".txt"),
                 "UltimoAccesoEmpresa=EMP1<S>\r\nUltimoAccesoUsuario=ANA<S>\r\nMostrarTeclado=True<B>\r\n");
     writeRecord(QStringLiteral("servers/S01/basic.txt"),
                 "Description=Servidor<S>\r\nPlataformaServer=PELNO<S>\r\nPort=1433<N>\r\nMonoUsuario=S<S>\r\n");

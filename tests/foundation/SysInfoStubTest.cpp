@@ -2,11 +2,15 @@
 
 #include "foundation/uQvPaths.h"
 #include "foundation/uQvSysInfoStub.h"
+#include "foundation/uQvWinUser.h"
+#include "platform/win/ExeInfo.h"
+#include "support/ScopedEnv.h"
 #include "support/RawReplyServer.h"
 
 #include "platform/remoting/TcpChannel.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gmock/gmock.h>
 
@@ -215,4 +219,29 @@ TEST_F(SysInfoStubTest, ExecuteAndAdministrationPassThrough)
     stopService();
     TQvSysInfoStub::InterruptServices(); // swallowed
     EXPECT_FALSE(TQvSysInfoStub::ServicesInterruped());
+}
+
+// Under sudo, su, cron or a service USER names someone else or nobody: the
+// record is the process's real user's all the same.
+TEST_F(SysInfoStubTest, UserRecordsAreTheProcesssRealUsers)
+{
+    const QString real = platform::win::ExeInfo::processUserName();
+    ASSERT_FALSE(real.isEmpty());
+    const struct
+    {
+        const char *name;
+        const char *user; // null: unset
+    } cases[] = {{"someone else in USER", "intruso"}, {"no USER at all", nullptr}};
+    for (const auto &c : cases) {
+        testsupport::ScopedEnv user = c.user ? testsupport::ScopedEnv("USER", c.user) : testsupport::ScopedEnv("USER");
+        testsupport::ScopedEnv logname("LOGNAME");
+        QDir(storeDir.file(QStringLiteral("clients/0001/users"))).removeRecursively();
+        EXPECT_EQ(TQvWinUser::CurrentUserName_Short(), real) << c.name;
+        EXPECT_TRUE(TQvSysInfoStub::SetClientCurrentUser(QStringLiteral("0001"), QStringLiteral("ShowMenuImage=True<B>")))
+            << c.name;
+        EXPECT_THAT(readRecord(QStringLiteral("clients/0001/users/") + real + QStringLiteral(".txt")).toStdString(),
+                    HasSubstr("ShowMenuImage=True<B>"))
+            << c.name;
+        EXPECT_FALSE(QFileInfo::exists(storeDir.file(QStringLiteral("clients/0001/users/intruso.txt")))) << c.name;
+    }
 }

@@ -97,6 +97,14 @@ int main(int argc, char **argv)
     // caller chose a folder.
     if (qEnvironmentVariableIsEmpty("GENCOT_COMMON_APPDATA"))
         qputenv("GENCOT_COMMON_APPDATA", QFile::encodeName(work.filePath(QStringLiteral("appdata"))));
+    // Nothing the windows keep reaches the real home folder, and two galleries
+    // running at once share no file.
+    qputenv("HOME", QFile::encodeName(work.filePath(QStringLiteral("home"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(work.filePath(QStringLiteral("home/.local/share"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work.filePath(QStringLiteral("home/.config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(work.filePath(QStringLiteral("home/.cache"))));
+    if (qEnvironmentVariableIsEmpty("GENCOT_MESSAGE_DIR"))
+        qputenv("GENCOT_MESSAGE_DIR", QFile::encodeName(work.filePath(QStringLiteral("msg"))));
 
     int failures = 0;
     for (const auto &[name, factory] : windows()) {

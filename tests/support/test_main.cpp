@@ -1,8 +1,26 @@
 // Shared main of every test program: one QApplication, headless unless the
 // caller chose a platform. Test discovery runs the binaries at build time,
 // outside CTest's environment, so the variable is set here too.
+//
+// Every folder a test could reach without naming one (home, the XDG folders,
+// the machine-wide root, the message sockets) is a temporary folder of this
+// process: no test touches the real home folder, and two runs of the suite on
+// one machine never share a file.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
+
+namespace {
+
+void setIfEmpty(const char *name, const QString &value)
+{
+    if (qEnvironmentVariableIsEmpty(name))
+        qputenv(name, QFile::encodeName(value));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -12,6 +30,22 @@ int main(int argc, char **argv)
         qputenv("GENCOT_SOURCE_DIR", GENCOT_TEST_SOURCE_DIR);
     if (qEnvironmentVariableIsEmpty("GENCOT_BINARY_DIR"))
         qputenv("GENCOT_BINARY_DIR", GENCOT_TEST_BINARY_DIR);
+
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/gencot-home-XXXXXX"));
+    if (!home.isValid())
+        return 2;
+    const QString root = home.path();
+    for (const char *sub : {"home", "home/.local/share", "home/.config", "home/.cache", "runtime", "common", "msg"})
+        QDir().mkpath(root + QLatin1Char('/') + QString::fromLatin1(sub));
+    QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", QFile::encodeName(root + QStringLiteral("/home")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/home/.local/share")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/home/.config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/home/.cache")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/runtime")));
+    setIfEmpty("GENCOT_COMMON_APPDATA", root + QStringLiteral("/common"));
+    setIfEmpty("GENCOT_MESSAGE_DIR", root + QStringLiteral("/msg"));
+
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace platform::remoting;
@@ -145,4 +147,69 @@ TEST_F(WindowMessagesTest, BroadcastReachesEveryListenerAndDropsDeadSockets)
     EXPECT_EQ(second.received(), QList<Received>{expected});
 
     EXPECT_EQ(BroadcastMessage(QStringLiteral("WM_NOBODY"), 0, 0), 0);
+}
+
+TEST(MessageFolder, PrivateToTheUserUnderTheRuntimeFolder)
+{
+    testsupport::TempDir dir;
+    const QByteArray oldDir = qgetenv("GENCOT_MESSAGE_DIR");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("GENCOT_MESSAGE_DIR");
+    qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
+    const QString root = dir.file(QStringLiteral("gencot-messages"));
+    EXPECT_EQ(messageRoot(), root);
+
+    auto mode = [](const QString &path) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    {
+        MessageEndpoint endpoint;
+        ASSERT_TRUE(endpoint.listenApplication());
+        EXPECT_EQ(mode(root), 0700);
+        EXPECT_EQ(mode(root + QStringLiteral("/apps")), 0700);
+        MessageEndpoint listener;
+        ASSERT_TRUE(listener.listenBroadcast(QStringLiteral("WM_PRIVATE")));
+        EXPECT_EQ(mode(broadcastFolder(QStringLiteral("WM_PRIVATE"))), 0700);
+    }
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> prepare;
+        bool listens;
+        int modeAfter; // -1: not checked
+    };
+    const QString elsewhere = dir.file(QStringLiteral("elsewhere"));
+    const Case cases[] = {
+        {"left open to others: closed again", [&] { ::chmod(QFile::encodeName(root).constData(), 0777); }, true, 0700},
+        {"a link to another folder",
+         [&] {
+             QDir(root).removeRecursively();
+             QDir().mkpath(elsewhere);
+             QFile::link(elsewhere, root);
+         },
+         false, -1},
+        {"another user's folder",
+         [&] {
+             QFile::remove(root);
+             QDir().mkpath(root);
+             ::chmod(QFile::encodeName(root).constData(), 0700);
+             EXPECT_EQ(::chown(QFile::encodeName(root).constData(), 65534, 65534), 0);
+         },
+         false, -1},
+    };
+    for (const Case &c : cases) {
+        c.prepare();
+        MessageEndpoint endpoint;
+        EXPECT_EQ(endpoint.listenApplication(), c.listens) << c.name;
+        if (c.modeAfter >= 0) {
+            EXPECT_EQ(mode(root), c.modeAfter) << c.name;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + QStringLiteral("/apps")));
+
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    if (!oldDir.isEmpty())
+        qputenv("GENCOT_MESSAGE_DIR", oldDir);
 }

@@ -1,8 +1,15 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/IniFile.h"
+#include "support/AsOtherUser.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 using platform::text::IniFile;
 using testsupport::readAll;
@@ -47,7 +54,7 @@ TEST(IniFile, ReadsWithProfileSemantics)
         {"quotes around a value are dropped", QStringLiteral("Global"), QStringLiteral("Quoted"), QStringLiteral(" ")},
         {"second section of the same name is not read", QStringLiteral("Global"), QStringLiteral("Other"), QStringLiteral("def")},
         {"comment line is no key", QStringLiteral("Global"), QStringLiteral("; comment"), QStringLiteral("def")},
-        {"cp1252 names and values", QStringLiteral("Tamaño"), QStringLiteral("clave"), QStringLiteral("Tamaño")},
+        {"Windows-1252 file: names and values", QStringLiteral("Tamaño"), QStringLiteral("clave"), QStringLiteral("Tamaño")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ini.readString(c.section, c.key, QStringLiteral("def")), c.expected) << c.name;
@@ -82,7 +89,7 @@ TEST(IniFile, RewriteKeepsOrderCommentsAndUnknownLines)
                                         "garbage line\r\n"
                                         "[A]\r\n"
                                         "x=10\r\n"
-                                        "z=Tama\xF1o\r\n"
+                                        "z=Tama\xC3\xB1o\r\n"
                                         "\r\n"
                                         "[B]\r\n"
                                         "y=2\r\n"
@@ -134,4 +141,81 @@ TEST(IniFile, UnwritableFileReportsFailure)
 {
     IniFile ini(QStringLiteral("/proc/gencot-no-such/a.ini"));
     EXPECT_FALSE(ini.writeString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")));
+}
+
+TEST(IniFile, ReadsEitherCodePageAndWritesUtf8)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8", QByteArray("[Men\xC3\xBA]\r\nversi\xC3\xB3n=a\xC3\xB1o \xE2\x82\xAC\r\n")},
+        {"UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBF[Men\xC3\xBA]\r\nversi\xC3\xB3n=a\xC3\xB1o \xE2\x82\xAC\r\n")},
+        {"Windows-1252", QByteArray("[Men\xFA]\r\nversi\xF3n=a\xF1o \x80\r\n")},
+    };
+    for (const auto &c : cases) {
+        testsupport::TempDir dir;
+        const QString path = fixture(dir, c.bytes);
+        IniFile ini(path);
+        EXPECT_EQ(ini.readString(QStringLiteral("menú"), QStringLiteral("VERSIÓN"), QString()), QStringLiteral("año €"))
+            << c.name;
+        ASSERT_TRUE(ini.writeString(QStringLiteral("Menú"), QStringLiteral("otro"), QStringLiteral("ñ"))) << c.name;
+        EXPECT_EQ(readAll(path), QByteArray("[Men\xC3\xBA]\r\nversi\xC3\xB3n=a\xC3\xB1o \xE2\x82\xAC\r\notro=\xC3\xB1\r\n"))
+            << c.name;
+    }
+}
+
+// Root reads files whatever their permissions, so the cases are what root
+// cannot read either: a folder where the file should be, and a file whose
+// reading fails.
+TEST(IniFile, UnreadableFileIsNeverWrittenOver)
+{
+    testsupport::TempDir dir;
+    const QString folder = dir.file(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeAll(folder + QStringLiteral("/inside.txt"), "kept");
+    const QString failing = dir.file(QStringLiteral("failing.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), failing));
+    const QString dangling = dir.file(QStringLiteral("dangling.ini"));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("gone/target.ini")), dangling));
+
+    for (const QString &path : {folder, failing, dangling}) {
+        IniFile ini(path);
+        EXPECT_TRUE(ini.unreadable()) << path.toStdString();
+        EXPECT_EQ(ini.readInteger(QStringLiteral("A"), QStringLiteral("b"), 7), 7) << path.toStdString();
+        EXPECT_FALSE(ini.writeString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("1"))) << path.toStdString();
+        EXPECT_FALSE(ini.deleteKey(QStringLiteral("A"), QStringLiteral("b"))) << path.toStdString();
+        EXPECT_FALSE(ini.eraseSection(QStringLiteral("A"))) << path.toStdString();
+        EXPECT_EQ(ini.readInteger(QStringLiteral("A"), QStringLiteral("b"), 7), 7) << path.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(readAll(folder + QStringLiteral("/inside.txt")), QByteArray("kept"));
+    EXPECT_EQ(QFileInfo(failing).symLinkTarget(), QStringLiteral("/proc/self/mem"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("gone/target.ini"))));
+    EXPECT_FALSE(IniFile(dir.file(QStringLiteral("absent.ini"))).unreadable());
+}
+
+TEST(IniFile, FileTheUserMayWriteButNotReadKeepsItsContent)
+{
+    testsupport::TempDir dir;
+    const QString path = fixture(dir, "[Ventana]\r\nTop=120\r\nLeft=40\r\n");
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray file = QFile::encodeName(path);
+    // The folder open to all (a replacement could be written there), the file
+    // writable but not readable by its owner.
+    ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(file.constData(), testsupport::AsOtherUser::kNobody, testsupport::AsOtherUser::kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(file.constData(), 0200), 0);
+    {
+        testsupport::AsOtherUser other;
+        IniFile ini(path);
+        EXPECT_TRUE(ini.unreadable());
+        EXPECT_EQ(ini.readInteger(QStringLiteral("Ventana"), QStringLiteral("Top"), 7), 7);
+        EXPECT_FALSE(ini.writeInteger(QStringLiteral("Ventana"), QStringLiteral("Top"), 300));
+    }
+    ASSERT_EQ(::chmod(file.constData(), 0600), 0);
+    EXPECT_EQ(readAll(path), QByteArray("[Ventana]\r\nTop=120\r\nLeft=40\r\n"));
 }

@@ -103,6 +103,16 @@ TEST_F(InstallationFile, ShellFoldersComeFromThePlatformUnlessTheFileNamesThem)
               QStringLiteral("%ProgramData%"));
 }
 
+TEST_F(InstallationFile, MachineWideRootIsAFolderOfTheInstallationWhenNothingNamesIt)
+{
+    ScopedEnv common("GENCOT_COMMON_APPDATA");
+    ScopedEnv home("HOME", dir.file(QStringLiteral("home")).toLocal8Bit());
+    ScopedEnv data("XDG_DATA_HOME", dir.file(QStringLiteral("home/.local/share")).toLocal8Bit());
+    EXPECT_EQ(Registry::readString(RootKey::LocalMachine, kShellFolders, QStringLiteral("Common AppData")),
+              dir.file(QStringLiteral("sub/appdata/common")));
+    EXPECT_EQ(platform::win::KnownFolders::commonAppData(), dir.file(QStringLiteral("sub/appdata/common")));
+}
+
 TEST_F(InstallationFile, ReadingNeverCreatesAnything)
 {
     EXPECT_EQ(Installation::number(), QString());
