@@ -73,13 +73,13 @@ void TDataSourceLinkMV::FocusControl(TField *Field)
 
 void TListSourceLinkMV::ActiveChanged()
 {
-    if (FDBLookupControl)
+    if (FDBLookupControl && !FDBLookupControl->FMovingList)
         ApplicationShell::Guard(FDBLookupControl, [this] { FDBLookupControl->ReadListFields(); });
 }
 
 void TListSourceLinkMV::DataSetChanged()
 {
-    if (FDBLookupControl)
+    if (FDBLookupControl && !FDBLookupControl->FMovingList)
         FDBLookupControl->ListDatasetChanged();
 }
 
@@ -276,15 +276,34 @@ QString TDBLookupControlMV::ListFieldText(int Index) const
     return FListFields.at(Index)->DisplayText();
 }
 
-bool TDBLookupControlMV::LocateKey(const DbValue &Key) const
+void TDBLookupControlMV::MovingList(const std::function<void()> &f)
+{
+    struct Done
+    {
+        TDBLookupControlMV *c;
+        ~Done()
+        {
+            // A list that did not come back from a re-open is inactive for the control too.
+            if (--c->FMovingList == 0 && c->FListActive && !c->FListLink->Active())
+                c->TDBLookupControlMV::ReadListFields();
+        }
+    };
+    ++FMovingList;
+    Done done{this};
+    f();
+}
+
+bool TDBLookupControlMV::LocateKey(const DbValue &Key)
 {
     if (Key.isEmptyOrNull() || !FListLink->DataSet())
         return false;
+    bool found = false;
     try {
-        return FListLink->DataSet()->Locate(FKeyFieldName, Key, 0);
+        MovingList([&] { found = FListLink->DataSet()->Locate(FKeyFieldName, Key, 0); });
     } catch (...) {
         return false;
     }
+    return found;
 }
 
 void TDBLookupControlMV::SearchKey(int Key)
@@ -311,7 +330,9 @@ void TDBLookupControlMV::SearchKey(int Key)
         TDataSet *ds = FListLink->DataSet();
         if (isTextType(FListField->DataType())) {
             const TLocateOptions options = FLinkStyle == lsEllipsis ? loCaseInsensitive : (loCaseInsensitive | loPartialKey);
-            if (ds->Locate(FListField->FieldName(), DbValue(s), options))
+            bool found = false;
+            MovingList([&] { found = ds->Locate(FListField->FieldName(), DbValue(s), options); });
+            if (found)
                 SelectKeyValue(FKeyField->Value());
         } else if (isNumericType(FListField->DataType())) {
             NumericSearch(s);
@@ -687,7 +708,9 @@ void TDBLookupComboBoxMv::CloseUp(bool Accept, bool ViaMouse)
     FClosing = false;
     if (ViaMouse && FListField && FListField->DataType() == ftDateTime) {
         try {
-            if (FListLink->DataSet()->Locate(FListField->FieldName(), DbValue(EditText), 0))
+            bool found = false;
+            MovingList([&] { found = FListLink->DataSet()->Locate(FListField->FieldName(), DbValue(EditText), 0); });
+            if (found)
                 SelectKeyValue(FKeyField->Value());
         } catch (...) {
         }
@@ -805,12 +828,14 @@ void TDBLookupComboBoxMv::DoKeyDown(QKeyEvent *e, bool &Handled)
             }
             if (!FListVisible) {
                 TDataSet *ds = FListLink->DataSet();
-                if (!LocateKey(FKeyValue))
-                    ds->First();
-                else if (key == Qt::Key_Up)
-                    ds->Prior();
-                else
-                    ds->Next();
+                MovingList([&] {
+                    if (!LocateKey(FKeyValue))
+                        ds->First();
+                    else if (key == Qt::Key_Up)
+                        ds->Prior();
+                    else
+                        ds->Next();
+                });
                 if (!ds->IsEmpty())
                     SelectKeyValue(FKeyField->Value());
                 Handled = true;

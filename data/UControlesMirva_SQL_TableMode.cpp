@@ -403,7 +403,9 @@ bool TCustomADODataSetMV_SQL::Locate(const QString &KeyFields, const QList<DbVal
     return withoutAfterOpen(*this, [&]() -> bool {
         switch (CursorType) {
         case ctOpenForwardOnly:
-        case ctDynamic: return LocateByQuery(KeyFields, KeyValues);
+        case ctDynamic:
+            return KeyLeadsIndex(KeyFields) ? LocateByQuery(KeyFields, KeyValues, Options & loPartialKey)
+                                            : LocateInRows(KeyFields, KeyValues, Options & loPartialKey);
         case ctKeyset:
         case ctStatic: return LocateStatic(KeyFields, KeyValues, Options);
         case ctUnspecified: break;
@@ -427,7 +429,7 @@ QString TCustomADODataSetMV_SQL::BuildKeyCondition(const QString &KeyFields, con
     return parts.join(QStringLiteral(" AND "));
 }
 
-bool TCustomADODataSetMV_SQL::LocateByQuery(const QString &KeyFields, const QList<DbValue> &KeyValues)
+bool TCustomADODataSetMV_SQL::LocateByQuery(const QString &KeyFields, const QList<DbValue> &KeyValues, bool Partial)
 {
     if (State() == dsEdit || State() == dsInsert)
         CheckBrowseMode();
@@ -435,7 +437,60 @@ bool TCustomADODataSetMV_SQL::LocateByQuery(const QString &KeyFields, const QLis
     FWhereLocate = BuildKeyCondition(KeyFields, KeyValues);
     CloseQuietly();
     ReopenQuietly();
-    return MatchesKey(KeyValues);
+    return MatchesKey(KeyValues, Partial);
+}
+
+bool TCustomADODataSetMV_SQL::KeyLeadsIndex(const QString &KeyFields) const
+{
+    const QStringList keys = splitFields(KeyFields);
+    if (keys.isEmpty() || keys.size() > FCampos.size())
+        return false;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (keys[i].compare(FCampos[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+// A key that does not lead the index has no place in the index order, so a
+// positioning condition would stand on some other row. The table's rows are
+// searched instead, all of them and in the order the user chose.
+bool TCustomADODataSetMV_SQL::LocateInRows(const QString &KeyFields, const QList<DbValue> &KeyValues, bool Partial)
+{
+    CheckBrowseMode();
+    if (FOpenWithLocate) {
+        FOpenWithLocate = false;
+        CloseQuietly();
+        ReopenQuietly();
+    }
+    DoBeforeScroll();
+    bool found = false;
+    TBookmark target = 0;
+    const QList<TField *> fields = GetFieldList(KeyFields);
+    if (fields.size() == 1 && !Partial) {
+        found = LocateByKeyIndex(fields.first()->FieldName(), KeyValues.value(0));
+    } else {
+        const std::vector<RowPtr> rows = VisibleRows();
+        for (int r = 0; r < int(rows.size()) && !found; ++r) {
+            found = true;
+            for (qsizetype i = 0; i < fields.size() && found; ++i) {
+                const DbValue key = KeyValues.value(i, DbValue::null());
+                DbValue value = FieldValueAt(r, fields[i]);
+                if (Partial && value.kind() == DbValue::Kind::String)
+                    value = DbValue(value.toString().left(key.toString().size()));
+                try {
+                    found = CompareValues(value, key, fields[i]->FieldName()) == 0;
+                } catch (const std::exception &) {
+                    found = false;
+                }
+            }
+            if (found)
+                FRecordset->gotoBookmark(rows[r]->id);
+        }
+    }
+    if (found)
+        target = FRecordset->bookmark();
+    FinishLocate(found, target);
+    return found;
 }
 
 int TCustomADODataSetMV_SQL::CompareValues(const DbValue &A, const DbValue &B, const QString &FieldName) const
@@ -446,14 +501,18 @@ int TCustomADODataSetMV_SQL::CompareValues(const DbValue &A, const DbValue &B, c
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-bool TCustomADODataSetMV_SQL::MatchesKey(const QList<DbValue> &KeyValues) const
+bool TCustomADODataSetMV_SQL::MatchesKey(const QList<DbValue> &KeyValues, bool Partial) const
 {
+    // A partial key (a search as the user types) matches the first row that begins with it.
     if (!FRecordset || FRecordset->isEmpty() || !FRecordset->currentRow())
         return false;
     for (qsizetype i = 0; i < KeyValues.size() && i < FCampos.size(); ++i) {
         TField *f = FieldByName(FCampos[i]);
         try {
-            if (CompareValues(f->Value(), KeyValues[i], f->FieldName()) != 0)
+            DbValue value = f->Value();
+            if (Partial && value.kind() == DbValue::Kind::String)
+                value = DbValue(value.toString().left(KeyValues[i].toString().size()));
+            if (CompareValues(value, KeyValues[i], f->FieldName()) != 0)
                 return false;
         } catch (const std::exception &) {
             QString text = QStringLiteral("Comparación en RegistroValido con tipos de datos distintos Table Name: ")
