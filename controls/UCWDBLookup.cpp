@@ -681,8 +681,12 @@ void TDBLookupComboBoxMv::DropDown()
     FDataList->SetRowCount(FDropDownRows);
     TDataSet *ds = FListLink->DataSet();
     FDataList->SetKeyValue(FKeyValue);
-    if (ds && ds->Active() && !ds->IsEmpty())
+    if (ds && ds->Active() && !ds->IsEmpty()) {
+        // A table that re-queried from the key holds only the rows from it on;
+        // its first row brings the whole list back.
+        MovingList([ds] { ds->First(); });
         FDataList->Connect(ds, FKeyFieldName, FListFields);
+    }
     const QSize listSize(w, FDataList->ListHeight());
     const QPoint p = mapToGlobal(QPoint(0, 0));
     QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen();

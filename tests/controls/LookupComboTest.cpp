@@ -453,6 +453,13 @@ TEST(LookupCombo, KeyIsShownWhateverTheListsIndexAndCursor)
         cbo->SetListField(QStringLiteral("NOMBRE;COD_TRANSP"));
         host.show();
         EXPECT_EQ(cbo->text(), QStringLiteral("abeto"));
+        // The dropped list holds every carrier, the trip's highlighted.
+        cbo->setFocus();
+        QTest::keyClick(cbo, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(cbo->PopupList()->RowCount(), 3);
+        EXPECT_EQ(toQVariant(cbo->PopupList()->KeyValue()), QVariant(27));
+        QTest::keyClick(cbo, Qt::Key_Escape);
+        EXPECT_EQ(cbo->text(), QStringLiteral("abeto"));
 
         // Another record's carrier, then a key the list does not hold.
         db.trips->Next();
@@ -469,7 +476,6 @@ TEST(LookupCombo, KeyIsShownWhateverTheListsIndexAndCursor)
         if (c.table && c.cursor != ctKeyset) {
             EXPECT_EQ(table.IndexName(), QString::fromLatin1(c.index));
         }
-        cbo->setFocus();
         QTest::keyClicks(cbo, QStringLiteral("AL"));
         QTest::keyClick(cbo, Qt::Key_Return);
         EXPECT_EQ(db.trips->FieldByName(u"COD_TRANSP")->AsInteger(), 150);

@@ -117,6 +117,14 @@ TEST_F(LookupOrder, TheChosenCarrierStaysWhateverTheOrder)
         item(cbo, QString::fromUtf8(order))->trigger();
         EXPECT_EQ(cbo->text(), QStringLiteral("Fletes Pampa S.R.L."));
         EXPECT_EQ(toQVariant(cbo->KeyValue()), QVariant(QStringLiteral("T02")));
+        // Dropped, the list shows every carrier in that order.
+        cbo->setFocus();
+        QTest::keyClick(cbo, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(cbo->PopupList()->RowCount(), 3);
+        EXPECT_EQ(toQVariant(cbo->PopupList()->KeyValue()), QVariant(QStringLiteral("T02")));
+        QTest::keyClick(cbo->PopupList(), Qt::Key_Escape); // the open list has the keyboard
+        EXPECT_FALSE(cbo->ListVisible());
+        EXPECT_EQ(cbo->text(), QStringLiteral("Fletes Pampa S.R.L."));
     }
     EXPECT_EQ(w->tblTransportes->IndexName(), QStringLiteral("NOMBRE_TRA"));
     // The user picks another carrier by the first letters of its name.
