@@ -684,7 +684,8 @@ void TDBLookupComboBoxMv::DropDown()
     if (ds && ds->Active() && !ds->IsEmpty()) {
         // A table that re-queried from the key holds only the rows from it on;
         // its first row brings the whole list back.
-        MovingList([ds] { ds->First(); });
+        if (ds->State() == dsBrowse)
+            MovingList([ds] { ds->First(); });
         FDataList->Connect(ds, FKeyFieldName, FListFields);
     }
     const QSize listSize(w, FDataList->ListHeight());
