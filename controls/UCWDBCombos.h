@@ -136,7 +136,11 @@ protected:
     void CheckNotLookup() const;
     // The text of a list field in the list dataset's current row.
     QString ListFieldText(int Index) const;
-    bool LocateKey(const platform::db::DbValue &Key) const;
+    bool LocateKey(const platform::db::DbValue &Key);
+    // Runs f, which moves the list dataset's cursor. A table list may close
+    // and re-open under it; the list link's notices of that are the
+    // control's own doing and must not make it locate its key again.
+    void MovingList(const std::function<void()> &f);
     bool IsSearchableNumeric() const;
     void NumericSearch(const QString &Text);
 
@@ -157,6 +161,7 @@ protected:
     TLinkStyle FLinkStyle = lsNormal;
     platform::db::DbValue FOldKeyValue = platform::db::DbValue::null();
     bool CaseInsensitive = true;
+    int FMovingList = 0;
 };
 
 // The pop-up list: a table of the list fields over the list dataset; its

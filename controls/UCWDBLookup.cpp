@@ -73,13 +73,13 @@ void TDataSourceLinkMV::FocusControl(TField *Field)
 
 void TListSourceLinkMV::ActiveChanged()
 {
-    if (FDBLookupControl)
+    if (FDBLookupControl && !FDBLookupControl->FMovingList)
         ApplicationShell::Guard(FDBLookupControl, [this] { FDBLookupControl->ReadListFields(); });
 }
 
 void TListSourceLinkMV::DataSetChanged()
 {
-    if (FDBLookupControl)
+    if (FDBLookupControl && !FDBLookupControl->FMovingList)
         FDBLookupControl->ListDatasetChanged();
 }
 
@@ -276,15 +276,34 @@ QString TDBLookupControlMV::ListFieldText(int Index) const
     return FListFields.at(Index)->DisplayText();
 }
 
-bool TDBLookupControlMV::LocateKey(const DbValue &Key) const
+void TDBLookupControlMV::MovingList(const std::function<void()> &f)
+{
+    struct Done
+    {
+        TDBLookupControlMV *c;
+        ~Done()
+        {
+            // A list that did not come back from a re-open is inactive for the control too.
+            if (--c->FMovingList == 0 && c->FListActive && !c->FListLink->Active())
+                c->TDBLookupControlMV::ReadListFields();
+        }
+    };
+    ++FMovingList;
+    Done done{this};
+    f();
+}
+
+bool TDBLookupControlMV::LocateKey(const DbValue &Key)
 {
     if (Key.isEmptyOrNull() || !FListLink->DataSet())
         return false;
+    bool found = false;
     try {
-        return FListLink->DataSet()->Locate(FKeyFieldName, Key, 0);
+        MovingList([&] { found = FListLink->DataSet()->Locate(FKeyFieldName, Key, 0); });
     } catch (...) {
         return false;
     }
+    return found;
 }
 
 void TDBLookupControlMV::SearchKey(int Key)
@@ -311,7 +330,9 @@ void TDBLookupControlMV::SearchKey(int Key)
         TDataSet *ds = FListLink->DataSet();
         if (isTextType(FListField->DataType())) {
             const TLocateOptions options = FLinkStyle == lsEllipsis ? loCaseInsensitive : (loCaseInsensitive | loPartialKey);
-            if (ds->Locate(FListField->FieldName(), DbValue(s), options))
+            bool found = false;
+            MovingList([&] { found = ds->Locate(FListField->FieldName(), DbValue(s), options); });
+            if (found)
                 SelectKeyValue(FKeyField->Value());
         } else if (isNumericType(FListField->DataType())) {
             NumericSearch(s);
@@ -660,8 +681,13 @@ void TDBLookupComboBoxMv::DropDown()
     FDataList->SetRowCount(FDropDownRows);
     TDataSet *ds = FListLink->DataSet();
     FDataList->SetKeyValue(FKeyValue);
-    if (ds && ds->Active() && !ds->IsEmpty())
+    if (ds && ds->Active() && !ds->IsEmpty()) {
+        // A table that re-queried from the key holds only the rows from it on;
+        // its first row brings the whole list back.
+        if (ds->State() == dsBrowse)
+            MovingList([ds] { ds->First(); });
         FDataList->Connect(ds, FKeyFieldName, FListFields);
+    }
     const QSize listSize(w, FDataList->ListHeight());
     const QPoint p = mapToGlobal(QPoint(0, 0));
     QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -687,7 +713,9 @@ void TDBLookupComboBoxMv::CloseUp(bool Accept, bool ViaMouse)
     FClosing = false;
     if (ViaMouse && FListField && FListField->DataType() == ftDateTime) {
         try {
-            if (FListLink->DataSet()->Locate(FListField->FieldName(), DbValue(EditText), 0))
+            bool found = false;
+            MovingList([&] { found = FListLink->DataSet()->Locate(FListField->FieldName(), DbValue(EditText), 0); });
+            if (found)
                 SelectKeyValue(FKeyField->Value());
         } catch (...) {
         }
@@ -805,12 +833,14 @@ void TDBLookupComboBoxMv::DoKeyDown(QKeyEvent *e, bool &Handled)
             }
             if (!FListVisible) {
                 TDataSet *ds = FListLink->DataSet();
-                if (!LocateKey(FKeyValue))
-                    ds->First();
-                else if (key == Qt::Key_Up)
-                    ds->Prior();
-                else
-                    ds->Next();
+                MovingList([&] {
+                    if (!LocateKey(FKeyValue))
+                        ds->First();
+                    else if (key == Qt::Key_Up)
+                        ds->Prior();
+                    else
+                        ds->Next();
+                });
                 if (!ds->IsEmpty())
                     SelectKeyValue(FKeyField->Value());
                 Handled = true;

@@ -211,6 +211,9 @@ public:
     QString UpdateTableName;
 
     // ---- operations ----
+    // A dynamic or forward-only table re-queries from a key that leads its
+    // index (and, the key absent, stands on the next greater one); any other
+    // key is sought among its rows, which keep their order.
     bool Locate(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues,
                 platform::db::TLocateOptions Options) override;
     bool Locate(const QString &AIndexName, const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues,
@@ -289,12 +292,14 @@ protected:
     QString BuildKeyCondition(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues);
     bool CaptureCurrentKey(QString *Fields, QList<platform::db::DbValue> *Values) const;
     void ApplyTableFilter();
-    bool LocateByQuery(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues);
+    bool LocateByQuery(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues, bool Partial);
+    bool KeyLeadsIndex(const QString &KeyFields) const;
+    bool LocateInRows(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues, bool Partial);
     bool LocateStatic(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues,
                       platform::db::TLocateOptions Options);
     bool BisectLocate(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues, bool Partial);
     bool LocateByKeyIndex(const QString &KeyField, const platform::db::DbValue &KeyValue);
-    bool MatchesKey(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues) const;
+    bool MatchesKey(const QString &KeyFields, const QList<platform::db::DbValue> &KeyValues, bool Partial) const;
     int CompareValues(const platform::db::DbValue &A, const platform::db::DbValue &B, const QString &FieldName) const;
     void FinishLocate(bool Found, platform::db::TBookmark Target);
     // The column description of a field, for the condition builder.

@@ -417,7 +417,9 @@ bool TCustomADODataSetMV_SQL::Locate(const QString &KeyFields, const QList<DbVal
     return withoutAfterOpen(*this, [&]() -> bool {
         switch (CursorType) {
         case ctOpenForwardOnly:
-        case ctDynamic: return LocateByQuery(KeyFields, KeyValues);
+        case ctDynamic:
+            return KeyLeadsIndex(KeyFields) ? LocateByQuery(KeyFields, KeyValues, Options & loPartialKey)
+                                            : LocateInRows(KeyFields, KeyValues, Options & loPartialKey);
         case ctKeyset:
         case ctStatic: return LocateStatic(KeyFields, KeyValues, Options);
         case ctUnspecified: break;
@@ -441,22 +443,64 @@ QString TCustomADODataSetMV_SQL::BuildKeyCondition(const QString &KeyFields, con
     return parts.join(QStringLiteral(" AND "));
 }
 
-bool TCustomADODataSetMV_SQL::LocateByQuery(const QString &KeyFields, const QList<DbValue> &KeyValues)
+bool TCustomADODataSetMV_SQL::LocateByQuery(const QString &KeyFields, const QList<DbValue> &KeyValues, bool Partial)
 {
     if (State() == dsEdit || State() == dsInsert)
         CheckBrowseMode();
     FCantNext = 1;
-    // "At or after the key" only finds the key in the key's own order.
-    if (!keysLeadIndex(KeyFields, FIndexName)) {
-        const bool internal = FInternalSetIndexName;
-        FInternalSetIndexName = true;
-        SetIndexName(KeyFields);
-        FInternalSetIndexName = internal;
-    }
+    // Only called for a key that leads the index: "at or after the key" then
+    // stands on the key's own row.
     FWhereLocate = BuildKeyCondition(KeyFields, KeyValues);
     CloseQuietly();
     ReopenQuietly();
-    return MatchesKey(KeyFields, KeyValues);
+    return MatchesKey(KeyFields, KeyValues, Partial);
+}
+
+bool TCustomADODataSetMV_SQL::KeyLeadsIndex(const QString &KeyFields) const
+{
+    return keysLeadIndex(KeyFields, FIndexName);
+}
+
+// A key that does not lead the index has no place in the index order, so a
+// positioning condition would stand on some other row. The table's rows are
+// searched instead, all of them and in the order the user chose.
+bool TCustomADODataSetMV_SQL::LocateInRows(const QString &KeyFields, const QList<DbValue> &KeyValues, bool Partial)
+{
+    CheckBrowseMode();
+    if (FOpenWithLocate) {
+        FOpenWithLocate = false;
+        CloseQuietly();
+        ReopenQuietly();
+    }
+    DoBeforeScroll();
+    bool found = false;
+    TBookmark target = 0;
+    const QList<TField *> fields = GetFieldList(KeyFields);
+    if (fields.size() == 1 && !Partial) {
+        found = LocateByKeyIndex(fields.first()->FieldName(), KeyValues.value(0));
+    } else {
+        const std::vector<RowPtr> rows = VisibleRows();
+        for (int r = 0; r < int(rows.size()) && !found; ++r) {
+            found = true;
+            for (qsizetype i = 0; i < fields.size() && found; ++i) {
+                const DbValue key = KeyValues.value(i, DbValue::null());
+                DbValue value = FieldValueAt(r, fields[i]);
+                if (Partial && value.kind() == DbValue::Kind::String)
+                    value = DbValue(value.toString().left(key.toString().size()));
+                try {
+                    found = CompareValues(value, key, fields[i]->FieldName()) == 0;
+                } catch (const std::exception &) {
+                    found = false;
+                }
+            }
+            if (found)
+                FRecordset->gotoBookmark(rows[r]->id);
+        }
+    }
+    if (found)
+        target = FRecordset->bookmark();
+    FinishLocate(found, target);
+    return found;
 }
 
 int TCustomADODataSetMV_SQL::CompareValues(const DbValue &A, const DbValue &B, const QString &FieldName) const
@@ -476,8 +520,9 @@ int TCustomADODataSetMV_SQL::CompareValues(const DbValue &A, const DbValue &B, c
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-bool TCustomADODataSetMV_SQL::MatchesKey(const QString &KeyFields, const QList<DbValue> &KeyValues) const
+bool TCustomADODataSetMV_SQL::MatchesKey(const QString &KeyFields, const QList<DbValue> &KeyValues, bool Partial) const
 {
+    // A partial key (a search as the user types) matches the first row that begins with it.
     if (!FRecordset || FRecordset->isEmpty() || !FRecordset->currentRow())
         return false;
     // Every key field against its own value, whatever the index holds.
@@ -487,7 +532,10 @@ bool TCustomADODataSetMV_SQL::MatchesKey(const QString &KeyFields, const QList<D
     for (qsizetype i = 0; i < keys.size(); ++i) {
         TField *f = FieldByName(keys[i]);
         try {
-            if (CompareValues(f->Value(), KeyValues[i], f->FieldName()) != 0)
+            DbValue value = f->Value();
+            if (Partial && value.kind() == DbValue::Kind::String)
+                value = DbValue(value.toString().left(KeyValues[i].toString().size()));
+            if (CompareValues(value, KeyValues[i], f->FieldName()) != 0)
                 return false;
         } catch (const std::exception &) {
             QString text = QStringLiteral("Comparación en RegistroValido con tipos de datos distintos Table Name: ")

@@ -410,4 +410,79 @@ TEST(LookupCombo, LookupFieldSuppliesTheList)
     EXPECT_EQ(db.trips->FieldByName(u"COD_TRANSP")->AsInteger(), 150);
 }
 
+TEST(LookupCombo, KeyIsShownWhateverTheListsIndexAndCursor)
+{
+    // The list as the main window has it (a query), and as a table in each
+    // cursor kind, ordered by the key, by another field, or not at all.
+    const struct
+    {
+        const char *name;
+        bool table;
+        TCursorType cursor;
+        const char *index;
+    } cases[] = {
+        {"query", false, ctDynamic, ""},
+        {"dynamic table by name", true, ctDynamic, "NOMBRE"},
+        {"dynamic table by key", true, ctDynamic, "COD_TRANSP"},
+        {"dynamic table by name and key", true, ctDynamic, "NOMBRE;COD_TRANSP"},
+        {"dynamic table without index", true, ctDynamic, ""},
+        {"static table by name", true, ctStatic, "NOMBRE"},
+        {"keyset table by key", true, ctKeyset, "COD_TRANSP"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TripDb db;
+        TCB4TableMV table;
+        TDataSource tableSource;
+        TDataSet *list = db.carriers.get();
+        if (c.table) {
+            table.SetdatabaseName(db.conn.DatabaseName());
+            table.SetTableName(QStringLiteral("TRANSP"));
+            table.CursorType = c.cursor;
+            table.SetIndexName(QString::fromLatin1(c.index));
+            table.Open();
+            tableSource.SetDataSet(&table);
+            list = &table;
+        }
+        Host host;
+        auto *cbo = host.add(new TDBLookupComboBoxMv);
+        cbo->SetDataSource(&db.tripSource); // the trip holds carrier 27
+        cbo->SetDataField(QStringLiteral("COD_TRANSP"));
+        cbo->SetListSource(c.table ? &tableSource : &db.carrierSource);
+        cbo->SetKeyField(QStringLiteral("COD_TRANSP"));
+        cbo->SetListField(QStringLiteral("NOMBRE;COD_TRANSP"));
+        host.show();
+        EXPECT_EQ(cbo->text(), QStringLiteral("abeto"));
+        // The dropped list holds every carrier, the trip's highlighted.
+        cbo->setFocus();
+        QTest::keyClick(cbo, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(cbo->PopupList()->RowCount(), 3);
+        EXPECT_EQ(toQVariant(cbo->PopupList()->KeyValue()), QVariant(27));
+        QTest::keyClick(cbo, Qt::Key_Escape);
+        EXPECT_EQ(cbo->text(), QStringLiteral("abeto"));
+
+        // Another record's carrier, then a key the list does not hold.
+        db.trips->Next();
+        db.trips->Edit();
+        db.trips->FieldByName(u"COD_TRANSP")->SetValue(DbValue(150));
+        EXPECT_EQ(cbo->text(), QStringLiteral("ALFA"));
+        cbo->SetKeyValue(DbValue(15));
+        EXPECT_EQ(cbo->text(), QStringLiteral("ABACO"));
+        cbo->SetKeyValue(DbValue(99));
+        EXPECT_EQ(cbo->text(), QString());
+        EXPECT_TRUE(cbo->ListActive());
+
+        // Locating the key leaves the user's order alone, and the list usable.
+        if (c.table && c.cursor != ctKeyset) {
+            EXPECT_EQ(table.IndexName(), QString::fromLatin1(c.index));
+        }
+        QTest::keyClicks(cbo, QStringLiteral("AL"));
+        QTest::keyClick(cbo, Qt::Key_Return);
+        EXPECT_EQ(db.trips->FieldByName(u"COD_TRANSP")->AsInteger(), 150);
+        EXPECT_EQ(cbo->text(), QStringLiteral("ALFA"));
+        EXPECT_TRUE(list->Active());
+    }
+}
+
 } // namespace
+

@@ -218,6 +218,52 @@ TEST_F(TableLocate, DynamicCursorStandsOnTheNextKeyAndFirstRequeries)
     EXPECT_EQ(table.RecordCount(), 3); // counted on the server, within the range
 }
 
+TEST_F(TableLocate, DynamicCursorFindsAKeyOffItsIndexAmongAllItsRowsInItsOrder)
+{
+    // The index is COD_CLIENT; the first locate may leave the table standing
+    // past the row sought.
+    const struct
+    {
+        const char *name;
+        const char *before; // a code located first, or none
+        const char *fields;
+        QList<DbValue> key;
+        TLocateOptions options;
+        int id; // 0: not found
+    } cases[] = {
+        {"another field", nullptr, "RAZON_SOCI", {DbValue(QStringLiteral("Gamma"))}, 0, 4},
+        {"the key column", nullptr, "ID_GVA14", {DbValue(3)}, 0, 3},
+        {"before the row a locate stood on", "C40", "RAZON_SOCI", {DbValue(QStringLiteral("Alfa"))}, 0, 2},
+        {"absent", nullptr, "RAZON_SOCI", {DbValue(QStringLiteral("Omega"))}, 0, 0},
+        {"begins with", nullptr, "RAZON_SOCI", {DbValue(QStringLiteral("Ga"))}, loPartialKey, 4},
+        {"index second", nullptr, "RAZON_SOCI;COD_CLIENT", {DbValue(QStringLiteral("Beta")), DbValue(QStringLiteral("C20"))}, 0, 3},
+        {"a search as typed, on the index", nullptr, "COD_CLIENT", {DbValue(QStringLiteral("D"))}, loPartialKey, 5},
+    };
+    table.Open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        table.First();
+        if (c.before)
+            table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QString::fromLatin1(c.before)), 0);
+        const bool found = table.Locate(QString::fromLatin1(c.fields), c.key, c.options);
+        EXPECT_EQ(found, c.id != 0);
+        if (found) {
+            EXPECT_EQ(id(), c.id);
+        }
+        EXPECT_EQ(table.IndexName(), QStringLiteral("COD_CLIENT"));
+        if (c.options == 0) {
+            // Every row stays, in the index's order.
+            EXPECT_FALSE(table.OpenWithLocate());
+            EXPECT_EQ(int(table.VisibleRows().size()), 5);
+        }
+    }
+    // Without an index nothing leads it: a key the table lacks is not found.
+    table.SetIndexName(QString());
+    EXPECT_FALSE(table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QStringLiteral("C99")), 0));
+    EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QStringLiteral("C40")), 0));
+    EXPECT_EQ(id(), 4);
+}
+
 TEST_F(TableLocate, FilterPropertyIsRefusedAndTheLocalFilterWorks)
 {
     table.CursorType = ctStatic;

@@ -104,15 +104,57 @@ TEST_F(LookupOrder, AnInMemoryListIsSortedByTheChosenFieldKeepingItsRow)
     EXPECT_EQ(w->memZonas->FieldByName(u"NOMBRE")->AsString(), QStringLiteral("Norte"));
 }
 
-TEST_F(LookupOrder, DoubleClickEmptiesTheLookup)
+TEST_F(LookupOrder, TheChosenCarrierStaysWhateverTheOrder)
 {
     std::unique_ptr<TfrmPruebaLookups> w(TfrmAncestroInicialERP::Create<TfrmPruebaLookups>(nullptr));
     showActive(w.get());
-    w->cboZona->SetKeyValue(platform::db::DbValue(QStringLiteral("02")));
-    EXPECT_FALSE(w->cboZona->text().isEmpty());
-    QTest::mouseDClick(w->cboZona, Qt::LeftButton);
-    EXPECT_TRUE(w->cboZona->KeyValue().isNull());
-    EXPECT_TRUE(w->cboZona->text().isEmpty());
+    TDBLookupComboBoxMv *cbo = w->cboTransporte;
+    // Listed by name, found by code.
+    cbo->SetKeyValue(platform::db::DbValue(QStringLiteral("T02")));
+    EXPECT_EQ(cbo->text(), QStringLiteral("Fletes Pampa S.R.L."));
+    for (const char *order : {"Código", "Nombre"}) {
+        SCOPED_TRACE(order);
+        item(cbo, QString::fromUtf8(order))->trigger();
+        EXPECT_EQ(cbo->text(), QStringLiteral("Fletes Pampa S.R.L."));
+        EXPECT_EQ(toQVariant(cbo->KeyValue()), QVariant(QStringLiteral("T02")));
+        // Dropped, the list shows every carrier in that order.
+        cbo->setFocus();
+        QTest::keyClick(cbo, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(cbo->PopupList()->RowCount(), 3);
+        EXPECT_EQ(toQVariant(cbo->PopupList()->KeyValue()), QVariant(QStringLiteral("T02")));
+        QTest::keyClick(cbo->PopupList(), Qt::Key_Escape); // the open list has the keyboard
+        EXPECT_FALSE(cbo->ListVisible());
+        EXPECT_EQ(cbo->text(), QStringLiteral("Fletes Pampa S.R.L."));
+    }
+    EXPECT_EQ(w->tblTransportes->IndexName(), QStringLiteral("NOMBRE_TRA"));
+    // The user picks another carrier by the first letters of its name.
+    cbo->setFocus();
+    QTest::keyClicks(cbo, QStringLiteral("Log"));
+    QTest::keyClick(cbo, Qt::Key_Return);
+    EXPECT_EQ(toQVariant(cbo->KeyValue()), QVariant(QStringLiteral("T03")));
+    EXPECT_EQ(cbo->text(), QStringLiteral("Logística Atlántica"));
+}
+
+TEST_F(LookupOrder, DoubleClickEmptiesTheLookup)
+{
+    const struct
+    {
+        const char *name;
+        TDBLookupComboBoxMv *TfrmPruebaLookups::*combo;
+        const char *key;
+    } cases[] = {{"in-memory list", &TfrmPruebaLookups::cboZona, "02"},
+                 {"table list", &TfrmPruebaLookups::cboTransporte, "T01"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TfrmPruebaLookups> w(TfrmAncestroInicialERP::Create<TfrmPruebaLookups>(nullptr));
+        showActive(w.get());
+        TDBLookupComboBoxMv *cbo = w.get()->*c.combo;
+        cbo->SetKeyValue(platform::db::DbValue(QString::fromLatin1(c.key)));
+        EXPECT_FALSE(cbo->text().isEmpty());
+        QTest::mouseDClick(cbo, Qt::LeftButton);
+        EXPECT_TRUE(cbo->KeyValue().isNull());
+        EXPECT_TRUE(cbo->text().isEmpty());
+    }
 }
 
 } // namespace
