@@ -223,7 +223,8 @@ protected:
         for (const QString &form : {kForm, kOtra})
             for (const char *accion : kAcciones) {
                 const QString name = QString::fromLatin1(accion);
-                all << name + u'/' + form + u'=' + (form == kForm ? changed.value(name, Unchanged) : QStringLiteral("F2"));
+                all << name + u'/' + form + u'='
+                           + (form == kForm ? changed.value(name, Unchanged) : QStringLiteral("F2"));
             }
         all.sort(Qt::CaseSensitive);
         return all;
@@ -250,7 +251,8 @@ TEST_P(MixedCaseKeys, SavingUpdatesTheWindowsOwnRow)
     const QList<QMap<QString, QString>> saves = {
         {{QStringLiteral("ActOnScreenKeyboard"), QStringLiteral("Ctrl+K")}},
         {{QStringLiteral("ActAyuda"), QStringLiteral("F1")}},
-        {{QStringLiteral("actZoom"), QStringLiteral("Ctrl+Z")}, {QStringLiteral("ActAyuda"), QStringLiteral("Shift+F1")}},
+        {{QStringLiteral("actZoom"), QStringLiteral("Ctrl+Z")},
+         {QStringLiteral("ActAyuda"), QStringLiteral("Shift+F1")}},
         {{QStringLiteral("actAceptar"), QStringLiteral("Ctrl+Enter")},
          {QStringLiteral("ActOnScreenKeyboard"), QStringLiteral("Alt+K")},
          {QStringLiteral("actSalir"), QStringLiteral("Esc")}},
