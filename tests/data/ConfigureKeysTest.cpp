@@ -20,6 +20,9 @@ const QString kForm = QStringLiteral("ACCION;FORM_TfrmPrueba");
 class ConfigureKeys : public ::testing::Test
 {
 protected:
+    ConfigureKeys() = default;
+    explicit ConfigureKeys(const ErpSchema::Options &options) : erp(options) {}
+
     void row(const QString &accion, const QString &form, const QString &teclas, const QString &def)
     {
         erp.insert(QStringLiteral("TRA71"), {{QStringLiteral("ACCION"), DbValue(accion)},
@@ -180,6 +183,128 @@ TEST_F(ConfigureKeys, FailingSaveRollsBackAndLeavesTheWindowAlone)
     dm->ActualizarAccion(QStringLiteral("actGrabar"), kForm, QStringLiteral("F4"));
     EXPECT_EQ(teclas(QStringLiteral("actGrabar"), kForm), QStringLiteral("F4"));
 }
+
+// Action names whose order changes with letter case ("ActO..." sorts before
+// "actA..." byte by byte, after it folded), in two windows whose names do the
+// same; the table's texts under the ERP's case-insensitive collation or byte
+// by byte.
+class MixedCaseKeys : public ConfigureKeys, public ::testing::WithParamInterface<bool>
+{
+protected:
+    MixedCaseKeys() : ConfigureKeys(schema(GetParam())) {}
+    static ErpSchema::Options schema(bool folding)
+    {
+        ErpSchema::Options options;
+        options.foldingCollation = folding;
+        return options;
+    }
+
+    void SetUp() override
+    {
+        for (const QString &form : {kForm, kOtra})
+            for (const char *accion : kAcciones)
+                row(QString::fromLatin1(accion), form, QStringLiteral("F2"), QStringLiteral("F3"));
+    }
+    // Every row of the table as "accion/form=teclas", compared byte by byte.
+    QStringList rows()
+    {
+        QStringList all;
+        auto rs = erp.conn.OpenQuery(QStringLiteral("SELECT ACCION, FORM, TECLAS FROM TRA71"));
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            all << rs->value(0).toString() + u'/' + rs->value(1).toString() + u'=' + rs->value(2).toString();
+        all.sort(Qt::CaseSensitive);
+        return all;
+    }
+    // The table's rows with the keys given for kForm, its other rows holding
+    // Unchanged; kOtra keeps "F2".
+    QStringList expected(const QMap<QString, QString> &changed, const QString &Unchanged = QStringLiteral("F2"))
+    {
+        QStringList all;
+        for (const QString &form : {kForm, kOtra})
+            for (const char *accion : kAcciones) {
+                const QString name = QString::fromLatin1(accion);
+                all << name + u'/' + form + u'='
+                           + (form == kForm ? changed.value(name, Unchanged) : QStringLiteral("F2"));
+            }
+        all.sort(Qt::CaseSensitive);
+        return all;
+    }
+    // Saves as the shortcut editor does: every changed action written inside Grabar.
+    void save(const QMap<QString, QString> &changed)
+    {
+        TdmConfigureKeys *dm = keys.Datamodule();
+        dm->OnScrollActions = [&](QObject *) {
+            for (auto it = changed.begin(); it != changed.end(); ++it)
+                dm->ActualizarAccion(it.key(), kForm, it.value());
+        };
+        dm->Grabar();
+        dm->OnScrollActions = nullptr;
+    }
+
+    static inline const QString kOtra = QStringLiteral("ACCION;FORM_tfrmOtra");
+    static constexpr const char *kAcciones[] = {"actAceptar", "actBuscar", "ActOnScreenKeyboard", "actSalir",
+                                                "ActAyuda", "actZoom"};
+};
+
+TEST_P(MixedCaseKeys, SavingUpdatesTheWindowsOwnRow)
+{
+    const QList<QMap<QString, QString>> saves = {
+        {{QStringLiteral("ActOnScreenKeyboard"), QStringLiteral("Ctrl+K")}},
+        {{QStringLiteral("ActAyuda"), QStringLiteral("F1")}},
+        {{QStringLiteral("actZoom"), QStringLiteral("Ctrl+Z")},
+         {QStringLiteral("ActAyuda"), QStringLiteral("Shift+F1")}},
+        {{QStringLiteral("actAceptar"), QStringLiteral("Ctrl+Enter")},
+         {QStringLiteral("ActOnScreenKeyboard"), QStringLiteral("Alt+K")},
+         {QStringLiteral("actSalir"), QStringLiteral("Esc")}},
+    };
+    QMap<QString, QString> total;
+    for (const auto &changed : saves) {
+        SCOPED_TRACE(QStringList(changed.keys()).join(u',').toStdString());
+        save(changed);
+        total.insert(changed);
+        EXPECT_EQ(rows(), expected(total));
+    }
+
+    TActionList list;
+    QList<QAction *> actions;
+    for (const char *accion : kAcciones)
+        actions << action(list, accion, "F9");
+    keys.GetShortCuts({&list}, kForm);
+    for (QAction *a : actions) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        EXPECT_EQ(ShortCutToText(a->shortcut()), total.value(a->objectName(), QStringLiteral("F2")));
+    }
+}
+
+TEST_P(MixedCaseKeys, SavingOneActionAtATimeOutsideASave)
+{
+    TdmConfigureKeys *dm = keys.Datamodule();
+    QMap<QString, QString> total;
+    for (const char *accion : kAcciones) {
+        const QString name = QString::fromLatin1(accion);
+        const QString key = QStringLiteral("Ctrl+F%1").arg(total.size() + 1);
+        SCOPED_TRACE(name.toStdString());
+        dm->ActualizarAccion(name, kForm, key);
+        dm->AgregarAccion(name, kForm, QStringLiteral("F12"));
+        total.insert(name, key);
+        EXPECT_EQ(rows(), expected(total));
+    }
+}
+
+TEST_P(MixedCaseKeys, RestoringPutsTheDefaultsBackWithoutAddingRows)
+{
+    save({{QStringLiteral("ActOnScreenKeyboard"), QStringLiteral("Ctrl+K")}});
+    keys.RestaurarTeclas(kForm);
+    EXPECT_EQ(rows(), expected({}, QStringLiteral("F3")));
+    // A save after the restore still finds the rows.
+    const QMap<QString, QString> changed = {{QStringLiteral("ActAyuda"), QStringLiteral("F1")},
+                                            {QStringLiteral("actBuscar"), QStringLiteral("Ctrl+B")}};
+    save(changed);
+    EXPECT_EQ(rows(), expected(changed, QStringLiteral("F3")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Collations, MixedCaseKeys, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "Folded" : "Binary"; });
 
 class ArticleKeys : public ConfigureKeys
 {

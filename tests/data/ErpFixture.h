@@ -14,10 +14,10 @@ class ErpFixture : public TDataContext
 public:
     static QString name() { return QStringLiteral("dbParams"); }
 
-    ErpFixture()
+    explicit ErpFixture(const ErpSchema::Options &options = {})
     {
         file = dir.file(QStringLiteral("erp.db"));
-        ErpSchema::Create(file);
+        ErpSchema::Create(file, options);
         conn.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + file);
         conn.SetDatabaseName(name());
         conn.Open();
