@@ -1,7 +1,6 @@
 #include "UfrmAncestroProcesoERP.h"
 
 #include "uDxStatusBar.h"
-#include "ufrmAncestroConsultas.h"
 
 #include "app/UInitApplication.h"
 #include "app/uMirvaMessage.h"
@@ -27,8 +26,6 @@ using platform::db::dsInsert;
 
 namespace {
 
-const QString kSaveFailed = QStringLiteral("Fallo la grabación en el INI de la barra de botones.");
-
 class LogStep
 {
 public:
@@ -44,12 +41,6 @@ public:
 private:
     QString m_text;
 };
-
-void nombrarBoton(QToolBar *bar, QAction *action, const char *name)
-{
-    if (QWidget *w = bar->widgetForAction(action))
-        w->setObjectName(QString::fromLatin1(name));
-}
 
 // Runs Work, then End, also when Work raises.
 template <class W, class E>
@@ -72,34 +63,25 @@ TfrmAncestroProcesoERP::TfrmAncestroProcesoERP(QWidget *AOwner) : TfrmAncestroIn
     MostrarTecladoAlIniciar = false;
     setWindowTitle(QStringLiteral("AncestroProceso"));
 
-    BtnAuxiliar = new QPushButton(QStringLiteral("BtnAuxiliar"), cxTabCtrlMain);
-    BtnAuxiliar->setObjectName(QStringLiteral("BtnAuxiliar"));
-    BtnAuxiliar->setFocusPolicy(Qt::ClickFocus);
-    BtnAuxiliar->setGeometry(0, 0, 0, 0);
+    BtnAuxiliar = CrearBotonAuxiliar();
 
-    auto make = [this](const char *name, const QString &caption, const QString &hint, const QKeySequence &key,
-                       int image) {
-        auto *a = new TFormAction(actLst, QString::fromLatin1(name), caption, hint, key, image);
-        addAction(a);
-        return a;
-    };
-    actEliminar = make("actEliminar", QStringLiteral("Eliminar"), QString(), QKeySequence(Qt::CTRL | Qt::Key_E), 13);
-    actBuscar = make("actBuscar", QStringLiteral("Buscar"), QString(), QKeySequence(Qt::CTRL | Qt::Key_B), 12);
-    actNuevo = make("actNuevo", QStringLiteral("Nuevo"), QString(), QKeySequence(Qt::CTRL | Qt::Key_N), 10);
-    actFirst = make("actFirst", QStringLiteral("Primer registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F9), 14);
-    actPrior = make("actPrior", QStringLiteral("Registro anterior"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F10), 15);
-    actNext = make("actNext", QStringLiteral("Siguiente registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F11), 16);
-    actLast = make("actLast", QStringLiteral("Último registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F12), 17);
-    actSalir = make("actSalir", QStringLiteral("Salir"), QString(), QKeySequence(Qt::ALT | Qt::Key_F4), 24);
-    actImprimir = make("actImprimir", QStringLiteral("Imprimir"), QString(), QKeySequence(Qt::CTRL | Qt::Key_I), 18);
+    actEliminar = NuevaAccion("actEliminar", QStringLiteral("Eliminar"), QString(), QKeySequence(Qt::CTRL | Qt::Key_E), 13);
+    actBuscar = NuevaAccion("actBuscar", QStringLiteral("Buscar"), QString(), QKeySequence(Qt::CTRL | Qt::Key_B), 12);
+    actNuevo = NuevaAccion("actNuevo", QStringLiteral("Nuevo"), QString(), QKeySequence(Qt::CTRL | Qt::Key_N), 10);
+    actFirst = NuevaAccion("actFirst", QStringLiteral("Primer registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F9), 14);
+    actPrior = NuevaAccion("actPrior", QStringLiteral("Registro anterior"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F10), 15);
+    actNext = NuevaAccion("actNext", QStringLiteral("Siguiente registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F11), 16);
+    actLast = NuevaAccion("actLast", QStringLiteral("Último registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F12), 17);
+    actSalir = NuevaAccion("actSalir", QStringLiteral("Salir"), QString(), QKeySequence(Qt::ALT | Qt::Key_F4), 24);
+    actImprimir = NuevaAccion("actImprimir", QStringLiteral("Imprimir"), QString(), QKeySequence(Qt::CTRL | Qt::Key_I), 18);
     actImprimir->setVisible(false);
-    actActualizar = make("actActualizar", QStringLiteral("Actualizar"), QStringLiteral("Actualizar datos"),
+    actActualizar = NuevaAccion("actActualizar", QStringLiteral("Actualizar"), QStringLiteral("Actualizar datos"),
                          QKeySequence(Qt::Key_F5), 11);
-    actVerItemMenu = make("actVerItemMenu", QStringLiteral("&Ver"), QString(), QKeySequence(), -1);
+    actVerItemMenu = NuevaAccion("actVerItemMenu", QStringLiteral("&Ver"), QString(), QKeySequence(), -1);
     actVerItemMenu->SetTag(1);
-    actConfigItemMenu = make("actConfigItemMenu", QStringLiteral("&Configuración"), QString(), QKeySequence(), -1);
+    actConfigItemMenu = NuevaAccion("actConfigItemMenu", QStringLiteral("&Configuración"), QString(), QKeySequence(), -1);
     actConfigItemMenu->SetTag(1);
-    actEditar = make("actEditar", QStringLiteral("Editar"), QString(), QKeySequence(), 75);
+    actEditar = NuevaAccion("actEditar", QStringLiteral("Editar"), QString(), QKeySequence(), 75);
     actEditar->setVisible(false);
 
     ActAceptar->OnExecute = [this](QAction *a) { ActAceptarExecute(a); };
@@ -139,19 +121,13 @@ TfrmAncestroProcesoERP::TfrmAncestroProcesoERP(QWidget *AOwner) : TfrmAncestroIn
     ActPopUp->SetImageIndex(51);
 
     // The bars.
-    dxBarManager1 = new TdxBarManager(this);
-    dxBarManager1->setObjectName(QStringLiteral("dxBarManager1"));
-    dxBarManager1->Categories = {QStringLiteral("Archivo"), QStringLiteral("Ver"), QStringLiteral("Menus"),
-                                 QStringLiteral("Ayuda"), QStringLiteral("Configuracion")};
+    dxBarManager1 = CrearBarManager({QStringLiteral("Archivo"), QStringLiteral("Ver"), QStringLiteral("Menus"),
+                                     QStringLiteral("Ayuda"), QStringLiteral("Configuracion")});
     dxBarManager1->OnHideCustomizingForm = [this] { dxBarManager1HideCustomizingForm(); };
 
-    dxBarManager1Bar1 = menuBar();
-    dxBarManager1Bar1->setObjectName(QStringLiteral("dxBarManager1Bar1"));
-    dxBarManager1Bar1->setWindowTitle(QStringLiteral("Main Menu"));
-    dxBarManager1Bar1->setFont(QFont(QStringLiteral("Segoe UI")));
+    dxBarManager1Bar1 = CrearMenuPrincipal();
 
-    Archivo1 = dxBarManager1Bar1->addMenu(QStringLiteral("&Archivo"));
-    Archivo1->setObjectName(QStringLiteral("Archivo1"));
+    Archivo1 = AgregarMenu(dxBarManager1Bar1, QStringLiteral("&Archivo"), "Archivo1");
     Archivo1->addAction(ActAceptar);
     Archivo1->addAction(actCancelar);
     Archivo1->addAction(actActualizar);
@@ -159,8 +135,7 @@ TfrmAncestroProcesoERP::TfrmAncestroProcesoERP(QWidget *AOwner) : TfrmAncestroIn
     Archivo1->addAction(actImprimir);
     Archivo1->addAction(actSalir);
 
-    Ver1 = dxBarManager1Bar1->addMenu(actVerItemMenu->text());
-    Ver1->setObjectName(QStringLiteral("Ver1"));
+    Ver1 = AgregarMenu(dxBarManager1Bar1, actVerItemMenu->text(), "Ver1");
     Ver1->addAction(actBuscar);
     Ver1->addAction(actFirst);
     Ver1->addAction(actPrior);
@@ -174,18 +149,13 @@ TfrmAncestroProcesoERP::TfrmAncestroProcesoERP(QWidget *AOwner) : TfrmAncestroIn
     Ver1->addAction(ActOnScreenNumPad);
     Ver1->addAction(ActOnScreenKeyboard);
 
-    dxBarConfig = dxBarManager1Bar1->addMenu(actConfigItemMenu->text());
-    dxBarConfig->setObjectName(QStringLiteral("dxBarConfig"));
+    dxBarConfig = AgregarMenu(dxBarManager1Bar1, actConfigItemMenu->text(), "dxBarConfig");
     dxBarConfig->addAction(actConfigurarTeclas);
 
-    Ayuda1 = dxBarManager1Bar1->addMenu(actAyuda->text());
-    Ayuda1->setObjectName(QStringLiteral("Ayuda1"));
+    Ayuda1 = AgregarMenu(dxBarManager1Bar1, actAyuda->text(), "Ayuda1");
     Ayuda1->addAction(actAyuda);
 
-    dxBarManager1Bar2 = new QToolBar(QStringLiteral("Utiles"), this);
-    dxBarManager1Bar2->setObjectName(QStringLiteral("dxBarManager1Bar2"));
-    dxBarManager1Bar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    addToolBar(Qt::TopToolBarArea, dxBarManager1Bar2);
+    dxBarManager1Bar2 = CrearBarraUtiles();
     QToolBar *b = dxBarManager1Bar2;
     b->addAction(ActAceptar);
     b->addAction(actCancelar);
@@ -210,32 +180,26 @@ TfrmAncestroProcesoERP::TfrmAncestroProcesoERP(QWidget *AOwner) : TfrmAncestroIn
     b->addAction(actConfigurarTeclas);
     b->addAction(actAyuda);
     b->addAction(actSalir);
-    nombrarBoton(b, ActAceptar, "Aceptar1");
-    nombrarBoton(b, actCancelar, "Cancelar1");
-    nombrarBoton(b, actActualizar, "Actualizar1");
-    nombrarBoton(b, actNuevo, "Nuevo1");
-    nombrarBoton(b, actEliminar, "Eliminar1");
-    nombrarBoton(b, actEditar, "Editar");
-    nombrarBoton(b, actBuscar, "itmBuscar");
-    nombrarBoton(b, actFirst, "Primerregistro1");
-    nombrarBoton(b, actPrior, "Registroanterior1");
-    nombrarBoton(b, actNext, "Siguienteregistro1");
-    nombrarBoton(b, actLast, "ltimoregistro1");
-    nombrarBoton(b, actImprimir, "Imprimir1");
-    nombrarBoton(b, ActPopUp, "PopUp");
-    nombrarBoton(b, ActOnScreenNumPad, "TecladoNumerico");
-    nombrarBoton(b, ActOnScreenKeyboard, "TecladoAlfanumerico");
-    nombrarBoton(b, actConfigurarTeclas, "dxTeclas");
-    nombrarBoton(b, actAyuda, "itmAyuda");
-    nombrarBoton(b, actSalir, "Salir1");
+    NombrarBoton(b, ActAceptar, "Aceptar1");
+    NombrarBoton(b, actCancelar, "Cancelar1");
+    NombrarBoton(b, actActualizar, "Actualizar1");
+    NombrarBoton(b, actNuevo, "Nuevo1");
+    NombrarBoton(b, actEliminar, "Eliminar1");
+    NombrarBoton(b, actEditar, "Editar");
+    NombrarBoton(b, actBuscar, "itmBuscar");
+    NombrarBoton(b, actFirst, "Primerregistro1");
+    NombrarBoton(b, actPrior, "Registroanterior1");
+    NombrarBoton(b, actNext, "Siguienteregistro1");
+    NombrarBoton(b, actLast, "ltimoregistro1");
+    NombrarBoton(b, actImprimir, "Imprimir1");
+    NombrarBoton(b, ActPopUp, "PopUp");
+    NombrarBoton(b, ActOnScreenNumPad, "TecladoNumerico");
+    NombrarBoton(b, ActOnScreenKeyboard, "TecladoAlfanumerico");
+    NombrarBoton(b, actConfigurarTeclas, "dxTeclas");
+    NombrarBoton(b, actAyuda, "itmAyuda");
+    NombrarBoton(b, actSalir, "Salir1");
 
-    dxStatusBarMain = new TdxStatusBar(this);
-    dxStatusBarMain->setObjectName(QStringLiteral("dxStatusBarMain"));
-    setStatusBar(dxStatusBarMain);
-    dxStatusBarMain->AddPanel(150, 0);
-    dxStatusBarMain->AddPanel(200, 1);
-    dxStatusBarMain->AddPanel(120, 3);
-    dxStatusBarMain->AddPanel(100, 2);
+    dxStatusBarMain = CrearBarraEstado("dxStatusBarMain", {{150, 0}, {200, 1}, {120, 3}, {100, 2}});
 }
 
 TfrmAncestroProcesoERP::~TfrmAncestroProcesoERP() = default;
@@ -279,10 +243,7 @@ void TfrmAncestroProcesoERP::FormCreate()
 
 void TfrmAncestroProcesoERP::ElegirImagenesBarras()
 {
-    const bool large = dxBarManager1->LargeIcons;
-    actLst->SetImages(large ? FImgLstTbLargeIcon : FImageList1);
-    const int size = large ? 32 : 16;
-    dxBarManager1Bar2->setIconSize(QSize(size, size));
+    UsarImagenesBarras(dxBarManager1, FImageList1, FImgLstTbLargeIcon, dxBarManager1Bar2);
 }
 
 bool TfrmAncestroProcesoERP::TieneEnlacesVisibles(const QMenu *Menu)
@@ -317,33 +278,12 @@ void TfrmAncestroProcesoERP::FormClose()
 
 void TfrmAncestroProcesoERP::GrabarToolbar()
 {
-    // A layout that cannot be written must never keep the window open.
-    QString why;
-    if (!dxBarManager1->SaveToIniFile(&why))
-        TManagedLogFile::Write(ltError, kSaveFailed + QStringLiteral(" (") + why + QLatin1Char(')'));
+    GrabarBarras(dxBarManager1);
 }
 
 void TfrmAncestroProcesoERP::DoShow()
 {
-    if (FcreateFail) {
-        CerrarDiferido();
-        return;
-    }
-    try {
-        MostrarFormulario();
-    } catch (const EAbort &) {
-        CerrarDiferido();
-    } catch (const std::exception &e) {
-        QString text;
-        TranslateExc(e, text);
-        MirvaMessageBox(text + QStringLiteral(" No se pudo realizar la acción solicitada."),
-                        TInitApp::ApplicationTitle(), MB_OK);
-        CerrarDiferido();
-    } catch (...) {
-        MirvaMessageBox(QStringLiteral(" No se pudo realizar la acción solicitada."), TInitApp::ApplicationTitle(),
-                        MB_OK);
-        CerrarDiferido();
-    }
+    MostrarCerrandoAnteFalla(FcreateFail);
 }
 
 void TfrmAncestroProcesoERP::AbrirConfiguracionTeclas(bool Sistema)

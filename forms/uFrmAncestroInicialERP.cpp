@@ -26,6 +26,7 @@
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvWriteToLog.h"
 #include "platform/remoting/WindowMessages.h"
+#include "platform/text/IniFile.h"
 #include "platform/ui/ApplicationShell.h"
 #include "platform/win/CommandLine.h"
 #include "platform/win/Installation.h"
@@ -40,6 +41,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -48,6 +50,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -2001,4 +2004,165 @@ void TfrmAncestroInicialERP::GrabarConfigTeclado()
         names << name;
     }
     ru->WriteString(folder, ini, main, QStringLiteral("OverridenKeyboardPositions"), names.join(QLatin1Char(';')), ptHKCU);
+}
+
+// ---------------------------------------------------------------------------
+// Bar layout
+
+namespace {
+
+const QString kLayoutSection = QStringLiteral("Barras");
+const QString kSaveFailed = QStringLiteral("Fallo la grabación en el INI de la barra de botones.");
+
+} // namespace
+
+TdxBarManager::TdxBarManager(QMainWindow *AForm) : QObject(AForm), FForm(AForm) {}
+
+bool TdxBarManager::SaveToIniFile(QString *Error)
+{
+    auto fail = [Error](const QString &why) {
+        if (Error)
+            *Error = why;
+        return false;
+    };
+    if (IniFileName.isEmpty())
+        return fail(QStringLiteral("sin archivo"));
+    const QFileInfo info(IniFileName);
+    if (!QDir().mkpath(info.absolutePath()))
+        return fail(QStringLiteral("no se pudo crear la carpeta ") + info.absolutePath());
+    platform::text::IniFile ini(IniFileName);
+    const QString state = QString::fromLatin1(FForm->saveState().toBase64());
+    if (!ini.writeString(kLayoutSection, QStringLiteral("Estado"), state)
+        || !ini.writeBool(kLayoutSection, QStringLiteral("IconosGrandes"), LargeIcons))
+        return fail(QStringLiteral("no se pudo escribir ") + IniFileName);
+    return true;
+}
+
+bool TdxBarManager::LoadFromIniFile()
+{
+    if (IniFileName.isEmpty() || !QFileInfo::exists(IniFileName))
+        return false;
+    platform::text::IniFile ini(IniFileName);
+    const QByteArray state = QByteArray::fromBase64(ini.readString(kLayoutSection, QStringLiteral("Estado"), QString()).toLatin1());
+    LargeIcons = ini.readBool(kLayoutSection, QStringLiteral("IconosGrandes"), false);
+    if (state.isEmpty())
+        return false;
+    return FForm->restoreState(state);
+}
+
+void TdxBarManager::HideCustomizingForm()
+{
+    if (OnHideCustomizingForm)
+        OnHideCustomizingForm();
+}
+
+// ---------------------------------------------------------------------------
+// Parts of the ancestor windows with bars
+
+QPushButton *TfrmAncestroInicialERP::CrearBotonAuxiliar()
+{
+    auto *button = new QPushButton(QStringLiteral("BtnAuxiliar"), cxTabCtrlMain);
+    button->setObjectName(QStringLiteral("BtnAuxiliar"));
+    button->setFocusPolicy(Qt::ClickFocus);
+    button->setGeometry(0, 0, 0, 0);
+    return button;
+}
+
+TFormAction *TfrmAncestroInicialERP::NuevaAccion(const char *Name, const QString &Caption, const QString &Hint,
+                                                 const QKeySequence &Key, int Image)
+{
+    auto *a = new TFormAction(actLst, QString::fromLatin1(Name), Caption, Hint, Key, Image);
+    addAction(a);
+    return a;
+}
+
+TdxBarManager *TfrmAncestroInicialERP::CrearBarManager(const QStringList &Categories)
+{
+    auto *manager = new TdxBarManager(this);
+    manager->setObjectName(QStringLiteral("dxBarManager1"));
+    manager->Categories = Categories;
+    return manager;
+}
+
+QMenuBar *TfrmAncestroInicialERP::CrearMenuPrincipal()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
+    bar->setWindowTitle(QStringLiteral("Main Menu"));
+    bar->setFont(QFont(QStringLiteral("Segoe UI")));
+    return bar;
+}
+
+QMenu *TfrmAncestroInicialERP::AgregarMenu(QMenuBar *Bar, const QString &Caption, const char *Name)
+{
+    QMenu *menu = Bar->addMenu(Caption);
+    menu->setObjectName(QString::fromLatin1(Name));
+    return menu;
+}
+
+QToolBar *TfrmAncestroInicialERP::CrearBarraUtiles()
+{
+    auto *bar = new QToolBar(QStringLiteral("Utiles"), this);
+    bar->setObjectName(QStringLiteral("dxBarManager1Bar2"));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
+}
+
+void TfrmAncestroInicialERP::NombrarBoton(QToolBar *Bar, QAction *Action, const char *Name)
+{
+    if (QWidget *w = Bar->widgetForAction(Action))
+        w->setObjectName(QString::fromLatin1(Name));
+}
+
+TdxStatusBar *TfrmAncestroInicialERP::CrearBarraEstado(const char *Name,
+                                                       std::initializer_list<std::pair<int, int>> Paneles)
+{
+    auto *bar = new TdxStatusBar(this);
+    bar->setObjectName(QString::fromLatin1(Name));
+    setStatusBar(bar);
+    for (const auto &[width, image] : Paneles)
+        bar->AddPanel(width, image);
+    return bar;
+}
+
+void TfrmAncestroInicialERP::UsarImagenesBarras(const TdxBarManager *Manager, TImageList *Chicas, TImageList *Grandes,
+                                                QToolBar *Bar)
+{
+    const bool large = Manager->LargeIcons;
+    actLst->SetImages(large ? Grandes : Chicas);
+    const int size = large ? 32 : 16;
+    Bar->setIconSize(QSize(size, size));
+}
+
+void TfrmAncestroInicialERP::GrabarBarras(TdxBarManager *Manager)
+{
+    // A layout that cannot be written must never keep the window open.
+    QString why;
+    if (!Manager->SaveToIniFile(&why))
+        TManagedLogFile::Write(ltError, kSaveFailed + QStringLiteral(" (") + why + QLatin1Char(')'));
+}
+
+void TfrmAncestroInicialERP::MostrarCerrandoAnteFalla(bool FallaAlCrear)
+{
+    if (FallaAlCrear) {
+        CerrarDiferido();
+        return;
+    }
+    try {
+        MostrarFormulario();
+    } catch (const EAbort &) {
+        // An abort is not reported; the window that could not show closes.
+        CerrarDiferido();
+    } catch (const std::exception &e) {
+        QString text;
+        TranslateExc(e, text);
+        MirvaMessageBox(text + QStringLiteral(" No se pudo realizar la acción solicitada."),
+                        TInitApp::ApplicationTitle(), MB_OK);
+        CerrarDiferido();
+    } catch (...) {
+        MirvaMessageBox(QStringLiteral(" No se pudo realizar la acción solicitada."), TInitApp::ApplicationTitle(),
+                        MB_OK);
+        CerrarDiferido();
+    }
 }

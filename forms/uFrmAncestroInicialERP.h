@@ -43,6 +43,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -50,6 +52,7 @@ class QEventLoop;
 class QFrame;
 class QMenu;
 class QMenuBar;
+class QPushButton;
 class QStatusBar;
 class QToolBar;
 class QVBoxLayout;
@@ -58,6 +61,7 @@ class TCB4DataBaseMV;
 class TThreadedSplash;
 class TfrmMirvaSplash;
 class TImageList;
+class TdxStatusBar;
 class TDBLookupComboBoxMv;
 
 // A reusable part of a window (a frame): the walk at the first show goes
@@ -101,6 +105,32 @@ struct TPointClass
 
 // One managed-log line of kind ltMsg: A | B, then | C when C is not empty.
 void WriteMessageLog(const QString &A, const QString &B, const QString &C);
+
+// The bars' layout of one window, kept per user in a file of ours: the
+// window's tool bars (place, order, visibility) and the icon size.
+class TdxBarManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TdxBarManager(QMainWindow *AForm);
+
+    QString IniFileName;
+    bool LargeIcons = false;
+    QStringList Categories;
+
+    // Writes the layout; false (and why, in Error) when it cannot be written.
+    bool SaveToIniFile(QString *Error = nullptr);
+    // Puts back a stored layout; false when there is none or it is unreadable
+    // (the bars keep their design-time layout).
+    bool LoadFromIniFile();
+
+    // Run when the user ends customising the bars.
+    std::function<void()> OnHideCustomizingForm;
+    void HideCustomizingForm();
+
+private:
+    QMainWindow *FForm;
+};
 
 class TfrmAncestroInicialERP : public QMainWindow
 {
@@ -321,6 +351,30 @@ protected:
     void MostrarFormulario();
     void FallaAlMostrar(const std::exception &e);
     void AfterConstruction();
+
+    // ---- parts the ancestor windows with bars build alike ----
+    // The hidden button that takes the focus to commit the active editor.
+    QPushButton *CrearBotonAuxiliar();
+    // An action of actLst that the window also answers to.
+    TFormAction *NuevaAccion(const char *Name, const QString &Caption, const QString &Hint, const QKeySequence &Key,
+                             int Image);
+    TdxBarManager *CrearBarManager(const QStringList &Categories);
+    // The window's menu bar as the "Main Menu" of the layout.
+    QMenuBar *CrearMenuPrincipal();
+    static QMenu *AgregarMenu(QMenuBar *Bar, const QString &Caption, const char *Name);
+    // The "Utiles" tool bar, docked at the top.
+    QToolBar *CrearBarraUtiles();
+    // Names the button that shows Action on Bar.
+    static void NombrarBoton(QToolBar *Bar, QAction *Action, const char *Name);
+    // The status bar with its panels, each a width and an image index.
+    TdxStatusBar *CrearBarraEstado(const char *Name, std::initializer_list<std::pair<int, int>> Paneles);
+    // The pictures of the actions and of Bar by the layout's icon size.
+    void UsarImagenesBarras(const TdxBarManager *Manager, TImageList *Chicas, TImageList *Grandes, QToolBar *Bar);
+    // Saves the bar layout; a failure is logged and never stops the close.
+    void GrabarBarras(TdxBarManager *Manager);
+    // The show of a window with bars: one whose creation failed, or whose
+    // show raised, reports it (an abort silently) and closes.
+    void MostrarCerrandoAnteFalla(bool FallaAlCrear);
 
     // ---- handlers ----
     virtual void FormCreate();

@@ -27,62 +27,6 @@
 
 using platform::ui::ApplicationShell;
 
-namespace {
-
-const QString kLayoutSection = QStringLiteral("Barras");
-const QString kSaveFailed = QStringLiteral("Fallo la grabación en el INI de la barra de botones.");
-
-void nombrarBoton(QToolBar *bar, QAction *action, const char *name)
-{
-    if (QWidget *w = bar->widgetForAction(action))
-        w->setObjectName(QString::fromLatin1(name));
-}
-
-} // namespace
-
-// ---------------------------------------------------------------------------
-// Bar layout
-
-TdxBarManager::TdxBarManager(QMainWindow *AForm) : QObject(AForm), FForm(AForm) {}
-
-bool TdxBarManager::SaveToIniFile(QString *Error)
-{
-    auto fail = [Error](const QString &why) {
-        if (Error)
-            *Error = why;
-        return false;
-    };
-    if (IniFileName.isEmpty())
-        return fail(QStringLiteral("sin archivo"));
-    const QFileInfo info(IniFileName);
-    if (!QDir().mkpath(info.absolutePath()))
-        return fail(QStringLiteral("no se pudo crear la carpeta ") + info.absolutePath());
-    platform::text::IniFile ini(IniFileName);
-    const QString state = QString::fromLatin1(FForm->saveState().toBase64());
-    if (!ini.writeString(kLayoutSection, QStringLiteral("Estado"), state)
-        || !ini.writeBool(kLayoutSection, QStringLiteral("IconosGrandes"), LargeIcons))
-        return fail(QStringLiteral("no se pudo escribir ") + IniFileName);
-    return true;
-}
-
-bool TdxBarManager::LoadFromIniFile()
-{
-    if (IniFileName.isEmpty() || !QFileInfo::exists(IniFileName))
-        return false;
-    platform::text::IniFile ini(IniFileName);
-    const QByteArray state = QByteArray::fromBase64(ini.readString(kLayoutSection, QStringLiteral("Estado"), QString()).toLatin1());
-    LargeIcons = ini.readBool(kLayoutSection, QStringLiteral("IconosGrandes"), false);
-    if (state.isEmpty())
-        return false;
-    return FForm->restoreState(state);
-}
-
-void TdxBarManager::HideCustomizingForm()
-{
-    if (OnHideCustomizingForm)
-        OnHideCustomizingForm();
-}
-
 // ---------------------------------------------------------------------------
 // The window
 
@@ -91,30 +35,21 @@ TfrmAncestroConsultas::TfrmAncestroConsultas(QWidget *AOwner) : TfrmAncestroInic
     FcreateFail = false;
     setWindowTitle(QStringLiteral("AncestroConsultas"));
 
-    BtnAuxiliar = new QPushButton(QStringLiteral("BtnAuxiliar"), cxTabCtrlMain);
-    BtnAuxiliar->setObjectName(QStringLiteral("BtnAuxiliar"));
-    BtnAuxiliar->setFocusPolicy(Qt::ClickFocus);
-    BtnAuxiliar->setGeometry(0, 0, 0, 0);
+    BtnAuxiliar = CrearBotonAuxiliar();
 
-    auto make = [this](const char *name, const QString &caption, const QString &hint, const QKeySequence &key,
-                       int image) {
-        auto *a = new TFormAction(actLst, QString::fromLatin1(name), caption, hint, key, image);
-        addAction(a);
-        return a;
-    };
-    actFirst = make("actFirst", QStringLiteral("Primer registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F9), 5);
-    actPrior = make("actPrior", QStringLiteral("Registro anterior"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F10), 6);
-    actNext = make("actNext", QStringLiteral("Siguiente registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F11), 7);
-    actLast = make("actLast", QStringLiteral("Último registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F12), 8);
-    actImprimir = make("actImprimir", QStringLiteral("Imprimir"), QString(), QKeySequence(Qt::CTRL | Qt::Key_I), 10);
-    actActualizar = make("actActualizar", QStringLiteral("Actualizar"), QStringLiteral("Actualizar datos"),
-                         QKeySequence(Qt::Key_F5), 4);
-    actVerItemMenu = make("actVerItemMenu", QStringLiteral("&Ver"), QString(), QKeySequence(), -1);
+    actFirst = NuevaAccion("actFirst", QStringLiteral("Primer registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F9), 5);
+    actPrior = NuevaAccion("actPrior", QStringLiteral("Registro anterior"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F10), 6);
+    actNext = NuevaAccion("actNext", QStringLiteral("Siguiente registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F11), 7);
+    actLast = NuevaAccion("actLast", QStringLiteral("Último registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F12), 8);
+    actImprimir = NuevaAccion("actImprimir", QStringLiteral("Imprimir"), QString(), QKeySequence(Qt::CTRL | Qt::Key_I), 10);
+    actActualizar = NuevaAccion("actActualizar", QStringLiteral("Actualizar"), QStringLiteral("Actualizar datos"),
+                                QKeySequence(Qt::Key_F5), 4);
+    actVerItemMenu = NuevaAccion("actVerItemMenu", QStringLiteral("&Ver"), QString(), QKeySequence(), -1);
     actVerItemMenu->SetTag(1);
-    actConfigItemMenu = make("actConfigItemMenu", QStringLiteral("&Configuración"), QString(), QKeySequence(), -1);
+    actConfigItemMenu = NuevaAccion("actConfigItemMenu", QStringLiteral("&Configuración"), QString(), QKeySequence(), -1);
     actConfigItemMenu->SetTag(1);
-    ActPerfil = make("ActPerfil", QStringLiteral("Perfil"), QStringLiteral("Seleccionar perfil"), QKeySequence(), 13);
-    ActConfigConsulta = make("ActConfigConsulta", QStringLiteral("Parámetros"), QString(), QKeySequence(), 12);
+    ActPerfil = NuevaAccion("ActPerfil", QStringLiteral("Perfil"), QStringLiteral("Seleccionar perfil"), QKeySequence(), 13);
+    ActConfigConsulta = NuevaAccion("ActConfigConsulta", QStringLiteral("Parámetros"), QString(), QKeySequence(), 12);
 
     actFirst->OnExecute = [this](QAction *) { actFirstExecute(); };
     actFirst->OnUpdate = [this](QAction *a) { actFirstUpdate(a); };
@@ -141,19 +76,13 @@ TfrmAncestroConsultas::TfrmAncestroConsultas(QWidget *AOwner) : TfrmAncestroInic
     actAyuda->SetImageIndex(11);
 
     // The bars.
-    dxBarManager1 = new TdxBarManager(this);
-    dxBarManager1->setObjectName(QStringLiteral("dxBarManager1"));
-    dxBarManager1->Categories = {QStringLiteral("Ver"), QStringLiteral("Menus"), QStringLiteral("Ayuda"),
-                                 QStringLiteral("Configuracion"), QStringLiteral("Perfil")};
+    dxBarManager1 = CrearBarManager({QStringLiteral("Ver"), QStringLiteral("Menus"), QStringLiteral("Ayuda"),
+                                     QStringLiteral("Configuracion"), QStringLiteral("Perfil")});
     dxBarManager1->OnHideCustomizingForm = [this] { dxBarManager1HideCustomizingForm(); };
 
-    dxBarManager1Bar1 = menuBar();
-    dxBarManager1Bar1->setObjectName(QStringLiteral("dxBarManager1Bar1"));
-    dxBarManager1Bar1->setWindowTitle(QStringLiteral("Main Menu"));
-    dxBarManager1Bar1->setFont(QFont(QStringLiteral("Segoe UI")));
+    dxBarManager1Bar1 = CrearMenuPrincipal();
 
-    Ver1 = dxBarManager1Bar1->addMenu(actVerItemMenu->text());
-    Ver1->setObjectName(QStringLiteral("Ver1"));
+    Ver1 = AgregarMenu(dxBarManager1Bar1, actVerItemMenu->text(), "Ver1");
     Ver1->addAction(actFirst);
     Ver1->addAction(actPrior);
     Ver1->addAction(actNext);
@@ -162,24 +91,18 @@ TfrmAncestroConsultas::TfrmAncestroConsultas(QWidget *AOwner) : TfrmAncestroInic
     Ver1->addAction(actActualizar);
     actVerItemMenu->setMenu(Ver1);
 
-    dxBarConfig = dxBarManager1Bar1->addMenu(actConfigItemMenu->text());
-    dxBarConfig->setObjectName(QStringLiteral("dxBarConfig"));
+    dxBarConfig = AgregarMenu(dxBarManager1Bar1, actConfigItemMenu->text(), "dxBarConfig");
     dxBarConfig->addAction(actConfigurarTeclas);
     dxBarConfig->addAction(ActConfigConsulta);
     actConfigItemMenu->setMenu(dxBarConfig);
 
-    dxBarSubItemPerfil = dxBarManager1Bar1->addMenu(QStringLiteral("&Perfil"));
-    dxBarSubItemPerfil->setObjectName(QStringLiteral("dxBarSubItemPerfil"));
+    dxBarSubItemPerfil = AgregarMenu(dxBarManager1Bar1, QStringLiteral("&Perfil"), "dxBarSubItemPerfil");
     dxBarSubItemPerfil->addAction(ActPerfil);
 
-    Ayuda1 = dxBarManager1Bar1->addMenu(actAyuda->text());
-    Ayuda1->setObjectName(QStringLiteral("Ayuda1"));
+    Ayuda1 = AgregarMenu(dxBarManager1Bar1, actAyuda->text(), "Ayuda1");
     Ayuda1->addAction(actAyuda);
 
-    dxBarManager1Bar2 = new QToolBar(QStringLiteral("Utiles"), this);
-    dxBarManager1Bar2->setObjectName(QStringLiteral("dxBarManager1Bar2"));
-    dxBarManager1Bar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    addToolBar(Qt::TopToolBarArea, dxBarManager1Bar2);
+    dxBarManager1Bar2 = CrearBarraUtiles();
     dxBarManager1Bar2->addAction(actActualizar);
     dxBarManager1Bar2->addSeparator();
     dxBarManager1Bar2->addAction(actFirst);
@@ -192,23 +115,17 @@ TfrmAncestroConsultas::TfrmAncestroConsultas(QWidget *AOwner) : TfrmAncestroInic
     dxBarManager1Bar2->addAction(ActPerfil);
     dxBarManager1Bar2->addSeparator();
     dxBarManager1Bar2->addAction(actAyuda);
-    nombrarBoton(dxBarManager1Bar2, actActualizar, "Actualizar1");
-    nombrarBoton(dxBarManager1Bar2, actFirst, "Primerregistro1");
-    nombrarBoton(dxBarManager1Bar2, actPrior, "Registroanterior1");
-    nombrarBoton(dxBarManager1Bar2, actNext, "Siguienteregistro1");
-    nombrarBoton(dxBarManager1Bar2, actLast, "ltimoregistro1");
-    nombrarBoton(dxBarManager1Bar2, actImprimir, "Imprimir1");
-    nombrarBoton(dxBarManager1Bar2, ActConfigConsulta, "dxBarButtonConfigConsulta");
-    nombrarBoton(dxBarManager1Bar2, ActPerfil, "dxBarButtonPerfil");
-    nombrarBoton(dxBarManager1Bar2, actAyuda, "itmAyuda");
+    NombrarBoton(dxBarManager1Bar2, actActualizar, "Actualizar1");
+    NombrarBoton(dxBarManager1Bar2, actFirst, "Primerregistro1");
+    NombrarBoton(dxBarManager1Bar2, actPrior, "Registroanterior1");
+    NombrarBoton(dxBarManager1Bar2, actNext, "Siguienteregistro1");
+    NombrarBoton(dxBarManager1Bar2, actLast, "ltimoregistro1");
+    NombrarBoton(dxBarManager1Bar2, actImprimir, "Imprimir1");
+    NombrarBoton(dxBarManager1Bar2, ActConfigConsulta, "dxBarButtonConfigConsulta");
+    NombrarBoton(dxBarManager1Bar2, ActPerfil, "dxBarButtonPerfil");
+    NombrarBoton(dxBarManager1Bar2, actAyuda, "itmAyuda");
 
-    stsbMain = new TdxStatusBar(this);
-    stsbMain->setObjectName(QStringLiteral("stsbMain"));
-    setStatusBar(stsbMain);
-    stsbMain->AddPanel(150, 0);
-    stsbMain->AddPanel(200, 1);
-    stsbMain->AddPanel(120, 2);
-    stsbMain->AddPanel(100, 3);
+    stsbMain = CrearBarraEstado("stsbMain", {{150, 0}, {200, 1}, {120, 2}, {100, 3}});
 }
 
 TfrmAncestroConsultas::~TfrmAncestroConsultas() = default;
@@ -233,10 +150,7 @@ void TfrmAncestroConsultas::FormCreate()
 
 void TfrmAncestroConsultas::ElegirImagenesBarras()
 {
-    const bool large = dxBarManager1->LargeIcons;
-    actLst->SetImages(large ? FImage32x32 : Fimage16x16);
-    const int size = large ? 32 : 16;
-    dxBarManager1Bar2->setIconSize(QSize(size, size));
+    UsarImagenesBarras(dxBarManager1, Fimage16x16, FImage32x32, dxBarManager1Bar2);
 }
 
 void TfrmAncestroConsultas::dxBarManager1HideCustomizingForm()
@@ -288,33 +202,12 @@ void TfrmAncestroConsultas::FormClose()
 
 void TfrmAncestroConsultas::GrabarToolbar()
 {
-    QString why;
-    if (!dxBarManager1->SaveToIniFile(&why))
-        TManagedLogFile::Write(ltError, kSaveFailed + QStringLiteral(" (") + why + QLatin1Char(')'));
+    GrabarBarras(dxBarManager1);
 }
 
 void TfrmAncestroConsultas::DoShow()
 {
-    if (FcreateFail) {
-        CerrarDiferido();
-        return;
-    }
-    try {
-        MostrarFormulario();
-    } catch (const EAbort &) {
-        // An abort is not reported; the window that could not show closes.
-        CerrarDiferido();
-    } catch (const std::exception &e) {
-        QString text;
-        TranslateExc(e, text);
-        MirvaMessageBox(text + QStringLiteral(" No se pudo realizar la acción solicitada."),
-                        TInitApp::ApplicationTitle(), MB_OK);
-        CerrarDiferido();
-    } catch (...) {
-        MirvaMessageBox(QStringLiteral(" No se pudo realizar la acción solicitada."), TInitApp::ApplicationTitle(),
-                        MB_OK);
-        CerrarDiferido();
-    }
+    MostrarCerrandoAnteFalla(FcreateFail);
 }
 
 void TfrmAncestroConsultas::MostrarAyuda()

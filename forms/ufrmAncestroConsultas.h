@@ -30,32 +30,6 @@ namespace platform::db {
 class TDataSet;
 }
 
-// The bars' layout of one window, kept per user in a file of ours: the
-// window's tool bars (place, order, visibility) and the icon size.
-class TdxBarManager : public QObject
-{
-    Q_OBJECT
-public:
-    explicit TdxBarManager(QMainWindow *AForm);
-
-    QString IniFileName;
-    bool LargeIcons = false;
-    QStringList Categories;
-
-    // Writes the layout; false (and why, in Error) when it cannot be written.
-    bool SaveToIniFile(QString *Error = nullptr);
-    // Puts back a stored layout; false when there is none or it is unreadable
-    // (the bars keep their design-time layout).
-    bool LoadFromIniFile();
-
-    // Run when the user ends customising the bars.
-    std::function<void()> OnHideCustomizingForm;
-    void HideCustomizingForm();
-
-private:
-    QMainWindow *FForm;
-};
-
 class TfrmAncestroConsultas : public TfrmAncestroInicialERP
 {
     Q_OBJECT
