@@ -55,6 +55,43 @@ void startTextDrag(QWidget *ASource, const QString &AText)
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
 }
 
+// Whether an edit or memo of ours takes a drop from ASource: its OnDragOver
+// decides when set (starting from true).
+template <class W>
+bool acceptsDrop(const W *ATarget, const QObject *ASource)
+{
+    if (ATarget->OnDragOver) {
+        bool accept = true;
+        ATarget->OnDragOver(const_cast<W *>(ATarget), const_cast<QObject *>(ASource), accept);
+        return accept;
+    }
+    return isTextEditor(ASource) && !ATarget->isReadOnly();
+}
+
+void answerDrag(QDragMoveEvent *e, bool AAccept)
+{
+    if (AAccept)
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+template <class W>
+void dropText(W *ATarget, QDropEvent *e)
+{
+    auto *source = qobject_cast<QWidget *>(e->source());
+    if (!source)
+        return;
+    // The source sees no mouse moves during the drag: the keys held at the drop decide.
+    if (auto *edit = qobject_cast<TEditMv *>(source))
+        edit->ShiftState = e->modifiers();
+    else if (auto *memo = qobject_cast<TMemoMv *>(source))
+        memo->ShiftState = e->modifiers();
+    const QPoint p = e->position().toPoint();
+    ATarget->DragDrop(source, p.x(), p.y());
+    e->acceptProposedAction();
+}
+
 } // namespace
 
 // --- TEditMv -------------------------------------------------------------------------------------
@@ -141,43 +178,22 @@ void TEditMv::mouseReleaseEvent(QMouseEvent *e)
 
 bool TEditMv::AcceptsDropFrom(const QObject *ASource) const
 {
-    if (OnDragOver) {
-        bool accept = true;
-        OnDragOver(const_cast<TEditMv *>(this), const_cast<QObject *>(ASource), accept);
-        return accept;
-    }
-    return isTextEditor(ASource) && !isReadOnly();
+    return acceptsDrop(this, ASource);
 }
 
 void TEditMv::dragEnterEvent(QDragEnterEvent *e)
 {
-    if (AcceptsDropFrom(e->source()))
-        e->acceptProposedAction();
-    else
-        e->ignore();
+    answerDrag(e, AcceptsDropFrom(e->source()));
 }
 
 void TEditMv::dragMoveEvent(QDragMoveEvent *e)
 {
-    if (AcceptsDropFrom(e->source()))
-        e->acceptProposedAction();
-    else
-        e->ignore();
+    answerDrag(e, AcceptsDropFrom(e->source()));
 }
 
 void TEditMv::dropEvent(QDropEvent *e)
 {
-    auto *source = qobject_cast<QWidget *>(e->source());
-    if (!source)
-        return;
-    // The source sees no mouse moves during the drag: the keys held at the drop decide.
-    if (auto *edit = qobject_cast<TEditMv *>(source))
-        edit->ShiftState = e->modifiers();
-    else if (auto *memo = qobject_cast<TMemoMv *>(source))
-        memo->ShiftState = e->modifiers();
-    const QPoint p = e->position().toPoint();
-    DragDrop(source, p.x(), p.y());
-    e->acceptProposedAction();
+    dropText(this, e);
 }
 
 void TEditMv::DragDrop(QWidget *ASource, int X, int Y)
@@ -292,42 +308,22 @@ void TMemoMv::mouseReleaseEvent(QMouseEvent *e)
 
 bool TMemoMv::AcceptsDropFrom(const QObject *ASource) const
 {
-    if (OnDragOver) {
-        bool accept = true;
-        OnDragOver(const_cast<TMemoMv *>(this), const_cast<QObject *>(ASource), accept);
-        return accept;
-    }
-    return isTextEditor(ASource) && !isReadOnly();
+    return acceptsDrop(this, ASource);
 }
 
 void TMemoMv::dragEnterEvent(QDragEnterEvent *e)
 {
-    if (AcceptsDropFrom(e->source()))
-        e->acceptProposedAction();
-    else
-        e->ignore();
+    answerDrag(e, AcceptsDropFrom(e->source()));
 }
 
 void TMemoMv::dragMoveEvent(QDragMoveEvent *e)
 {
-    if (AcceptsDropFrom(e->source()))
-        e->acceptProposedAction();
-    else
-        e->ignore();
+    answerDrag(e, AcceptsDropFrom(e->source()));
 }
 
 void TMemoMv::dropEvent(QDropEvent *e)
 {
-    auto *source = qobject_cast<QWidget *>(e->source());
-    if (!source)
-        return;
-    if (auto *edit = qobject_cast<TEditMv *>(source))
-        edit->ShiftState = e->modifiers();
-    else if (auto *memo = qobject_cast<TMemoMv *>(source))
-        memo->ShiftState = e->modifiers();
-    const QPoint p = e->position().toPoint();
-    DragDrop(source, p.x(), p.y());
-    e->acceptProposedAction();
+    dropText(this, e);
 }
 
 void TMemoMv::DragDrop(QWidget *ASource, int X, int Y)
