@@ -3,60 +3,29 @@
 #include "UQvControlPrompts.h"
 #include "UQvControlStylers.h"
 #include "UQvStyler.h"
+#include "uGridNavigationBar.h"
 
 #include "foundation/Exceptions.h"
 #include "foundation/UDmImages.h"
-#include "foundation/UQvRepositoryImages.h"
 #include "platform/ui/ApplicationShell.h"
 
 #include <QAction>
 #include <QToolBar>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace platform::db;
 using platform::ui::ApplicationShell;
 
-namespace {
-struct TActionText {
-    const char16_t *Caption;
-    const char16_t *Hint;
-    const char *Name;
-    TImageEnum Image;
-};
-const TActionText kActions[] = {
-    {u"&Eliminar", u"Eliminar fila actual (Ctrl+Del)", "actDelete", ieGridNavDel},
-    {u"&Insertar", u"Insertar nueva fila (Ctrl+Ins)", "actInsert", ieGridNavAdd},
-    {u"&Último", u"Ir a la última fila", "TActionLast", ieGridNavLast},
-    {u"&Siguiente", u"Ir a la siguiente fila", "TActionNext", ieGridNavNext},
-    {u"&Anterior", u"Ir a la fila anterior", "TActionPrior", ieGridNavPrev},
-    {u"&Primero", u"Ir a la primera fila", "TActionFirst", ieGridNavFirst},
-};
-} // namespace
-
 TDxDbGridContainerToolbarQv::TDxDbGridContainerToolbarQv(QWidget *AOwner)
     : TDxDbGridContainerQv(AOwner), FImageList(new TImageList(11, 11, this)), FToolbar(new QToolBar(this))
 {
     TQvStyler::RegisterControlClass<TQvControlStylerGridContainer>(QStringLiteral("TDxDbGridContainerToolbarQv"));
-    FToolbar->setObjectName(QStringLiteral("Toolbar"));
-    FToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    FToolbar->setIconSize(QSize(11, 11));
-    FToolbar->setMovable(false);
-    FToolbar->setFloatable(false);
-    FToolbar->setFixedHeight(14);
-    FToolbar->setContentsMargins(0, 0, 0, 0);
+    GridNavigationBar::SetUp(FToolbar);
     layout()->addWidget(FToolbar);
-    for (const TActionText &t : kActions) {
-        auto *a = new QAction(QString::fromUtf16(t.Caption), this);
-        a->setObjectName(QString::fromLatin1(t.Name));
-        a->setToolTip(QString::fromUtf16(t.Hint));
-        RepositoryImages().AddIconToImageList(t.Image, is11p, FImageList);
-        a->setIcon(FImageList->Icon(FImageList->Count() - 1));
-        connect(a, &QAction::triggered, this, [this, a] { ExecuteAction(a); });
-        ApplicationShell::SetActionUpdate(a, [this](QAction *) { UpdateActions(); });
-        FActions.append(a);
-    }
+    FActions = GridNavigationBar::CreateActions(
+        this, FImageList, {"actDelete", "actInsert", "TActionLast", "TActionNext", "TActionPrior", "TActionFirst"},
+        [this](QAction *a) { ExecuteAction(a); }, [this] { UpdateActions(); });
     UpdateActions();
 }
 
@@ -69,15 +38,7 @@ void TDxDbGridContainerToolbarQv::changeEvent(QEvent *e)
 
 void TDxDbGridContainerToolbarQv::CreateButtons()
 {
-    // Each button goes before the ones already there: first, prior, next, last, insert, delete.
-    for (QAction *a : FActions) {
-        const QList<QAction *> present = FToolbar->actions();
-        FToolbar->insertAction(present.isEmpty() ? nullptr : present.first(), a);
-        if (auto *b = qobject_cast<QToolButton *>(FToolbar->widgetForAction(a))) {
-            b->setFixedSize(12, 12);
-            b->setAutoRaise(true);
-        }
-    }
+    GridNavigationBar::AddButtons(FToolbar, FActions);
 }
 
 void TDxDbGridContainerToolbarQv::InsertControl(QWidget *AControl)
@@ -90,9 +51,7 @@ void TDxDbGridContainerToolbarQv::SetGridProperties(TdxDBGrid *aGrid)
 {
     if (!aGrid)
         return;
-    auto *box = static_cast<QVBoxLayout *>(layout());
-    if (box->indexOf(aGrid) < 0)
-        box->insertWidget(0, aGrid, 1);
+    GridNavigationBar::PlaceGrid(this, aGrid);
     if (!Loading)
         TDxDbGridContainerQv::SetGridProperties(aGrid);
     UpdateActions();

@@ -3,37 +3,19 @@
 #include "UCWDBGridMv.h"
 #include "UQvControlStylers.h"
 #include "UQvStyler.h"
+#include "uGridNavigationBar.h"
 
 #include "foundation/Exceptions.h"
 #include "foundation/UDmImages.h"
-#include "foundation/UQvRepositoryImages.h"
 #include "platform/ui/ApplicationShell.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace platform::db;
 using platform::ui::ApplicationShell;
-
-namespace {
-struct TActionText {
-    const char16_t *Caption;
-    const char16_t *Hint;
-    const char *Name;
-    TImageEnum Image;
-};
-const TActionText kActions[] = {
-    {u"&Eliminar", u"Eliminar fila actual (Ctrl+Del)", "actDelete", ieGridNavDel},
-    {u"&Insertar", u"Insertar nueva fila (Ctrl+Ins)", "actInsert", ieGridNavAdd},
-    {u"&Último", u"Ir a la última fila", "actLast", ieGridNavLast},
-    {u"&Siguiente", u"Ir a la siguiente fila", "actNext", ieGridNavNext},
-    {u"&Anterior", u"Ir a la fila anterior", "actPrior", ieGridNavPrev},
-    {u"&Primero", u"Ir a la primera fila", "actFirst", ieGridNavFirst},
-};
-} // namespace
 
 // Keeps the enabled states with the data the actions point at.
 class TGridContainerQv::Link : public TDataLink
@@ -64,26 +46,13 @@ TGridContainerQv::TGridContainerQv(QWidget *AOwner)
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
 
-    FToolbar->setObjectName(QStringLiteral("Toolbar"));
-    FToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    FToolbar->setIconSize(QSize(11, 11));
-    FToolbar->setMovable(false);
-    FToolbar->setFloatable(false);
-    FToolbar->setFixedHeight(14);
-    FToolbar->setContentsMargins(0, 0, 0, 0);
+    GridNavigationBar::SetUp(FToolbar);
     layout->addWidget(FToolbar);
-
-    for (const TActionText &t : kActions) {
-        auto *a = new QAction(QString::fromUtf16(t.Caption), this);
-        a->setObjectName(QString::fromLatin1(t.Name));
-        a->setToolTip(QString::fromUtf16(t.Hint));
+    FActions = GridNavigationBar::CreateActions(
+        this, FImageList, {"actDelete", "actInsert", "actLast", "actNext", "actPrior", "actFirst"},
+        [this](QAction *a) { ExecuteAction(a); }, [this] { UpdateActions(); });
+    for (QAction *a : FActions)
         a->setStatusTip(a->toolTip());
-        RepositoryImages().AddIconToImageList(t.Image, is11p, FImageList);
-        a->setIcon(FImageList->Icon(FImageList->Count() - 1));
-        connect(a, &QAction::triggered, this, [this, a] { ExecuteAction(a); });
-        ApplicationShell::SetActionUpdate(a, [this](QAction *) { UpdateActions(); });
-        FActions.append(a);
-    }
     FLink->SetDataSource(FActionSource);
     UpdateActions();
 }
@@ -113,15 +82,7 @@ void TGridContainerQv::changeEvent(QEvent *e)
 
 void TGridContainerQv::CreateButtons()
 {
-    // Each button goes before the ones already there: first, prior, next, last, insert, delete.
-    for (QAction *a : FActions) {
-        const QList<QAction *> present = FToolbar->actions();
-        FToolbar->insertAction(present.isEmpty() ? nullptr : present.first(), a);
-        if (auto *b = qobject_cast<QToolButton *>(FToolbar->widgetForAction(a))) {
-            b->setFixedSize(12, 12);
-            b->setAutoRaise(true);
-        }
-    }
+    GridNavigationBar::AddButtons(FToolbar, FActions);
 }
 
 void TGridContainerQv::InsertControl(QWidget *AControl)
@@ -154,9 +115,7 @@ void TGridContainerQv::SetGridProperties(TDBGridMv *aGrid)
 {
     if (!aGrid)
         return;
-    auto *box = static_cast<QVBoxLayout *>(layout());
-    if (box->indexOf(aGrid) < 0)
-        box->insertWidget(0, aGrid, 1);
+    GridNavigationBar::PlaceGrid(this, aGrid);
     aGrid->OnLinkActive = [this](bool AValue) { LinkActive(AValue); };
     if (aGrid->DataSource()) {
         FActionSource = aGrid->DataSource();
