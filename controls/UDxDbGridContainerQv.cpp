@@ -2,6 +2,7 @@
 
 #include "UQvControlStylers.h"
 #include "UQvStyler.h"
+#include "uGridContainerParts.h"
 #include "uFocusControlActivatingTabs.h"
 
 #include "foundation/Exceptions.h"
@@ -49,12 +50,7 @@ TDxDbGridContainerQv::TDxDbGridContainerQv(QWidget *AOwner)
 {
     TQvStyler::RegisterControlClass<TQvControlStylerGridContainer>(QStringLiteral("TDxDbGridContainerQv"));
     TQvStyler::RegisterControlClass<TQvControlStylerGrid>(QStringLiteral("TdxDBGrid"));
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Raised);
-    setLineWidth(1);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(0);
+    GridContainerParts::SetUpPanel(this);
 
     FPMnuSummary->setObjectName(QStringLiteral("PMnuSummary"));
     for (int place = 0; place < 3; ++place) {
@@ -128,9 +124,7 @@ void TDxDbGridContainerQv::SetGridProperties(TdxDBGrid *aGrid)
 {
     if (!aGrid)
         return;
-    auto *box = static_cast<QVBoxLayout *>(layout());
-    if (box->indexOf(aGrid) < 0)
-        box->insertWidget(0, aGrid, 1);
+    GridContainerParts::PlaceGrid(this, aGrid);
     aGrid->OnMouseDown = [this](TdxDBGrid *g, Qt::MouseButton b, const QPoint &p) { GridMouseDown(g, b, p); };
     aGrid->OnAddGroupColumn = [this](TdxDBGrid *g, TdxDBGridColumn *c) { AddGroupColumn(g, c); };
     aGrid->OnDragEndHeader = [this](TdxDBGrid *g, TdxDBGridColumn *c) { DragEndHeader(g, c); };

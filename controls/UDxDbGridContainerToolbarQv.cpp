@@ -3,7 +3,7 @@
 #include "UQvControlPrompts.h"
 #include "UQvControlStylers.h"
 #include "UQvStyler.h"
-#include "uGridNavigationBar.h"
+#include "uGridContainerParts.h"
 
 #include "foundation/Exceptions.h"
 #include "foundation/UDmImages.h"
@@ -21,9 +21,9 @@ TDxDbGridContainerToolbarQv::TDxDbGridContainerToolbarQv(QWidget *AOwner)
     : TDxDbGridContainerQv(AOwner), FImageList(new TImageList(11, 11, this)), FToolbar(new QToolBar(this))
 {
     TQvStyler::RegisterControlClass<TQvControlStylerGridContainer>(QStringLiteral("TDxDbGridContainerToolbarQv"));
-    GridNavigationBar::SetUp(FToolbar);
+    GridContainerParts::SetUpToolbar(FToolbar);
     layout()->addWidget(FToolbar);
-    FActions = GridNavigationBar::CreateActions(
+    FActions = GridContainerParts::CreateActions(
         this, FImageList, {"actDelete", "actInsert", "TActionLast", "TActionNext", "TActionPrior", "TActionFirst"},
         [this](QAction *a) { ExecuteAction(a); }, [this] { UpdateActions(); });
     UpdateActions();
@@ -38,7 +38,7 @@ void TDxDbGridContainerToolbarQv::changeEvent(QEvent *e)
 
 void TDxDbGridContainerToolbarQv::CreateButtons()
 {
-    GridNavigationBar::AddButtons(FToolbar, FActions);
+    GridContainerParts::AddButtons(FToolbar, FActions);
 }
 
 void TDxDbGridContainerToolbarQv::InsertControl(QWidget *AControl)
@@ -51,7 +51,7 @@ void TDxDbGridContainerToolbarQv::SetGridProperties(TdxDBGrid *aGrid)
 {
     if (!aGrid)
         return;
-    GridNavigationBar::PlaceGrid(this, aGrid);
+    GridContainerParts::PlaceGrid(this, aGrid);
     if (!Loading)
         TDxDbGridContainerQv::SetGridProperties(aGrid);
     UpdateActions();

@@ -3,7 +3,7 @@
 #include "UCWDBGridMv.h"
 #include "UQvControlStylers.h"
 #include "UQvStyler.h"
-#include "uGridNavigationBar.h"
+#include "uGridContainerParts.h"
 
 #include "foundation/Exceptions.h"
 #include "foundation/UDmImages.h"
@@ -38,17 +38,11 @@ TGridContainerQv::TGridContainerQv(QWidget *AOwner)
       FDataSource(new TDataSource(this)), FActionSource(FDataSource), FLink(new Link(this))
 {
     TQvStyler::RegisterControlClass<TQvControlStylerGridContainer>(QStringLiteral("TGridContainerQv"));
-    // The panel's look: a raised inner bevel, no outer one, a border of 1.
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Raised);
-    setLineWidth(1);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = GridContainerParts::SetUpPanel(this);
 
-    GridNavigationBar::SetUp(FToolbar);
+    GridContainerParts::SetUpToolbar(FToolbar);
     layout->addWidget(FToolbar);
-    FActions = GridNavigationBar::CreateActions(
+    FActions = GridContainerParts::CreateActions(
         this, FImageList, {"actDelete", "actInsert", "actLast", "actNext", "actPrior", "actFirst"},
         [this](QAction *a) { ExecuteAction(a); }, [this] { UpdateActions(); });
     for (QAction *a : FActions)
@@ -82,7 +76,7 @@ void TGridContainerQv::changeEvent(QEvent *e)
 
 void TGridContainerQv::CreateButtons()
 {
-    GridNavigationBar::AddButtons(FToolbar, FActions);
+    GridContainerParts::AddButtons(FToolbar, FActions);
 }
 
 void TGridContainerQv::InsertControl(QWidget *AControl)
@@ -115,7 +109,7 @@ void TGridContainerQv::SetGridProperties(TDBGridMv *aGrid)
 {
     if (!aGrid)
         return;
-    GridNavigationBar::PlaceGrid(this, aGrid);
+    GridContainerParts::PlaceGrid(this, aGrid);
     aGrid->OnLinkActive = [this](bool AValue) { LinkActive(AValue); };
     if (aGrid->DataSource()) {
         FActionSource = aGrid->DataSource();

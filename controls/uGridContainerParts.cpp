@@ -1,10 +1,11 @@
-#include "uGridNavigationBar.h"
+#include "uGridContainerParts.h"
 
 #include "foundation/UDmImages.h"
 #include "foundation/UQvRepositoryImages.h"
 #include "platform/ui/ApplicationShell.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,9 +28,20 @@ const TActionText kActions[] = {
 };
 } // namespace
 
-namespace GridNavigationBar {
+namespace GridContainerParts {
 
-void SetUp(QToolBar *ABar)
+QVBoxLayout *SetUpPanel(QFrame *APanel)
+{
+    APanel->setFrameShape(QFrame::Panel);
+    APanel->setFrameShadow(QFrame::Raised);
+    APanel->setLineWidth(1);
+    auto *layout = new QVBoxLayout(APanel);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    return layout;
+}
+
+void SetUpToolbar(QToolBar *ABar)
 {
     ABar->setObjectName(QStringLiteral("Toolbar"));
     ABar->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -77,4 +89,4 @@ void PlaceGrid(QWidget *AContainer, QWidget *AGrid)
         box->insertWidget(0, AGrid, 1);
 }
 
-} // namespace GridNavigationBar
+} // namespace GridContainerParts

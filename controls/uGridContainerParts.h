@@ -1,21 +1,28 @@
 #pragma once
-// The navigation tool bar the grid containers put under their grid, and its
-// six actions in this order: delete, insert, last, next, prior, first (the
-// order of the containers' action indexes). Main thread only.
+// What the grid containers build alike: their panel, and the navigation tool
+// bar under the grid with its six actions in this order: delete, insert, last,
+// next, prior, first (the order of the containers' action indexes).
+// Main thread only.
 #include <QList>
 
 #include <array>
 #include <functional>
 
 class QAction;
+class QFrame;
 class QToolBar;
 class QWidget;
+class QVBoxLayout;
 class TImageList;
 
-namespace GridNavigationBar {
+namespace GridContainerParts {
+
+// The panel's look (a raised inner bevel, no outer one, a border of 1) and
+// its column layout.
+QVBoxLayout *SetUpPanel(QFrame *APanel);
 
 // The bar's fixed look: 14 high, 11-pixel icons only, no margins, not movable.
-void SetUp(QToolBar *ABar);
+void SetUpToolbar(QToolBar *ABar);
 
 // The six actions with their captions, hints and icons (added to AImages),
 // named by ANames; a trigger runs AExecute, an update request AUpdate.
@@ -26,7 +33,7 @@ QList<QAction *> CreateActions(QWidget *AOwner, TImageList *AImages, const std::
 // buttons read first, prior, next, last, insert, delete.
 void AddButtons(QToolBar *ABar, const QList<QAction *> &AActions);
 
-// The grid fills the container, above the bar.
+// The grid fills the container, above anything already there.
 void PlaceGrid(QWidget *AContainer, QWidget *AGrid);
 
-} // namespace GridNavigationBar
+} // namespace GridContainerParts
