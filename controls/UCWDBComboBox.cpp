@@ -12,22 +12,13 @@
 using namespace platform::db;
 using platform::ui::ApplicationShell;
 
-TDBComboBoxMv::TDBComboBoxMv(QWidget *parent) : TComboBoxMv(parent), FDataLink(new TFieldDataLink)
+TDBComboBoxMv::TDBComboBoxMv(QWidget *parent) : TComboBoxMv(parent)
 {
     TQvStyler::RegisterControlClass<TQvControlStylerDBComboBoxMv>(QStringLiteral("TDBComboBoxMv"));
     FDataLink->OnDataChange = [this] { ApplicationShell::Guard(this, [this] { DataChange(); }); };
     FDataLink->OnUpdateData = [this] { UpdateData(); };
     FDataLink->OnEditingChange = [this] { EditingChange(); };
     EditingChange();
-}
-
-TDBComboBoxMv::~TDBComboBoxMv()
-{
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnUpdateData = nullptr;
-    FDataLink->OnEditingChange = nullptr;
-    FDataLink->SetDataSource(nullptr);
-    delete FDataLink;
 }
 
 void TDBComboBoxMv::SetDataSource(TDataSource *Value)

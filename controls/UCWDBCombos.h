@@ -40,6 +40,7 @@
 // missing list field...) reach the application's exception handler.
 // Main thread only.
 #include "UCWCombo.h"
+#include "uFieldBindingMv.h"
 #include "uQvEditButton.h"
 
 #include "platform/db/DataSet.h"
@@ -289,20 +290,15 @@ private:
     TDropdownPosition FDropDownPosition = dpDown;
 };
 
-class TDBComboBoxMv : public TComboBoxMv
+class TDBComboBoxMv : public TComboBoxMv, public TFieldBindingMv
 {
     Q_OBJECT
     Q_PROPERTY(bool readOnly READ ReadOnly WRITE SetReadOnly)
 public:
     explicit TDBComboBoxMv(QWidget *parent = nullptr);
-    ~TDBComboBoxMv() override;
 
-    platform::db::TDataSource *DataSource() const { return FDataLink->DataSource(); }
     void SetDataSource(platform::db::TDataSource *Value);
-    QString DataField() const { return FDataLink->FieldName(); }
     void SetDataField(const QString &Value);
-    platform::db::TField *Field() const { return FDataLink->Field(); }
-    bool ReadOnly() const { return FDataLink->ReadOnly; }
     void SetReadOnly(bool Value);
     QStringList Items() const;
     void SetItems(const QStringList &Value);
@@ -338,7 +334,6 @@ private:
     bool Active() const { return FDataLink->DataSource() != nullptr; }
     bool FieldReadOnly() const { return Field() && !Field()->CanModify(); }
 
-    platform::db::TFieldDataLink *FDataLink;
     QString FValue;
     QStringList FValues;
     QString OldText;

@@ -51,7 +51,7 @@ bool isIntegerType(TFieldType t)
 
 // ---- TDBEditMv ----
 
-TDBEditMv::TDBEditMv(QWidget *parent) : TCustomMaskEditMv(parent), FDataLink(new TFieldDataLink)
+TDBEditMv::TDBEditMv(QWidget *parent) : TCustomMaskEditMv(parent)
 {
     TQvStyler::RegisterControlClass<TQvControlStylerCustomDbEdit>(QStringLiteral("TDBEditMv"));
     setDragEnabled(true);
@@ -88,15 +88,6 @@ TDBEditMv::TDBEditMv(QWidget *parent) : TCustomMaskEditMv(parent), FDataLink(new
             ApplicationShell::Guard(this, [this] { Change(); });
     });
     EditingChange();
-}
-
-TDBEditMv::~TDBEditMv()
-{
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnUpdateData = nullptr;
-    FDataLink->OnEditingChange = nullptr;
-    FDataLink->SetDataSource(nullptr);
-    delete FDataLink;
 }
 
 void TDBEditMv::SetDataSource(TDataSource *Value)
@@ -554,7 +545,7 @@ bool TDBEditMv::Step(bool Up)
 
 // ---- TDBMemoMv ----
 
-TDBMemoMv::TDBMemoMv(QWidget *parent) : QPlainTextEdit(parent), FDataLink(new TFieldDataLink)
+TDBMemoMv::TDBMemoMv(QWidget *parent) : QPlainTextEdit(parent)
 {
     TQvStyler::RegisterControlClass<TQvControlStylerDbMemo>(QStringLiteral("TDBMemoMv"));
     FDataLink->OnDataChange = [this] { ApplicationShell::Guard(this, [this] { DataChange(); }); };
@@ -563,14 +554,6 @@ TDBMemoMv::TDBMemoMv(QWidget *parent) : QPlainTextEdit(parent), FDataLink(new TF
         if (!FShowing)
             FDataLink->Modify();
     });
-}
-
-TDBMemoMv::~TDBMemoMv()
-{
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnUpdateData = nullptr;
-    FDataLink->SetDataSource(nullptr);
-    delete FDataLink;
 }
 
 void TDBMemoMv::SetDataSource(TDataSource *Value)

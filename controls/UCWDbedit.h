@@ -26,6 +26,7 @@
 // Main thread only.
 #include "UCWMaskEdit.h"
 #include "UCWPeriod.h"
+#include "uFieldBindingMv.h"
 
 #include "platform/db/DataSet.h"
 
@@ -34,20 +35,15 @@
 
 class QToolButton;
 
-class TDBEditMv : public TCustomMaskEditMv
+class TDBEditMv : public TCustomMaskEditMv, public TFieldBindingMv
 {
     Q_OBJECT
     Q_PROPERTY(bool readOnly READ ReadOnly WRITE SetReadOnly)
 public:
     explicit TDBEditMv(QWidget *parent = nullptr);
-    ~TDBEditMv() override;
 
-    platform::db::TDataSource *DataSource() const { return FDataLink->DataSource(); }
     void SetDataSource(platform::db::TDataSource *Value);
-    QString DataField() const { return FDataLink->FieldName(); }
     void SetDataField(const QString &Value);
-    platform::db::TField *Field() const { return FDataLink->Field(); }
-    bool ReadOnly() const { return FDataLink->ReadOnly; }
     void SetReadOnly(bool Value);
 
     void SetLinkStyle(TLinkStyle Value);
@@ -99,7 +95,6 @@ protected:
     void PlaceSpin();
     void ShowField();
 
-    platform::db::TFieldDataLink *FDataLink;
     bool Fentered = false;
     bool FSpinButton = false;
     QPointer<TPeriodMv> FPeriodControl;
@@ -113,20 +108,15 @@ protected:
     QToolButton *FDown = nullptr;
 };
 
-class TDBMemoMv : public QPlainTextEdit
+class TDBMemoMv : public QPlainTextEdit, public TFieldBindingMv
 {
     Q_OBJECT
     Q_PROPERTY(bool readOnly READ ReadOnly WRITE SetReadOnly)
 public:
     explicit TDBMemoMv(QWidget *parent = nullptr);
-    ~TDBMemoMv() override;
 
-    platform::db::TDataSource *DataSource() const { return FDataLink->DataSource(); }
     void SetDataSource(platform::db::TDataSource *Value);
-    QString DataField() const { return FDataLink->FieldName(); }
     void SetDataField(const QString &Value);
-    platform::db::TField *Field() const { return FDataLink->Field(); }
-    bool ReadOnly() const { return FDataLink->ReadOnly; }
     void SetReadOnly(bool Value);
 
 protected:
@@ -137,6 +127,5 @@ protected:
 private:
     void DataChange();
     void UpdateData();
-    platform::db::TFieldDataLink *FDataLink;
     bool FShowing = false;
 };
