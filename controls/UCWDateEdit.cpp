@@ -9,7 +9,6 @@
 #include "platform/ui/ApplicationShell.h"
 #include "platform/win/SystemClock.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -71,25 +70,7 @@ TDateMv::TDateMv(QWidget *parent) : TCustomMaskEditMv(parent)
     fLinkStyle = lsEllipsis;
     FDateTime = DbValue::fromDate(todayDate());
 
-    FSpin = new QWidget(this);
-    FSpin->setObjectName(QStringLiteral("SpinButton"));
-    auto *lay = new QVBoxLayout(FSpin);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    FUp = new QToolButton(FSpin);
-    FDown = new QToolButton(FSpin);
-    for (QToolButton *b : {FUp, FDown}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoRaise(true);
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        b->setFixedWidth(15);
-        lay->addWidget(b);
-    }
-    FUp->setArrowType(Qt::UpArrow);
-    FDown->setArrowType(Qt::DownArrow);
-    connect(FUp, &QToolButton::clicked, this, [this] { ApplicationShell::Guard(this, [this] { SpinUp(); }); });
-    connect(FDown, &QToolButton::clicked, this, [this] { ApplicationShell::Guard(this, [this] { SpinDown(); }); });
-    FSpin->hide();
+    FSpin = QvEditButton::CreateSpin(this, FUp, FDown, [this] { SpinUp(); }, [this] { SpinDown(); });
 
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!FShowing && OnChange)

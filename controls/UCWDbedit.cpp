@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace platform::db;
 using platform::ui::ApplicationShell;
@@ -59,25 +58,7 @@ TDBEditMv::TDBEditMv(QWidget *parent) : TCustomMaskEditMv(parent)
     FDataLink->OnUpdateData = [this] { UpdateData(); };
     FDataLink->OnEditingChange = [this] { EditingChange(); };
 
-    FSpin = new QWidget(this);
-    FSpin->setObjectName(QStringLiteral("SpinButton"));
-    auto *lay = new QVBoxLayout(FSpin);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    FUp = new QToolButton(FSpin);
-    FDown = new QToolButton(FSpin);
-    for (QToolButton *b : {FUp, FDown}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoRaise(true);
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        b->setFixedWidth(15);
-        lay->addWidget(b);
-    }
-    FUp->setArrowType(Qt::UpArrow);
-    FDown->setArrowType(Qt::DownArrow);
-    connect(FUp, &QToolButton::clicked, this, [this] { ApplicationShell::Guard(this, [this] { SpinUp(); }); });
-    connect(FDown, &QToolButton::clicked, this, [this] { ApplicationShell::Guard(this, [this] { SpinDown(); }); });
-    FSpin->hide();
+    FSpin = QvEditButton::CreateSpin(this, FUp, FDown, [this] { SpinUp(); }, [this] { SpinDown(); });
 
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (!FShowing)

@@ -1,5 +1,7 @@
 #include "uQvEditButton.h"
 
+#include "platform/ui/ApplicationShell.h"
+
 #include <algorithm>
 
 #include <QApplication>
@@ -8,6 +10,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QDropEvent>
 #include <QPainter>
 #include <QStyle>
@@ -115,3 +119,33 @@ void QvEditButton::AcceptTextDrop(QDropEvent *e)
     e->setDropAction(e->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction);
     e->accept();
 }
+
+namespace QvEditButton {
+
+QWidget *CreateSpin(QWidget *AEdit, QToolButton *&AUp, QToolButton *&ADown, const std::function<void()> &AOnUp,
+                    const std::function<void()> &AOnDown)
+{
+    using platform::ui::ApplicationShell;
+    auto *spin = new QWidget(AEdit);
+    spin->setObjectName(QStringLiteral("SpinButton"));
+    auto *lay = new QVBoxLayout(spin);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    AUp = new QToolButton(spin);
+    ADown = new QToolButton(spin);
+    for (QToolButton *b : {AUp, ADown}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(true);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        b->setFixedWidth(15);
+        lay->addWidget(b);
+    }
+    AUp->setArrowType(Qt::UpArrow);
+    ADown->setArrowType(Qt::DownArrow);
+    QObject::connect(AUp, &QToolButton::clicked, AEdit, [AEdit, AOnUp] { ApplicationShell::Guard(AEdit, AOnUp); });
+    QObject::connect(ADown, &QToolButton::clicked, AEdit, [AEdit, AOnDown] { ApplicationShell::Guard(AEdit, AOnDown); });
+    spin->hide();
+    return spin;
+}
+
+} // namespace QvEditButton

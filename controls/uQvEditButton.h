@@ -5,9 +5,12 @@
 // the short beep, the link style. Main thread only.
 #include <QRect>
 
+#include <functional>
+
 class QDropEvent;
 class QKeyEvent;
 class QPainter;
+class QToolButton;
 class QWidget;
 
 // Whether an edit shows the ellipsis button.
@@ -25,6 +28,12 @@ QRect ButtonRect(const QWidget *AControl, int AButtonWidth);
 void PaintEllipsis(QPainter &APainter, const QRect &ARect, bool APressed);
 // The drop-down arrow button of a combo.
 void PaintDropDown(QPainter &APainter, const QWidget *AControl, const QRect &ARect, bool APressed, bool AEnabled);
+// The spin buttons of an edit: an up and a down arrow button, 15 wide, in a
+// hidden column named "SpinButton" on AEdit; their clicks run AOnUp and
+// AOnDown with the edit's exception handling.
+QWidget *CreateSpin(QWidget *AEdit, QToolButton *&AUp, QToolButton *&ADown, const std::function<void()> &AOnUp,
+                    const std::function<void()> &AOnDown);
+
 // The short system beep of a refused key.
 void Beep();
 // A key press as the character messages number it: 8 Backspace, 9 Tab,
