@@ -282,8 +282,7 @@ private:
     int FDropDownWidth = 0;
     TDropDownAlign FDropDownAlign = daLeft;
     bool FListVisible = false;
-    bool FPressed = false;
-    bool FTracking = false;
+    QvEditButton::TButtonTracking FButton;
     bool FSearching = false;
     bool FMouseInControl = false;
     bool FClosing = false;

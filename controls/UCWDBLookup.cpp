@@ -952,9 +952,7 @@ void TDBLookupComboBoxMv::mousePressEvent(QMouseEvent *e)
                 if (FListVisible) {
                     CloseUp(true, false);
                 } else if (FListActive && CanModify()) {
-                    FTracking = true;
-                    FPressed = true;
-                    update();
+                    FButton.Start(this);
                     DropDown();
                     FSearching = true;
                 }
@@ -962,9 +960,7 @@ void TDBLookupComboBoxMv::mousePressEvent(QMouseEvent *e)
                 return;
             }
         } else if (e->button() == Qt::LeftButton && onButton && hasFocus()) {
-            FTracking = true;
-            FPressed = true;
-            update();
+            FButton.Start(this);
             e->accept();
             return;
         }
@@ -979,12 +975,8 @@ void TDBLookupComboBoxMv::mouseMoveEvent(QMouseEvent *e)
     if (FLinkStyle == lsEllipsis)
         cursorArea.setLeft(cursorArea.left() - 4);
     setCursor(cursorArea.contains(p) ? Qt::ArrowCursor : Qt::IBeamCursor);
-    if (FTracking) {
-        const bool pressed = ButtonRect().contains(p);
-        if (pressed != FPressed) {
-            FPressed = pressed;
-            update();
-        }
+    if (FButton.Tracking()) {
+        FButton.Follow(this, ButtonRect().contains(p));
         return;
     }
     QLineEdit::mouseMoveEvent(e);
@@ -992,11 +984,8 @@ void TDBLookupComboBoxMv::mouseMoveEvent(QMouseEvent *e)
 
 void TDBLookupComboBoxMv::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (FTracking) {
-        const bool wasPressed = FPressed;
-        FTracking = false;
-        FPressed = false;
-        update();
+    if (FButton.Tracking()) {
+        const bool wasPressed = FButton.Stop(this);
         if (FLinkStyle == lsEllipsis && e->button() == Qt::LeftButton && wasPressed)
             ApplicationShell::Guard(this, [this] { EllipsisAction(true); });
         return;
@@ -1016,9 +1005,9 @@ void TDBLookupComboBoxMv::paintEvent(QPaintEvent *e)
     QLineEdit::paintEvent(e);
     QPainter p(this);
     if (FLinkStyle == lsEllipsis)
-        QvEditButton::PaintEllipsis(p, ButtonRect().adjusted(0, 1, -1, -1), FPressed);
+        QvEditButton::PaintEllipsis(p, ButtonRect().adjusted(0, 1, -1, -1), FButton.Pressed());
     else
-        QvEditButton::PaintDropDown(p, this, ButtonRect(), FPressed, FListActive && isEnabled());
+        QvEditButton::PaintDropDown(p, this, ButtonRect(), FButton.Pressed(), FListActive && isEnabled());
 }
 
 void TDBLookupComboBoxMv::changeEvent(QEvent *e)

@@ -8,7 +8,6 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPainter>
 
 using platform::ui::ApplicationShell;
 
@@ -330,9 +329,7 @@ void TCustomMaskEditMv::DoExit()
 void TCustomMaskEditMv::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton && ButtonShown() && EllipsisRect().contains(e->position().toPoint())) {
-        fTracking = true;
-        fPressed = true;
-        update();
+        FButton.Start(this);
         return;
     }
     QLineEdit::mousePressEvent(e);
@@ -342,12 +339,8 @@ void TCustomMaskEditMv::mouseMoveEvent(QMouseEvent *e)
 {
     const QPoint p = e->position().toPoint();
     setCursor(fLinkStyle != lsNormal && EllipsisRect().contains(p) ? Qt::ArrowCursor : Qt::IBeamCursor);
-    if (fTracking) {
-        const bool pressed = EllipsisRect().contains(p);
-        if (pressed != fPressed) {
-            fPressed = pressed;
-            update();
-        }
+    if (FButton.Tracking()) {
+        FButton.Follow(this, EllipsisRect().contains(p));
         return;
     }
     QLineEdit::mouseMoveEvent(e);
@@ -355,11 +348,8 @@ void TCustomMaskEditMv::mouseMoveEvent(QMouseEvent *e)
 
 void TCustomMaskEditMv::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (fTracking) {
-        const bool was = fPressed;
-        fTracking = false;
-        fPressed = false;
-        update();
+    if (FButton.Tracking()) {
+        const bool was = FButton.Stop(this);
         if (e->button() == Qt::LeftButton && was && fLinkStyle == lsEllipsis && !FExecuting)
             ApplicationShell::Guard(this, [this] { DoButtonClick(); });
         return;
@@ -390,10 +380,8 @@ void TCustomMaskEditMv::PlaceCaretAtFirstBlank()
 void TCustomMaskEditMv::paintEvent(QPaintEvent *e)
 {
     QLineEdit::paintEvent(e);
-    if (ButtonShown()) {
-        QPainter p(this);
-        QvEditButton::PaintEllipsis(p, EllipsisRect().adjusted(0, 1, -1, -1), fPressed);
-    }
+    if (ButtonShown())
+        QvEditButton::PaintEllipsisOn(this, EllipsisRect(), FButton.Pressed());
 }
 
 void TCustomMaskEditMv::resizeEvent(QResizeEvent *e)

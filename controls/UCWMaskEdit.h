@@ -101,8 +101,7 @@ protected:
     bool FReturning = false;
     bool FExiting = false;
 
-    bool fPressed = false;
-    bool fTracking = false;
+    QvEditButton::TButtonTracking FButton;
     bool FExecuting = false;
     int fButtonWidth;
     TLinkStyle fLinkStyle = lsNormal;

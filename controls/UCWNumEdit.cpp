@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPainter>
 
 #include <cmath>
 
@@ -446,9 +445,7 @@ void TNumEditMv::LayoutButton()
 void TNumEditMv::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton && ButtonShown() && ButtonRect().contains(e->position().toPoint())) {
-        fTracking = true;
-        fPressed = true;
-        update();
+        FButton.Start(this);
         return;
     }
     QLineEdit::mousePressEvent(e);
@@ -460,12 +457,8 @@ void TNumEditMv::mouseMoveEvent(QMouseEvent *e)
     QRect area = ButtonRect();
     area.setLeft(area.left() - 4);
     setCursor(fLinkStyle != lsNormal && area.contains(p) ? Qt::ArrowCursor : Qt::IBeamCursor);
-    if (fTracking) {
-        const bool pressed = ButtonRect().contains(p);
-        if (pressed != fPressed) {
-            fPressed = pressed;
-            update();
-        }
+    if (FButton.Tracking()) {
+        FButton.Follow(this, ButtonRect().contains(p));
         return;
     }
     QLineEdit::mouseMoveEvent(e);
@@ -473,11 +466,8 @@ void TNumEditMv::mouseMoveEvent(QMouseEvent *e)
 
 void TNumEditMv::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (fTracking) {
-        const bool was = fPressed;
-        fTracking = false;
-        fPressed = false;
-        update();
+    if (FButton.Tracking()) {
+        const bool was = FButton.Stop(this);
         if (e->button() == Qt::LeftButton && was && fLinkStyle == lsEllipsis)
             ApplicationShell::Guard(this, [this] { ButtonAction(); });
         return;
@@ -488,10 +478,8 @@ void TNumEditMv::mouseReleaseEvent(QMouseEvent *e)
 void TNumEditMv::paintEvent(QPaintEvent *e)
 {
     QLineEdit::paintEvent(e);
-    if (ButtonShown()) {
-        QPainter p(this);
-        QvEditButton::PaintEllipsis(p, ButtonRect().adjusted(0, 1, -1, -1), fPressed);
-    }
+    if (ButtonShown())
+        QvEditButton::PaintEllipsisOn(this, ButtonRect(), FButton.Pressed());
 }
 
 void TNumEditMv::resizeEvent(QResizeEvent *e)

@@ -115,8 +115,7 @@ protected:
     bool FFocused = false;
     int fButtonWidth;
     TLinkStyle fLinkStyle = lsEllipsis;
-    bool fPressed = false;
-    bool fTracking = false;
+    QvEditButton::TButtonTracking FButton;
     double fValue = 0;
     QString FDisplayFormat;
     bool FCheckMaxRange = false;

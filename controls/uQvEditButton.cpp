@@ -122,6 +122,36 @@ void QvEditButton::AcceptTextDrop(QDropEvent *e)
 
 namespace QvEditButton {
 
+void PaintEllipsisOn(QWidget *AEdit, const QRect &AButtonRect, bool APressed)
+{
+    QPainter p(AEdit);
+    PaintEllipsis(p, AButtonRect.adjusted(0, 1, -1, -1), APressed);
+}
+
+void TButtonTracking::Start(QWidget *AEdit)
+{
+    FTracking = true;
+    FPressed = true;
+    AEdit->update();
+}
+
+void TButtonTracking::Follow(QWidget *AEdit, bool AOverButton)
+{
+    if (AOverButton == FPressed)
+        return;
+    FPressed = AOverButton;
+    AEdit->update();
+}
+
+bool TButtonTracking::Stop(QWidget *AEdit)
+{
+    const bool was = FPressed;
+    FTracking = false;
+    FPressed = false;
+    AEdit->update();
+    return was;
+}
+
 QWidget *CreateSpin(QWidget *AEdit, QToolButton *&AUp, QToolButton *&ADown, const std::function<void()> &AOnUp,
                     const std::function<void()> &AOnDown)
 {

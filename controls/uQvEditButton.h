@@ -28,6 +28,27 @@ QRect ButtonRect(const QWidget *AControl, int AButtonWidth);
 void PaintEllipsis(QPainter &APainter, const QRect &ARect, bool APressed);
 // The drop-down arrow button of a combo.
 void PaintDropDown(QPainter &APainter, const QWidget *AControl, const QRect &ARect, bool APressed, bool AEnabled);
+// Paints the ellipsis button on AEdit, inside its rectangle's edge.
+void PaintEllipsisOn(QWidget *AEdit, const QRect &AButtonRect, bool APressed);
+
+// The mouse over an edit's button: pressed, the button follows whether the
+// mouse stays over it; released over it, it was clicked. The edit repaints
+// at each change.
+class TButtonTracking
+{
+public:
+    bool Tracking() const { return FTracking; }
+    bool Pressed() const { return FPressed; }
+    void Start(QWidget *AEdit);
+    void Follow(QWidget *AEdit, bool AOverButton);
+    // Ends the tracking; whether the button was down at the end.
+    bool Stop(QWidget *AEdit);
+
+private:
+    bool FPressed = false;
+    bool FTracking = false;
+};
+
 // The spin buttons of an edit: an up and a down arrow button, 15 wide, in a
 // hidden column named "SpinButton" on AEdit; their clicks run AOnUp and
 // AOnDown with the edit's exception handling.
