@@ -563,6 +563,21 @@ void TDateMv::Step(bool Up)
 
 // ---- the two ends of a range ----
 
+namespace {
+
+// A date an end of the range took by itself makes the period the user's,
+// keeping that end (not while the period writes its own dates).
+void periodTakesUserDate(TPeriodMv *APeriod, const DbValue &ADate, void (TPeriod::*AStore)(const DbValue &))
+{
+    if (!APeriod || APeriod->Updating)
+        return;
+    APeriod->SetPeriodType(fpDefUser);
+    if (APeriod->PeriodType() == fpDefUser)
+        (APeriod->Period()->*AStore)(ADate);
+}
+
+} // namespace
+
 TDateFromMv::TDateFromMv(QWidget *parent) : TDateMv(parent) {}
 
 void TDateFromMv::SetDateTime(const DbValue &Value)
@@ -570,11 +585,7 @@ void TDateFromMv::SetDateTime(const DbValue &Value)
     if (sameMoment(Value, FDateTime))
         return;
     TDateMv::SetDateTime(Value);
-    if (FPeriodControl && !FPeriodControl->Updating) {
-        FPeriodControl->SetPeriodType(fpDefUser);
-        if (FPeriodControl->PeriodType() == fpDefUser)
-            FPeriodControl->Period()->StoreDateFrom(FDateTime);
-    }
+    periodTakesUserDate(FPeriodControl, FDateTime, &TPeriod::StoreDateFrom);
 }
 
 void TDateFromMv::ValidaRangos()
@@ -597,11 +608,7 @@ void TDateToMv::SetDateTime(const DbValue &Value)
     if (sameMoment(Value, FDateTime))
         return;
     TDateMv::SetDateTime(Value);
-    if (FPeriodControl && !FPeriodControl->Updating) {
-        FPeriodControl->SetPeriodType(fpDefUser);
-        if (FPeriodControl->PeriodType() == fpDefUser)
-            FPeriodControl->Period()->StoreDateTo(FDateTime);
-    }
+    periodTakesUserDate(FPeriodControl, FDateTime, &TPeriod::StoreDateTo);
 }
 
 void TDateToMv::ValidaRangos()
