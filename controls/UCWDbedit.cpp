@@ -303,13 +303,7 @@ bool TDBEditMv::Fits(const QString &Text, const QString &Format) const
         return true;
     QString t = Text;
     t.remove(u'-').remove(u'+');
-    const int fdot = int(Format.indexOf(u'.'));
-    const int fInt = fdot < 0 ? int(Format.size()) : fdot;
-    const int fDec = fdot < 0 ? 0 : int(Format.size()) - fdot - 1;
-    const int tdot = int(t.indexOf(decSep()));
-    const int tInt = tdot < 0 ? int(t.size()) : tdot;
-    const int tDec = tdot < 0 ? 0 : int(t.size()) - tdot - 1;
-    return tInt <= fInt && tDec <= fDec;
+    return QvEditButton::FitsDigits(t, Format, decSep());
 }
 
 bool TDBEditMv::NumericKeyAccepted(int Key)
@@ -317,17 +311,9 @@ bool TDBEditMv::NumericKeyAccepted(int Key)
     TField *f = Field();
     const QString F = !f->EditFormat.trimmed().isEmpty() && f->EditMask.isEmpty() ? f->EditFormat : QString();
     const QChar k(Key);
-    auto candidate = [&](const QString &insert) {
-        QString t = text();
-        if (hasSelectedText())
-            t.replace(selectionStart(), selectedText().size(), insert);
-        else
-            t.insert(cursorPosition(), insert);
-        return t;
-    };
     if (Key == 22) {
         const QString clip = QGuiApplication::clipboard()->text();
-        const QString c = clip.isEmpty() ? QString() : candidate(clip);
+        const QString c = clip.isEmpty() ? QString() : QvEditButton::TextWithInsert(this, clip);
         for (QChar ch : c)
             if (!FieldValidChar(ch))
                 throw EQuarvControl(qcNotNumeric, FillQuarvText(QuarvTexts::NotNumeric, {c}), QString());
@@ -357,7 +343,7 @@ bool TDBEditMv::NumericKeyAccepted(int Key)
         return false;
     }
     if (k.isDigit())
-        return Fits(candidate(QString(k)), F);
+        return Fits(QvEditButton::TextWithInsert(this, QString(k)), F);
     if (k == decSep() && !F.trimmed().isEmpty())
         return F.contains(u'.') && !text().contains(decSep());
     return true;

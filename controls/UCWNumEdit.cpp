@@ -265,13 +265,7 @@ void TNumEditMv::SetModified(bool Value)
 
 bool TNumEditMv::FitsEditFormat(const QString &Text, const QString &Format) const
 {
-    const int fdot = int(Format.indexOf(u'.'));
-    const int fInt = fdot < 0 ? int(Format.size()) : fdot;
-    const int fDec = fdot < 0 ? 0 : int(Format.size()) - fdot - 1;
-    const int tdot = int(Text.indexOf(decSep()));
-    const int tInt = tdot < 0 ? int(Text.size()) : tdot;
-    const int tDec = tdot < 0 ? 0 : int(Text.size()) - tdot - 1;
-    return tInt <= fInt && tDec <= fDec;
+    return QvEditButton::FitsDigits(Text, Format, decSep());
 }
 
 bool TNumEditMv::KeyAccepted(int Key)
@@ -284,18 +278,10 @@ bool TNumEditMv::KeyAccepted(int Key)
     if (!ok)
         return false;
     const QString fmt = FEditFormatMV.trimmed();
-    auto candidate = [&](const QString &insert) {
-        QString t = text();
-        if (hasSelectedText())
-            t.replace(selectionStart(), selectedText().size(), insert);
-        else
-            t.insert(cursorPosition(), insert);
-        return t;
-    };
     if (Key == 22) {
         // A paste that is not a number is refused, whatever the format.
         const QString clip = QGuiApplication::clipboard()->text();
-        const QString c = clip.isEmpty() ? QString() : candidate(clip);
+        const QString c = clip.isEmpty() ? QString() : QvEditButton::TextWithInsert(this, clip);
         bool isNumber = true;
         if (!c.trimmed().isEmpty())
             parseNumber(withoutGroups(c), &isNumber);
@@ -304,7 +290,7 @@ bool TNumEditMv::KeyAccepted(int Key)
         return fmt.isEmpty() || FitsEditFormat(c, fmt);
     }
     if (!fmt.isEmpty() && k.isDigit())
-        return FitsEditFormat(candidate(QString(k)), fmt);
+        return FitsEditFormat(QvEditButton::TextWithInsert(this, QString(k)), fmt);
     return true;
 }
 

@@ -178,4 +178,25 @@ QWidget *CreateSpin(QWidget *AEdit, QToolButton *&AUp, QToolButton *&ADown, cons
     return spin;
 }
 
+QString TextWithInsert(const QLineEdit *AEdit, const QString &AInsert)
+{
+    QString t = AEdit->text();
+    if (AEdit->hasSelectedText())
+        t.replace(AEdit->selectionStart(), AEdit->selectedText().size(), AInsert);
+    else
+        t.insert(AEdit->cursorPosition(), AInsert);
+    return t;
+}
+
+bool FitsDigits(const QString &AText, const QString &AFormat, QChar ASeparator)
+{
+    const int fdot = int(AFormat.indexOf(u'.'));
+    const int fInt = fdot < 0 ? int(AFormat.size()) : fdot;
+    const int fDec = fdot < 0 ? 0 : int(AFormat.size()) - fdot - 1;
+    const int tdot = int(AText.indexOf(ASeparator));
+    const int tInt = tdot < 0 ? int(AText.size()) : tdot;
+    const int tDec = tdot < 0 ? 0 : int(AText.size()) - tdot - 1;
+    return tInt <= fInt && tDec <= fDec;
+}
+
 } // namespace QvEditButton

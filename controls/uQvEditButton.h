@@ -3,12 +3,15 @@
 // date, data-aware and lookup edits share its look), the drop-down arrow of
 // the lookup combo, and the small things the edits share: the button width,
 // the short beep, the link style. Main thread only.
+#include <QChar>
 #include <QRect>
+#include <QString>
 
 #include <functional>
 
 class QDropEvent;
 class QKeyEvent;
+class QLineEdit;
 class QPainter;
 class QToolButton;
 class QWidget;
@@ -61,6 +64,12 @@ void Beep();
 // 13 Enter, 27 Esc, 22 paste, 24 cut, 3 copy, else the typed character;
 // 0 for keys that type nothing.
 int CharCodeOf(const QKeyEvent *e);
+// The text AEdit would hold with AInsert typed or pasted over its selection
+// (at the caret when there is none).
+QString TextWithInsert(const QLineEdit *AEdit, const QString &AInsert);
+// Whether a number's text has no more integer and decimal digits than an edit
+// format ("####.##") allows; ASeparator is the text's decimal separator.
+bool FitsDigits(const QString &AText, const QString &AFormat, QChar ASeparator);
 // Text dragged from an edit control of this program (line edits, text editors).
 bool IsTextFromEdit(const QDropEvent *e);
 // Ends a drop: moves (the source removes its selection) unless Ctrl was held.
