@@ -68,19 +68,14 @@ TfrmAncestroProcesoERP::TfrmAncestroProcesoERP(QWidget *AOwner) : TfrmAncestroIn
     actEliminar = NuevaAccion("actEliminar", QStringLiteral("Eliminar"), QString(), QKeySequence(Qt::CTRL | Qt::Key_E), 13);
     actBuscar = NuevaAccion("actBuscar", QStringLiteral("Buscar"), QString(), QKeySequence(Qt::CTRL | Qt::Key_B), 12);
     actNuevo = NuevaAccion("actNuevo", QStringLiteral("Nuevo"), QString(), QKeySequence(Qt::CTRL | Qt::Key_N), 10);
-    actFirst = NuevaAccion("actFirst", QStringLiteral("Primer registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F9), 14);
-    actPrior = NuevaAccion("actPrior", QStringLiteral("Registro anterior"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F10), 15);
-    actNext = NuevaAccion("actNext", QStringLiteral("Siguiente registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F11), 16);
-    actLast = NuevaAccion("actLast", QStringLiteral("Último registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F12), 17);
+    NuevasAccionesNavegacion(14, actFirst, actPrior, actNext, actLast);
     actSalir = NuevaAccion("actSalir", QStringLiteral("Salir"), QString(), QKeySequence(Qt::ALT | Qt::Key_F4), 24);
     actImprimir = NuevaAccion("actImprimir", QStringLiteral("Imprimir"), QString(), QKeySequence(Qt::CTRL | Qt::Key_I), 18);
     actImprimir->setVisible(false);
     actActualizar = NuevaAccion("actActualizar", QStringLiteral("Actualizar"), QStringLiteral("Actualizar datos"),
                          QKeySequence(Qt::Key_F5), 11);
-    actVerItemMenu = NuevaAccion("actVerItemMenu", QStringLiteral("&Ver"), QString(), QKeySequence(), -1);
-    actVerItemMenu->SetTag(1);
-    actConfigItemMenu = NuevaAccion("actConfigItemMenu", QStringLiteral("&Configuración"), QString(), QKeySequence(), -1);
-    actConfigItemMenu->SetTag(1);
+    actVerItemMenu = NuevaAccionDeMenu("actVerItemMenu", QStringLiteral("&Ver"));
+    actConfigItemMenu = NuevaAccionDeMenu("actConfigItemMenu", QStringLiteral("&Configuración"));
     actEditar = NuevaAccion("actEditar", QStringLiteral("Editar"), QString(), QKeySequence(), 75);
     actEditar->setVisible(false);
 
@@ -187,10 +182,7 @@ TfrmAncestroProcesoERP::TfrmAncestroProcesoERP(QWidget *AOwner) : TfrmAncestroIn
     NombrarBoton(b, actEliminar, "Eliminar1");
     NombrarBoton(b, actEditar, "Editar");
     NombrarBoton(b, actBuscar, "itmBuscar");
-    NombrarBoton(b, actFirst, "Primerregistro1");
-    NombrarBoton(b, actPrior, "Registroanterior1");
-    NombrarBoton(b, actNext, "Siguienteregistro1");
-    NombrarBoton(b, actLast, "ltimoregistro1");
+    NombrarBotonesNavegacion(b, actFirst, actPrior, actNext, actLast);
     NombrarBoton(b, actImprimir, "Imprimir1");
     NombrarBoton(b, ActPopUp, "PopUp");
     NombrarBoton(b, ActOnScreenNumPad, "TecladoNumerico");
@@ -472,26 +464,22 @@ void TfrmAncestroProcesoERP::Agregar()
 
 void TfrmAncestroProcesoERP::IrPrimero()
 {
-    if (DstMaestro && DstMaestro->Active())
-        DstMaestro->First();
+    MoverMaestro(DstMaestro, &platform::db::TDataSet::First);
 }
 
 void TfrmAncestroProcesoERP::IrUltimo()
 {
-    if (DstMaestro && DstMaestro->Active())
-        DstMaestro->Last();
+    MoverMaestro(DstMaestro, &platform::db::TDataSet::Last);
 }
 
 void TfrmAncestroProcesoERP::IrSiguiente()
 {
-    if (DstMaestro && DstMaestro->Active())
-        DstMaestro->Next();
+    MoverMaestro(DstMaestro, &platform::db::TDataSet::Next);
 }
 
 void TfrmAncestroProcesoERP::IrAnterior()
 {
-    if (DstMaestro && DstMaestro->Active())
-        DstMaestro->Prior();
+    MoverMaestro(DstMaestro, &platform::db::TDataSet::Prior);
 }
 
 void TfrmAncestroProcesoERP::AgregarBotonesUtiles()

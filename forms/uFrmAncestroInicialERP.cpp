@@ -2076,6 +2076,32 @@ TFormAction *TfrmAncestroInicialERP::NuevaAccion(const char *Name, const QString
     return a;
 }
 
+void TfrmAncestroInicialERP::NuevasAccionesNavegacion(int PrimeraImagen, TFormAction *&First, TFormAction *&Prior,
+                                                      TFormAction *&Next, TFormAction *&Last)
+{
+    First = NuevaAccion("actFirst", QStringLiteral("Primer registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F9),
+                        PrimeraImagen);
+    Prior = NuevaAccion("actPrior", QStringLiteral("Registro anterior"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F10),
+                        PrimeraImagen + 1);
+    Next = NuevaAccion("actNext", QStringLiteral("Siguiente registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F11),
+                       PrimeraImagen + 2);
+    Last = NuevaAccion("actLast", QStringLiteral("Último registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F12),
+                       PrimeraImagen + 3);
+}
+
+TFormAction *TfrmAncestroInicialERP::NuevaAccionDeMenu(const char *Name, const QString &Caption)
+{
+    TFormAction *a = NuevaAccion(Name, Caption, QString(), QKeySequence(), -1);
+    a->SetTag(1);
+    return a;
+}
+
+void TfrmAncestroInicialERP::MoverMaestro(platform::db::TDataSet *Maestro, void (platform::db::TDataSet::*Paso)())
+{
+    if (Maestro && Maestro->Active())
+        (Maestro->*Paso)();
+}
+
 TdxBarManager *TfrmAncestroInicialERP::CrearBarManager(const QStringList &Categories)
 {
     auto *manager = new TdxBarManager(this);
@@ -2113,6 +2139,15 @@ void TfrmAncestroInicialERP::NombrarBoton(QToolBar *Bar, QAction *Action, const 
 {
     if (QWidget *w = Bar->widgetForAction(Action))
         w->setObjectName(QString::fromLatin1(Name));
+}
+
+void TfrmAncestroInicialERP::NombrarBotonesNavegacion(QToolBar *Bar, QAction *First, QAction *Prior, QAction *Next,
+                                                      QAction *Last)
+{
+    NombrarBoton(Bar, First, "Primerregistro1");
+    NombrarBoton(Bar, Prior, "Registroanterior1");
+    NombrarBoton(Bar, Next, "Siguienteregistro1");
+    NombrarBoton(Bar, Last, "ltimoregistro1");
 }
 
 TdxStatusBar *TfrmAncestroInicialERP::CrearBarraEstado(const char *Name,

@@ -64,6 +64,10 @@ class TImageList;
 class TdxStatusBar;
 class TDBLookupComboBoxMv;
 
+namespace platform::db {
+class TDataSet;
+}
+
 // A reusable part of a window (a frame): the walk at the first show goes
 // through it, and the choices of its controls are stored under its name.
 class TFrame : public QFrame
@@ -358,6 +362,14 @@ protected:
     // An action of actLst that the window also answers to.
     TFormAction *NuevaAccion(const char *Name, const QString &Caption, const QString &Hint, const QKeySequence &Key,
                              int Image);
+    // The four moves over a master (first, prior, next, last: Ctrl+F9 to
+    // Ctrl+F12), their pictures from PrimeraImagen on.
+    void NuevasAccionesNavegacion(int PrimeraImagen, TFormAction *&First, TFormAction *&Prior, TFormAction *&Next,
+                                  TFormAction *&Last);
+    // An action that stands for a menu of the menu bar (tag 1: it keeps its own shortcut).
+    TFormAction *NuevaAccionDeMenu(const char *Name, const QString &Caption);
+    // One step over the master, when there is one and it is open.
+    static void MoverMaestro(platform::db::TDataSet *Maestro, void (platform::db::TDataSet::*Paso)());
     TdxBarManager *CrearBarManager(const QStringList &Categories);
     // The window's menu bar as the "Main Menu" of the layout.
     QMenuBar *CrearMenuPrincipal();
@@ -366,6 +378,7 @@ protected:
     QToolBar *CrearBarraUtiles();
     // Names the button that shows Action on Bar.
     static void NombrarBoton(QToolBar *Bar, QAction *Action, const char *Name);
+    static void NombrarBotonesNavegacion(QToolBar *Bar, QAction *First, QAction *Prior, QAction *Next, QAction *Last);
     // The status bar with its panels, each a width and an image index.
     TdxStatusBar *CrearBarraEstado(const char *Name, std::initializer_list<std::pair<int, int>> Paneles);
     // The pictures of the actions and of Bar by the layout's icon size.

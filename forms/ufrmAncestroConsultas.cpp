@@ -37,17 +37,12 @@ TfrmAncestroConsultas::TfrmAncestroConsultas(QWidget *AOwner) : TfrmAncestroInic
 
     BtnAuxiliar = CrearBotonAuxiliar();
 
-    actFirst = NuevaAccion("actFirst", QStringLiteral("Primer registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F9), 5);
-    actPrior = NuevaAccion("actPrior", QStringLiteral("Registro anterior"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F10), 6);
-    actNext = NuevaAccion("actNext", QStringLiteral("Siguiente registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F11), 7);
-    actLast = NuevaAccion("actLast", QStringLiteral("Último registro"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F12), 8);
+    NuevasAccionesNavegacion(5, actFirst, actPrior, actNext, actLast);
     actImprimir = NuevaAccion("actImprimir", QStringLiteral("Imprimir"), QString(), QKeySequence(Qt::CTRL | Qt::Key_I), 10);
     actActualizar = NuevaAccion("actActualizar", QStringLiteral("Actualizar"), QStringLiteral("Actualizar datos"),
                                 QKeySequence(Qt::Key_F5), 4);
-    actVerItemMenu = NuevaAccion("actVerItemMenu", QStringLiteral("&Ver"), QString(), QKeySequence(), -1);
-    actVerItemMenu->SetTag(1);
-    actConfigItemMenu = NuevaAccion("actConfigItemMenu", QStringLiteral("&Configuración"), QString(), QKeySequence(), -1);
-    actConfigItemMenu->SetTag(1);
+    actVerItemMenu = NuevaAccionDeMenu("actVerItemMenu", QStringLiteral("&Ver"));
+    actConfigItemMenu = NuevaAccionDeMenu("actConfigItemMenu", QStringLiteral("&Configuración"));
     ActPerfil = NuevaAccion("ActPerfil", QStringLiteral("Perfil"), QStringLiteral("Seleccionar perfil"), QKeySequence(), 13);
     ActConfigConsulta = NuevaAccion("ActConfigConsulta", QStringLiteral("Parámetros"), QString(), QKeySequence(), 12);
 
@@ -116,10 +111,7 @@ TfrmAncestroConsultas::TfrmAncestroConsultas(QWidget *AOwner) : TfrmAncestroInic
     dxBarManager1Bar2->addSeparator();
     dxBarManager1Bar2->addAction(actAyuda);
     NombrarBoton(dxBarManager1Bar2, actActualizar, "Actualizar1");
-    NombrarBoton(dxBarManager1Bar2, actFirst, "Primerregistro1");
-    NombrarBoton(dxBarManager1Bar2, actPrior, "Registroanterior1");
-    NombrarBoton(dxBarManager1Bar2, actNext, "Siguienteregistro1");
-    NombrarBoton(dxBarManager1Bar2, actLast, "ltimoregistro1");
+    NombrarBotonesNavegacion(dxBarManager1Bar2, actFirst, actPrior, actNext, actLast);
     NombrarBoton(dxBarManager1Bar2, actImprimir, "Imprimir1");
     NombrarBoton(dxBarManager1Bar2, ActConfigConsulta, "dxBarButtonConfigConsulta");
     NombrarBoton(dxBarManager1Bar2, ActPerfil, "dxBarButtonPerfil");
@@ -281,26 +273,22 @@ void TfrmAncestroConsultas::RefrescarMaestro()
 
 void TfrmAncestroConsultas::PrimerRegistro()
 {
-    if (DstMaestro && DstMaestro->Active())
-        DstMaestro->First();
+    MoverMaestro(DstMaestro, &platform::db::TDataSet::First);
 }
 
 void TfrmAncestroConsultas::UltimoRegistro()
 {
-    if (DstMaestro && DstMaestro->Active())
-        DstMaestro->Last();
+    MoverMaestro(DstMaestro, &platform::db::TDataSet::Last);
 }
 
 void TfrmAncestroConsultas::SiguienteRegistro()
 {
-    if (DstMaestro && DstMaestro->Active())
-        DstMaestro->Next();
+    MoverMaestro(DstMaestro, &platform::db::TDataSet::Next);
 }
 
 void TfrmAncestroConsultas::RegistroAnterior()
 {
-    if (DstMaestro && DstMaestro->Active())
-        DstMaestro->Prior();
+    MoverMaestro(DstMaestro, &platform::db::TDataSet::Prior);
 }
 
 void TfrmAncestroConsultas::Navegar(const std::function<void()> &Paso, bool Bloquear)
