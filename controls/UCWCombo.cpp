@@ -129,10 +129,12 @@ void TComboBoxMv::EditSearch(int Key)
             FSearch.chop(1);
     } else if (Key >= 32 && Key <= 255) {
         FBuf = QString(QChar(Key));
-        if (FSelStart == -1)
-            FSearch += FBuf;
-        else
-            FSearch.insert(std::min<qsizetype>(FSelStart, FSearch.size()), FBuf);
+        if (FMaxSearch <= 0 || FSearch.size() < FMaxSearch) {
+            if (FSelStart == -1)
+                FSearch += FBuf;
+            else
+                FSearch.insert(std::min<qsizetype>(FSelStart, FSearch.size()), FBuf);
+        }
     }
     ApplySearch();
 }

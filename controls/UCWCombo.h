@@ -60,6 +60,8 @@ protected:
     virtual void EditUpdated(const QString &Text);
 
     QString FSearch;
+    // The longest search typing builds; 0: no limit.
+    int FMaxSearch = 0;
     QString FBuf;
     bool FAllowUserItems = false;
     bool FAllowBlankText = true;

@@ -15,6 +15,7 @@ using platform::ui::ApplicationShell;
 TDBComboBoxMv::TDBComboBoxMv(QWidget *parent) : TComboBoxMv(parent)
 {
     TQvStyler::RegisterControlClass<TQvControlStylerDBComboBoxMv>(QStringLiteral("TDBComboBoxMv"));
+    FMaxSearch = 255;
     FDataLink->OnDataChange = [this] { ApplicationShell::Guard(this, [this] { DataChange(); }); };
     FDataLink->OnUpdateData = [this] { UpdateData(); };
     FDataLink->OnEditingChange = [this] { EditingChange(); };
@@ -249,24 +250,6 @@ void TDBComboBoxMv::keyPressEvent(QKeyEvent *e)
     });
 }
 
-void TDBComboBoxMv::EditSearch(int Key)
-{
-    // The selection stays in the buffer: a typed character is inserted at its start.
-    if (Key == 8) {
-        if (!FSearch.isEmpty())
-            FSearch.chop(1);
-    } else if (Key >= 32 && Key <= 255) {
-        FBuf = QString(QChar(Key));
-        if (FSearch.size() < 255) {
-            if (FSelStart == -1)
-                FSearch += FBuf;
-            else
-                FSearch.insert(std::min<qsizetype>(FSelStart, FSearch.size()), FBuf);
-        }
-    }
-    ApplySearch();
-}
-
 void TDBComboBoxMv::ItemPicked(int Index)
 {
     // A pick the dataset cannot take is dropped: the field's value comes back.
@@ -279,7 +262,7 @@ void TDBComboBoxMv::ItemPicked(int Index)
 
 void TDBComboBoxMv::EditUpdated(const QString &Text)
 {
-    FSearch = Text.left(255);
+    FSearch = Text.left(FMaxSearch);
     showPopup();
     ApplySearch();
 }

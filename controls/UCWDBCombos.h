@@ -317,7 +317,6 @@ protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
-    void EditSearch(int Key) override;
     void Accept() override;
     void Click() override;
     void Change() override;
