@@ -629,6 +629,26 @@ const QByteArray kErrorDeArchivo = QByteArrayLiteral(
 
 } // namespace
 
+// A reply with the invoice and the dispatch note, each accepted or rejected.
+QByteArray Respuesta(bool facturaAceptada, bool remitoAceptado)
+{
+    auto remito = [](const char *unico, bool aceptado) {
+        QByteArray r = QByteArrayLiteral("    <remito><numeroUnico>") + unico + QByteArrayLiteral("</numeroUnico><procesado>")
+                       + (aceptado ? "SI" : "NO") + QByteArrayLiteral("</procesado>");
+        if (!aceptado)
+            r += QByteArrayLiteral("<errores class=\"list\"><error><codigo>02</codigo><descripcion>El CUIT del "
+                                   "destinatario es inv\xe1lido.</descripcion></error></errores>");
+        return r + QByteArrayLiteral("</remito>\n");
+    };
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBCOMPROBANTE>\n"
+                             "  <cuitEmpresa>30712345671</cuitEmpresa>\n  <numeroComprobante>104857361</numeroComprobante>\n"
+                             "  <nombreArchivo>TB_30712345671_001002_20261212_000001.txt</nombreArchivo>\n"
+                             "  <codigoIntegridad>9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8</codigoIntegridad>\n"
+                             "  <validacionesRemitos class=\"list\">\n")
+           + remito("01 A000100000101", facturaAceptada) + remito("91 R000100000021", remitoAceptado)
+           + QByteArrayLiteral("  </validacionesRemitos>\n</TBCOMPROBANTE>\n");
+}
+
 class MainWindowSending : public MainWindow
 {
 protected:
@@ -758,4 +778,39 @@ TEST(NombreSistema, ByCountryAndSystemType)
     for (const auto &c : cases)
         EXPECT_EQ(NombreSistema(QString::fromLatin1(c.tipo), QString::fromLatin1(c.pais)), QString::fromLatin1(c.nombre))
             << c.tipo << " " << c.pais;
+}
+
+TEST_F(MainWindowSending, TheLevelShownFollowsTheReply)
+{
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    const struct
+    {
+        const char *name;
+        bool factura, remito;
+        bool aceptados, rechazados;
+        int nivel;
+        int escritos;
+    } cases[] = {
+        {"one accepted, one rejected", true, false, true, true, TfrmMain::NivelAceptados, 1},
+        {"both rejected", false, false, false, true, TfrmMain::NivelRechazados, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Requests.clear();
+        Ejecutar(QStringLiteral("DELETE FROM GVA124"));
+        Ejecutar(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 0"));
+        agency.answer(200, Respuesta(c.factura, c.remito));
+        PrepararViaje();
+        Enviar();
+        EXPECT_TRUE(messages.Requests.isEmpty()) << Textos().join(u'\n').toStdString();
+        EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet2);
+        EXPECT_EQ(Nivel(), c.nivel);
+        EXPECT_EQ(NivelVisible(TfrmMain::NivelAceptados), c.aceptados);
+        EXPECT_EQ(NivelVisible(TfrmMain::NivelRechazados), c.rechazados);
+        EXPECT_FALSE(NivelVisible(TfrmMain::NivelErroresEnvio));
+        // Processed without file-level errors: the grid is emptied, the rejected documents too.
+        EXPECT_EQ(window->ModeloSeleccion->rowCount(), 0);
+        EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM GVA124")), c.escritos);
+        window.reset();
+    }
 }
