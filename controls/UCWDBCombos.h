@@ -257,8 +257,12 @@ protected:
     void changeEvent(QEvent *e) override;
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
+    bool AcceptsDrop(const QDropEvent *e) const;
     void ApplyHeight();
     void ApplyMargins();
     QRect ButtonRect() const;

@@ -279,6 +279,35 @@ void TDBEditMv::DoButtonClick()
     TCustomMaskEditMv::DoButtonClick();
 }
 
+bool TDBEditMv::AcceptsDrop(const QDropEvent *e) const
+{
+    return TCustomMaskEditMv::AcceptsDrop(e) && !ReadOnly() && !(Field() && !Field()->CanModify()) &&
+           DataSource() && DataSource()->AutoEdit;
+}
+
+bool TDBEditMv::DropText(const QString &S, bool Own, int Pos)
+{
+    FDataLink->Edit();
+    bool ok;
+    if (IsMasked()) {
+        ok = TCustomMaskEditMv::DropText(S, Own, Pos);
+    } else {
+        // A number is replaced whole; a text takes the drop where it fell, within the field's width.
+        QString t = IsNumericField() ? S : text().insert(std::min<int>(Pos, int(text().size())), S);
+        if (TField *f = Field()) {
+            const int width = f->DisplayWidth > 0 ? f->DisplayWidth : f->Size();
+            if (width > 0)
+                t = t.left(width);
+        }
+        setText(t);
+        setModified(true);
+        ok = true;
+    }
+    if (ok)
+        FDataLink->Modify();
+    return ok;
+}
+
 bool TDBEditMv::FieldValidChar(QChar c) const
 {
     TField *f = Field();

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 
 #include <cmath>
@@ -55,6 +56,7 @@ TNumEditMv::TNumEditMv(QWidget *parent) : QLineEdit(parent)
     TQvStyler::RegisterControlClass<TQvControlStylerCustomEdit>(QStringLiteral("TNumEditMv"));
     fButtonWidth = QvEditButton::ButtonWidth(this);
     setMouseTracking(true);
+    setDragEnabled(true);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetText(QStringLiteral("0"));
     FModified = false;
@@ -483,4 +485,48 @@ void TNumEditMv::resizeEvent(QResizeEvent *e)
 {
     QLineEdit::resizeEvent(e);
     LayoutButton();
+}
+
+void TNumEditMv::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (QvEditButton::IsTextFromEdit(e) && !isReadOnly())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TNumEditMv::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (QvEditButton::IsTextFromEdit(e) && !isReadOnly())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TNumEditMv::dropEvent(QDropEvent *e)
+{
+    // The dragged text replaces the whole value when it fits the edit format.
+    const QString S = e->mimeData() ? e->mimeData()->text() : QString();
+    const QString remembered = Text();
+    ApplicationShell::Guard(this, [&] {
+        try {
+            // Text that is not a number is refused, never read as 0.
+            bool isNumber = false;
+            parseNumber(withoutGroups(S), &isNumber);
+            if (!isNumber || S.trimmed().isEmpty() || !FitsEditFormat(S, FEditFormatMV) || e->source() == this) {
+                QvEditButton::Beep();
+                e->ignore();
+                return;
+            }
+            setFocus();
+            SetText(S);
+            FModified = true;
+            QvEditButton::AcceptTextDrop(e);
+            setCursorPosition(int(text().size()));
+        } catch (...) {
+            SetText(remembered);
+            e->ignore();
+            throw;
+        }
+    });
 }
