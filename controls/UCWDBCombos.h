@@ -322,6 +322,7 @@ protected:
     void Click() override;
     void Change() override;
     void EditUpdated(const QString &Text) override;
+    void ItemPicked(int Index) override;
 
 public:
     void showPopup() override;

@@ -48,25 +48,6 @@ bool isNumericType(TFieldType t)
     }
 }
 
-// The key code of a key press as the character messages number them; 0 when none.
-int charCodeOf(const QKeyEvent *e)
-{
-    switch (e->key()) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    default: break;
-    }
-    if (e->matches(QKeySequence::Paste))
-        return 22;
-    const QString t = e->text();
-    if (t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.at(0).unicode() >= 32)
-        return t.at(0).unicode();
-    return 0;
-}
-
 } // namespace
 
 // ---- data links ----
@@ -876,7 +857,7 @@ void TDBLookupComboBoxMv::keyPressEvent(QKeyEvent *e)
             e->accept();
             return;
         }
-        const int code = charCodeOf(e);
+        const int code = QvEditButton::CharCodeOf(e);
         if (code == 9) {
             // Tab moves on; leaving closes the list, accepting its row.
             e->accept();

@@ -444,7 +444,7 @@ void TDBEditMv::keyPressEvent(QKeyEvent *e)
 void TDBEditMv::focusInEvent(QFocusEvent *e)
 {
     TCustomMaskEditMv::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (e->reason() == Qt::PopupFocusReason || FReturning)
         return;
     Fentered = FSpinButton;
     if (Field() && !isModified())
@@ -458,41 +458,41 @@ void TDBEditMv::focusOutEvent(QFocusEvent *e)
     if (e->reason() == Qt::PopupFocusReason)
         return;
     Fentered = false;
+    FExiting = true;
     ApplicationShell::Guard(this, [this] {
         try {
             FDataLink->UpdateRecord();
         } catch (...) {
+            ReturnFocus();
             selectAll();
-            setFocus();
             throw;
         }
         if (Field())
             ShowField();
         TCustomMaskEditMv::DoExit();
     });
+    FExiting = false;
 }
 
 void TDBEditMv::SpinUp()
 {
-    Step(true);
-    if (OnUpClick)
+    if (Step(true) && OnUpClick)
         OnUpClick(this);
 }
 
 void TDBEditMv::SpinDown()
 {
-    Step(false);
-    if (OnDownClick)
+    if (Step(false) && OnDownClick)
         OnDownClick(this);
 }
 
-void TDBEditMv::Step(bool Up)
+bool TDBEditMv::Step(bool Up)
 {
     TField *f = Field();
     TDataSet *ds = FDataLink->DataSet();
     if (isReadOnly() || !f || !f->CanModify() || !ds || !ds->CanModify()) {
         QvEditButton::Beep();
-        return;
+        return false;
     }
     try {
         if (IsNumericField()) {
@@ -502,21 +502,21 @@ void TDBEditMv::Step(bool Up)
                 v = 0;
             const int n = Up ? v + 1 : v - 1;
             if (BoundsApply() && (Up ? n > FMaxValue : n < FMinValue))
-                return;
+                return false;
             FDataLink->Edit();
             setText(QString::number(n));
             FDataLink->Modify();
-            return;
+            return true;
         }
         auto *dt = dynamic_cast<TDateTimeFieldMv *>(f);
         if (!dt || formatSettings().ShortDateFormat.contains(u'Y'))
-            return;
+            return true;
         const QChar sep = formatSettings().TimeSeparator;
         if (dt->AllowAnyTime) {
             const QString t = text();
             const int i = int(t.indexOf(sep));
             if (i < 0)
-                return;
+                return true;
             int h = t.left(i).trimmed().toInt();
             int m = t.mid(i + 1).left(2).toInt();
             if (Up) {
@@ -524,7 +524,7 @@ void TDBEditMv::Step(bool Up)
                     m = 0, ++h;
             } else if (m == 0) {
                 if (h == 0)
-                    return;
+                    return false;
                 m = 59, --h;
             } else {
                 --m;
@@ -532,15 +532,15 @@ void TDBEditMv::Step(bool Up)
             FDataLink->Edit();
             setText(QString::number(h).rightJustified(2, u'0') + sep + QString::number(m).rightJustified(2, u'0'));
             FDataLink->Modify();
-            return;
+            return true;
         }
         qint64 ms = 0;
         if (!textToDateTime(text(), &ms))
-            return;
+            return true;
         const qint64 day = DbValue::MSecsPerDay;
         qint64 t = ((ms % day) + day) % day;
         if (!Up && t == 0)
-            return;
+            return false;
         t = Up ? (t + 60000) % day : t - 60000;
         FDataLink->Edit();
         const QString fmt = f->DisplayFormat.isEmpty() ? formatSettings().LongTimeFormat : f->DisplayFormat;
@@ -549,6 +549,7 @@ void TDBEditMv::Step(bool Up)
         selectAll();
     } catch (...) {
     }
+    return true;
 }
 
 // ---- TDBMemoMv ----

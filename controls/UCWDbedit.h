@@ -94,7 +94,8 @@ protected:
     bool NumericKeyAccepted(int Key);
     bool Fits(const QString &Text, const QString &Format) const;
     bool BoundsApply() const { return FMaxValueAssigned; }
-    void Step(bool Up);
+    // False when the step stopped (read-only, a bound, the start of the day): no event then.
+    bool Step(bool Up);
     void PlaceSpin();
     void ShowField();
 

@@ -192,7 +192,7 @@ void TCustomMaskEditMv::ValidateEdit()
     const QString t = EditText();
     for (int i = 0; i < FMask.Length; ++i)
         if (FMask.Required.at(i) == u'r' && (i >= t.size() || t.at(i) == u' ')) {
-            setFocus();
+            ReturnFocus();
             setCursorPosition(i);
             throw EDBEditError(QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
         }
@@ -281,10 +281,20 @@ void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
     });
 }
 
+void TCustomMaskEditMv::ReturnFocus()
+{
+    if (hasFocus())
+        return;
+    // Within a refused exit the edit never really left: no new entry.
+    FReturning = FExiting;
+    setFocus();
+    FReturning = false;
+}
+
 void TCustomMaskEditMv::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (e->reason() == Qt::PopupFocusReason || FReturning)
         return;
     FEntryText = text();
     setModified(false);
@@ -305,7 +315,9 @@ void TCustomMaskEditMv::focusOutEvent(QFocusEvent *e)
     QLineEdit::focusOutEvent(e);
     if (e->reason() == Qt::PopupFocusReason)
         return;
+    FExiting = true;
     ApplicationShell::Guard(this, [this] { DoExit(); });
+    FExiting = false;
 }
 
 void TCustomMaskEditMv::DoExit()

@@ -96,6 +96,10 @@ protected:
     void PlaceCaretAtFirstBlank();
     // Esc: the text of entry again.
     void Reset();
+    // Takes the focus back after a refused exit, keeping the text as typed.
+    void ReturnFocus();
+    bool FReturning = false;
+    bool FExiting = false;
 
     bool fPressed = false;
     bool fTracking = false;

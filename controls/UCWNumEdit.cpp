@@ -124,7 +124,7 @@ void TNumEditMv::SetText(const QString &Value)
             if (OnDisplayText)
                 OnDisplayText(this);
         } catch (...) {
-            setFocus();
+            ReturnFocus();
             throw;
         }
     }
@@ -369,12 +369,22 @@ void TNumEditMv::ButtonAction()
         OnButtonClick(this);
 }
 
+void TNumEditMv::ReturnFocus()
+{
+    if (hasFocus())
+        return;
+    // Within a refused exit the edit never really left: no new entry.
+    FReturning = FExiting;
+    setFocus();
+    FReturning = false;
+}
+
 void TNumEditMv::focusInEvent(QFocusEvent *e)
 {
-    FOldValue = text();
     QLineEdit::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (e->reason() == Qt::PopupFocusReason || FReturning)
         return;
+    FOldValue = text();
     ApplicationShell::Guard(this, [this] { DoEnter(); });
 }
 
@@ -396,7 +406,9 @@ void TNumEditMv::focusOutEvent(QFocusEvent *e)
         return;
     FModified = isModified();
     FFocused = false;
+    FExiting = true;
     ApplicationShell::Guard(this, [this] { DoExit(); });
+    FExiting = false;
 }
 
 void TNumEditMv::DoExit()
@@ -407,6 +419,7 @@ void TNumEditMv::DoExit()
     } catch (...) {
         // The focus went back to the edit: it keeps its edit form.
         FFocused = true;
+        LayoutButton();
         throw;
     }
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -99,6 +99,10 @@ protected:
     QRect ButtonRect() const;
     void LayoutButton();
     void SetRawText(const QString &Value);
+    // Takes the focus back after a refused exit, keeping the text as typed.
+    void ReturnFocus();
+    bool FReturning = false;
+    bool FExiting = false;
 
     bool FModified = false;
     int FDecimalPlaces = 0;
