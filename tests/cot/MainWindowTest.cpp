@@ -814,3 +814,22 @@ TEST_F(MainWindowSending, TheLevelShownFollowsTheReply)
         window.reset();
     }
 }
+
+TEST_F(MainWindowSending, AcceptedButNotRecordedKeepsTheGridAndSaysWhich)
+{
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    agency.answer(200, AmbosAceptados());
+    PrepararViaje();
+    // The invoice's stock movement goes away before the sending: its write-back fails.
+    Ejecutar(QStringLiteral("DELETE FROM STA14 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
+    Enviar();
+    ASSERT_EQ(messages.Requests.size(), 1);
+    EXPECT_TRUE(messages.Requests[0].Text.startsWith(
+        QStringLiteral("Rentas aceptó comprobantes que no se pudieron grabar en la base de datos:")))
+        << messages.Requests[0].Text.toStdString();
+    EXPECT_TRUE(messages.Requests[0].Text.contains(QStringLiteral("A000100000101")));
+    EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet2);
+    EXPECT_EQ(Nivel(), int(TfrmMain::NivelAceptados));
+    EXPECT_EQ(window->ModeloSeleccion->rowCount(), 2);
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 1);
+}
