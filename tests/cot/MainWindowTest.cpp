@@ -195,10 +195,14 @@ TEST_F(MainWindow, OpensOnTheCompanyOriginWithTodayAndTheUserAsksBeforeLeaving)
     EXPECT_EQ(window->stsbMain->Panels().at(0)->Text(), QStringLiteral("ana"));
     EXPECT_EQ(window->stsbMain->Panels().at(1)->Text(), QStringLiteral("Empresa Demo"));
 
-    // "No" keeps the window; "Yes" closes it.
+    // Esc asks too; "No" keeps the window, "Yes" closes it.
     messages.Answers = {IDNO, IDYES};
-    window->close();
+    Activar(window.get());
+    window->txtRazonSocial->setFocus();
+    QTest::keyClick(window->txtRazonSocial, Qt::Key_Escape);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(messages.Requests.size(), 1);
     window->close();
     EXPECT_FALSE(window->isVisible());
     ASSERT_EQ(messages.Requests.size(), 2);
