@@ -547,7 +547,10 @@ TEST_F(MainWindow, SettingsDialogSavesAndReloadsTheAgencyRow)
             Escribir(f->txtContrasena, QStringLiteral("clave"));
             Escribir(f->txtURL, QStringLiteral("https://rentas.test/cot"));
             f->cxPageControl1->setCurrentIndex(1);
-            QTest::mouseClick(c.proxy ? f->cxRadioButton2 : f->cxRadioButton1, Qt::LeftButton);
+            // On the button's circle.
+            QRadioButton *opcion = c.proxy ? f->cxRadioButton2 : f->cxRadioButton1;
+            QTest::mouseClick(opcion, Qt::LeftButton, {}, QPoint(8, opcion->height() / 2));
+            EXPECT_TRUE(opcion->isChecked());
             EXPECT_EQ(f->txtPuerto->isEnabled(), c.proxy);
             if (c.proxy) {
                 Escribir(f->txtPuerto, c.puerto);
