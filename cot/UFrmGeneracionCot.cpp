@@ -324,7 +324,7 @@ void TfrmMain::CrearPaginaSeleccion()
     auto *kilos = new TNumericFieldDelegate(cxGridDBTableView2, 9);
     DelegadoDestino = new TFixedListDelegate(cxGridDBTableView2);
     auto *detalle = new TLinkDelegate(cxGridDBTableView2);
-    auto *domicilio = new QStyledItemDelegate(cxGridDBTableView2);
+    auto *domicilio = new TTextFieldDelegate(cxGridDBTableView2);
     auto asignar = [this, importe, kilos, detalle, domicilio] {
         for (int c = 0; c < ModeloSeleccion->columnCount(); ++c)
             cxGridDBTableView2->setItemDelegateForColumn(c, nullptr);

@@ -487,6 +487,16 @@ TEST_F(MainWindow, DestinationSwitchTakesTheAddressOfTheCarrierOrTheCustomer)
     EXPECT_EQ(Filas(dm->cmdSeleccionComprobantes, campos),
               QStringList{QStringLiteral("Cliente|Belgrano 345|La Plata|1900")});
     EXPECT_EQ(dm->cmdSeleccionComprobantes->State(), dsBrowse);
+
+    // The delivery address is typed over, at most as long as its field.
+    auto *domicilio = qobject_cast<QLineEdit *>(Editar(0, QStringLiteral("Dom_Trans")));
+    ASSERT_NE(domicilio, nullptr);
+    EXPECT_EQ(domicilio->maxLength(), 30);
+    QTest::keyClick(domicilio, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(domicilio, QStringLiteral("Calle 7 1234"));
+    Confirmar(domicilio);
+    EXPECT_EQ(dm->cmdSeleccionComprobantes->FieldByName(u"Dom_Trans")->AsString(), QStringLiteral("Calle 7 1234"));
+    EXPECT_EQ(dm->cmdSeleccionComprobantes->State(), dsBrowse);
 }
 
 TEST_F(MainWindow, DetailLinkShowsTheDocumentsArticleLines)
