@@ -194,6 +194,9 @@ TEST_F(MainWindow, OpensOnTheCompanyOriginWithTodayAndTheUserAsksBeforeLeaving)
     EXPECT_EQ(dm->PathFile, sistema());
     EXPECT_EQ(window->stsbMain->Panels().at(0)->Text(), QStringLiteral("ana"));
     EXPECT_EQ(window->stsbMain->Panels().at(1)->Text(), QStringLiteral("Empresa Demo"));
+    // The module's query datasets open exact decimals as floating-point fields.
+    for (TADODataSetMV *ds : dm->findChildren<TADODataSetMV *>(Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(ds->EnableBCD) << ds->objectName().toStdString();
 
     // Esc asks too; "No" keeps the window, "Yes" closes it.
     messages.Answers = {IDNO, IDYES};
@@ -849,4 +852,25 @@ TEST_F(MainWindowSending, AcceptedButNotRecordedKeepsTheGridAndSaysWhich)
     EXPECT_EQ(Nivel(), int(TfrmMain::NivelAceptados));
     EXPECT_EQ(window->ModeloSeleccion->rowCount(), 2);
     EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 1);
+}
+
+TEST_F(MainWindow, WithoutBcdExactDecimalsOpenAsFloatingPointFields)
+{
+    const struct
+    {
+        bool bcd;
+        TFieldType tipo;
+    } cases[] = {{true, ftFMTBcd}, {false, ftFloat}};
+    for (const auto &c : cases) {
+        TADODataSetMV q;
+        q.SetdatabaseName(QStringLiteral("dbgenCOT"));
+        q.EnableBCD = c.bcd;
+        q.SetCommandText(QStringLiteral("SELECT IMPORTE_TOTAL_CON_IMPUESTOS FROM STA14 WHERE T_COMP = 'FAC' AND "
+                                        "N_COMP = 'A000100000101'"));
+        q.Open();
+        TField *f = q.Fields().at(0);
+        EXPECT_EQ(f->DataType(), c.tipo) << c.bcd;
+        EXPECT_EQ(f->AsFloat(), 36300.0) << c.bcd;
+        q.Close();
+    }
 }
