@@ -811,10 +811,8 @@ void TfrmMain::ActAceptarExecute()
             }
         } redibujo({cxGridDBTableView2, cxGridAcept});
         {
-            TThreadedSplash splash(platform::win::ExeInfo::programDir() + u'/');
-            splash.SetOwner(this);
-            splash.SetText(QStringLiteral("Procesando..."));
-            splash.Show();
+            const std::unique_ptr<TThreadedSplash> splash = CrearSplash();
+            splash->Show();
             resultado = dm->GenerarEnvio();
         }
         if (resultado.RespuestaProcesada()) {
@@ -843,6 +841,14 @@ void TfrmMain::ActAceptarExecute()
     ActualizarAcciones();
     if (!resultado.Mensaje.isEmpty())
         mensaje(this, resultado.Mensaje, MB_OK | MB_ICONERROR);
+}
+
+std::unique_ptr<TThreadedSplash> TfrmMain::CrearSplash()
+{
+    auto splash = std::make_unique<TThreadedSplash>(platform::win::ExeInfo::programDir() + u'/');
+    splash->SetOwner(this);
+    splash->SetText(QStringLiteral("Procesando..."));
+    return splash;
 }
 
 void TfrmMain::actSalirExecute()
