@@ -399,8 +399,11 @@ void TfrmMain::CrearPaginaResultados()
     cxGridAceptDBTableView3 = grilla(cxGridAcept, "cxGridAceptDBTableView3", ModeloTBError,
                                      dm ? dm->cmdTBError : nullptr,
                                      {QStringLiteral("Tipo"), QStringLiteral("Codigo"), QStringLiteral("Descripcion")});
-    for (QTableView *v : {cxGridAceptDBTableView1, cxGridAceptDBTableView2, cxGridAceptDBTableView3})
+    // Read-only lists: their columns follow what they hold.
+    for (QTableView *v : {cxGridAceptDBTableView1, cxGridAceptDBTableView2, cxGridAceptDBTableView3}) {
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        connect(v->model(), &QAbstractItemModel::dataChanged, v, [v] { v->resizeColumnsToContents(); });
+    }
     cxGridAcept->addTab(cxGridAceptDBTableView1, QStringLiteral("Comprobantes Aceptados"));
     cxGridAcept->addTab(cxGridAceptDBTableView2, QStringLiteral("Comprobantes Rechazados"));
     cxGridAcept->addTab(cxGridAceptDBTableView3, QStringLiteral("Errores de envío"));
