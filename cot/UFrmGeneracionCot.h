@@ -7,8 +7,11 @@
 // Created by the start-up after the data module, into frmMain; closing it
 // ends the program. Main thread only.
 #include "forms/ufrmAncestroConsultas.h"
+#include "foundation/QvShareThreadedSplash.h"
 
 #include <QStringList>
+
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -86,6 +89,8 @@ public:
     void CrearListasImagenes() override;
 
 protected:
+    // The waiting window of a sending, shown by the caller and freed when the sending ends.
+    virtual std::unique_ptr<TThreadedSplash> CrearSplash();
     void FormShow() override;
     void FormCloseQuery(bool &CanClose) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
