@@ -1,5 +1,7 @@
 #include "uDxStatusBar.h"
 
+#include <algorithm>
+
 #include "foundation/UDmImages.h"
 
 #include <QHBoxLayout>
@@ -27,6 +29,14 @@ void TdxStatusBarPanel::SetText(const QString &Value)
 {
     Label->setText(Value);
     Label->setToolTip(Value);
+    SetWidth(width());
+}
+
+// A panel keeps its designed width but never cuts its own text.
+void TdxStatusBarPanel::SetWidth(int Value)
+{
+    ensurePolished();
+    setFixedWidth(std::max(Value, sizeHint().width()));
 }
 
 void TdxStatusBarPanel::SetImageIndex(int Value)

@@ -19,7 +19,7 @@ public:
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int Value);
     int Width() const { return width(); }
-    void SetWidth(int Value) { setFixedWidth(Value); }
+    void SetWidth(int Value);
 
     QLabel *Picture = nullptr;
     QLabel *Label = nullptr;

@@ -288,6 +288,23 @@ TEST_F(AncestroProceso, StatusBarAndAnUnwritableLayoutNeverStopsTheClose)
     EXPECT_TRUE(logText().contains(QStringLiteral("Fallo la grabación en el INI de la barra de botones.")));
 }
 
+// A panel keeps its designed width unless its text needs more: a user's or a
+// company's long name is never cut.
+TEST(StatusBarPanel, KeepsItsWidthButNeverCutsItsText)
+{
+    TdxStatusBar bar;
+    TdxStatusBarPanel *panel = bar.AddPanel(150, 0);
+    panel->SetText(QStringLiteral("ana"));
+    EXPECT_EQ(panel->width(), 150);
+    const QString largo = QStringLiteral("Usuario de demostración con un nombre largo");
+    panel->SetText(largo);
+    EXPECT_GE(panel->width(), panel->Label->fontMetrics().horizontalAdvance(largo));
+    panel->SetWidth(150);
+    EXPECT_GE(panel->width(), panel->Label->fontMetrics().horizontalAdvance(largo));
+    panel->SetWidth(900);
+    EXPECT_EQ(panel->width(), 900);
+}
+
 } // namespace
 
 #include "AncestroProcesoTest.moc"
