@@ -1,0 +1,56 @@
+#include "UQvFlatListViewItemList.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+void CheckIndex(int AIndex, int ACount)
+{
+    if (AIndex < 0 || AIndex >= ACount)
+        throw std::out_of_range("List index out of bounds (" + std::to_string(AIndex) + ")");
+}
+} // namespace
+
+TQvFlatListViewItem *TQvFlatListViewItemList::Items(int AIndex) const
+{
+    CheckIndex(AIndex, Count());
+    return FItems[size_t(AIndex)];
+}
+
+void TQvFlatListViewItemList::Insert(int AIndex, TQvFlatListViewItem *AItem)
+{
+    if (AIndex < 0 || AIndex > Count())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(AIndex) + ")");
+    FItems.insert(FItems.begin() + AIndex, AItem);
+}
+
+void TQvFlatListViewItemList::Delete(int AIndex)
+{
+    CheckIndex(AIndex, Count());
+    TQvFlatListViewItem *item = FItems[size_t(AIndex)];
+    FItems.erase(FItems.begin() + AIndex);
+    delete item;
+}
+
+void TQvFlatListViewItemList::Exchange(int A, int B)
+{
+    CheckIndex(A, Count());
+    CheckIndex(B, Count());
+    std::swap(FItems[size_t(A)], FItems[size_t(B)]);
+}
+
+void TQvFlatListViewItemList::Clear()
+{
+    for (TQvFlatListViewItem *item : FItems)
+        delete item;
+    FItems.clear();
+    FSelectedIndex = -1;
+    FHoveredIndex = -1;
+}
+
+int TQvFlatListViewItemList::IndexOf(const TQvFlatListViewItem *AItem) const
+{
+    const auto it = std::find(FItems.begin(), FItems.end(), AItem);
+    return it == FItems.end() ? -1 : int(it - FItems.begin());
+}
