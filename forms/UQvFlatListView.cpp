@@ -37,6 +37,10 @@ TCustomizableQvFlatListView::TCustomizableQvFlatListView(QWidget *AContainer)
 
 TCustomizableQvFlatListView::~TCustomizableQvFlatListView()
 {
+    FScrollBox->OnKeyDown = nullptr;
+    for (auto *f : {&FScrollBox->OnEnter, &FScrollBox->OnExit, &FScrollBox->OnMouseEnter, &FScrollBox->OnMouseLeave,
+                    &FScrollBox->OnMouseDown, &FScrollBox->OnResize})
+        *f = nullptr;
     delete FTextLinesStateFontStyles;
     delete FScrollBox;
 }

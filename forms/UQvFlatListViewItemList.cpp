@@ -5,6 +5,18 @@
 #include <utility>
 
 namespace {
+// A line being removed tells no one of the events its removal causes.
+void Release(TQvFlatListViewItem *AItem)
+{
+    AItem->OnMouseEnter = nullptr;
+    AItem->OnMouseLeave = nullptr;
+    AItem->OnMouseDown = nullptr;
+    AItem->OnClick = nullptr;
+    AItem->OnDblClick = nullptr;
+    AItem->hide();
+    AItem->deleteLater();
+}
+
 void CheckIndex(int AIndex, int ACount)
 {
     if (AIndex < 0 || AIndex >= ACount)
@@ -30,7 +42,7 @@ void TQvFlatListViewItemList::Delete(int AIndex)
     CheckIndex(AIndex, Count());
     TQvFlatListViewItem *item = FItems[size_t(AIndex)];
     FItems.erase(FItems.begin() + AIndex);
-    delete item;
+    Release(item);
 }
 
 void TQvFlatListViewItemList::Exchange(int A, int B)
@@ -42,9 +54,10 @@ void TQvFlatListViewItemList::Exchange(int A, int B)
 
 void TQvFlatListViewItemList::Clear()
 {
-    for (TQvFlatListViewItem *item : FItems)
-        delete item;
+    const std::vector<TQvFlatListViewItem *> items = std::move(FItems);
     FItems.clear();
+    for (TQvFlatListViewItem *item : items)
+        Release(item);
     FSelectedIndex = -1;
     FHoveredIndex = -1;
 }
