@@ -59,11 +59,6 @@ void setTitle(QGroupBox *g, const QString &t)
         g->setTitle(t);
 }
 
-QAbstractButton *fileButton(QFileDialog &d, QDialogButtonBox::StandardButton which)
-{
-    auto *box = child<QDialogButtonBox>(&d, "buttonBox");
-    return box ? box->button(which) : nullptr;
-}
 
 } // namespace
 
@@ -138,9 +133,8 @@ bool TOpenDialogMv::Execute(QWidget *AParent)
 
 void TOpenDialogMv::DoShow(QFileDialog &ADialog) const
 {
-    QAbstractButton *cancel = fileButton(ADialog, QDialogButtonBox::Cancel);
-    if (cancel && cancel->text().compare(QStringLiteral("Cancelar"), Qt::CaseInsensitive) == 0)
-        return;
+    // Our dialog is never the system's: Qt's own Spanish (which already
+    // reads "Cancelar") is replaced by the framework's texts too.
     ADialog.setWindowTitle(Title.isEmpty() ? QStringLiteral("Abrir") : Title);
     ADialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Abrir"));
     ADialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));

@@ -1,7 +1,8 @@
 #pragma once
 // The file and print dialogs of the framework, in Spanish: Qt's own
-// (non-native) dialogs, relabelled when they are shown unless they already
-// read in Spanish. Used like components: set the properties, call Execute.
+// (non-native) dialogs with Qt's Spanish translation, relabelled with the
+// framework's texts when they are shown (the print dialog unless its OK
+// button already reads "Aceptar"). Used like components: set the properties, call Execute.
 // Each showing goes through RunModal, so tests can look at the dialog and
 // answer it. Main thread only.
 #include <QString>

@@ -233,7 +233,6 @@ TEST(GridExport, TextIsFixedWidthColumnsWithoutSeparators)
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     // "Fecha Emisión" in Windows-1252.
     EXPECT_EQ(lines[0], QByteArray("Tipo") + "Nro. Comprobante" + "Importe" + "Fecha Emisi\xf3n\r");
-    const QString date = QLocale().toString(QDate(2026, 12, 1), QLocale::ShortFormat);
     const QString row = QStringLiteral("FCA") + QStringLiteral(" ") + QStringLiteral("0001-00000001") +
                         QStringLiteral("   ") + QStringLiteral(" 1000.5");
     EXPECT_TRUE(QString::fromLatin1(lines[1]).startsWith(row)) << lines[1].constData();
