@@ -1,5 +1,6 @@
 #include "GENCOT.h"
 
+#include "UFrmGeneracionCot.h"
 #include "uInicializacionsGENCOT.h"
 #include "udmGeneracionCOT.h"
 
@@ -16,14 +17,15 @@ void Tapp::CrearFormularios()
     // The data module comes before the windows that use it.
     if (!dmGenCOT)
         dmGenCOT = platform::ui::TDataModule::Create<TdmGenCOT>();
-    TManagedLogFile::Write(ltAudit, QStringLiteral("Tapp.CrearFormularios: la ventana principal aún no forma parte "
-                                                   "del programa"));
+    if (!frmMain)
+        frmMain = new TfrmMain(nullptr, dmGenCOT);
 }
 
 int Tapp::Ejecutar()
 {
-    TManagedLogFile::Write(ltAudit, QStringLiteral("Tapp.Ejecutar: no hay ventana principal; el programa termina"));
-    return 0;
+    // The main window is shown when the run starts; closing it ends the run.
+    frmMain->show();
+    return TInitApp::Ejecutar();
 }
 
 void WireSystemTypeSource()
@@ -49,6 +51,7 @@ int RunGenCot()
         ConnectMessageContext(&context);
         Tapp app;
         code = app.Inicializar(1, GenCotTitulo, platform::win::CommandLine::paramStr(5));
+        delete frmMain;
         delete dmGenCOT;
         ConnectMessageContext(nullptr);
         Inicializacion = nullptr;

@@ -9,7 +9,7 @@ class Tapp : public TInitApp
 {
 public:
     void CrearFormularios() override;
-    // The main window is not part of the program yet: nothing to run.
+    // Shows the main window and runs until it is closed.
     int Ejecutar() override;
 };
 

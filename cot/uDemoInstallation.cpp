@@ -74,8 +74,10 @@ void TDemoInstallation::CreateCompanyDatabase(const QString &file, const QString
     db.Execute(QStringLiteral("INSERT INTO [Version] ([ID_Version], [Version]) VALUES (1, '1600005')"));
     db.Execute(QStringLiteral("INSERT INTO [Version] ([ID_Version], [Version]) VALUES (2, ?)"), {current});
     db.Execute(QStringLiteral("INSERT INTO [GVA16] ([ID_GVA16], [CUIT], [SIGLAS_CUI], [CCONTROL], [RAZON_SOCI], "
-                              "[DOMICILIO], [LOCALIDAD], [C_POSTAL]) VALUES (1, '30-71234567-1', 'CUIT', 0, "
-                              "'Empresa de Demostración S.A.', 'Av. San Martín', 'Lanús', '1824')"));
+                              "[DOMICILIO], [LOCALIDAD], [C_POSTAL], [CALLE], [DOMI_NUMER], [DOMI_PISO], [DOMI_DTO], "
+                              "[COD_POSTAL], [NRO_PLANTA], [NRO_PUERTA]) VALUES (1, '30-71234567-1', 'CUIT', 0, "
+                              "'Empresa de Demostración S.A.', 'Av. San Martín', 'Lanús', '1824', 'Av. San Martín', "
+                              "'1500', '2', 'B', '1824', 1, 2)"));
     db.Execute(QStringLiteral("INSERT INTO [MVANUM] ([ID_MVANUM], [CANTIDADES], [IMPORTES], [UNIDADES], "
                               "[CONTABLES], [PRECIOS], [COTIZACION]) VALUES (1, 2, 2, 2, 2, 2, 4)"));
     const char *const statements[] = {

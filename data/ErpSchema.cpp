@@ -41,7 +41,9 @@ const QList<ErpTable> &ErpSchema::Tables()
           col("RG_3668_GENERA_INFORMACION", "varchar(20)"), col("Vencimientos_en_dia_habil", "varchar(20)"),
           col("EMITE_BOLETA", "varchar(20)"), col("FECHA_INC_BOLETA", "datetime"),
           col("RAZON_SOCI", "varchar(60)"), col("DOMICILIO", "varchar(30)"), col("LOCALIDAD", "varchar(20)"),
-          col("C_POSTAL", "varchar(8)")},
+          col("C_POSTAL", "varchar(8)"), col("CALLE", "varchar(30)"), col("DOMI_NUMER", "varchar(6)"),
+          col("DOMI_PISO", "varchar(3)"), col("DOMI_DTO", "varchar(4)"), col("COD_POSTAL", "varchar(8)"),
+          col("NRO_PLANTA", "smallint"), col("NRO_PUERTA", "smallint")},
          QString()},
         // Bar-code parameters: one row.
         {QStringLiteral("GVA40"),

@@ -18,6 +18,21 @@ class TADODataSetMV : public TADODataSetMV_SQL
     Q_OBJECT
 public:
     using TADODataSetMV_SQL::TADODataSetMV_SQL;
+
+    // False: exact decimal columns open as floating-point fields (the
+    // fields made at the next open).
+    bool EnableBCD = true;
+
+protected:
+    std::unique_ptr<platform::db::TField> CreateField(const platform::db::TFieldDef &Def) override
+    {
+        if (EnableBCD || (Def.DataType != platform::db::ftBCD && Def.DataType != platform::db::ftFMTBcd))
+            return TADODataSetMV_SQL::CreateField(Def);
+        platform::db::TFieldDef def = Def;
+        def.DataType = platform::db::ftFloat;
+        def.Size = 0;
+        return TADODataSetMV_SQL::CreateField(def);
+    }
 };
 
 #include "uCustomMemDataMv.h"

@@ -51,6 +51,10 @@ TDataSetModel::TDataSetModel(QObject *parent) : QAbstractTableModel(parent), FSo
 
 TDataSetModel::~TDataSetModel()
 {
+    // A model owned by its view goes while the view is being destroyed:
+    // neither the view nor anyone else hears of the unlinking.
+    FView = nullptr;
+    blockSignals(true);
     FLink->SetDataSource(nullptr);
     delete FLink;
 }

@@ -1,6 +1,7 @@
 // The program started as the suite starts it, on a demo installation built
 // in a temporary folder, with its system-information service running.
 #include "cot/GENCOT.h"
+#include "cot/UFrmGeneracionCot.h"
 #include "cot/uDemoInstallation.h"
 #include "cot/uInicializacionsGENCOT.h"
 
@@ -19,6 +20,8 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -111,17 +114,32 @@ protected:
     QProcess service;
 };
 
-TEST_F(GenCotStart, DemoLogsOnPassesTheVersionCheckAndEndsWithZero)
+TEST_F(GenCotStart, DemoOpensTheMainWindowAndEndsWithZeroWhenTheUserLeaves)
 {
     TRecordingMessageBox box;
+    // The user closes the window once it shows, and answers Yes to the exit question.
+    bool shown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (frmMain && frmMain->isVisible()) {
+            shown = true;
+            EXPECT_EQ(frmMain->windowTitle(), QStringLiteral("Generación Archivo de Transporte de Bienes - Rentas Bs.As."));
+            frmMain->close();
+        }
+    });
+    closer.start(20);
     EXPECT_EQ(run(TDemoInstallation::CommandLine()), 0);
-    EXPECT_TRUE(box.Requests.isEmpty()) << box.Requests.value(0).Text.toStdString();
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(box.Requests.size(), 1);
+    EXPECT_EQ(box.Requests[0].Text,
+              QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"));
+    EXPECT_EQ(box.Requests[0].Buttons(), (QList<int>{IDYES, IDNO}));
+    EXPECT_EQ(frmMain, nullptr);
     const QString text = log();
     EXPECT_TRUE(text.contains(QStringLiteral("TInitApp.Inicializar: ingreso de demo a la empresa DEMO")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("TInitApp.CheckDataVersion: versión de datos 1601000 correcta")));
     EXPECT_TRUE(text.contains(QStringLiteral("TInitApp.CargarSplashEspera 0001 DORVIKA")));
-    EXPECT_TRUE(text.contains(QStringLiteral("no hay ventana principal")));
     // Log-off before the connections go.
     EXPECT_LT(text.indexOf(QStringLiteral("DeactivateLogon")), text.indexOf(QStringLiteral("Free FdbConnection")));
     EXPECT_EQ(TCB4DatabaseMV_SQL::FindDatabase(QStringLiteral("dbgenCOT")), nullptr);
@@ -187,14 +205,19 @@ TEST_F(GenCotStart, ProgramReadsTheSuiteParametersAsGivenNotAsQtLeavesThem)
     args[0] = QStringLiteral("-reverse");
     program.start(QStringLiteral(GENCOT_TEST_BIN_DIR "/gencot"), args);
     ASSERT_TRUE(program.waitForStarted(10000));
-    if (!program.waitForFinished(60000)) {
-        program.kill();
-        program.waitForFinished(5000);
-        FAIL() << "the program did not end";
-    }
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    // Logged on as the parameters say, the program opens its main window and
+    // waits for the user; the test ends it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!log().contains(QStringLiteral("TfrmMain.FormShow")) && waited.elapsed() < 60000
+           && program.state() != QProcess::NotRunning)
+        program.waitForFinished(100);
+    const bool running = program.state() != QProcess::NotRunning;
+    program.kill();
+    program.waitForFinished(5000);
+    EXPECT_TRUE(running) << "the program ended before the user closed it";
     EXPECT_TRUE(log().contains(QStringLiteral("ingreso de demo a la empresa DEMO")));
+    EXPECT_TRUE(log().contains(QStringLiteral("TfrmMain.FormShow")));
 }
 
 TEST_F(GenCotStart, ContextReadsTheDemoFoldersFromTheService)

@@ -1,0 +1,394 @@
+#include "UCWMaskEdit.h"
+
+#include "UQvControlStylers.h"
+#include "UQvStyler.h"
+
+#include "platform/db/FormatSettings.h"
+#include "platform/ui/ApplicationShell.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+using platform::ui::ApplicationShell;
+
+TQtEditMask TranslateEditMask(const QString &EditMask)
+{
+    TQtEditMask out;
+    if (EditMask.isEmpty())
+        return out;
+    // The fields: mask ; save literals ; blank. A ';' escaped by '\' belongs to the mask.
+    QString mask;
+    QStringList rest;
+    {
+        QString cur;
+        bool inMask = true;
+        for (int i = 0; i < EditMask.size(); ++i) {
+            const QChar c = EditMask.at(i);
+            if (inMask && c == u'\\' && i + 1 < EditMask.size()) {
+                cur += c;
+                cur += EditMask.at(++i);
+                continue;
+            }
+            if (c == u';') {
+                if (inMask)
+                    mask = cur;
+                else
+                    rest << cur;
+                cur.clear();
+                inMask = false;
+                continue;
+            }
+            cur += c;
+        }
+        if (inMask)
+            mask = cur;
+        else
+            rest << cur;
+    }
+    if (!rest.isEmpty() && !rest.at(0).isEmpty())
+        out.SaveLiterals = rest.at(0).at(0) != u'0';
+    if (rest.size() > 1 && !rest.at(1).isEmpty())
+        out.Blank = rest.at(1).at(0);
+
+    static const QString qtSpecial = QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{}");
+    const platform::db::FormatSettings &fs = platform::db::formatSettings();
+    QString q;
+    auto literal = [&](QChar c) {
+        if (qtSpecial.contains(c))
+            q += u'\\';
+        q += c;
+        out.Literals += c;
+        out.Required += u' ';
+    };
+    auto input = [&](QChar qtChar, bool required) {
+        q += qtChar;
+        out.Literals += QChar(0);
+        out.Required += required ? u'r' : u' ';
+    };
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        switch (c.unicode()) {
+        case '!':
+            if (i == 0)
+                continue; // blanks trimmed from the end: Qt's text does the same
+            literal(c);
+            break;
+        case '>':
+            if (i + 1 < mask.size() && mask.at(i + 1) == u'<') {
+                q += u'!';
+                ++i;
+            } else {
+                q += u'>';
+            }
+            break;
+        case '<': q += u'<'; break;
+        case '\\':
+            if (i + 1 < mask.size())
+                literal(mask.at(++i));
+            break;
+        case '0': input(u'9', true); break;
+        case '9': input(u'0', false); break;
+        case '#': input(u'#', false); break;
+        case 'L': input(u'A', true); break;
+        case 'l': input(u'a', false); break;
+        case 'A': input(u'N', true); break;
+        case 'a': input(u'n', false); break;
+        case 'C': input(u'X', true); break;
+        case 'c': input(u'x', false); break;
+        case ':': literal(fs.TimeSeparator); break;
+        case '/': literal(fs.DateSeparator); break;
+        case '_': literal(u' '); break;
+        default: literal(c); break;
+        }
+    }
+    out.Length = int(out.Literals.size());
+    if (out.Length == 0)
+        return TQtEditMask();
+    out.InputMask = q + u';' + out.Blank;
+    return out;
+}
+
+// ---- TCustomMaskEditMv ----
+
+TCustomMaskEditMv::TCustomMaskEditMv(QWidget *parent) : QLineEdit(parent)
+{
+    fButtonWidth = QvEditButton::ButtonWidth(this);
+    setMouseTracking(true);
+}
+
+void TCustomMaskEditMv::SetEditMask(const QString &Value)
+{
+    if (Value == FEditMask)
+        return;
+    const QString keep = Text();
+    FEditMask = Value;
+    FMask = TranslateEditMask(Value);
+    setInputMask(FMask.InputMask);
+    if (!keep.isEmpty())
+        SetText(keep);
+}
+
+QString TCustomMaskEditMv::EditText() const
+{
+    if (!IsMasked())
+        return text();
+    QString t = displayText();
+    if (FMask.Blank != u' ') {
+        for (int i = 0; i < t.size() && i < FMask.Literals.size(); ++i)
+            if (FMask.Literals.at(i).isNull() && t.at(i) == FMask.Blank)
+                t[i] = u' ';
+    }
+    while (t.size() < FMask.Length)
+        t += FMask.Literals.at(t.size()).isNull() ? u' ' : FMask.Literals.at(t.size());
+    return t;
+}
+
+QString TCustomMaskEditMv::Text() const
+{
+    if (!IsMasked())
+        return text();
+    const QString t = EditText();
+    if (FMask.SaveLiterals)
+        return t;
+    QString out;
+    for (int i = 0; i < t.size(); ++i)
+        if (i >= FMask.Literals.size() || FMask.Literals.at(i).isNull())
+            out += t.at(i);
+    return out;
+}
+
+void TCustomMaskEditMv::SetText(const QString &Value)
+{
+    if (!IsMasked() || FMask.SaveLiterals) {
+        setText(Value);
+        return;
+    }
+    // Only the input places were given: put the literals back between them.
+    QString full;
+    int k = 0;
+    for (int i = 0; i < FMask.Length; ++i) {
+        if (FMask.Literals.at(i).isNull())
+            full += k < Value.size() ? Value.at(k++) : u' ';
+        else
+            full += FMask.Literals.at(i);
+    }
+    setText(full);
+}
+
+QString TCustomMaskEditMv::EmptyMaskText() const
+{
+    QString t;
+    for (int i = 0; i < FMask.Length; ++i)
+        t += FMask.Literals.at(i).isNull() ? u' ' : FMask.Literals.at(i);
+    return t;
+}
+
+void TCustomMaskEditMv::ValidateEdit()
+{
+    if (!IsMasked())
+        return;
+    const QString t = EditText();
+    for (int i = 0; i < FMask.Length; ++i)
+        if (FMask.Required.at(i) == u'r' && (i >= t.size() || t.at(i) == u' ')) {
+            setFocus();
+            setCursorPosition(i);
+            throw EDBEditError(QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
+        }
+}
+
+void TCustomMaskEditMv::SetLinkStyle(TLinkStyle Value)
+{
+    if (Value == fLinkStyle)
+        return;
+    fLinkStyle = Value;
+    LayoutButtons();
+    update();
+}
+
+bool TCustomMaskEditMv::ButtonShown() const
+{
+    return fLinkStyle != lsNormal && (hasFocus() || FExecuting);
+}
+
+int TCustomMaskEditMv::ButtonsWidth() const
+{
+    return ButtonShown() ? fButtonWidth : 0;
+}
+
+void TCustomMaskEditMv::LayoutButtons()
+{
+    setTextMargins(0, 0, ButtonsWidth(), 0);
+}
+
+QRect TCustomMaskEditMv::EllipsisRect() const
+{
+    return QvEditButton::ButtonRect(this, fButtonWidth);
+}
+
+void TCustomMaskEditMv::DoButtonClick()
+{
+    if (isReadOnly())
+        return;
+    FExecuting = true;
+    try {
+        if (OnButtonClick)
+            OnButtonClick(this);
+    } catch (...) {
+        FExecuting = false;
+        update();
+        throw;
+    }
+    FExecuting = false;
+    update();
+}
+
+void TCustomMaskEditMv::Reset()
+{
+    if (isModified()) {
+        setText(FEntryText);
+        setModified(false);
+    }
+    selectAll();
+}
+
+void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
+{
+    ApplicationShell::Guard(this, [&] {
+        const bool ctrlEnter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                               e->modifiers() == Qt::ControlModifier;
+        if (ctrlEnter && fLinkStyle == lsEllipsis) {
+            DoButtonClick();
+            e->accept();
+        }
+        if (OnKeyDown)
+            OnKeyDown(this, e);
+        if (ctrlEnter)
+            return;
+        switch (e->key()) {
+        case Qt::Key_Escape:
+            // The mask's reset; the window still sees Esc (its cancel button).
+            if (IsMasked())
+                Reset();
+            e->ignore();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: e->ignore(); return;
+        default: break;
+        }
+        QLineEdit::keyPressEvent(e);
+    });
+}
+
+void TCustomMaskEditMv::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    if (e->reason() == Qt::PopupFocusReason)
+        return;
+    FEntryText = text();
+    setModified(false);
+    ApplicationShell::Guard(this, [this] { DoEnter(); });
+}
+
+void TCustomMaskEditMv::DoEnter()
+{
+    LayoutButtons();
+    if (IsMasked())
+        selectAll();
+    if (OnEnter)
+        OnEnter(this);
+}
+
+void TCustomMaskEditMv::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (e->reason() == Qt::PopupFocusReason)
+        return;
+    ApplicationShell::Guard(this, [this] { DoExit(); });
+}
+
+void TCustomMaskEditMv::DoExit()
+{
+    LayoutButtons();
+    if (OnExit)
+        OnExit(this);
+}
+
+void TCustomMaskEditMv::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && ButtonShown() && EllipsisRect().contains(e->position().toPoint())) {
+        fTracking = true;
+        fPressed = true;
+        update();
+        return;
+    }
+    QLineEdit::mousePressEvent(e);
+}
+
+void TCustomMaskEditMv::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint();
+    setCursor(fLinkStyle != lsNormal && EllipsisRect().contains(p) ? Qt::ArrowCursor : Qt::IBeamCursor);
+    if (fTracking) {
+        const bool pressed = EllipsisRect().contains(p);
+        if (pressed != fPressed) {
+            fPressed = pressed;
+            update();
+        }
+        return;
+    }
+    QLineEdit::mouseMoveEvent(e);
+}
+
+void TCustomMaskEditMv::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (fTracking) {
+        const bool was = fPressed;
+        fTracking = false;
+        fPressed = false;
+        update();
+        if (e->button() == Qt::LeftButton && was && fLinkStyle == lsEllipsis && !FExecuting)
+            ApplicationShell::Guard(this, [this] { DoButtonClick(); });
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton)
+        PlaceCaretAtFirstBlank();
+}
+
+void TCustomMaskEditMv::PlaceCaretAtFirstBlank()
+{
+    const QString t = EditText();
+    if (Text().trimmed().isEmpty() || hasSelectedText())
+        return;
+    static const QString skip = QStringLiteral(" /;:.-)(");
+    const int P = cursorPosition();
+    int w = P;
+    while (w > 0 && skip.contains(t.at(w - 1)))
+        --w;
+    // w: the place after the last typed character; the first blank from there.
+    for (int j = w; j < P && j < t.size(); ++j)
+        if (t.at(j) == u' ' && (j >= FMask.Literals.size() || FMask.Literals.at(j).isNull())) {
+            setCursorPosition(j);
+            return;
+        }
+}
+
+void TCustomMaskEditMv::paintEvent(QPaintEvent *e)
+{
+    QLineEdit::paintEvent(e);
+    if (ButtonShown()) {
+        QPainter p(this);
+        QvEditButton::PaintEllipsis(p, EllipsisRect().adjusted(0, 1, -1, -1), fPressed);
+    }
+}
+
+void TCustomMaskEditMv::resizeEvent(QResizeEvent *e)
+{
+    QLineEdit::resizeEvent(e);
+    LayoutButtons();
+}
+
+TMaskEditMv::TMaskEditMv(QWidget *parent) : TCustomMaskEditMv(parent)
+{
+    TQvStyler::RegisterControlClass<TQvControlStylerCustomEdit>(QStringLiteral("TMaskEditMv"));
+}

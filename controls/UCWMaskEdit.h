@@ -1,0 +1,108 @@
+#pragma once
+// The mask edit: a line edit whose text follows an edit mask written in the
+// suite's mask language ("!99/99/9999;1;_", "00:00;1; ", "99999999999"),
+// with an optional ellipsis button at the right edge (OnButtonClick, also
+// Ctrl+Enter) and the caret brought back to the first blank when the user
+// clicks into the unfilled tail of a masked text. Using it (the carrier CUIT):
+//
+//     auto *txt = new TMaskEditMv(parent);
+//     txt->setObjectName(QStringLiteral("txtCUITTransp"));
+//     txt->SetEditMask(QStringLiteral("99999999999"));
+//     txt->Text();                  // what the user typed (literals kept when the mask saves them)
+//     txt->ValidateEdit();          // raises EDBEditError while a required place is empty
+//
+// Not data-aware by itself: TDBEditMv (UCWDbedit.h) binds a mask edit to a
+// field. Esc puts back the text of entry. Main thread only.
+#include "uQvEditButton.h"
+
+#include "foundation/Exceptions.h"
+
+#include <QLineEdit>
+
+#include <functional>
+
+// An incomplete or refused masked text.
+GENCOT_DECLARE_EXCEPTION(EDBEditError, Exception)
+
+// A mask of the suite's language as Qt's input mask.
+struct TQtEditMask
+{
+    QString InputMask;       // Qt's mask, blank character included (";c"); empty for no mask
+    bool SaveLiterals = true; // the text keeps the literals
+    QChar Blank = u'_';
+    int Length = 0;          // places of the mask (input and literal)
+    QString Literals;        // per place: the literal, or a null character for an input place
+    QString Required;        // per place: 'r' a required input place, ' ' otherwise
+};
+// Mask places: 0 digit, 9 optional digit, # digit or sign, L letter,
+// l optional letter, A letter or digit, a optional one, C any character,
+// c optional any, > upper case, < lower case, <> no case change, \ literal
+// next, : and / the separators, _ a blank; ";0" or ";1" saves the literals,
+// a third field names the blank.
+TQtEditMask TranslateEditMask(const QString &EditMask);
+
+class TCustomMaskEditMv : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TCustomMaskEditMv(QWidget *parent = nullptr);
+
+    QString EditMask() const { return FEditMask; }
+    void SetEditMask(const QString &Value);
+    bool IsMasked() const { return !FEditMask.isEmpty(); }
+    // The shown text with literals and with blanks as spaces.
+    QString EditText() const;
+    // The value text: without the literals when the mask does not save them.
+    QString Text() const;
+    void SetText(const QString &Value);
+    // The empty masked text: literals, and a space in every input place.
+    QString EmptyMaskText() const;
+    // Raises EDBEditError while a required place is blank.
+    virtual void ValidateEdit();
+    bool Modified() const { return isModified(); }
+
+    TLinkStyle LinkStyle() const { return fLinkStyle; }
+    void SetLinkStyle(TLinkStyle Value);
+    std::function<void(TCustomMaskEditMv *)> OnButtonClick, OnEnter, OnExit;
+    std::function<void(TCustomMaskEditMv *, QKeyEvent *)> OnKeyDown;
+
+    virtual void DoButtonClick();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+    virtual void DoEnter();
+    virtual void DoExit();
+    // The right margin the edit keeps free for its buttons.
+    virtual int ButtonsWidth() const;
+    void LayoutButtons();
+    bool ButtonShown() const;
+    QRect EllipsisRect() const;
+    // The caret to the first blank after the typed part.
+    void PlaceCaretAtFirstBlank();
+    // Esc: the text of entry again.
+    void Reset();
+
+    bool fPressed = false;
+    bool fTracking = false;
+    bool FExecuting = false;
+    int fButtonWidth;
+    TLinkStyle fLinkStyle = lsNormal;
+    QString FEditMask;
+    TQtEditMask FMask;
+    QString FEntryText;
+};
+
+class TMaskEditMv : public TCustomMaskEditMv
+{
+    Q_OBJECT
+public:
+    explicit TMaskEditMv(QWidget *parent = nullptr);
+};

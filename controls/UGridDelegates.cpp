@@ -1,0 +1,177 @@
+#include "UGridDelegates.h"
+
+#include "UEdicion.h"
+
+#include "platform/db/DataSetModel.h"
+#include "platform/db/FormatSettings.h"
+
+#include <QAbstractProxyModel>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+using namespace platform::db;
+
+namespace {
+
+const TDataSetModel *datasetModel(const QAbstractItemModel *model)
+{
+    while (auto *proxy = qobject_cast<const QAbstractProxyModel *>(model))
+        model = proxy->sourceModel();
+    return qobject_cast<const TDataSetModel *>(model);
+}
+
+TField *fieldOf(const QModelIndex &index)
+{
+    const TDataSetModel *m = datasetModel(index.model());
+    return m ? m->FieldAt(index.column()) : nullptr;
+}
+
+// What may be typed while the number is incomplete: a sign, digits, one
+// separator and at most the mask's decimals.
+QRegularExpression numberPattern(int decimals, bool negative)
+{
+    const QString sep = QRegularExpression::escape(QString(formatSettings().DecimalSeparator));
+    QString p = negative ? QStringLiteral("-?\\d*") : QStringLiteral("\\d*");
+    if (decimals > 0)
+        p += QStringLiteral("(%1\\d{0,%2})?").arg(sep).arg(decimals);
+    return QRegularExpression(QStringLiteral("^") + p + QStringLiteral("$"));
+}
+
+int decimalsOf(const TField *field)
+{
+    const QString mask = field->EditFormat.isEmpty() ? field->DisplayFormat : field->EditFormat;
+    // No mask: as many decimals as a double keeps sensibly.
+    return mask.isEmpty() ? 6 : TEdicion::GetDecimalsFromNumericMask(mask);
+}
+
+} // namespace
+
+// ---- TNumericFieldDelegate ---------------------------------------------------------
+
+TNumericFieldDelegate::TNumericFieldDelegate(QObject *parent, int MaxLength)
+    : QStyledItemDelegate(parent), FMaxLength(MaxLength)
+{}
+
+bool TNumericFieldDelegate::TextoValido(const TField *Field, const QString &Text, int MaxLength)
+{
+    const QString t = Text.trimmed();
+    if (MaxLength > 0 && t.size() > MaxLength)
+        return false;
+    if (t.isEmpty())
+        return true;
+    const bool negative = !(Field->MinValue >= 0 && (Field->MinValue != 0 || Field->MaxValue != 0));
+    if (!numberPattern(decimalsOf(Field), negative).match(t).hasMatch())
+        return false;
+    Decimal d;
+    if (!textToDecimal(t, &d))
+        return false;
+    if (Field->MinValue != 0 || Field->MaxValue != 0) {
+        const double v = d.toDouble();
+        if (v < Field->MinValue || v > Field->MaxValue)
+            return false;
+    }
+    return true;
+}
+
+QWidget *TNumericFieldDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QStringLiteral("InplaceNumEdit"));
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit->setFrame(false);
+    if (FMaxLength > 0)
+        edit->setMaxLength(FMaxLength);
+    if (const TField *f = fieldOf(index)) {
+        const bool negative = !(f->MinValue >= 0 && (f->MinValue != 0 || f->MaxValue != 0));
+        edit->setValidator(new QRegularExpressionValidator(numberPattern(decimalsOf(f), negative), edit));
+    }
+    return edit;
+}
+
+void TNumericFieldDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit)
+        return;
+    QString text = index.data(Qt::EditRole).toString();
+    // The edit mask may group thousands; what is typed back never does.
+    text.remove(formatSettings().ThousandSeparator);
+    if (FMaxLength > 0 && text.size() > FMaxLength)
+        text = text.left(FMaxLength);
+    edit->setText(text);
+    edit->selectAll();
+}
+
+void TNumericFieldDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit)
+        return;
+    const TField *f = fieldOf(index);
+    // A value outside the field's range or mask never reaches the row.
+    if (f && !TextoValido(f, edit->text(), FMaxLength))
+        return;
+    model->setData(index, edit->text().trimmed(), Qt::EditRole);
+}
+
+// ---- TFixedListDelegate ------------------------------------------------------------
+
+TFixedListDelegate::TFixedListDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+QWidget *TFixedListDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("InplaceList"));
+    combo->setEditable(false);
+    combo->addItems(FItems);
+    return combo;
+}
+
+void TFixedListDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!combo)
+        return;
+    const int i = combo->findText(index.data(Qt::EditRole).toString().trimmed(), Qt::MatchFixedString);
+    combo->setCurrentIndex(i);
+}
+
+void TFixedListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!combo || combo->currentIndex() < 0)
+        return;
+    if (combo->currentText() == index.data(Qt::EditRole).toString())
+        return;
+    if (model->setData(index, combo->currentText(), Qt::EditRole))
+        emit valueCommitted(index, combo->currentText());
+}
+
+// ---- TLinkDelegate -------------------------------------------------------------------
+
+TLinkDelegate::TLinkDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+void TLinkDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->font.setUnderline(true);
+    option->palette.setColor(QPalette::Text, QColor(0x00, 0x33, 0xCC));
+    option->palette.setColor(QPalette::HighlightedText, QColor(0x00, 0x33, 0xCC));
+}
+
+bool TLinkDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint())) {
+            emit clicked(index);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}

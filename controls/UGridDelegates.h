@@ -1,0 +1,90 @@
+#pragma once
+// The editors a grid over the dataset model (TDataSetModel) puts in its
+// cells: numbers in the company's masks and range, a fixed list, and a link
+// that opens something on one click. The model gives the masked text to show
+// (the field's display format); the editors keep what may be typed within
+// what the field takes. Main thread only.
+#include <QStringList>
+#include <QStyledItemDelegate>
+
+namespace platform::db {
+class TField;
+}
+
+// A floating-point field of the dataset model: edits in the field's edit
+// mask (its decimals) and within its range (MinValue..MaxValue, both 0: any),
+// at most MaxLength characters when above 0. Shows the field's display text
+// right-aligned.
+class TNumericFieldDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit TNumericFieldDelegate(QObject *parent = nullptr, int MaxLength = 0);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+    // Whether a text typed for the field is one it takes: a number of at most
+    // the mask's decimals, within the range, of at most MaxLength characters.
+    static bool TextoValido(const platform::db::TField *Field, const QString &Text, int MaxLength);
+
+private:
+    int FMaxLength;
+};
+
+// One value out of a fixed list (the cell's text is kept when it is one of them).
+class TFixedListDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit TFixedListDelegate(QObject *parent = nullptr);
+
+    void SetItems(const QStringList &Items) { FItems = Items; }
+    QStringList Items() const { return FItems; }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+signals:
+    // A value chosen in the list was written into the cell.
+    void valueCommitted(const QModelIndex &index, const QString &value) const;
+
+private:
+    QStringList FItems;
+};
+
+// A cell shown as any other but never edited (the grid's read-only columns
+// over fields the program itself still writes).
+class TReadOnlyDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return nullptr;
+    }
+};
+
+// A read-only cell shown as a link; one click on it emits clicked.
+class TLinkDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit TLinkDelegate(QObject *parent = nullptr);
+
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return nullptr;
+    }
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+signals:
+    void clicked(const QModelIndex &index);
+};

@@ -1,0 +1,73 @@
+#include "uQvEditButton.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QWidget>
+
+namespace QvEditButton {
+
+int ButtonWidth(const QWidget *AControl)
+{
+    const int w = AControl->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AControl);
+    return w > 0 ? w : 16;
+}
+
+QRect ButtonRect(const QWidget *AControl, int AButtonWidth)
+{
+    return QRect(AControl->width() - AButtonWidth, 0, AButtonWidth, AControl->height());
+}
+
+void PaintEllipsis(QPainter &APainter, const QRect &ARect, bool APressed)
+{
+    const QPalette pal = QApplication::palette();
+    APainter.save();
+    APainter.fillRect(ARect, pal.color(QPalette::Button));
+    if (!APressed) {
+        APainter.setPen(pal.color(QPalette::Light));
+        APainter.drawLine(ARect.topLeft(), ARect.topRight());
+        APainter.drawLine(ARect.topLeft(), ARect.bottomLeft());
+        APainter.setPen(pal.color(QPalette::Dark));
+        APainter.drawLine(ARect.bottomLeft(), ARect.bottomRight());
+        APainter.drawLine(ARect.topRight(), ARect.bottomRight());
+    } else {
+        APainter.setPen(pal.color(QPalette::Mid));
+        APainter.drawRect(ARect.adjusted(0, 0, -1, -1));
+    }
+    const int side = ARect.width() <= 7 ? 1 : ARect.width() / 8;
+    const int shift = APressed ? 1 : 0;
+    const int cx = ARect.left() + ARect.width() / 2 + shift - 1;
+    const int cy = ARect.top() + ARect.height() / 2 + shift - 1;
+    for (int dx : {-2 * side, 0, 2 * side})
+        APainter.fillRect(QRect(cx + dx, cy, side, side), Qt::black);
+    APainter.restore();
+}
+
+void PaintDropDown(QPainter &APainter, const QWidget *AControl, const QRect &ARect, bool APressed, bool AEnabled)
+{
+    QStyleOption opt;
+    opt.initFrom(AControl);
+    opt.rect = ARect.adjusted(1, 1, -1, -1);
+    opt.state = AEnabled ? QStyle::State_Enabled : QStyle::State_None;
+    if (APressed)
+        opt.state |= QStyle::State_Sunken;
+    APainter.save();
+    APainter.fillRect(opt.rect, AControl->palette().color(QPalette::Button));
+    APainter.setPen(AControl->palette().color(QPalette::Mid));
+    APainter.drawLine(opt.rect.topLeft(), opt.rect.bottomLeft());
+    QRect arrow = opt.rect.adjusted(opt.rect.width() / 4, opt.rect.height() / 3, -opt.rect.width() / 4,
+                                    -opt.rect.height() / 3);
+    if (APressed)
+        arrow.translate(1, 1);
+    opt.rect = arrow;
+    AControl->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &opt, &APainter, AControl);
+    APainter.restore();
+}
+
+void Beep()
+{
+    QApplication::beep();
+}
+
+} // namespace QvEditButton

@@ -1,0 +1,1056 @@
+#include "UFrmGeneracionCot.h"
+
+#include "UFrmConfiguracion.h"
+#include "UFrmDetalleCot.h"
+#include "udmGeneracionCOT.h"
+
+#include "app/ModalRunner.h"
+#include "app/UInitApplication.h"
+#include "app/uInicializacion.h"
+#include "app/uMirvaMessage.h"
+#include "controls/UGridDelegates.h"
+#include "foundation/Exceptions.h"
+#include "foundation/QvShareThreadedSplash.h"
+#include "foundation/uCommercialName.h"
+#include "foundation/uQvWriteToLog.h"
+#include "foundation/uRadRepositoryImages.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/ui/ApplicationShell.h"
+#include "platform/win/ExeInfo.h"
+#include "platform/win/SystemClock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace platform::db;
+using platform::ui::ApplicationShell;
+
+TfrmMain *frmMain = nullptr;
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Generación Archivo de Transporte de Bienes - Rentas Bs.As.");
+const QString kTransformacionCot = QStringLiteral("TransformationCOT.xtr");
+const QString kTransformacionError = QStringLiteral("TransformationError.xtr");
+constexpr int kHelpContext = 12881;
+
+template <class T>
+T *named(T *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLineEdit *edit(QWidget *parent, const char *name, int maxLength = 0)
+{
+    auto *e = named(new QLineEdit(parent), name);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &caption, QWidget *buddy = nullptr)
+{
+    auto *l = named(new QLabel(caption, parent), name);
+    if (buddy)
+        l->setBuddy(buddy);
+    return l;
+}
+
+QString texto(TDataSet *ds, const char *field)
+{
+    TField *f = ds->FindField(QString::fromLatin1(field));
+    return f && !f->IsNull() ? f->AsString() : QString();
+}
+
+int entero(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return v;
+}
+
+int mensaje(QWidget *owner, const QString &text, quint32 flags)
+{
+    return MirvaMessageBoxWnd(owner, text, TInitApp::ApplicationTitle(), flags, 0);
+}
+
+// Shows only the named fields, in that order; a model reset forgets what the
+// header hid or moved, so it is applied again after each.
+void mostrarColumnas(QTableView *view, TDataSetModel *model, const QStringList &fields)
+{
+    QHeaderView *h = view->horizontalHeader();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const TField *f = model->FieldAt(c);
+        h->setSectionHidden(c, !f || !fields.contains(f->FieldName(), Qt::CaseInsensitive));
+    }
+    for (int i = 0; i < fields.size(); ++i) {
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->FieldAt(c)->FieldName().compare(fields[i], Qt::CaseInsensitive) == 0) {
+                const int from = h->visualIndex(c);
+                if (from != i)
+                    h->moveSection(from, i);
+                break;
+            }
+        }
+    }
+    view->resizeColumnsToContents();
+}
+
+int columnaDe(const TDataSetModel *model, const QString &field)
+{
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->FieldAt(c)->FieldName().compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+QTableView *grilla(QWidget *parent, const char *name, TDataSetModel *&model, TDataSet *data, const QStringList &fields)
+{
+    auto *view = named(new QTableView(parent), name);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(22);
+    view->horizontalHeader()->setStretchLastSection(true);
+    model = new TDataSetModel(view);
+    model->SetDataSet(data);
+    model->AttachView(view);
+    QObject::connect(model, &QAbstractItemModel::modelReset, view,
+                     [view, model, fields] { mostrarColumnas(view, model, fields); });
+    mostrarColumnas(view, model, fields);
+    return view;
+}
+
+} // namespace
+
+QString NombreSistema(const QString &SystemType, const QString &CountryCode)
+{
+    const QString pais = CountryCode.toUpper();
+    const bool kuvel = SystemType.toUpper() == QLatin1String("KUVEL");
+    if (pais == QLatin1String("AR"))
+        return kuvel ? QStringLiteral("Kuvel") : QStringLiteral("Mirva");
+    if (pais == QLatin1String("CL"))
+        return kuvel ? QStringLiteral("Kuvel") : QStringLiteral("Pelno");
+    return QString();
+}
+
+void SetEnableBCDFalse(QObject *DataModule)
+{
+    if (!DataModule)
+        return;
+    for (TADODataSetMV *ds : DataModule->findChildren<TADODataSetMV *>(Qt::FindDirectChildrenOnly))
+        ds->EnableBCD = false;
+}
+
+// ---- construction ----------------------------------------------------------------
+
+TfrmMain::TfrmMain(QWidget *AOwner, TdmGenCOT *Modulo) : QMainWindow(AOwner), FModulo(Modulo ? Modulo : dmGenCOT)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(kTitulo);
+    resize(900, 600);
+
+    cxPageControl1 = named(new QTabWidget(this), "cxPageControl1");
+    setCentralWidget(cxPageControl1);
+    CrearPaginaDatos();
+    CrearPaginaSeleccion();
+    CrearPaginaResultados();
+    CrearAcciones();
+    CrearBarras();
+    CrearListasImagenes();
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        if (cxPageControl1->currentWidget() == cxTabSheet3)
+            cxTabSheet3Show();
+    });
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::CrearPaginaDatos()
+{
+    cxTabSheet1 = named(new QWidget, "cxTabSheet1");
+    auto *pagina = new QGridLayout(cxTabSheet1);
+
+    cxGroupBox1 = named(new QGroupBox(QStringLiteral("Origen  "), cxTabSheet1), "cxGroupBox1");
+    auto *origen = new QGridLayout(cxGroupBox1);
+    txtRazonSocial = edit(cxGroupBox1, "txtRazonSocial");
+    txtDomicilio = edit(cxGroupBox1, "txtDomicilio");
+    txtNro = edit(cxGroupBox1, "txtNro");
+    txtPiso = edit(cxGroupBox1, "txtPiso");
+    txtDto = edit(cxGroupBox1, "txtDto");
+    txtCodPostal = edit(cxGroupBox1, "txtCodPostal", 8);
+    txtLocalidad = edit(cxGroupBox1, "txtLocalidad");
+    txtPlanta = edit(cxGroupBox1, "txtPlanta", 2);
+    txtPuerta = edit(cxGroupBox1, "txtPuerta", 2);
+    origen->addWidget(label(cxGroupBox1, "lblRazonSocial", QStringLiteral("Razón Social: "), txtRazonSocial), 0, 0);
+    origen->addWidget(txtRazonSocial, 0, 1, 1, 5);
+    origen->addWidget(label(cxGroupBox1, "lblDomicilio", QStringLiteral("Domicilio: "), txtDomicilio), 1, 0);
+    origen->addWidget(txtDomicilio, 1, 1, 1, 5);
+    origen->addWidget(label(cxGroupBox1, "lblNro", QStringLiteral("Nro. :"), txtNro), 2, 0);
+    origen->addWidget(txtNro, 2, 1);
+    origen->addWidget(label(cxGroupBox1, "lblPiso", QStringLiteral("Piso: "), txtPiso), 2, 2);
+    origen->addWidget(txtPiso, 2, 3);
+    origen->addWidget(label(cxGroupBox1, "lblDto", QStringLiteral("Dto.: "), txtDto), 2, 4);
+    origen->addWidget(txtDto, 2, 5);
+    origen->addWidget(label(cxGroupBox1, "lblCodPostal", QStringLiteral("Cód. Postal: "), txtCodPostal), 3, 0);
+    origen->addWidget(txtCodPostal, 3, 1);
+    origen->addWidget(label(cxGroupBox1, "lblLocalidad", QStringLiteral("Localidad: "), txtLocalidad), 3, 2);
+    origen->addWidget(txtLocalidad, 3, 3, 1, 3);
+    origen->addWidget(label(cxGroupBox1, "lblProvincia", QStringLiteral("Provincia de Buenos Aires")), 4, 0, 1, 2);
+    origen->addWidget(label(cxGroupBox1, "lblPlanta", QStringLiteral("Nro. Planta: "), txtPlanta), 5, 0);
+    origen->addWidget(txtPlanta, 5, 1);
+    origen->addWidget(label(cxGroupBox1, "lblPuerta", QStringLiteral("Nro. Puerta: "), txtPuerta), 5, 2);
+    origen->addWidget(txtPuerta, 5, 3);
+    pagina->addWidget(cxGroupBox1, 0, 0, 2, 1);
+
+    cxGroupBox2 = named(new QGroupBox(QStringLiteral("Recorrido  "), cxTabSheet1), "cxGroupBox2");
+    auto *recorrido = new QGridLayout(cxGroupBox2);
+    cmbRecorrido = named(new QComboBox(cxGroupBox2), "cmbRecorrido");
+    cmbRecorrido->addItems({QStringLiteral("No Informado"), QStringLiteral("Urbano"), QStringLiteral("Rural"),
+                            QStringLiteral("Mixto")});
+    cmbRecorrido->setCurrentIndex(1);
+    txtRecorridoLocalidad = edit(cxGroupBox2, "txtRecorridoLocalidad");
+    txtRecorridoRuta = edit(cxGroupBox2, "txtRecorridoRuta");
+    txtRecorridoCalle = edit(cxGroupBox2, "txtRecorridoCalle");
+    recorrido->addWidget(label(cxGroupBox2, "lblRecorrido", QStringLiteral("Tipo: "), cmbRecorrido), 0, 0);
+    recorrido->addWidget(cmbRecorrido, 0, 1);
+    recorrido->addWidget(label(cxGroupBox2, "lblRecorridoLocalidad", QStringLiteral("Localidad: "), txtRecorridoLocalidad), 1, 0);
+    recorrido->addWidget(txtRecorridoLocalidad, 1, 1);
+    recorrido->addWidget(label(cxGroupBox2, "lblRecorridoRuta", QStringLiteral("Ruta: "), txtRecorridoRuta), 2, 0);
+    recorrido->addWidget(txtRecorridoRuta, 2, 1);
+    recorrido->addWidget(label(cxGroupBox2, "lblRecorridoCalle", QStringLiteral("Calle: "), txtRecorridoCalle), 3, 0);
+    recorrido->addWidget(txtRecorridoCalle, 3, 1);
+    pagina->addWidget(cxGroupBox2, 0, 1);
+
+    cxGroupBox3 = named(new QGroupBox(QStringLiteral("Destino (datos por defecto)   "), cxTabSheet1), "cxGroupBox3");
+    auto *destino = new QVBoxLayout(cxGroupBox3);
+    cxRadioButton4 = named(new QRadioButton(QStringLiteral("Dirección del transportista asociado a cada comprobante"),
+                                            cxGroupBox3), "cxRadioButton4");
+    cxRadioButton5 = named(new QRadioButton(QStringLiteral("Dirección del cliente asociado a cada comprobante"),
+                                            cxGroupBox3), "cxRadioButton5");
+    destino->addWidget(cxRadioButton4);
+    destino->addWidget(cxRadioButton5);
+    pagina->addWidget(cxGroupBox3, 1, 1);
+    connect(cxRadioButton4, &QRadioButton::clicked, this, [this] { Ejecutar(&TfrmMain::cxRadioButton4Click); });
+    connect(cxRadioButton5, &QRadioButton::clicked, this, [this] { Ejecutar(&TfrmMain::cxRadioButton5Click); });
+
+    cxGroupBox4 = named(new QGroupBox(QStringLiteral("Transporte  "), cxTabSheet1), "cxGroupBox4");
+    auto *transporte = new QGridLayout(cxGroupBox4);
+    txtPatente = edit(cxGroupBox4, "txtPatente", 7);
+    txtAcoplado = edit(cxGroupBox4, "txtAcoplado", 7);
+    DBLookupTransporte = named(new QComboBox(cxGroupBox4), "DBLookupTransporte");
+    DBLookupTransporte->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    DBLookupTransporte->setMinimumWidth(220);
+    txtCUIT = edit(cxGroupBox4, "txtCUIT");
+    txtCUIT->setInputMask(QStringLiteral("00000000000;_"));
+    txtFechaSalida = named(new QDateEdit(cxGroupBox4), "txtFechaSalida");
+    txtFechaSalida->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    txtFechaSalida->setCalendarPopup(true);
+    txtHoraSalida = edit(cxGroupBox4, "txtHoraSalida");
+    // Hours may be one digit; minutes always two.
+    txtHoraSalida->setInputMask(QStringLiteral("09:99;_"));
+    txtHoraSalida->setText(QStringLiteral("00:00"));
+    lblTransporte = label(cxGroupBox4, "lblTransporte", QStringLiteral("Transportista: "), DBLookupTransporte);
+    lblCUIT = label(cxGroupBox4, "lblCUIT", QStringLiteral("CUIT Transportista: "), txtCUIT);
+    transporte->addWidget(label(cxGroupBox4, "lblPatente", QStringLiteral("Patente Transporte: "), txtPatente), 0, 0);
+    transporte->addWidget(txtPatente, 0, 1);
+    transporte->addWidget(label(cxGroupBox4, "lblAcoplado", QStringLiteral("Patente Acoplado: "), txtAcoplado), 0, 2);
+    transporte->addWidget(txtAcoplado, 0, 3);
+    transporte->addWidget(lblTransporte, 1, 0);
+    transporte->addWidget(DBLookupTransporte, 1, 1, 1, 3);
+    transporte->addWidget(lblCUIT, 2, 0);
+    transporte->addWidget(txtCUIT, 2, 1);
+    transporte->addWidget(label(cxGroupBox4, "lblFechaSalida", QStringLiteral("Fecha Salida: "), txtFechaSalida), 3, 0);
+    transporte->addWidget(txtFechaSalida, 3, 1);
+    transporte->addWidget(label(cxGroupBox4, "lblHoraSalida", QStringLiteral("Hora Salida: "), txtHoraSalida), 3, 2);
+    transporte->addWidget(txtHoraSalida, 3, 3);
+    pagina->addWidget(cxGroupBox4, 2, 0, 1, 2);
+    pagina->setRowStretch(3, 1);
+
+    cxPageControl1->addTab(cxTabSheet1, QStringLiteral(" Datos "));
+}
+
+void TfrmMain::CrearPaginaSeleccion()
+{
+    cxTabSheet3 = named(new QWidget, "cxTabSheet3");
+    auto *pagina = new QVBoxLayout(cxTabSheet3);
+    FColumnasSeleccion = {QStringLiteral("T_Comp"), QStringLiteral("N_Comp"), QStringLiteral("Fecha_Emis"),
+                          QStringLiteral("Cod_Client"), QStringLiteral("Razon_Soci"),
+                          QStringLiteral("ImporteConImpuesto"), QStringLiteral("TotalKilogramos"),
+                          QStringLiteral("Localidad"), QStringLiteral("Nombre_Pro"), QStringLiteral("Cod_Sucurs"),
+                          QStringLiteral("Nombre_ven"), QStringLiteral("Destino"), QStringLiteral("Cod_Postal"),
+                          QStringLiteral("Localidad_T"), QStringLiteral("Dom_Trans"), QStringLiteral("Detalle")};
+    cxGridDBTableView2 = grilla(cxTabSheet3, "cxGridDBTableView2", ModeloSeleccion,
+                                FModulo ? FModulo->cmdSeleccionComprobantes : nullptr, FColumnasSeleccion);
+    cxGridDBTableView2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    cxGridDBTableView2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                        | QAbstractItemView::AnyKeyPressed);
+    // Only the amount, the kilograms, the destination and the delivery address are edited.
+    cxGridDBTableView2->setItemDelegate(new TReadOnlyDelegate(cxGridDBTableView2));
+    if (FModulo)
+        FModulo->cmdSeleccionComprobantes->FieldByName(u"ImporteConImpuesto")->DisplayLabel =
+            QStringLiteral("Importe con impuesto");
+    auto *importe = new TNumericFieldDelegate(cxGridDBTableView2);
+    auto *kilos = new TNumericFieldDelegate(cxGridDBTableView2, 9);
+    DelegadoDestino = new TFixedListDelegate(cxGridDBTableView2);
+    auto *detalle = new TLinkDelegate(cxGridDBTableView2);
+    auto *domicilio = new QStyledItemDelegate(cxGridDBTableView2);
+    auto asignar = [this, importe, kilos, detalle, domicilio] {
+        for (int c = 0; c < ModeloSeleccion->columnCount(); ++c)
+            cxGridDBTableView2->setItemDelegateForColumn(c, nullptr);
+        if (ModeloSeleccion->columnCount() == 0)
+            return;
+        cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("Dom_Trans")), domicilio);
+        cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("ImporteConImpuesto")), importe);
+        cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("TotalKilogramos")), kilos);
+        cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("Destino")), DelegadoDestino);
+        cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("Detalle")), detalle);
+    };
+    // Columns exist while the table is open; each reset places the editors again.
+    connect(ModeloSeleccion, &QAbstractItemModel::modelReset, this, asignar);
+    asignar();
+    connect(DelegadoDestino, &TFixedListDelegate::valueCommitted, this,
+            [this](const QModelIndex &, const QString &valor) {
+                ApplicationShell::Guard(this, [&] { cxGridDBTableView2DestinoPropertiesValidate(valor); });
+            });
+    connect(detalle, &TLinkDelegate::clicked, this, [this](const QModelIndex &index) {
+        ApplicationShell::Guard(this, [&] { cxGridDBTableView2DetallePropertiesStartClick(index.row()); });
+    });
+    pagina->addWidget(cxGridDBTableView2, 1);
+
+    auto *carga = new QHBoxLayout;
+    DBLookupTipoComp = named(new QComboBox(cxTabSheet3), "DBLookupTipoComp");
+    DBLookupTipoComp->setEditable(true);
+    DBLookupTipoComp->setInsertPolicy(QComboBox::NoInsert);
+    DBLookupTipoComp->lineEdit()->setMaxLength(3);
+    DBLookupTipoComp->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    txtNroComp = edit(cxTabSheet3, "txtNroComp");
+    // A letter, then point of sale and number; the dash is not part of the value.
+    txtNroComp->setInputMask(QStringLiteral("a9999-99999999;_"));
+    txtNroComp->installEventFilter(this);
+    cxButton2 = named(new QPushButton(cxTabSheet3), "cxButton2");
+    carga->addWidget(label(cxTabSheet3, "lblTipoComp", QStringLiteral("Tipo Comprobante: "), DBLookupTipoComp));
+    carga->addWidget(DBLookupTipoComp);
+    carga->addSpacing(12);
+    carga->addWidget(label(cxTabSheet3, "lblNroComp", QStringLiteral("Nro. Comprobante: "), txtNroComp));
+    carga->addWidget(txtNroComp);
+    carga->addSpacing(12);
+    carga->addWidget(cxButton2);
+    carga->addStretch();
+    pagina->addLayout(carga);
+
+    cxPageControl1->addTab(cxTabSheet3, QStringLiteral("Selección de comprobantes"));
+}
+
+void TfrmMain::CrearPaginaResultados()
+{
+    cxTabSheet2 = named(new QWidget, "cxTabSheet2");
+    auto *pagina = new QVBoxLayout(cxTabSheet2);
+    cxGridAcept = named(new QTabWidget(cxTabSheet2), "cxGridAcept");
+    cxGridAcept->setTabPosition(QTabWidget::North);
+    TdmGenCOT *dm = FModulo;
+    cxGridAceptDBTableView1 = grilla(cxGridAcept, "cxGridAceptDBTableView1", ModeloAceptados,
+                                     dm ? dm->cmdAceptados : nullptr,
+                                     {QStringLiteral("T_Comp"), QStringLiteral("N_Comp"), QStringLiteral("Fecha_Emis"),
+                                      QStringLiteral("NComp_Rent"), QStringLiteral("Cod_Integ"),
+                                      QStringLiteral("Domicilio"), QStringLiteral("Localidad")});
+    cxGridAceptDBTableView2 = grilla(cxGridAcept, "cxGridAceptDBTableView2", ModeloErrores,
+                                     dm ? dm->cmdErrores : nullptr,
+                                     {QStringLiteral("T_comp"), QStringLiteral("n_comp"), QStringLiteral("fecha_emis"),
+                                      QStringLiteral("cod_error"), QStringLiteral("descripcionerror")});
+    cxGridAceptDBTableView3 = grilla(cxGridAcept, "cxGridAceptDBTableView3", ModeloTBError,
+                                     dm ? dm->cmdTBError : nullptr,
+                                     {QStringLiteral("Tipo"), QStringLiteral("Codigo"), QStringLiteral("Descripcion")});
+    for (QTableView *v : {cxGridAceptDBTableView1, cxGridAceptDBTableView2, cxGridAceptDBTableView3})
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGridAcept->addTab(cxGridAceptDBTableView1, QStringLiteral("Comprobantes Aceptados"));
+    cxGridAcept->addTab(cxGridAceptDBTableView2, QStringLiteral("Comprobantes Rechazados"));
+    cxGridAcept->addTab(cxGridAceptDBTableView3, QStringLiteral("Errores de envío"));
+    pagina->addWidget(cxGridAcept);
+    cxPageControl1->addTab(cxTabSheet2, QStringLiteral("Resultados"));
+}
+
+void TfrmMain::CrearAcciones()
+{
+    auto accion = [this](const char *name, const QString &caption, const QKeySequence &shortcut,
+                         void (TfrmMain::*handler)()) {
+        auto *a = named(new QAction(caption, this), name);
+        if (!shortcut.isEmpty()) {
+            a->setShortcut(shortcut);
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        addAction(a);
+        if (handler)
+            connect(a, &QAction::triggered, this, [this, handler] { Ejecutar(handler); });
+        return a;
+    };
+    ActAceptar = accion("ActAceptar", QStringLiteral("&Enviar a Rentas"), QKeySequence(Qt::Key_F10),
+                        &TfrmMain::ActAceptarExecute);
+    ActAceptar->setToolTip(QStringLiteral("Enviar a Rentas"));
+    actSalir = accion("actSalir", QStringLiteral("&Salir"), QKeySequence(Qt::Key_Escape), &TfrmMain::actSalirExecute);
+    actBorrar = accion("actBorrar", QStringLiteral("&Borrar"), QKeySequence(Qt::Key_F2), &TfrmMain::actBorrarExecute);
+    actLimpiarGrilla = accion("actLimpiarGrilla", QStringLiteral("Limpiar Grilla"), QKeySequence(Qt::CTRL | Qt::Key_L),
+                              &TfrmMain::actLimpiarGrillaExecute);
+    // The export and the listings come with the print and export destinations.
+    actEnviarExcel = accion("actEnviarExcel", QStringLiteral("Enviar a Excel"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                            nullptr);
+    ActConfigConsulta = accion("ActConfigConsulta", QStringLiteral("&Configuración"), QKeySequence(Qt::Key_F6),
+                               &TfrmMain::ActConfigConsultaExecute);
+    actSeleccionarComprobantes = accion("actSeleccionarComprobantes", QStringLiteral("&Seleccionador de comprobantes"),
+                                        QKeySequence(), &TfrmMain::actSeleccionarComprobantesExecute);
+    actCompAceptados = accion("actCompAceptados", QStringLiteral("Comprobantes &aceptados"), QKeySequence(), nullptr);
+    actCompRechazados = accion("actCompRechazados", QStringLiteral("Comprobantes &rechazados"), QKeySequence(), nullptr);
+    actErroresdeenvio = accion("actErroresdeenvio", QStringLiteral("Errores de envío"), QKeySequence(), nullptr);
+    actAyuda = accion("actAyuda", QStringLiteral("A&yuda"), QKeySequence(Qt::Key_F1), &TfrmMain::actAyudaExecute);
+    actAyuda->setToolTip(QStringLiteral("Ayuda"));
+    cxButton2->setText(actSeleccionarComprobantes->text());
+    connect(cxButton2, &QPushButton::clicked, actSeleccionarComprobantes, &QAction::trigger);
+    connect(actSeleccionarComprobantes, &QAction::changed, cxButton2,
+            [this] { cxButton2->setEnabled(actSeleccionarComprobantes->isEnabled()); });
+
+    ApplicationShell::SetActionUpdate(ActAceptar, [this](QAction *a) { ActAceptarUpdate(a); });
+    ApplicationShell::SetActionUpdate(actBorrar, [this](QAction *a) { actBorrarUpdate(a); });
+    ApplicationShell::SetActionUpdate(actLimpiarGrilla, [this](QAction *a) { actLimpiarGrillaUpdate(a); });
+    ApplicationShell::SetActionUpdate(actEnviarExcel, [this](QAction *a) { actEnviarExcelUpdate(a); });
+    // Not part of the program yet: the document-selection dialog and the listings.
+    for (QAction *a : {actSeleccionarComprobantes, actCompAceptados, actCompRechazados, actErroresdeenvio})
+        ApplicationShell::SetActionUpdate(a, [](QAction *a) { a->setEnabled(false); });
+}
+
+void TfrmMain::CrearBarras()
+{
+    QMenuBar *menu = menuBar();
+    menu->setObjectName(QStringLiteral("dxBarManager1Bar1"));
+    QMenu *archivo = menu->addMenu(QStringLiteral("&Archivo"));
+    archivo->setObjectName(QStringLiteral("mnuArchivo"));
+    archivo->addAction(ActAceptar);
+    archivo->addAction(actSalir);
+    QMenu *opciones = menu->addMenu(QStringLiteral("O&pciones"));
+    opciones->setObjectName(QStringLiteral("mnuOpciones"));
+    opciones->addAction(actBorrar);
+    opciones->addAction(actLimpiarGrilla);
+    opciones->addAction(actEnviarExcel);
+    menu->addAction(ActConfigConsulta);
+    QMenu *listar = menu->addMenu(QStringLiteral("&Listar"));
+    listar->setObjectName(QStringLiteral("mnuListar"));
+    listar->addAction(actCompAceptados);
+    listar->addAction(actCompRechazados);
+    listar->addAction(actErroresdeenvio);
+    QMenu *ayuda = menu->addMenu(QStringLiteral("A&yuda"));
+    ayuda->setObjectName(QStringLiteral("mnuAyuda"));
+    ayuda->addAction(actAyuda);
+
+    dxBarManager1Bar2 = named(addToolBar(QStringLiteral("Utiles")), "dxBarManager1Bar2");
+    dxBarManager1Bar2->setMovable(false);
+    dxBarManager1Bar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    dxBarManager1Bar2->addAction(ActAceptar);
+    dxBarManager1Bar2->addSeparator();
+    dxBarManager1Bar2->addAction(actBorrar);
+    dxBarManager1Bar2->addAction(actLimpiarGrilla);
+    dxBarManager1Bar2->addAction(actEnviarExcel);
+    dxBarManager1Bar2->addSeparator();
+    dxBarManager1Bar2->addAction(ActConfigConsulta);
+    dxBarManager1Bar2->addSeparator();
+    dxBarManager1Bar2->addAction(actAyuda);
+    dxBarManager1Bar2->addSeparator();
+    dxBarManager1Bar2->addAction(actSalir);
+
+    QStatusBar *status = statusBar();
+    status->setObjectName(QStringLiteral("stsbMain"));
+    const int anchos[] = {150, 200, 120, 100};
+    QLabel **paneles[] = {&stsbMainPanel1, &stsbMainPanel2, &stsbMainPanel3, &stsbMainPanel4};
+    for (int i = 0; i < 4; ++i) {
+        *paneles[i] = new QLabel(status);
+        (*paneles[i])->setObjectName(QStringLiteral("stsbMainPanel%1").arg(i + 1));
+        (*paneles[i])->setMinimumWidth(anchos[i]);
+        status->addWidget(*paneles[i], i == 1 ? 1 : 0);
+    }
+}
+
+void TfrmMain::CrearListasImagenes()
+{
+    FImageStatusBar = TRadRepositoryImages::imgStatusBar(this);
+    // The window's own list: the search icon of the selection dialog's action and button.
+    FImgList = new TImageList(16, 16, this);
+    QPixmap buscar;
+    TRadRepositoryImages::GetBitmap(ieActSearch, buscar, is16p);
+    FImgList->Add(buscar);
+    actSeleccionarComprobantes->setIcon(FImgList->Icon(0));
+    cxButton2->setIcon(FImgList->Icon(0));
+    if (TImageList *imagenes = TRadRepositoryImages::Image16x16(this)) {
+        auto icono = [imagenes](QAction *a, int i) {
+            if (i < imagenes->Count())
+                a->setIcon(imagenes->Icon(i));
+        };
+        icono(ActAceptar, 0);
+        icono(actSalir, 1);
+    }
+}
+
+// ---- show and close ------------------------------------------------------------
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (FMostrado)
+        return;
+    FMostrado = true;
+    ApplicationShell::Guard(this, [this] { FormShow(); });
+}
+
+void TfrmMain::CerrarPorVerificacion()
+{
+    FCierrePorVerificacion = true;
+    // The window closes once the show has ended.
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TfrmMain::FormShow()
+{
+    TManagedLogFile::Write(ltStart, QStringLiteral("TfrmMain.FormShow"));
+    FCierrePorVerificacion = false;
+    FRadPureThemeStyler.SetStyleToMenuMain(menuBar());
+    FRadPureThemeStyler.SetStyleToToolBar(dxBarManager1Bar2);
+    FRadPureThemeStyler.SetStyleToStatusBar(statusBar());
+    FRadPureThemeStyler.SetStyleToControlAndDescendants(cxPageControl1);
+    if (!ApplicationShell::HasKeyHook())
+        ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
+    SetEnableBCDFalse(FModulo);
+
+    TdmGenCOT *dm = FModulo;
+    const QString sistema = Inicializacion ? Inicializacion->SystemDir() : (dm ? dm->PathFile : QString());
+    if (dm) {
+        TADODataSetMV *p = dm->adsParametros;
+        p->Close();
+        p->Open();
+        p->First();
+        if (texto(p, "CUIT").isEmpty()) {
+            mensaje(this, QStringLiteral("El campo '") + texto(p, "SIGLAS_CUI")
+                              + QStringLiteral("' en Parámetros Generales no puede ser blanco."),
+                    MB_OK | MB_ICONWARNING);
+            CerrarPorVerificacion();
+        }
+        p->Close();
+    }
+    for (const QString &archivo : {kTransformacionCot, kTransformacionError}) {
+        if (!QFileInfo::exists(QDir(sistema).filePath(archivo))) {
+            mensaje(this, QStringLiteral("No se encuentra el archivo <") + archivo
+                              + QStringLiteral(">, por favor actualice la estación de trabajo."),
+                    MB_OK | MB_ICONWARNING);
+            CerrarPorVerificacion();
+        }
+    }
+
+    setProperty("helpContext", kHelpContext);
+    const bool moduloX = Inicializacion && Inicializacion->ExisteSistema(u'X');
+    ApplicationShell::SetHelpFile(platform::win::ExeInfo::programDir() + u'/'
+                                  + (moduloX ? QStringLiteral("GV2") : QStringLiteral("GV")));
+
+    cxPageControl1->setCurrentIndex(0);
+    cxPageControl1->setTabEnabled(cxPageControl1->indexOf(cxTabSheet2), false);
+    cxRadioButton5->setChecked(true);
+    ConfigurarLookups();
+    ActAceptar->setEnabled(true);
+
+    CargarDatosOrigen();
+    CargarBarraEstado();
+
+    if (dm)
+        dm->PathFile = sistema;
+    const QDateTime ahora = platform::win::SystemClock::now();
+    txtFechaSalida->setDate(ahora.date());
+    txtHoraSalida->setText(ahora.time().toString(QStringLiteral("hh:mm")));
+    txtRazonSocial->setFocus();
+
+    AplicarModuloX();
+    ActualizarAcciones();
+    TManagedLogFile::Write(ltDown, QStringLiteral("TfrmMain.FormShow"));
+}
+
+void TfrmMain::AplicarModuloX()
+{
+    const bool moduloX = Inicializacion && Inicializacion->ExisteSistema(u'X');
+    DelegadoDestino->SetItems(moduloX ? QStringList{QStringLiteral("Cliente")}
+                                      : QStringList{QStringLiteral("Cliente"), QStringLiteral("Transportista")});
+    lblTransporte->setEnabled(!moduloX);
+    DBLookupTransporte->setEnabled(!moduloX);
+    cxRadioButton4->setEnabled(!moduloX);
+    txtCUIT->setVisible(moduloX);
+    lblCUIT->setVisible(moduloX);
+    lblTransporte->setVisible(!moduloX);
+    DBLookupTransporte->setVisible(!moduloX);
+}
+
+void TfrmMain::ConfigurarLookups()
+{
+    if (!FModulo)
+        return;
+    // A drop-down of several columns over a list dataset; the key travels in
+    // the first column's user data.
+    auto configurar = [](QComboBox *combo, TDataSet *lista, const QStringList &campos, const QStringList &titulos,
+                         int mostrado) {
+        auto *modelo = new QStandardItemModel(0, int(campos.size()), combo);
+        modelo->setHorizontalHeaderLabels(titulos);
+        if (lista && lista->Active()) {
+            for (int r = 0; r < int(lista->VisibleRows().size()); ++r) {
+                QList<QStandardItem *> fila;
+                for (const QString &c : campos) {
+                    TField *f = lista->FindField(c);
+                    fila << new QStandardItem(f ? lista->FieldTextAt(r, f).trimmed() : QString());
+                }
+                fila[0]->setData(fila[0]->text(), Qt::UserRole);
+                modelo->appendRow(fila);
+            }
+        }
+        auto *vista = new QTableView(combo);
+        vista->setObjectName(combo->objectName() + QStringLiteral("Lista"));
+        vista->setSelectionBehavior(QAbstractItemView::SelectRows);
+        vista->verticalHeader()->hide();
+        vista->setShowGrid(false);
+        combo->setModel(modelo);
+        combo->setView(vista);
+        combo->setModelColumn(mostrado);
+        vista->resizeColumnsToContents();
+        int ancho = 0;
+        for (int c = 0; c < modelo->columnCount(); ++c)
+            ancho += vista->columnWidth(c);
+        vista->setMinimumWidth(ancho + 24);
+        combo->setCurrentIndex(-1);
+    };
+    configurar(DBLookupTransporte, FModulo->adsTransporte,
+               {QStringLiteral("COD_TRANSP"), QStringLiteral("NOMBRE_TRA"), QStringLiteral("CUIT_TRANS")},
+               {QStringLiteral("Código"), QStringLiteral("Nombre"), QStringLiteral("CUIT")}, 1);
+    configurar(DBLookupTipoComp, FModulo->adsTipoComp, {QStringLiteral("IDENT_COMP"), QStringLiteral("DESCRIPCIO")},
+               {QStringLiteral("Código"), QStringLiteral("Descripción")}, 0);
+    DBLookupTipoComp->setCurrentIndex(-1);
+    DBLookupTipoComp->setEditText(QString());
+}
+
+void TfrmMain::CargarDatosOrigen()
+{
+    if (!FModulo)
+        return;
+    TADODataSetMV *p = FModulo->adsParametros;
+    try {
+        p->Close();
+        p->Open();
+        p->First();
+        if (!p->IsEmpty()) {
+            const struct
+            {
+                QLineEdit *campo;
+                const char *columna;
+            } campos[] = {{txtRazonSocial, "RAZON_SOCI"}, {txtDomicilio, "CALLE"}, {txtNro, "DOMI_NUMER"},
+                          {txtPiso, "DOMI_PISO"}, {txtDto, "DOMI_DTO"}, {txtCodPostal, "COD_POSTAL"},
+                          {txtLocalidad, "LOCALIDAD"}, {txtPlanta, "NRO_PLANTA"}, {txtPuerta, "NRO_PUERTA"}};
+            for (const auto &c : campos) {
+                TField *f = p->FieldByName(QString::fromLatin1(c.columna));
+                c.campo->setText(f->IsNull() ? QString() : f->AsString());
+            }
+        }
+    } catch (const std::exception &e) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TfrmMain.CargarDatosOrigen"), e);
+        mensaje(this, QStringLiteral("Error en la lectura del archivo parámetros"), MB_OK | MB_ICONWARNING);
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    p->Close();
+}
+
+void TfrmMain::CargarBarraEstado()
+{
+    TLogueoMv *logueo = Inicializacion ? Inicializacion->Logueo() : nullptr;
+    stsbMainPanel1->setText(logueo ? logueo->ActiveUserName().trimmed() : QString());
+    stsbMainPanel2->setText(logueo ? logueo->ActiveCompanyName().trimmed() : QString());
+    stsbMainPanel3->setText(TCommercialName::GetFromFileVersion(
+        TCommercialName::GetFileVersion(platform::win::ExeInfo::programPath())));
+    if (FImageStatusBar && FImageStatusBar->Count() > 2)
+        stsbMainPanel3->setToolTip(stsbMainPanel3->text());
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    bool cerrar = true;
+    ApplicationShell::Guard(this, [&] { cerrar = FormCloseQuery(); });
+    if (cerrar)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    if (FCierrePorVerificacion)
+        return true;
+    return mensaje(this,
+                   QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"),
+                   MB_YESNO | MB_ICONQUESTION)
+           == IDYES;
+}
+
+// ---- actions ---------------------------------------------------------------------
+
+void TfrmMain::Ejecutar(void (TfrmMain::*Handler)())
+{
+    ApplicationShell::Guard(this, [this, Handler] {
+        ConfirmarEdicionGrilla();
+        (this->*Handler)();
+    });
+}
+
+void TfrmMain::ConfirmarEdicionGrilla()
+{
+    // The cell being edited gives its value to the row before any action runs
+    // (the editor commits when it loses the focus).
+    QWidget *foco = QApplication::focusWidget();
+    if (foco && foco != cxGridDBTableView2 && cxGridDBTableView2->isAncestorOf(foco))
+        cxGridDBTableView2->setFocus();
+}
+
+bool TfrmMain::SeleccionTieneFilas() const
+{
+    return FModulo && FModulo->cmdSeleccionComprobantes->Active() && !FModulo->cmdSeleccionComprobantes->IsEmpty();
+}
+
+void TfrmMain::ActualizarAcciones()
+{
+    ActAceptarUpdate(ActAceptar);
+    actBorrarUpdate(actBorrar);
+    actLimpiarGrillaUpdate(actLimpiarGrilla);
+    actEnviarExcelUpdate(actEnviarExcel);
+    for (QAction *a : {actSeleccionarComprobantes, actCompAceptados, actCompRechazados, actErroresdeenvio})
+        a->setEnabled(false);
+    actSalir->setEnabled(true);
+    ActConfigConsulta->setEnabled(true);
+}
+
+void TfrmMain::ActAceptarUpdate(QAction *Action) { Action->setEnabled(SeleccionTieneFilas()); }
+void TfrmMain::actBorrarUpdate(QAction *Action) { Action->setEnabled(SeleccionTieneFilas()); }
+void TfrmMain::actLimpiarGrillaUpdate(QAction *Action) { Action->setEnabled(SeleccionTieneFilas()); }
+
+void TfrmMain::actEnviarExcelUpdate(QAction *Action)
+{
+    // The export to Excel comes with the listings; until then it stays off.
+    const bool regla = SeleccionTieneFilas() && cxPageControl1->currentWidget() == cxTabSheet3;
+    Action->setEnabled(regla && false);
+}
+
+bool TfrmMain::HoraValida() const
+{
+    const QStringList partes = txtHoraSalida->text().split(u':');
+    if (partes.size() != 2)
+        return false;
+    bool okH = false, okM = false;
+    const int h = partes[0].trimmed().toInt(&okH);
+    const int m = partes[1].trimmed().toInt(&okM);
+    return okH && okM && partes[1].trimmed().size() == 2 && h >= 0 && h <= 23 && m >= 0 && m <= 59;
+}
+
+void TfrmMain::PasarDatosAlDataModule()
+{
+    TdmGenCOT *dm = FModulo;
+    if (!dm)
+        return;
+    dm->SetRazon_Social(txtRazonSocial->text());
+    dm->SetDomicilio(txtDomicilio->text());
+    dm->SetNro(txtNro->text());
+    dm->SetPiso(txtPiso->text());
+    dm->SetDto(txtDto->text());
+    dm->C_Postal = txtCodPostal->text();
+    dm->SetLocalidad(txtLocalidad->text());
+    dm->Nro_Planta = entero(txtPlanta->text());
+    dm->Nro_Puerta = entero(txtPuerta->text());
+    dm->Fecha_Salida = QDateTime(txtFechaSalida->date(), QTime(0, 0));
+    dm->SetHora_Salida(txtHoraSalida->text());
+    dm->SetPatente_T(txtPatente->text());
+    dm->SetPatente_A(txtAcoplado->text());
+    const QString recorrido = cmbRecorrido->currentText();
+    dm->SetTipo_Recorrido(recorrido.startsWith(u'N') ? QStringLiteral(" ") : recorrido.left(1));
+    dm->SetR_Localidad(txtRecorridoLocalidad->text());
+    dm->SetR_Ruta(txtRecorridoRuta->text());
+    dm->SetR_Calle(txtRecorridoCalle->text());
+    if (Inicializacion && Inicializacion->ExisteSistema(u'X'))
+        dm->Transporte = txtCUIT->text();
+    else {
+        const int i = DBLookupTransporte->currentIndex();
+        dm->Transporte = i < 0 ? QString() : DBLookupTransporte->itemData(i, Qt::UserRole).toString();
+        if (i >= 0 && dm->Transporte.isEmpty())
+            dm->Transporte = DBLookupTransporte->model()->index(i, 0).data().toString();
+    }
+}
+
+void TfrmMain::MostrarNivel(int Nivel, bool Visible)
+{
+    cxGridAcept->setTabVisible(Nivel, Visible);
+    if (Visible)
+        cxGridAcept->setCurrentIndex(Nivel);
+}
+
+void TfrmMain::ActAceptarExecute()
+{
+    TdmGenCOT *dm = FModulo;
+    if (!dm)
+        return;
+    // A time the agency cannot read is never sent.
+    if (!HoraValida()) {
+        mensaje(this, QStringLiteral("La hora de salida no es válida."), MB_OK | MB_ICONWARNING);
+        txtHoraSalida->setFocus();
+        return;
+    }
+    PasarDatosAlDataModule();
+    TDataSet *seleccion = dm->cmdSeleccionComprobantes;
+    if (seleccion->State() == dsEdit || seleccion->State() == dsInsert)
+        seleccion->Post();
+    cxGridDBTableView2->setUpdatesEnabled(false);
+    cxGridAcept->setUpdatesEnabled(false);
+    TResultadoEnvio resultado;
+    {
+        auto splash = std::make_unique<TThreadedSplash>(platform::win::ExeInfo::programDir() + u'/');
+        splash->SetOwner(this);
+        splash->SetText(QStringLiteral("Procesando..."));
+        splash->Show();
+        try {
+            resultado = dm->GenerarEnvio();
+        } catch (...) {
+            splash.reset();
+            throw;
+        }
+    }
+    if (resultado.RespuestaProcesada()) {
+        const int resultados = cxPageControl1->indexOf(cxTabSheet2);
+        cxPageControl1->setTabEnabled(resultados, true);
+        cxPageControl1->setCurrentIndex(resultados);
+        DBLookupTipoComp->setCurrentIndex(-1);
+        DBLookupTipoComp->setEditText(QString());
+        txtNroComp->clear();
+        const bool erroresEnvio = dm->cmdTBError->Active() && !dm->cmdTBError->IsEmpty();
+        MostrarNivel(NivelErroresEnvio, erroresEnvio);
+        // The documents stay in the grid unless every one the agency accepted is recorded.
+        if (resultado.VaciarSeleccion()) {
+            if (seleccion->State() == dsEdit || seleccion->State() == dsInsert)
+                seleccion->Post();
+            seleccion->Close();
+        }
+        const bool aceptados = dm->cmdAceptados->Active() && !dm->cmdAceptados->IsEmpty();
+        const bool rechazados = dm->cmdErrores->Active() && !dm->cmdErrores->IsEmpty();
+        MostrarNivel(NivelAceptados, aceptados);
+        cxGridAcept->setTabVisible(NivelRechazados, rechazados);
+        if (rechazados && !aceptados)
+            cxGridAcept->setCurrentIndex(NivelRechazados);
+    }
+    cxGridDBTableView2->setUpdatesEnabled(true);
+    cxGridAcept->setUpdatesEnabled(true);
+    ActualizarAcciones();
+    if (!resultado.Mensaje.isEmpty())
+        mensaje(this, resultado.Mensaje, MB_OK | MB_ICONERROR);
+}
+
+void TfrmMain::actSalirExecute()
+{
+    close();
+}
+
+void TfrmMain::actSeleccionarComprobantesExecute()
+{
+    // The document-selection dialog is not part of the program yet; the action stays disabled.
+}
+
+void TfrmMain::actLimpiarGrillaExecute()
+{
+    TDataSet *seleccion = FModulo ? FModulo->cmdSeleccionComprobantes : nullptr;
+    if (!seleccion)
+        return;
+    if (seleccion->State() == dsEdit || seleccion->State() == dsInsert)
+        seleccion->Post();
+    seleccion->Close();
+    ActualizarAcciones();
+}
+
+void TfrmMain::actBorrarExecute()
+{
+    TDataSet *seleccion = FModulo ? FModulo->cmdSeleccionComprobantes : nullptr;
+    if (!seleccion || !seleccion->Active())
+        return;
+    if (seleccion->State() == dsEdit || seleccion->State() == dsInsert)
+        seleccion->Post();
+    // The selected rows, by bookmark, so deleting one does not move the others.
+    QList<TBookmark> marcas;
+    for (const QModelIndex &i : cxGridDBTableView2->selectionModel()->selectedRows())
+        marcas << ModeloSeleccion->data(i, TDataSetModel::BookmarkRole).value<TBookmark>();
+    if (marcas.isEmpty() && !seleccion->IsEmpty())
+        marcas << seleccion->GetBookmark();
+    seleccion->DisableControls();
+    try {
+        for (TBookmark b : marcas) {
+            if (seleccion->BookmarkValid(b)) {
+                seleccion->GotoBookmark(b);
+                seleccion->Delete();
+            }
+        }
+    } catch (...) {
+        seleccion->EnableControls();
+        throw;
+    }
+    seleccion->EnableControls();
+    ActualizarAcciones();
+}
+
+void TfrmMain::cxRadioButton4Click()
+{
+    if (FModulo)
+        FModulo->SetDireccion(QStringLiteral("T"));
+}
+
+void TfrmMain::cxRadioButton5Click()
+{
+    if (FModulo)
+        FModulo->SetDireccion(QStringLiteral("C"));
+}
+
+void TfrmMain::ActConfigConsultaExecute()
+{
+    TfrmConfiguracion dialogo(this, FModulo);
+    RunModal(dialogo);
+}
+
+void TfrmMain::actAyudaExecute()
+{
+    bool callHelp = true;
+    ApplicationShell::InvokeHelp(1, kHelpContext, callHelp);
+}
+
+void TfrmMain::cxTabSheet3Show()
+{
+    DBLookupTipoComp->setFocus();
+}
+
+void TfrmMain::cxGridDBTableView2DetallePropertiesStartClick(int Row)
+{
+    TdmGenCOT *dm = FModulo;
+    if (!dm || Row < 0)
+        return;
+    TDataSet *s = dm->cmdSeleccionComprobantes;
+    auto valor = [s, Row](const char *campo) {
+        return s->FieldTextAt(Row, s->FieldByName(QString::fromLatin1(campo)));
+    };
+    TfrmDetalleCot dialogo(this, dm);
+    dialogo.resize(750, dialogo.height());
+    dm->ObtenerDetalleGrilla(valor("T_Comp"), valor("N_Comp"), valor("TComp_In_S"), valor("NComp_In_S"));
+    RunModal(dialogo);
+}
+
+void TfrmMain::cxGridDBTableView2DestinoPropertiesValidate(const QString &Valor)
+{
+    if (!FModulo)
+        return;
+    const QString v = Valor.trimmed().toUpper();
+    if (v == QLatin1String("CLIENTE"))
+        FModulo->ModificarDatosEnGrilla(QStringLiteral("C"));
+    else if (v == QLatin1String("TRANSPORTISTA"))
+        FModulo->ModificarDatosEnGrilla(QStringLiteral("T"));
+}
+
+// ---- manual entry of documents ------------------------------------------------------
+
+void TfrmMain::txtNroCompEnter()
+{
+    if (Inicializacion)
+        Inicializacion->EnterPorTab = false;
+}
+
+void TfrmMain::txtNroCompExit()
+{
+    if (Inicializacion)
+        Inicializacion->EnterPorTab = true;
+}
+
+void TfrmMain::txtNroCompKeyPress(QKeyEvent *Key, bool &Handled)
+{
+    if (Key->key() == Qt::Key_Space) {
+        txtNroComp->setText(QStringLiteral(" "));
+        Handled = true;
+        return;
+    }
+    if (Key->key() != Qt::Key_Return && Key->key() != Qt::Key_Enter)
+        return;
+    Handled = true;
+    const QString tipo = DBLookupTipoComp->currentText().trimmed();
+    const QString numero = txtNroComp->text().remove(u'-').trimmed();
+    if (numero.isEmpty() || tipo.isEmpty())
+        return;
+    if (!txtNroComp->hasAcceptableInput()) {
+        mensaje(this, QStringLiteral("Nro. de comprobante inválido"), MB_OK | MB_ICONERROR);
+        if (Inicializacion)
+            Inicializacion->EnterPorTab = false;
+        return;
+    }
+    TdmGenCOT *dm = FModulo;
+    if (!dm)
+        return;
+    bool cargado = false;
+    cxGridDBTableView2->setUpdatesEnabled(false);
+    try {
+        dm->Tipo_Carga = 1;
+        cargado = dm->CargarManualEnGrilla(DBLookupTipoComp->currentText(), numero);
+    } catch (...) {
+        cxGridDBTableView2->setUpdatesEnabled(true);
+        throw;
+    }
+    cxGridDBTableView2->setUpdatesEnabled(true);
+    if (cargado) {
+        DBLookupTipoComp->setFocus();
+        DBLookupTipoComp->setCurrentIndex(-1);
+        DBLookupTipoComp->setEditText(QString());
+        txtNroComp->clear();
+    }
+    ActualizarAcciones();
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtNroComp) {
+        switch (event->type()) {
+        case QEvent::FocusIn: txtNroCompEnter(); break;
+        case QEvent::FocusOut: txtNroCompExit(); break;
+        case QEvent::KeyPress: {
+            bool handled = false;
+            ApplicationShell::Guard(this, [&] { txtNroCompKeyPress(static_cast<QKeyEvent *>(event), handled); });
+            if (handled)
+                return true;
+            break;
+        }
+        default: break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

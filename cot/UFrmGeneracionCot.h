@@ -1,0 +1,150 @@
+#pragma once
+// The program's main window: the trip data (origin, route, default
+// destination, vehicle, carrier, departure), the documents of the trip in the
+// selection grid, the sending to the agency ("&Enviar a Rentas") and its
+// results in three levels. All data work is the data module's (dmGenCOT);
+// the window copies its fields into the module and calls its operations.
+// Created by the start-up after the data module, into frmMain; closing it
+// ends the program. Main thread only.
+#include "controls/URadPureThemeStyler.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
+class QToolBar;
+class TFixedListDelegate;
+class TImageList;
+class TdmGenCOT;
+namespace platform::db {
+class TDataSet;
+class TDataSetModel;
+}
+
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Works on the data module given (dmGenCOT when none).
+    explicit TfrmMain(QWidget *AOwner = nullptr, TdmGenCOT *Modulo = nullptr);
+    ~TfrmMain() override;
+
+    // ---- page " Datos " ----
+    QTabWidget *cxPageControl1;
+    QWidget *cxTabSheet1, *cxTabSheet3, *cxTabSheet2;
+    QGroupBox *cxGroupBox1, *cxGroupBox2, *cxGroupBox3, *cxGroupBox4;
+    QLineEdit *txtRazonSocial, *txtDomicilio, *txtNro, *txtPiso, *txtDto, *txtCodPostal, *txtLocalidad, *txtPlanta,
+        *txtPuerta;
+    QComboBox *cmbRecorrido;
+    QLineEdit *txtRecorridoLocalidad, *txtRecorridoRuta, *txtRecorridoCalle;
+    QRadioButton *cxRadioButton4, *cxRadioButton5;
+    QLineEdit *txtPatente, *txtAcoplado;
+    QLabel *lblTransporte, *lblCUIT;
+    QComboBox *DBLookupTransporte;
+    QLineEdit *txtCUIT;
+    QDateEdit *txtFechaSalida;
+    QLineEdit *txtHoraSalida;
+    // ---- page "Selección de comprobantes" ----
+    QTableView *cxGridDBTableView2;
+    platform::db::TDataSetModel *ModeloSeleccion;
+    TFixedListDelegate *DelegadoDestino;
+    QComboBox *DBLookupTipoComp;
+    QLineEdit *txtNroComp;
+    QPushButton *cxButton2;
+    // ---- page "Resultados" ----
+    QTabWidget *cxGridAcept;
+    QTableView *cxGridAceptDBTableView1, *cxGridAceptDBTableView2, *cxGridAceptDBTableView3;
+    platform::db::TDataSetModel *ModeloAceptados, *ModeloErrores, *ModeloTBError;
+    // ---- bars ----
+    QToolBar *dxBarManager1Bar2;
+    QLabel *stsbMainPanel1, *stsbMainPanel2, *stsbMainPanel3, *stsbMainPanel4;
+    // ---- actions ----
+    QAction *ActAceptar, *actSalir, *actBorrar, *actLimpiarGrilla, *actEnviarExcel, *ActConfigConsulta,
+        *actSeleccionarComprobantes, *actCompAceptados, *actCompRechazados, *actErroresdeenvio, *actAyuda;
+
+    // Whether a start-up check closed the window (no exit question then).
+    bool CierrePorVerificacion() const { return FCierrePorVerificacion; }
+    // Runs every action's enable rule (the idle pass runs them too).
+    void ActualizarAcciones();
+    // The trip data into the data module, as before each sending; raises the
+    // conversion error for a plant or door that is not a whole number.
+    void PasarDatosAlDataModule();
+
+    // Level indexes of the results grid.
+    enum { NivelAceptados = 0, NivelRechazados = 1, NivelErroresEnvio = 2 };
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    virtual void CrearListasImagenes();
+
+private:
+    void CrearPaginaDatos();
+    void CrearPaginaSeleccion();
+    void CrearPaginaResultados();
+    void CrearAcciones();
+    void CrearBarras();
+
+    void FormShow();
+    bool FormCloseQuery();
+    void CargarDatosOrigen();
+    void CargarBarraEstado();
+    void CerrarPorVerificacion();
+    bool HoraValida() const;
+    void ConfigurarLookups();
+    void AplicarModuloX();
+    void ConfirmarEdicionGrilla();
+    void Ejecutar(void (TfrmMain::*Handler)());
+
+    void ActAceptarExecute();
+    void ActAceptarUpdate(QAction *Action);
+    void actSalirExecute();
+    void actSeleccionarComprobantesExecute();
+    void actLimpiarGrillaExecute();
+    void actLimpiarGrillaUpdate(QAction *Action);
+    void actBorrarExecute();
+    void actBorrarUpdate(QAction *Action);
+    void cxRadioButton4Click();
+    void cxRadioButton5Click();
+    void ActConfigConsultaExecute();
+    void actAyudaExecute();
+    void cxTabSheet3Show();
+    void cxGridDBTableView2DetallePropertiesStartClick(int Row);
+    void cxGridDBTableView2DestinoPropertiesValidate(const QString &Valor);
+    void actEnviarExcelUpdate(QAction *Action);
+    void txtNroCompEnter();
+    void txtNroCompExit();
+    void txtNroCompKeyPress(QKeyEvent *Key, bool &Handled);
+
+    bool SeleccionTieneFilas() const;
+    void MostrarNivel(int Nivel, bool Visible);
+
+    TdmGenCOT *FModulo;
+    bool FCierrePorVerificacion = false;
+    bool FMostrado = false;
+    TImageList *FImgList = nullptr;
+    TImageList *FImageStatusBar = nullptr;
+    TRadPureThemeStyler FRadPureThemeStyler;
+    // The selection grid's columns, in the order shown.
+    QStringList FColumnasSeleccion;
+};
+
+// The suite's name of the system ("Kuvel", "Mirva", "Pelno") for a system
+// type and a country code; empty for any other country.
+QString NombreSistema(const QString &SystemType, const QString &CountryCode);
+// Every query dataset the module owns opens its exact decimal columns as
+// floating-point fields.
+void SetEnableBCDFalse(QObject *DataModule);
+
+extern TfrmMain *frmMain;

@@ -1,0 +1,89 @@
+#include "uFormActions.h"
+
+#include "foundation/UDmImages.h"
+#include "platform/ui/ApplicationShell.h"
+
+using platform::ui::ApplicationShell;
+
+TFormActionList::TFormActionList(QObject *AOwner) : TActionList(AOwner) {}
+
+QList<TFormAction *> TFormActionList::FormActions() const
+{
+    return findChildren<TFormAction *>(Qt::FindDirectChildrenOnly);
+}
+
+TFormAction *TFormActionList::ActionByName(const QString &Name) const
+{
+    return findChild<TFormAction *>(Name, Qt::FindDirectChildrenOnly);
+}
+
+void TFormActionList::SetImages(TImageList *Value)
+{
+    FImages = Value;
+    for (TFormAction *a : FormActions())
+        a->SetImageIndex(a->ImageIndex());
+}
+
+void TFormActionList::UpdateActions()
+{
+    for (TFormAction *a : FormActions())
+        a->Update();
+}
+
+TFormAction::TFormAction(TFormActionList *AList, const QString &AName, const QString &ACaption, const QString &AHint,
+                         const QKeySequence &AShortCut, int AImageIndex)
+    : QAction(ACaption, AList), FList(AList)
+{
+    setObjectName(AName);
+    setToolTip(AHint.isEmpty() ? ACaption : AHint);
+    setStatusTip(toolTip());
+    setShortcut(AShortCut);
+    SetImageIndex(AImageIndex);
+    // A click or a shortcut: an exception goes to the application's handler,
+    // never across the event loop.
+    connect(this, &QAction::triggered, this, [this] { ApplicationShell::Guard(this, [this] { Execute(); }); });
+    ApplicationShell::SetActionUpdate(this, [](QAction *a) { static_cast<TFormAction *>(a)->Update(); });
+}
+
+void TFormAction::SetImageIndex(int Value)
+{
+    FImageIndex = Value;
+    TImageList *images = FList ? FList->Images() : nullptr;
+    if (images && Value >= 0 && Value < images->Count())
+        setIcon(images->Icon(Value));
+    else
+        setIcon(QIcon());
+}
+
+bool TFormAction::Execute()
+{
+    if (FList && FList->State() != asNormal)
+        return false;
+    Update();
+    if (!isEnabled())
+        return false;
+    bool handled = false;
+    if (FList && FList->OnExecute) {
+        FList->OnExecute(this, handled);
+        if (handled)
+            return true;
+    }
+    if (!OnExecute)
+        return false;
+    OnExecute(this);
+    return true;
+}
+
+void TFormAction::Update()
+{
+    if (FList && FList->State() == asSuspended)
+        return;
+    bool handled = false;
+    if (FList && FList->OnUpdate) {
+        FList->OnUpdate(this, handled);
+        if (handled)
+            return;
+    }
+    if (OnUpdate)
+        OnUpdate(this);
+}

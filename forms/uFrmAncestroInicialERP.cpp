@@ -1,0 +1,1632 @@
+#include "uFrmAncestroInicialERP.h"
+
+#include "uDxStatusBar.h"
+
+#include "app/UFrmLog.h"
+#include "app/UInitApplication.h"
+#include "app/uInicializacion.h"
+#include "app/uMirvaMessage.h"
+#include "app/ufrmMirvaSplash.h"
+#include "controls/uFocusControlActivatingTabs.h"
+#include "data/uControlesMirva.h"
+#include "data/uShortCutText.h"
+#include "foundation/Exceptions.h"
+#include "foundation/QvShareThreadedSplash.h"
+#include "foundation/UDmImages.h"
+#include "foundation/UInternacionalizacion.h"
+#include "foundation/UKuvelException.h"
+#include "foundation/uAdministraVentanas.h"
+#include "foundation/uCommercialName.h"
+#include "foundation/uMgrFormPosition.h"
+#include "foundation/uQvKeyboard.h"
+#include "foundation/uQvRadUtils.h"
+#include "foundation/uQvSysInfoGW.h"
+#include "foundation/uQvWriteToLog.h"
+#include "platform/ui/ApplicationShell.h"
+#include "platform/win/CommandLine.h"
+#include "platform/win/Installation.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using platform::ui::ApplicationShell;
+
+namespace {
+
+const QString kClase = QStringLiteral("TfrmAncestroInicialERP");
+
+QPointer<QWidget> &mainFormSlot()
+{
+    static QPointer<QWidget> slot;
+    return slot;
+}
+
+bool &creatingForApplication()
+{
+    static bool value = false;
+    return value;
+}
+
+QString logName(const char *method)
+{
+    return kClase + QLatin1Char('.') + QString::fromLatin1(method);
+}
+
+// Start and end lines of one step of the ancestor.
+class LogStep
+{
+public:
+    explicit LogStep(const char *method) : m_text(logName(method)) { TManagedLogFile::Write(ltStart, m_text); }
+    ~LogStep() { TManagedLogFile::Write(ltDown, m_text); }
+    LogStep(const LogStep &) = delete;
+    LogStep &operator=(const LogStep &) = delete;
+
+private:
+    QString m_text;
+};
+
+TLogueoMv *logueo()
+{
+    return Inicializacion ? Inicializacion->Logueo() : nullptr;
+}
+
+QString activeCompanyId()
+{
+    TLogueoMv *l = logueo();
+    if (!l)
+        return QString();
+    try {
+        return l->ActiveCompanyId();
+    } catch (const std::exception &e) {
+        TManagedLogFile::Write(ltError, logName("ActiveCompanyId"), e);
+        return QString();
+    }
+}
+
+// A whole number of a version group; 0 when it is not one.
+int grupo(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+void WriteMessageLog(const QString &A, const QString &B, const QString &C)
+{
+    QString line = A + QStringLiteral(" | ") + B;
+    if (!C.isEmpty())
+        line += QStringLiteral(" | ") + C;
+    TManagedLogFile::Write(ltMsg, line);
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+QWidget *TfrmAncestroInicialERP::ApplicationMainForm()
+{
+    return mainFormSlot();
+}
+
+void TfrmAncestroInicialERP::SetApplicationMainForm(QWidget *AForm)
+{
+    mainFormSlot() = AForm;
+}
+
+void TfrmAncestroInicialERP::SetCreatingForApplication(bool Value)
+{
+    creatingForApplication() = Value;
+}
+
+TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget *AOwner) : QMainWindow(AOwner)
+{
+    // Only the window CreateForm makes is owned by the application; the
+    // windows its constructor makes are not.
+    FOwnerIsApplication = creatingForApplication();
+    creatingForApplication() = false;
+
+    setWindowTitle(QStringLiteral("FrmAncestroInicial"));
+    setProperty("Position", int(poDesktopCenter));
+
+    cxTabCtrlMain = new QFrame(this);
+    cxTabCtrlMain->setObjectName(QStringLiteral("cxTabCtrlMain"));
+    cxTabCtrlMain->setFocusPolicy(Qt::NoFocus);
+    cxTabCtrlMainLayout = new QVBoxLayout(cxTabCtrlMain);
+    cxTabCtrlMainLayout->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(cxTabCtrlMain);
+
+    actLst = new TFormActionList(this);
+    actLst->setObjectName(QStringLiteral("actLst"));
+    actLst->OnExecute = [this](QAction *a, bool &h) { actLstExecute(a, h); };
+    actLst->OnUpdate = [this](QAction *a, bool &h) { actLstUpdate(a, h); };
+
+    auto make = [this](const char *name, const QString &caption, const QString &hint, const QKeySequence &key,
+                       int image) {
+        auto *a = new TFormAction(actLst, QString::fromLatin1(name), caption, hint, key, image);
+        addAction(a);
+        return a;
+    };
+    actSiguienteCampo = make("actSiguienteCampo", QStringLiteral("Siguiente campo"), QString(), QKeySequence(Qt::Key_F12), -1);
+    actSiguienteCampo->OnExecute = [this](QAction *) { actSiguienteCampoExecute(); };
+    actSiguienteCampo->OnUpdate = [](QAction *a) { a->setEnabled(true); };
+    ActAceptar = make("ActAceptar", QStringLiteral("Aceptar"), QString(), QKeySequence(Qt::CTRL | Qt::Key_A), 8);
+    actCancelar = make("actCancelar", QStringLiteral("Cancelar"), QString(), QKeySequence(Qt::CTRL | Qt::Key_L), 9);
+    actConfigurarTeclas = make("actConfigurarTeclas", QStringLiteral("Configurar teclas"),
+                               QStringLiteral("Configurar teclas de acceso rápido."), QKeySequence(Qt::CTRL | Qt::Key_F1), -1);
+    actConfigurarTeclas->OnExecute = [this](QAction *) { actConfigurarTeclasExecute(); };
+    ActOnScreenKeyboard = make("ActOnScreenKeyboard", QStringLiteral("Teclado alfanumérico"), QString(), QKeySequence(), -1);
+    ActOnScreenKeyboard->OnExecute = [this](QAction *a) { ActOnScreenKeyboardExecute(a); };
+    ActOnScreenNumPad = make("ActOnScreenNumPad", QStringLiteral("Teclado numérico"), QString(), QKeySequence(), -1);
+    ActOnScreenNumPad->OnExecute = [this](QAction *a) { ActOnScreenNumPadExecute(a); };
+    ActPopUp = make("ActPopUp", QStringLiteral("Menú"), QString(), QKeySequence(), -1);
+    ActPopUp->OnExecute = [this](QAction *) { ActPopUpExecute(); };
+    ActOnScreenKeyboardFull = make("ActOnScreenKeyboardFull", QStringLiteral("Teclado alfanumérico completo"), QString(),
+                                   QKeySequence(), -1);
+    ActOnScreenKeyboardFull->OnExecute = [this](QAction *a) { ActOnScreenKeyboardFullExecute(a); };
+    actAyuda = make("actAyuda", QStringLiteral("A&yuda"), QStringLiteral("Ayuda"), QKeySequence(), -1);
+    actAyuda->OnExecute = [this](QAction *) { actAyudaExecute(); };
+}
+
+TfrmAncestroInicialERP::~TfrmAncestroInicialERP()
+{
+    try {
+        FormDestroy();
+    } catch (const std::exception &e) {
+        TManagedLogFile::Write(ltError, logName("FormDestroy"), e);
+    }
+    if (FInputFilterInstalled && qApp)
+        qApp->removeEventFilter(this);
+    if (mainFormSlot() == this) {
+        ApplicationShell::SetIdleHandler({});
+        mainFormSlot() = nullptr;
+    }
+}
+
+void TfrmAncestroInicialERP::AfterConstruction()
+{
+    if (objectName().isEmpty()) {
+        QString name = ClassName();
+        if (name.startsWith(QLatin1Char('T')))
+            name.remove(0, 1);
+        setObjectName(name);
+    }
+    Loaded();
+    DoCreate();
+}
+
+void TfrmAncestroInicialERP::DoCreate()
+{
+    FormCreate();
+}
+
+QString TfrmAncestroInicialERP::ClassName() const
+{
+    return QString::fromLatin1(metaObject()->className());
+}
+
+void TfrmAncestroInicialERP::FormCreate()
+{
+    LogStep log("FormCreate");
+    if (TRadUtils *ru = RadUtils())
+        ru->CreateFolder(PathConfigForm(), ptHKCU);
+    NoEjecutarAcciones = false;
+    AccionEnEjecucion.clear();
+    FlstAction.clear();
+    FThemeOwner = std::make_unique<TRadPureThemeStyler>();
+    FRadPureThemeStyler = FThemeOwner.get();
+
+    if (EsMainForm()) {
+        UbicarFormulario();
+        EnEspera = 0;
+        ApplicationShell::SetIdleHandler([this] { OnIdle(); });
+        ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
+        ApplicationShell::SetHelpHook(&TInitApp::HtmlHelpHook);
+        ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
+        if (qApp && !FInputFilterInstalled) {
+            qApp->installEventFilter(this);
+            FInputFilterInstalled = true;
+        }
+        FInitMode = true;
+        TManagedLogFile::Write(ltAudit, QStringLiteral("CierreCorrecto;1;") + QString::number(qulonglong(winId())));
+        VersionChangeToolbarReset();
+        CallerScan();
+    }
+    if (FHelpContext == 0 && Inicializacion)
+        FHelpContext = Inicializacion->GetHelpContext(this);
+    if (Inicializacion)
+        Internacionalizacion().Internacionalizar(this, Inicializacion->Legislacion());
+
+    ComponentesInicializados = false;
+    ShortCutsInicializados = false;
+    TipoTeclado = NINGUNO;
+
+    // Esc and the keys the window looks at first (a key preview).
+    if (qApp && !FInputFilterInstalled) {
+        qApp->installEventFilter(this);
+        FInputFilterInstalled = true;
+    }
+
+    AdministraVentanas = std::make_unique<TAdministraVentanas>();
+    AdministraVentanas->SetInitialID(activeCompanyId());
+    AdministraVentanas->SetSectionId(GetUsuarioVentanas());
+    AdministraVentanas->SetSender(this);
+    AdministraVentanas->SetWindowState();
+
+    FKeyboardPosition = QPoint(0, 0);
+    FFixedKeyboard = false;
+    FKeyboardOnControlPositions.clear();
+    FLastTickCount = 0;
+    FLastExecute = 0;
+}
+
+void TfrmAncestroInicialERP::FormDestroy()
+{
+    LogStep log("FormDestroy");
+    try {
+        if (QvKeyboard() && QvKeyboard()->ShowingKeyboard())
+            CerrarTeclado();
+    } catch (const std::exception &e) {
+        TManagedLogFile::Write(ltError, logName("CerrarTeclado"), e);
+    }
+    FlstAction.clear();
+    GrabandoConfigUsuarioAlSalir(this);
+    FIMF.clear();
+    delete ffrmMirvaSplash;
+    ffrmMirvaSplash = nullptr;
+    if (AdministraVentanas) {
+        AdministraVentanas->SavePosition();
+        AdministraVentanas.reset();
+    }
+    FNumericControls.clear();
+    FKeyboardOnControlPositions.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Identity and paths
+
+bool TfrmAncestroInicialERP::EsMainForm()
+{
+    QWidget *main = ApplicationMainForm();
+    if (!main)
+        return FOwnerIsApplication;
+    return main == this || main->objectName() == objectName();
+}
+
+bool TfrmAncestroInicialERP::EsConfigKeyDelMainForm()
+{
+    auto *main = qobject_cast<TfrmAncestroInicialERP *>(ApplicationMainForm());
+    return main && main->IDConfigKey() == IDConfigKey();
+}
+
+QString TfrmAncestroInicialERP::IDConfigKey()
+{
+    if (fIDConfigKey.isEmpty())
+        fIDConfigKey = (Inicializacion ? Inicializacion->NameModuleConfigKeys() : QString()) + QLatin1Char('_') + ClassName();
+    return fIDConfigKey;
+}
+
+QString TfrmAncestroInicialERP::IDForm()
+{
+    if (fIDForm.isEmpty())
+        fIDForm = (Inicializacion ? Inicializacion->NameModuleConfigKeys() : QString()) + QLatin1Char('_') + ClassName();
+    return fIDForm;
+}
+
+QString TfrmAncestroInicialERP::PathConfigForm() const
+{
+    const QString module = Inicializacion ? Inicializacion->NameModuleConfigKeys() : QString();
+    return module + QLatin1Char('/') + activeCompanyId() + QLatin1Char('/') + ClassName();
+}
+
+QString TfrmAncestroInicialERP::PathConfigToolbarForm() const
+{
+    const QString root = RadUtils() ? RadUtils()->HKCUPath() : QString();
+    return QDir(root).filePath(PathConfigForm() + QStringLiteral("/Toolbar.ini"));
+}
+
+QString TfrmAncestroInicialERP::PathConfigToolbar_DefForm() const
+{
+    const QString root = RadUtils() ? RadUtils()->HKCUPath() : QString();
+    return QDir(root).filePath(PathConfigForm() + QStringLiteral("/Toolbar_Def.ini"));
+}
+
+QString TfrmAncestroInicialERP::PathConfigPanels() const
+{
+    if (RadUtils())
+        RadUtils()->CreateFolder(PathConfigForm(), ptHKCU);
+    const QString root = RadUtils() ? RadUtils()->HKCUPath() : QString();
+    return QDir(root).filePath(PathConfigForm() + QStringLiteral("/ConfigPaneles.ini"));
+}
+
+QString TfrmAncestroInicialERP::PathConfigPanelsDef() const
+{
+    if (RadUtils())
+        RadUtils()->CreateFolder(PathConfigForm(), ptHKCU);
+    const QString root = RadUtils() ? RadUtils()->HKCUPath() : QString();
+    return QDir(root).filePath(PathConfigForm() + QStringLiteral("/ConfigPaneles_Def.ini"));
+}
+
+QString TfrmAncestroInicialERP::IniConfigUserModule() const
+{
+    return (Inicializacion ? Inicializacion->NameModuleConfigKeys() : QString()) + QStringLiteral("_USER.INI");
+}
+
+QString TfrmAncestroInicialERP::PathConfigUserModule() const
+{
+    return (Inicializacion ? Inicializacion->NameModuleConfigKeys() : QString()) + QLatin1Char('/');
+}
+
+TfrmMirvaSplash *TfrmAncestroInicialERP::frmMirvaSplash()
+{
+    if (!ffrmMirvaSplash)
+        ffrmMirvaSplash = new TfrmMirvaSplash(nullptr);
+    return ffrmMirvaSplash;
+}
+
+QString TfrmAncestroInicialERP::GetUsuarioVentanas()
+{
+    if (!Inicializacion)
+        return QString();
+    try {
+        return Inicializacion->UsuarioNombre();
+    } catch (const std::exception &e) {
+        TManagedLogFile::Write(ltError, logName("GetUsuarioVentanas"), e);
+        return QString();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Main-form duties
+
+int TfrmAncestroInicialERP::NumeroVersion(const QString &Version)
+{
+    QString rest = Version;
+    auto take = [&rest]() {
+        const int dot = rest.indexOf(QLatin1Char('.'));
+        if (dot < 0)
+            return 0;
+        const int v = grupo(rest.left(dot));
+        rest.remove(0, dot + 1);
+        return v;
+    };
+    const int a = take();
+    const int b = take();
+    int c;
+    const int dot = rest.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        c = grupo(rest.left(dot));
+    else
+        c = grupo(rest);
+    return a * 100000 + b * 1000 + c;
+}
+
+bool TfrmAncestroInicialERP::DebeReiniciarBarras(const QString &Stored, const QString &Current)
+{
+    return Stored != Current && NumeroVersion(Stored) <= 930000;
+}
+
+QStringList TfrmAncestroInicialERP::FormulariosReinicioBarras()
+{
+    QStringList out;
+    const QString text = platform::win::Installation::value(QStringLiteral("ToolbarResetForms"));
+    for (const QString &name : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!name.trimmed().isEmpty())
+            out << name.trimmed();
+    }
+    return out;
+}
+
+void TfrmAncestroInicialERP::VersionChangeToolbarReset()
+{
+    TRadUtils *ru = RadUtils();
+    if (!ru)
+        return;
+    const QString section = QStringLiteral("MAIN_") + activeCompanyId();
+    const QString stored = ru->ReadString(QString(), QStringLiteral("Config.ini"), section, QStringLiteral("Version"), ptHKCU);
+    QString current;
+    try {
+        if (TLogueoMv *l = logueo(); l && l->LogOnSvr()) {
+            if (auto inst = l->LogOnSvr()->GetInstallation())
+                current = inst->GetVersion().trimmed();
+        }
+    } catch (const std::exception &e) {
+        TManagedLogFile::Write(ltError, logName("VersionChangeToolbarReset"), e);
+        return;
+    }
+    if (stored == current)
+        return;
+    if (DebeReiniciarBarras(stored, current)) {
+        const QString module = Inicializacion ? Inicializacion->NameModuleConfigKeys() : QString();
+        for (const QString &cls : FormulariosReinicioBarras())
+            ru->DeleteIniFile(module + QLatin1Char('/') + activeCompanyId() + QLatin1Char('/') + cls,
+                              QStringLiteral("Toolbar.ini"), ptHKCU);
+    }
+    ru->WriteString(QString(), QStringLiteral("Config.ini"), section, QStringLiteral("Version"), current, ptHKCU);
+}
+
+QChar TfrmAncestroInicialERP::ProcesoLlamadorDe(const QStringList &Parameters)
+{
+    QChar letter = QLatin1Char(' ');
+    static const QString kSwitch = QStringLiteral("/PROCESOLLAMADOR=");
+    // Parameters[0] is the first parameter after the program.
+    if (Parameters.size() <= 5)
+        return letter;
+    for (int i = 5; i < Parameters.size(); ++i) {
+        const QString &p = Parameters.at(i);
+        if (!p.toUpper().contains(kSwitch))
+            continue;
+        QString value = p.mid(17);
+        if (value.isEmpty())
+            value = QStringLiteral(" ");
+        letter = value.at(0);
+    }
+    return letter;
+}
+
+void TfrmAncestroInicialERP::CallerScan()
+{
+    QStringList params;
+    for (int i = 1; i <= platform::win::CommandLine::paramCount(); ++i)
+        params << platform::win::CommandLine::paramStr(i);
+    if (Inicializacion)
+        Inicializacion->ProcesoLlamador = ProcesoLlamadorDe(params);
+}
+
+quint32 TfrmAncestroInicialERP::TickCount()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return quint32(clock.elapsed());
+}
+
+void TfrmAncestroInicialERP::OnIdle()
+{
+    if (EsMainForm() && FInitMode)
+        FInitMode = false;
+    const quint32 now = TickCount();
+    const double sinceInput = double(quint32(now - FLastTickCount)) / 1000.0;
+    const double sinceTrim = double(quint32(now - FLastExecute)) / 1000.0;
+    if ((sinceInput > 120 && sinceTrim > 1800) || isMinimized()) {
+        try {
+            ApplicationShell::TrimWorkingSet();
+            FLastExecute = TickCount();
+        } catch (const std::exception &e) {
+            TManagedLogFile::Write(ltError, logName("OnIdle"), e);
+        }
+    }
+}
+
+void TfrmAncestroInicialERP::OnMessage(QObject *Target, QEvent *Msg, bool &Handled)
+{
+    Q_UNUSED(Handled);
+    switch (Msg->type()) {
+    case QEvent::Close:
+        if (Target && Target->isWidgetType() && static_cast<QWidget *>(Target)->isWindow())
+            TManagedLogFile::Write(ltAudit, QStringLiteral("TfrmAncestroInicialERP.OnMessage:Close"));
+        break;
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        FLastTickCount = TickCount();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Show, activation, close
+
+bool TfrmAncestroInicialERP::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::WindowActivate:
+        ApplicationShell::Guard(this, [this] { FormActivate(); });
+        break;
+    case QEvent::WindowDeactivate:
+        ApplicationShell::Guard(this, [this] { FormDeactivate(); });
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(e);
+}
+
+void TfrmAncestroInicialERP::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (e->spontaneous())
+        return;
+    CentrarSiCorresponde();
+    DoShow();
+}
+
+void TfrmAncestroInicialERP::CentrarSiCorresponde()
+{
+    if (!FPrimerShow)
+        return;
+    FPrimerShow = false;
+    if (AdministraVentanas && AdministraVentanas->MgrFormPosition.Exists())
+        return;
+    if (isMaximized() || isFullScreen())
+        return;
+    const TPosition pos = FormPosition(this);
+    if (pos == poDesktopCenter || pos == poScreenCenter || pos == poMainFormCenter) {
+        QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+        }
+    }
+}
+
+void TfrmAncestroInicialERP::DoShow()
+{
+    try {
+        MostrarFormulario();
+    } catch (const EAbort &) {
+        // An abort is silent.
+    } catch (...) {
+        ApplicationShell::HandleException(this, std::current_exception());
+    }
+}
+
+void TfrmAncestroInicialERP::MostrarFormulario()
+{
+    try {
+        FormShow();
+        DespuesDeMostrar();
+    } catch (const EDatabaseError &e) {
+        FallaAlMostrar(e);
+    } catch (const EFatalException &e) {
+        FallaAlMostrar(e);
+    }
+}
+
+void TfrmAncestroInicialERP::FallaAlMostrar(const std::exception &e)
+{
+    QString text;
+    TranslateExc(e, text);
+    MirvaMessageBox(text + QStringLiteral(" No se pudo realizar la acción solicitada."), TInitApp::ApplicationTitle(),
+                    MB_OK);
+    try {
+        if (Inicializacion) {
+            if (TCB4DataBaseMV *db = Inicializacion->dbConnection())
+                db->Close();
+        }
+    } catch (...) {
+        // The connection may be gone already.
+    }
+    CerrarDiferido();
+}
+
+void TfrmAncestroInicialERP::CerrarDiferido()
+{
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TfrmAncestroInicialERP::FormShow()
+{
+    {
+        LogStep log("FormShow");
+        SetControlsProperties(this);
+        SetearShortcuts();
+        // A Ctrl or Alt held while the previous window closed must not stay down.
+        const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+        if (mods & (Qt::AltModifier | Qt::ControlModifier)) {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+            if (mods & Qt::AltModifier) {
+                QKeyEvent up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+                QCoreApplication::sendEvent(target, &up);
+            }
+            if (mods & Qt::ControlModifier) {
+                QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+                QCoreApplication::sendEvent(target, &up);
+            }
+        }
+        if (Inicializacion)
+            Internacionalizacion().Internacionalizar(this, Inicializacion->Legislacion());
+    }
+    AplicarTema();
+}
+
+void TfrmAncestroInicialERP::DespuesDeMostrar()
+{
+    AplicarTema();
+}
+
+void TfrmAncestroInicialERP::AplicarTema()
+{
+    if (FRadPureThemeStyler)
+        FRadPureThemeStyler->SetStyleToControlAndDescendants(cxTabCtrlMain);
+}
+
+void TfrmAncestroInicialERP::FormActivate()
+{
+    actLst->SetState(asNormal);
+    if (FShowKeyboardOnActivate)
+        MostrarTecladoControl();
+    PrimeraActivacion = false;
+}
+
+void TfrmAncestroInicialERP::FormClose()
+{
+    actLst->SetState(asSuspended);
+}
+
+void TfrmAncestroInicialERP::closeEvent(QCloseEvent *e)
+{
+    bool canClose = true;
+    try {
+        FormCloseQuery(canClose);
+        if (canClose)
+            FormClose();
+    } catch (...) {
+        ApplicationShell::HandleException(this, std::current_exception());
+        canClose = false;
+    }
+    if (!canClose) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    if (FModalLoop) {
+        if (FModalResult == mrNone)
+            FModalResult = mrCancel;
+        FModalLoop->quit();
+    }
+    // Closing the main form ends the program (once the event loop runs).
+    if (ApplicationMainForm() == this)
+        ApplicationShell::Terminate(0);
+}
+
+void TfrmAncestroInicialERP::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+}
+
+// ---------------------------------------------------------------------------
+// Modal show
+
+void TfrmAncestroInicialERP::SetModalResult(int Value)
+{
+    FModalResult = Value;
+    if (Value != mrNone && FModalLoop)
+        close();
+}
+
+int TfrmAncestroInicialERP::ShowModal()
+{
+    LogStep log("ShowModal");
+    QStringList remembered;
+    KeyboardsAroundModal(remembered, false);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setWindowModality(Qt::ApplicationModal);
+    FModalResult = mrNone;
+    QEventLoop loop;
+    FModalLoop = &loop;
+    show();
+    if (isVisible() && FModalResult == mrNone)
+        loop.exec();
+    FModalLoop = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+    KeyboardsAroundModal(remembered, true);
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (w->isWindow()) {
+            w->update();
+            break;
+        }
+    }
+    return FModalResult == mrNone ? int(mrCancel) : FModalResult;
+}
+
+void TfrmAncestroInicialERP::KeyboardsAroundModal(QStringList &Remembered, bool Restart)
+{
+    if (!Inicializacion)
+        return;
+    static const char *kinds[] = {"ALFANUMERICO", "NUMERICO", "FULL"};
+    const QString owner = parentWidget() ? QString::fromLatin1(parentWidget()->window()->metaObject()->className())
+                                         : QString();
+    try {
+        if (!Restart) {
+            Remembered = QStringList{QString(), QString(), QString()};
+            QStringList running{QString(), QString(), QString()};
+            for (int i = 0; i < 3; ++i) {
+                const QString alias = owner + QString::fromLatin1(kinds[i]);
+                if (Inicializacion->ExeCorriendo(KeyboardExeName, alias, rdsCommonClient)) {
+                    Remembered[i] = QStringLiteral("1") + Inicializacion->GetparametroExe(KeyboardExeName, alias, rdsCommonClient);
+                    Inicializacion->CerrarExe(KeyboardExeName, alias, rdsCommonClient);
+                }
+            }
+            return;
+        }
+        for (int i = 0; i < Remembered.size() && i < 3; ++i) {
+            if (Remembered.at(i).isEmpty())
+                continue;
+            const QString alias = owner + QString::fromLatin1(kinds[i]);
+            if (!Inicializacion->ExeCorriendo(KeyboardExeName, alias, rdsCommonClient))
+                Inicializacion->EjecutarExe(KeyboardExeName, 0, 0, Remembered.at(i).mid(1), true, alias, rdsCommonClient);
+        }
+    } catch (const std::exception &e) {
+        TManagedLogFile::Write(ltError, logName("ShowModal"), e);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+void TfrmAncestroInicialERP::actLstExecute(QAction *Action, bool &Handled)
+{
+    Q_UNUSED(Handled);
+    if (!AccionEnEjecucion.isEmpty())
+        return;
+    const auto *a = qobject_cast<TFormAction *>(Action);
+    AccionEnEjecucion = a ? a->text() + QLatin1Char('(') + a->objectName() + QLatin1Char(')') : Action->objectName();
+    AccionEnEjecucionDesde.start();
+}
+
+void TfrmAncestroInicialERP::actLstUpdate(QAction *Action, bool &Handled)
+{
+    if (NoEjecutarAcciones) {
+        Action->setEnabled(false);
+        Handled = true;
+        return;
+    }
+    if (!AccionEnEjecucion.isEmpty()) {
+        const qint64 ms = AccionEnEjecucionDesde.isValid() ? AccionEnEjecucionDesde.elapsed() : 0;
+        WriteMessageLog(QStringLiteral("Tiempos"), AccionEnEjecucion + QLatin1Char(' ') + QString::number(ms),
+                        QStringLiteral("TI"));
+        AccionEnEjecucion.clear();
+    }
+}
+
+void TfrmAncestroInicialERP::actSiguienteCampoExecute()
+{
+    QWidget *w = QApplication::focusWidget();
+    if (w && w->window() == this)
+        focusNextChild();
+}
+
+void TfrmAncestroInicialERP::actConfigurarTeclasExecute()
+{
+    ConfigurarTeclas(EsConfigKeyDelMainForm());
+}
+
+void TfrmAncestroInicialERP::ConfigurarTeclas(bool Sistema)
+{
+    LogStep log("ConfigurarTeclas");
+    IniciarEspera();
+    try {
+        AbrirConfiguracionTeclas(Sistema);
+    } catch (...) {
+        FinalizarEspera();
+        throw;
+    }
+    FinalizarEspera();
+}
+
+void TfrmAncestroInicialERP::AbrirConfiguracionTeclas(bool Sistema)
+{
+    // The shortcut editor is a window of its own issue; until it stands there
+    // is nothing to open.
+    Q_UNUSED(Sistema);
+}
+
+void TfrmAncestroInicialERP::AntesDeConfigurarTeclas(QWidget *Editor)
+{
+    Q_UNUSED(Editor);
+}
+
+void TfrmAncestroInicialERP::ActPopUpExecute()
+{
+    QWidget *a = QApplication::focusWidget();
+    if (auto *view = qobject_cast<QAbstractItemView *>(a); view && view->contextMenuPolicy() != Qt::NoContextMenu) {
+        QContextMenuEvent ev(QContextMenuEvent::Keyboard, QPoint(0, 0), view->mapToGlobal(QPoint(0, 0)));
+        QCoreApplication::sendEvent(view, &ev);
+        return;
+    }
+    if (a) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Menu, Qt::NoModifier);
+        QCoreApplication::sendEvent(a, &press);
+        QCoreApplication::sendEvent(a, &release);
+    }
+}
+
+void TfrmAncestroInicialERP::CargarShortcuts()
+{
+    if (Inicializacion && Inicializacion->ConfigureKeys())
+        Inicializacion->ConfigureKeys()->GetShortCuts(FlstAction, IDConfigKey());
+}
+
+void TfrmAncestroInicialERP::SetearShortcuts()
+{
+    LogStep log("SetearShortcuts");
+    if (ShortCutsInicializados)
+        return;
+    ShortCutsInicializados = true;
+    try {
+        CargarShortcuts();
+    } catch (const std::exception &e) {
+        // A window without its stored shortcuts keeps its own.
+        TManagedLogFile::Write(ltError, logName("SetearShortcuts"), e);
+    }
+}
+
+void TfrmAncestroInicialERP::SetControlsProperties(QObject *Container)
+{
+    LogStep log("SetControlsProperties");
+    if (ComponentesInicializados)
+        return;
+    RecorrerComponentes(Container);
+    ComponentesInicializados = true;
+}
+
+void TfrmAncestroInicialERP::RecorrerComponentes(QObject *Container)
+{
+    if (!Container)
+        return;
+    for (QObject *c : Container->children()) {
+        if (auto *list = qobject_cast<TActionList *>(c)) {
+            if (!FlstAction.contains(list))
+                FlstAction << list;
+        } else if (c->inherits("TDBLookupComboBoxMv")) {
+            ConfigurarLookupComboBox(static_cast<QWidget *>(c));
+        } else if (auto *combo = qobject_cast<QComboBox *>(c)) {
+            ConfigurarComboBox(combo);
+        }
+        if (c->isWidgetType() || qobject_cast<TFormActionList *>(c) == nullptr)
+            RecorrerComponentes(c);
+    }
+}
+
+void TfrmAncestroInicialERP::ConfigurarComboBox(QWidget *Combo)
+{
+    Q_UNUSED(Combo);
+}
+
+void TfrmAncestroInicialERP::ConfigurarGrilla(QWidget *Grid)
+{
+    Q_UNUSED(Grid);
+}
+
+void TfrmAncestroInicialERP::ConfigurarLookupComboBox(QWidget *Combo)
+{
+    Q_UNUSED(Combo);
+}
+
+void TfrmAncestroInicialERP::AddPopupToControl(QWidget *Control)
+{
+    Q_UNUSED(Control);
+}
+
+void TfrmAncestroInicialERP::CreateItemsOrder(QWidget *Combo, const QStringList &Fields)
+{
+    Q_UNUSED(Combo);
+    Q_UNUSED(Fields);
+}
+
+void TfrmAncestroInicialERP::SepararCampos(QStringList &List, QString &Text)
+{
+    while (!Text.isEmpty()) {
+        const int semi = Text.indexOf(QLatin1Char(';'));
+        if (semi < 0) {
+            List << Text.trimmed();
+            Text.clear();
+        } else {
+            List << Text.left(semi).trimmed();
+            Text.remove(0, semi + 1);
+        }
+    }
+}
+
+void TfrmAncestroInicialERP::OnDBLookupOrderClick(QAction *Item)
+{
+    Q_UNUSED(Item);
+}
+
+void TfrmAncestroInicialERP::OnMemDataOrderClick(QAction *Item)
+{
+    Q_UNUSED(Item);
+}
+
+void TfrmAncestroInicialERP::OnLookupDblClick(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+}
+
+void TfrmAncestroInicialERP::GrabandoConfigUsuarioAlSalir(QObject *Container)
+{
+    Q_UNUSED(Container);
+}
+
+// ---------------------------------------------------------------------------
+// Small hooks
+
+void TfrmAncestroInicialERP::SetControlHeight(const QStringList &Values, int Height, QWidget *Control)
+{
+    Q_UNUSED(Values);
+    if (Control)
+        Control->resize(Control->width(), Height + 3);
+}
+
+void TfrmAncestroInicialERP::MostrarAviProceso(QWidget *Owner, bool Cerrar, const QString &Texto,
+                                               const QString &NombreAvi)
+{
+    Q_UNUSED(NombreAvi);
+    if (!frmAvi) {
+        QString folder = QCoreApplication::applicationDirPath();
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        frmAvi = std::make_unique<TThreadedSplash>(folder);
+        frmAvi->SetOwner(Owner ? Owner : this);
+        frmAvi->SetText(Texto);
+        try {
+            frmAvi->Show();
+        } catch (const std::exception &e) {
+            TManagedLogFile::Write(ltError, logName("MostrarAviProceso"), e);
+            frmAvi.reset();
+        }
+    }
+    if (Cerrar)
+        frmAvi.reset();
+}
+
+void TfrmAncestroInicialERP::MostrarResultados(const QStringList &Lista)
+{
+    if (Lista.size() == 1) {
+        MirvaMessageBox(Lista.first(), TInitApp::ApplicationTitle(), MB_OK);
+    } else if (Lista.size() > 1) {
+        TFrmLogRepos log(this);
+        log.GridTitle = QStringLiteral("Resultados ");
+        log.ShowLog(Lista);
+    }
+}
+
+
+bool TfrmAncestroInicialERP::AlwaysTrue()
+{
+    return true;
+}
+
+void TfrmAncestroInicialERP::MostrarAyuda()
+{
+    constexpr int HELP_CONTEXT = 1;
+    bool callHelp = true;
+    ApplicationShell::InvokeHelp(HELP_CONTEXT, FHelpContext, callHelp);
+}
+
+void TfrmAncestroInicialERP::CerrarPorEscape(QWidget *Form)
+{
+    if (Form)
+        Form->close();
+}
+
+bool TfrmAncestroInicialERP::PuedeCerrarConEscape()
+{
+    return true;
+}
+
+bool TfrmAncestroInicialERP::ConfirmaCierreConEscape()
+{
+    return true;
+}
+
+bool TfrmAncestroInicialERP::EnfocarControl(QWidget *Control)
+{
+    return FocusControlActivatingTabs(Control);
+}
+
+// ---------------------------------------------------------------------------
+// Shortcut summary
+
+void TfrmAncestroInicialERP::TextoShortcutAccion(QAction *Action, QString &Texto)
+{
+    Texto.clear();
+    if (!Action)
+        return;
+    const QString t = ShortCutToText(Action->shortcut());
+    if (t.isEmpty())
+        return;
+    QString caption = Action->text();
+    caption.remove(QLatin1Char('&'));
+    Texto = caption + QStringLiteral(" (") + t + QStringLiteral(") - ");
+}
+
+void TfrmAncestroInicialERP::ResumenShortcutsPorDefecto(QString &Texto)
+{
+    Texto.clear();
+}
+
+void TfrmAncestroInicialERP::ResumenShortcuts(QString &Texto)
+{
+    QList<std::pair<int, QString>> rows;
+    try {
+        TdmConfigureKeys *dm = Inicializacion && Inicializacion->ConfigureKeys() ? Inicializacion->ConfigureKeys()->Datamodule() : nullptr;
+        if (dm && dm->tblConfiguraTeclado) {
+            for (TActionList *list : FlstAction) {
+                for (QAction *a : list->Actions()) {
+                    if (!dm->tblConfiguraTeclado->Locate(dm->IdxAccionForm, QStringLiteral("ACCION;FORM"),
+                                                         {platform::db::DbValue(a->objectName()), platform::db::DbValue(IDForm())},
+                                                         0))
+                        continue;
+                    const int orden = dm->tblConfiguraTeclado->FieldByName(u"ORDEN")->AsInteger();
+                    if (orden == 0)
+                        continue;
+                    QString entry;
+                    TextoShortcutAccion(a, entry);
+                    rows << std::make_pair(orden, entry.left(110));
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        TManagedLogFile::Write(ltError, logName("ResumenShortcuts"), e);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QString text;
+    for (const auto &r : rows)
+        text += r.second;
+    if (text.isEmpty()) {
+        ResumenShortcutsPorDefecto(Texto);
+        return;
+    }
+    text.chop(3);
+    Texto = text;
+}
+
+// ---------------------------------------------------------------------------
+// Wait cursor, bars, theme, status bar
+
+void TfrmAncestroInicialERP::IniciarEspera()
+{
+    if (EnEspera == 0)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    ++EnEspera;
+}
+
+void TfrmAncestroInicialERP::FinalizarEspera()
+{
+    if (EnEspera <= 0)
+        return;
+    --EnEspera;
+    if (EnEspera == 0)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TfrmAncestroInicialERP::GuardarDisposicionBarras(QMainWindow *BarManager,
+                                                      QList<std::pair<QString, TDetailDefaultsBars>> &List)
+{
+    if (!BarManager)
+        return;
+    const QList<QToolBar *> bars = BarManager->findChildren<QToolBar *>();
+    for (int i = 0; i < bars.size(); ++i) {
+        QToolBar *bar = bars.at(i);
+        TDetailDefaultsBars d;
+        d.DockingStyle = bar->isFloating() ? Qt::NoToolBarArea : BarManager->toolBarArea(bar);
+        d.FloatLeft = bar->isFloating() ? bar->x() : 0;
+        d.FloatTop = bar->isFloating() ? bar->y() : 0;
+        d.DockedLeft = bar->isFloating() ? 0 : bar->x();
+        d.DockedTop = bar->isFloating() ? 0 : bar->y();
+        d.DockedDockingStyle = BarManager->toolBarArea(bar);
+        d.Visible = !bar->isHidden();
+        List << std::make_pair(QString::number(i), d);
+    }
+}
+
+void TfrmAncestroInicialERP::RestaurarDisposicionBarras(QMainWindow *BarManager,
+                                                        const QList<std::pair<QString, TDetailDefaultsBars>> &List)
+{
+    if (!BarManager)
+        return;
+    const QList<QToolBar *> bars = BarManager->findChildren<QToolBar *>();
+    for (const auto &[index, d] : List) {
+        const int i = index.toInt();
+        if (i < 0 || i >= bars.size())
+            continue;
+        QToolBar *bar = bars.at(i);
+        if (!bar->isFloating())
+            continue;
+        BarManager->addToolBar(d.DockedDockingStyle == Qt::NoToolBarArea ? Qt::TopToolBarArea : d.DockedDockingStyle, bar);
+        bar->setVisible(d.Visible);
+    }
+}
+
+void TfrmAncestroInicialERP::AplicarTemaBarManager(QMainWindow *BarManager)
+{
+    if (FRadPureThemeStyler)
+        FRadPureThemeStyler->SetStyleToDxBarManager(BarManager);
+}
+
+void TfrmAncestroInicialERP::AplicarTemaMenu(QMenuBar *Bar)
+{
+    if (FRadPureThemeStyler)
+        FRadPureThemeStyler->SetStyleToMenuMain(Bar);
+}
+
+void TfrmAncestroInicialERP::AplicarTemaBarra(QToolBar *Bar)
+{
+    if (FRadPureThemeStyler)
+        FRadPureThemeStyler->SetStyleToToolBar(Bar);
+}
+
+void TfrmAncestroInicialERP::AplicarTemaStatusBar(QStatusBar *Bar)
+{
+    if (FRadPureThemeStyler)
+        FRadPureThemeStyler->SetStyleToStatusBar(Bar);
+}
+
+void TfrmAncestroInicialERP::FillStatusBar(QStatusBar *StatusBar)
+{
+    auto *bar = qobject_cast<TdxStatusBar *>(StatusBar);
+    if (!bar)
+        return;
+    const QList<TdxStatusBarPanel *> &panels = bar->Panels();
+    const int w = width() / 6;
+    for (int i = 0; i < panels.size() && i < 4; ++i)
+        panels.at(i)->SetWidth(w);
+    QString user, company;
+    if (TLogueoMv *l = logueo()) {
+        try {
+            user = l->ActiveUserName();
+            company = l->ActiveCompanyName();
+        } catch (const std::exception &e) {
+            TManagedLogFile::Write(ltError, logName("FillStatusBar"), e);
+        }
+    }
+    if (panels.size() > 0)
+        panels.at(0)->SetText(user);
+    if (panels.size() > 1)
+        panels.at(1)->SetText(company);
+    if (panels.size() > 3)
+        panels.at(3)->SetText(TCommercialName::GetFromFileVersion(
+            TCommercialName::GetFileVersion(QCoreApplication::applicationFilePath())));
+}
+
+// ---------------------------------------------------------------------------
+// Esc
+
+bool TfrmAncestroInicialERP::EscapeCierraSegunControl(QWidget *A)
+{
+    if (!A)
+        return true;
+    // An editor inside a grid belongs to the grid: the grid is editing.
+    for (QWidget *p = A->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<QAbstractItemView *>(p))
+            return false;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(A); edit && edit->isModified())
+        return false;
+    if (auto *memo = qobject_cast<QTextEdit *>(A); memo && memo->document()->isModified())
+        return false;
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(A); memo && memo->document()->isModified())
+        return false;
+    if (auto *combo = qobject_cast<QComboBox *>(A); combo && combo->view() && combo->view()->isVisible())
+        return false;
+    return true;
+}
+
+bool TfrmAncestroInicialERP::FormKeyDown(QKeyEvent *Key)
+{
+    if (Key->key() != Qt::Key_Escape || Key->modifiers() != Qt::NoModifier)
+        return false;
+    QWidget *A = QApplication::focusWidget();
+    if (A && A->window() != this)
+        A = nullptr;
+    bool closed = false;
+    if (EscapeCierraSegunControl(A) && PuedeCerrarConEscape() && ConfirmaCierreConEscape()) {
+        CerrarPorEscape(this);
+        closed = true;
+    }
+    bool insideGrid = false;
+    for (QWidget *p = A ? A->parentWidget() : nullptr; p && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<QAbstractItemView *>(p)) {
+            insideGrid = true;
+            break;
+        }
+    }
+    if (!insideGrid) {
+        if (auto *edit = qobject_cast<QLineEdit *>(A); edit && edit->isModified()) {
+            edit->setModified(false);
+            edit->clear();
+        } else if (auto *memo = qobject_cast<QTextEdit *>(A); memo && memo->document()->isModified()) {
+            memo->document()->setModified(false);
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(A); memo && memo->document()->isModified()) {
+            memo->document()->setModified(false);
+        }
+    }
+    return closed;
+}
+
+bool TfrmAncestroInicialERP::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    auto *w = static_cast<QWidget *>(watched);
+    // The main form's look at the application's input.
+    if (mainFormSlot() == this || (!mainFormSlot() && FOwnerIsApplication)) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Close: {
+            bool handled = false;
+            ApplicationShell::Guard(watched, [&] { OnMessage(watched, event, handled); });
+            if (handled)
+                return true;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // Key preview: the window sees Esc before its focused control.
+    if (event->type() == QEvent::KeyPress && w->window() == this
+        && (w == QApplication::focusWidget() || (w == this && !QApplication::focusWidget()))) {
+        bool taken = false;
+        ApplicationShell::Guard(this, [&] { taken = FormKeyDown(static_cast<QKeyEvent *>(event)); });
+        return taken;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// On-screen keyboard
+
+bool TfrmAncestroInicialERP::TecladoHabilitado()
+{
+    try {
+        if (TSysClient *client = TQvSysInfoGateWay::GetClient(platform::win::Installation::number()))
+            return client->CUConfig().ReadBool(QStringLiteral("MostrarTeclado"), false);
+    } catch (const std::exception &e) {
+        // No installation data: no keyboard.
+        TManagedLogFile::Write(ltError, logName("TecladoHabilitado"), e);
+    }
+    return false;
+}
+
+bool TfrmAncestroInicialERP::IsKeyboardControl(QWidget *Control)
+{
+    Q_UNUSED(Control);
+    return true;
+}
+
+bool TfrmAncestroInicialERP::EsControlDeEntrada(QWidget *Control)
+{
+    if (!Control)
+        return false;
+    static const QStringList entradas{QStringLiteral("TNumEditMv"), QStringLiteral("TDBLookupComboBoxMv"),
+                                      QStringLiteral("TcxRichEdit"), QStringLiteral("TcxMaskEdit"),
+                                      QStringLiteral("TcxTextEdit"), QStringLiteral("TcxDBTextEdit"),
+                                      QStringLiteral("TMaskEditMv"), QStringLiteral("QLineEdit"),
+                                      QStringLiteral("QTextEdit"), QStringLiteral("QPlainTextEdit")};
+    const QString n = QString::fromLatin1(Control->metaObject()->className());
+    if (entradas.contains(n) && IsKeyboardControl(Control))
+        return true;
+    return false;
+}
+
+bool TfrmAncestroInicialERP::EsControlNumerico(QWidget *Control)
+{
+    if (!Control)
+        return false;
+    const QString n = QString::fromLatin1(Control->metaObject()->className());
+    if (n == QStringLiteral("TNumEditMv"))
+        return true;
+    if (qobject_cast<QLineEdit *>(Control) && Control->parentWidget()
+        && QString::fromLatin1(Control->parentWidget()->metaObject()->className()) == QStringLiteral("TNumEditMv"))
+        return true;
+    return FNumericControls.contains(Control->objectName());
+}
+
+void TfrmAncestroInicialERP::PosicionTecladoControl(QWidget *Control, QPoint &Point)
+{
+    if (!Control)
+        return;
+    Point = Control->mapToGlobal(QPoint(Control->width(), Control->height()));
+    QString key = Control->objectName();
+    if (key.isEmpty() && Control->parentWidget())
+        key = Control->parentWidget()->objectName();
+    for (const auto &[name, p] : FKeyboardOnControlPositions) {
+        if (name == key) {
+            Point = QPoint(p.X, p.Y);
+            return;
+        }
+    }
+}
+
+void TfrmAncestroInicialERP::MostrarTecladoControl()
+{
+    QWidget *c = QApplication::focusWidget();
+    if (!c || !QvKeyboard())
+        return;
+    const TKeyboardType kind = EsControlNumerico(c) ? kt_Num : kt_AlfaNumSE;
+    QPoint point = FKeyboardPosition;
+    if (!FFixedKeyboard)
+        PosicionTecladoControl(c, point);
+    if (QvKeyboard()->ShowingKeyboard()) {
+        QvKeyboard()->SetType(kind);
+        QvKeyboard()->SetPosition(point);
+    } else {
+        QvKeyboard()->Show(point, kind);
+        QvKeyboard()->SetFixed(FFixedKeyboard);
+    }
+}
+
+void TfrmAncestroInicialERP::CerrarTeclado()
+{
+    if (QvKeyboard() && QvKeyboard()->ShowingKeyboard())
+        QvKeyboard()->CloseKeyboard();
+}
+
+void TfrmAncestroInicialERP::ShowKeyboardForInput()
+{
+    if (!TecladoHabilitado())
+        return;
+    QWidget *c = QApplication::focusWidget();
+    if (!c)
+        return;
+    if (EsControlDeEntrada(c)) {
+        FLastInputFocusedControl = c;
+        if (isMaximized() && PrimeraActivacion)
+            FShowKeyboardOnActivate = true;
+        else
+            MostrarTecladoControl();
+    } else {
+        CerrarTeclado();
+    }
+}
+
+void TfrmAncestroInicialERP::ActOnScreenKeyboardExecute(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (!QvKeyboard())
+        return;
+    if (QvKeyboard()->ShowingKeyboard()) {
+        QvKeyboard()->CloseKeyboard();
+        return;
+    }
+    QWidget *c = QApplication::focusWidget();
+    const TKeyboardType kind = EsControlNumerico(c) ? kt_Num : kt_AlfaNumSE;
+    QPoint point = FKeyboardPosition;
+    if (!FFixedKeyboard && c && EsControlDeEntrada(c))
+        PosicionTecladoControl(c, point);
+    QvKeyboard()->Show(point, kind);
+    QvKeyboard()->SetFixed(FFixedKeyboard);
+}
+
+void TfrmAncestroInicialERP::ActOnScreenKeyboardFullExecute(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    QString params;
+    GeometriaControlActivo(params);
+    params += QStringLiteral(" F");
+    if (Inicializacion)
+        Inicializacion->EjecutarExe(KeyboardExeName, 0, 0, params, true, ClassName() + QStringLiteral("FULL"),
+                                    rdsCommonClient);
+}
+
+void TfrmAncestroInicialERP::GeometriaControlActivo(QString &Texto)
+{
+    Texto.clear();
+    QWidget *c = QApplication::focusWidget();
+    if (!c)
+        return;
+    const QPoint topLeft = c->mapToGlobal(QPoint(0, 0));
+    const QPoint bottomRight = c->mapToGlobal(QPoint(c->width(), c->height()));
+    int top = topLeft.y();
+    if (c->isWindow())
+        top -= frameGeometry().height() - height();
+    Texto = QStringLiteral("%1 %2 %3 %4").arg(top).arg(c->height()).arg(bottomRight.x()).arg(c->width());
+}
+
+void TfrmAncestroInicialERP::GeometriaControlTeclado(QString &Texto)
+{
+    Texto.clear();
+    QWidget *c = ControlTecladoCompleto();
+    if (!c)
+        return;
+    const QPoint origin = c->mapToGlobal(QPoint(0, 0));
+    const int top = origin.y() - (frameGeometry().height() - height());
+    Texto = QStringLiteral("%1 0 %2 0 N").arg(top).arg(origin.x() + c->width());
+}
+
+QWidget *TfrmAncestroInicialERP::ControlTecladoCompleto()
+{
+    return nullptr;
+}
+
+void TfrmAncestroInicialERP::KeyboardPositionReceived(const QPoint &Position)
+{
+    if (FEsperandoRespuesta) {
+        FKeyboardPosition = Position;
+        FEsperandoRespuesta = false;
+    }
+    if (mainFormSlot() == this && FLastInputFocusedControl && QApplication::activeWindow() == this) {
+        QString key = FLastInputFocusedControl->objectName();
+        if (key.isEmpty() && FLastInputFocusedControl->parentWidget())
+            key = FLastInputFocusedControl->parentWidget()->objectName();
+        if (key.isEmpty())
+            return;
+        for (auto &[name, p] : FKeyboardOnControlPositions) {
+            if (name == key) {
+                p = TPointClass{Position.x(), Position.y()};
+                return;
+            }
+        }
+        FKeyboardOnControlPositions << std::make_pair(key, TPointClass{Position.x(), Position.y()});
+    }
+}
+
+void TfrmAncestroInicialERP::KeyboardFixedStateReceived(bool Fixed)
+{
+    FFixedKeyboard = Fixed;
+}
+
+void TfrmAncestroInicialERP::HabitacionTeclado(TTipoTeclado Tipo, TPosicionTeclado Posicion, int WorkWidth, int &W,
+                                               int &H)
+{
+    const bool right = Posicion == TS_RIGHT;
+    switch (Tipo) {
+    case NUMERICO:
+        if (right && W + 230 <= WorkWidth)
+            W += 230;
+        else
+            H += 250;
+        break;
+    case ALFANUMERICO:
+        right ? W += 590 : H += 200;
+        break;
+    case FULL:
+        right ? W += 770 : H += 230;
+        break;
+    case ALFANUMERICOPLUS:
+        right ? W += 900 : H += 280;
+        break;
+    case NINGUNO:
+        break;
+    }
+}
+
+QPoint TfrmAncestroInicialERP::CalcularUbicacion(const QSize &Room, const QRect &WorkArea, bool &Designed)
+{
+    const int W = Room.width();
+    const int H = Room.height();
+    // The work area as the platform gives it: right and bottom exclusive.
+    const int rLeft = WorkArea.left();
+    const int rTop = WorkArea.top();
+    const int rRight = WorkArea.left() + WorkArea.width();
+    const int rBottom = WorkArea.top() + WorkArea.height();
+    int top = (rBottom - H) / 2;
+    int left = (rRight - W) / 2;
+    if (rTop == 0) {
+        if (top + H > rBottom) {
+            top = std::max(rBottom - H - 1, 0);
+            Designed = true;
+        }
+    } else if (top < rTop) {
+        top = rTop + 1;
+        Designed = true;
+    }
+    if (rLeft == 0) {
+        if (left + W > rRight) {
+            left = std::max(rRight - W - 1, 0);
+            Designed = true;
+        }
+    } else if (left < rLeft) {
+        left = rLeft + 1;
+        Designed = true;
+    }
+    return QPoint(left, top);
+}
+
+void TfrmAncestroInicialERP::UbicarFormulario()
+{
+    if (windowState() != Qt::WindowNoState)
+        return;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect work = screen->availableGeometry();
+    int W = width();
+    int H = height();
+    bool designed = false;
+    if (TecladoHabilitado() && MostrarTecladoAlIniciar) {
+        designed = true;
+        HabitacionTeclado(TipoTeclado, PosicionTeclado, work.width(), W, H);
+    }
+    const QPoint at = CalcularUbicacion(QSize(W, H), work, designed);
+    if (designed) {
+        setProperty("Position", int(poDesigned));
+        move(at);
+    }
+}
+
+void TfrmAncestroInicialERP::CargarConfigTeclado()
+{
+    if (!TecladoHabilitado() || MostrarTecladoAlIniciar)
+        return;
+    TRadUtils *ru = RadUtils();
+    if (!ru)
+        return;
+    const QString folder = PathConfigForm();
+    const QString ini = QStringLiteral("General.ini");
+    const QString main = QStringLiteral("MAIN");
+    FFixedKeyboard = ru->ReadBoolDef(folder, ini, main, QStringLiteral("QvKeyboardFixed"), false, ptHKCU);
+    FKeyboardPosition.setX(ru->ReadIntDef(folder, ini, main, QStringLiteral("QvKeyboardPosX"), 0, ptHKCU));
+    FKeyboardPosition.setY(ru->ReadIntDef(folder, ini, main, QStringLiteral("QvKeyboardPosY"), 0, ptHKCU));
+    const QStringList names = ru->ReadString(folder, ini, main, QStringLiteral("OverridenKeyboardPositions"), ptHKCU)
+                                  .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        const QString value = ru->ReadString(folder, ini, main, name + QStringLiteral("KeyboardPosition"), ptHKCU);
+        if (value.isEmpty())
+            continue;
+        const QStringList parts = value.split(QLatin1Char(';'));
+        bool okX = false, okY = false;
+        const int x = parts.size() >= 2 ? parts.at(0).trimmed().toInt(&okX) : 0;
+        const int y = parts.size() >= 2 ? parts.at(1).trimmed().toInt(&okY) : 0;
+        if (!okX || !okY) {
+            // A damaged value is skipped: the control keeps the default place.
+            TManagedLogFile::Write(ltError, logName("CargarConfigTeclado") + QStringLiteral(": ") + name
+                                                + QStringLiteral("KeyboardPosition=") + value);
+            continue;
+        }
+        bool found = false;
+        for (auto &[n, p] : FKeyboardOnControlPositions) {
+            if (n == name) {
+                p = TPointClass{x, y};
+                found = true;
+            }
+        }
+        if (!found)
+            FKeyboardOnControlPositions << std::make_pair(name, TPointClass{x, y});
+    }
+}
+
+void TfrmAncestroInicialERP::GrabarConfigTeclado()
+{
+    if (!TecladoHabilitado() || MostrarTecladoAlIniciar)
+        return;
+    TRadUtils *ru = RadUtils();
+    if (!ru)
+        return;
+    const QString folder = PathConfigForm();
+    const QString ini = QStringLiteral("General.ini");
+    const QString main = QStringLiteral("MAIN");
+    ru->WriteBool(folder, ini, main, QStringLiteral("QvKeyboardFixed"), FFixedKeyboard, ptHKCU);
+    ru->WriteInt(folder, ini, main, QStringLiteral("QvKeyboardPosX"), FKeyboardPosition.x(), ptHKCU);
+    ru->WriteInt(folder, ini, main, QStringLiteral("QvKeyboardPosY"), FKeyboardPosition.y(), ptHKCU);
+    QStringList names;
+    for (const auto &[name, p] : FKeyboardOnControlPositions) {
+        ru->WriteString(folder, ini, main, name + QStringLiteral("KeyboardPosition"),
+                        QStringLiteral("%1;%2").arg(p.X).arg(p.Y), ptHKCU);
+        names << name;
+    }
+    ru->WriteString(folder, ini, main, QStringLiteral("OverridenKeyboardPositions"), names.join(QLatin1Char(';')), ptHKCU);
+}

@@ -1,0 +1,374 @@
+// The lookup combo over a carrier list: its search, keys, list placement and
+// events, and the field it writes in a SQLite file.
+#include "controls/UCWDBCombos.h"
+
+#include "InputFixture.h"
+
+#include <QHeaderView>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+using namespace platform::db;
+using inputfixture::Host;
+using inputfixture::TripDb;
+
+namespace {
+
+struct LookupRig
+{
+    explicit LookupRig(const QString &listField, bool bound)
+    {
+        cbo = host.add(new TDBLookupComboBoxMv);
+        cbo->setObjectName(QStringLiteral("DBLookupTransporte"));
+        if (bound) {
+            cbo->SetDataSource(&db.tripSource);
+            cbo->SetDataField(QStringLiteral("COD_TRANSP"));
+        }
+        cbo->SetListSource(&db.carrierSource);
+        cbo->SetKeyField(QStringLiteral("COD_TRANSP"));
+        cbo->SetListField(listField);
+        other = host.add(new QLineEdit);
+        host.show();
+        cbo->setFocus();
+    }
+    QVariant key() const { return toQVariant(cbo->KeyValue()); }
+    TripDb db;
+    Host host;
+    TDBLookupComboBoxMv *cbo;
+    QLineEdit *other;
+};
+
+TEST(LookupCombo, TextSearchFindsTheFirstRowBeginningWithTheTypedText)
+{
+    const struct
+    {
+        const char *name;
+        TLinkStyle style;
+        const char *typed;
+        QVariant key;
+    } cases[] = {
+        {"A: first prefix match ignoring case", lsNormal, "A", 15},
+        {"AB: still ABACO", lsNormal, "AB", 15},
+        {"abe: abeto", lsNormal, "abe", 27},
+        {"al: ALFA", lsNormal, "al", 150},
+        {"x: no row, no key", lsNormal, "x", QVariant()},
+        {"ellipsis, prefix only: no row", lsEllipsis, "AB", QVariant()},
+        {"ellipsis, whole value ignoring case", lsEllipsis, "ABETO", 27},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LookupRig rig(QStringLiteral("NOMBRE"), false);
+        rig.cbo->SetLinkStyle(c.style);
+        QTest::keyClicks(rig.cbo, QString::fromLatin1(c.typed));
+        EXPECT_EQ(rig.key(), c.key);
+        EXPECT_EQ(rig.cbo->text(), QString::fromLatin1(c.typed)); // the typed text stays while searching
+        EXPECT_EQ(rig.cbo->ListVisible(), c.style == lsNormal);
+    }
+}
+
+TEST(LookupCombo, NumericSearchMatchesLeadingDigitsAndLeavesTheKeyWhenNothingMatches)
+{
+    const struct
+    {
+        const char *typed;
+        QVariant key;
+    } cases[] = {
+        {"1", 15},
+        {"15", 15},
+        {"150", 150},
+        {"29", 27}, // no row begins with 29: shortened to 2
+        {"9", QVariant()}, // no row begins with 9: the key stays as it was
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        LookupRig rig(QStringLiteral("COD_TRANSP"), false);
+        QTest::keyClicks(rig.cbo, QString::fromLatin1(c.typed));
+        EXPECT_EQ(rig.key(), c.key);
+    }
+    // "9" after a key was chosen keeps that key.
+    LookupRig rig(QStringLiteral("COD_TRANSP"), false);
+    rig.cbo->SetKeyValue(DbValue(27));
+    QTest::keyClick(rig.cbo, Qt::Key_9);
+    EXPECT_EQ(rig.key(), QVariant(27));
+}
+
+TEST(LookupCombo, SearchCoversAtMost32Characters)
+{
+    LookupRig rig(QStringLiteral("NOMBRE"), false);
+    rig.cbo->SetLinkStyle(lsEllipsis);
+    rig.cbo->SetKeyValue(DbValue(15));
+    QTest::keyClicks(rig.cbo, QString(31, u'z') + QStringLiteral("a"));
+    EXPECT_EQ(rig.cbo->SearchText().size(), 32);
+    rig.cbo->setText(QStringLiteral("ABET") + QString(28, u' '));
+    rig.cbo->end(false);
+    QTest::keyClick(rig.cbo, Qt::Key_O); // typed, but no search past 32 characters
+    EXPECT_EQ(rig.cbo->text().size(), 33);
+    EXPECT_EQ(rig.cbo->SearchText(), QString());
+    EXPECT_EQ(rig.key(), QVariant(15));
+}
+
+TEST(LookupCombo, EnterAcceptsAndEscPutsTheOldKeyBack)
+{
+    {
+        SCOPED_TRACE("Enter with the list shown accepts the row found");
+        LookupRig rig(QStringLiteral("NOMBRE"), false);
+        QTest::keyClicks(rig.cbo, QStringLiteral("al"));
+        QTest::keyClick(rig.cbo, Qt::Key_Return);
+        EXPECT_FALSE(rig.cbo->ListVisible());
+        EXPECT_EQ(rig.key(), QVariant(150));
+        EXPECT_EQ(rig.cbo->text(), QStringLiteral("ALFA"));
+    }
+    {
+        SCOPED_TRACE("Esc with the list shown, browsing: the old key comes back");
+        LookupRig rig(QStringLiteral("NOMBRE"), true); // the trip holds carrier 27
+        EXPECT_EQ(rig.cbo->text(), QStringLiteral("abeto"));
+        QTest::keyClick(rig.cbo, Qt::Key_A);
+        EXPECT_EQ(rig.key(), QVariant(15));
+        QTest::keyClick(rig.cbo, Qt::Key_Escape);
+        EXPECT_FALSE(rig.cbo->ListVisible());
+        EXPECT_EQ(rig.key(), QVariant(27));
+        EXPECT_EQ(rig.cbo->text(), QStringLiteral("abeto"));
+    }
+    {
+        SCOPED_TRACE("Esc with the list shown on a new record writes null");
+        LookupRig rig(QStringLiteral("NOMBRE"), true);
+        rig.db.trips->Append();
+        QTest::keyClick(rig.cbo, Qt::Key_A);
+        EXPECT_EQ(rig.db.trips->FieldByName(u"COD_TRANSP")->AsInteger(), 15);
+        QTest::keyClick(rig.cbo, Qt::Key_Escape);
+        EXPECT_TRUE(rig.db.trips->FieldByName(u"COD_TRANSP")->IsNull());
+        EXPECT_EQ(rig.cbo->text(), QString());
+    }
+    {
+        SCOPED_TRACE("Esc while searching with the list hidden puts the old key back");
+        LookupRig rig(QStringLiteral("NOMBRE"), false);
+        rig.cbo->SetLinkStyle(lsEllipsis);
+        rig.cbo->SetKeyValue(DbValue(27));
+        QTest::keyClicks(rig.cbo, QStringLiteral("alfa"));
+        EXPECT_EQ(rig.key(), QVariant(150));
+        
+        QTest::keyClick(rig.cbo, Qt::Key_Escape);
+        EXPECT_EQ(rig.key(), QVariant(27));
+    }
+}
+
+TEST(LookupCombo, KeysTypedIntoTheOpenListReachTheSearch)
+{
+    LookupRig rig(QStringLiteral("NOMBRE"), false);
+    QTest::keyClick(rig.cbo, Qt::Key_A);
+    ASSERT_TRUE(rig.cbo->ListVisible());
+    QTest::keyClick(rig.cbo->PopupList(), Qt::Key_L);
+    EXPECT_EQ(rig.cbo->text(), QStringLiteral("al"));
+    EXPECT_EQ(rig.key(), QVariant(150));
+    QTest::keyClick(rig.cbo->PopupList(), Qt::Key_Return);
+    EXPECT_FALSE(rig.cbo->ListVisible());
+    EXPECT_EQ(rig.cbo->text(), QStringLiteral("ALFA"));
+}
+
+TEST(LookupCombo, ArrowsStepTheListAndAltDownDropsIt)
+{
+    LookupRig rig(QStringLiteral("NOMBRE"), false);
+    QTest::keyClick(rig.cbo, Qt::Key_Down); // no key: the first row
+    EXPECT_EQ(rig.key(), QVariant(15));
+    QTest::keyClick(rig.cbo, Qt::Key_Down);
+    EXPECT_EQ(rig.key(), QVariant(27));
+    QTest::keyClick(rig.cbo, Qt::Key_Up);
+    EXPECT_EQ(rig.key(), QVariant(15));
+    EXPECT_EQ(rig.cbo->text(), QStringLiteral("ABACO"));
+    QTest::keyClick(rig.cbo, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(rig.cbo->ListVisible());
+    QTest::keyClick(rig.cbo, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_FALSE(rig.cbo->ListVisible());
+    EXPECT_EQ(rig.key(), QVariant(15));
+}
+
+TEST(LookupCombo, ClickOnAListRowChoosesIt)
+{
+    LookupRig rig(QStringLiteral("NOMBRE"), true);
+    rig.cbo->DropDown();
+    ASSERT_TRUE(rig.cbo->ListVisible());
+    TPopupDataListMV *list = rig.cbo->PopupList();
+    const QRect row2 = list->visualRect(list->model()->index(2, list->horizontalHeader()->logicalIndex(0)));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row2.center());
+    EXPECT_FALSE(rig.cbo->ListVisible());
+    EXPECT_EQ(rig.db.trips->FieldByName(u"COD_TRANSP")->AsInteger(), 150);
+    EXPECT_EQ(rig.cbo->text(), QStringLiteral("ALFA"));
+}
+
+TEST(LookupCombo, DeleteWritesNullAndF7AndEnterFireTheEllipsisEvents)
+{
+    for (TLinkStyle style : {lsNormal, lsEllipsis}) {
+        SCOPED_TRACE(style == lsNormal ? "normal" : "ellipsis");
+        LookupRig rig(QStringLiteral("NOMBRE"), true);
+        rig.cbo->SetLinkStyle(style);
+        QTest::keyClick(rig.cbo, Qt::Key_Delete);
+        EXPECT_TRUE(rig.db.trips->FieldByName(u"COD_TRANSP")->IsNull());
+        EXPECT_EQ(rig.db.trips->State(), dsEdit);
+        EXPECT_EQ(rig.cbo->text(), QString());
+    }
+    LookupRig rig(QStringLiteral("NOMBRE"), false);
+    rig.cbo->SetLinkStyle(lsEllipsis);
+    QStringList fired;
+    rig.cbo->OnButtonClick = [&](TDBLookupComboBoxMv *) { fired << QStringLiteral("button"); };
+    rig.cbo->OnKeyPressLookup = [&](TDBLookupComboBoxMv *) { fired << QStringLiteral("lookup"); };
+    QTest::keyClick(rig.cbo, Qt::Key_F7);
+    QTest::keyClick(rig.cbo, Qt::Key_Return);
+    rig.other->setFocus();
+    EXPECT_EQ(fired, (QStringList{QStringLiteral("button"), QStringLiteral("lookup"), QStringLiteral("lookup")}));
+    fired.clear();
+    rig.cbo->setFocus();
+    rig.cbo->SetReadOnly(true);
+    QTest::keyClick(rig.cbo, Qt::Key_F7);
+    QTest::keyClick(rig.cbo, Qt::Key_Return);
+    rig.other->setFocus();
+    EXPECT_EQ(fired, QStringList());
+}
+
+TEST(LookupCombo, ChosenKeyIsWrittenToTheFieldAndFollowsTheRecord)
+{
+    LookupRig rig(QStringLiteral("NOMBRE"), true);
+    EXPECT_EQ(rig.cbo->text(), QStringLiteral("abeto"));
+    QTest::keyClicks(rig.cbo, QStringLiteral("al"));
+    QTest::keyClick(rig.cbo, Qt::Key_Return);
+    rig.db.trips->Post();
+    EXPECT_EQ(rig.db.stored(QStringLiteral("SELECT COD_TRANSP FROM VIAJE WHERE ID_VIAJE = 1")).toInt32(), 150);
+    rig.db.trips->Next(); // a trip without carrier
+    EXPECT_EQ(rig.cbo->text(), QString());
+    EXPECT_TRUE(rig.cbo->KeyValue().isEmptyOrNull());
+    rig.db.trips->First();
+    EXPECT_EQ(rig.cbo->text(), QStringLiteral("ALFA"));
+    EXPECT_EQ(rig.key(), QVariant(150));
+}
+
+TEST(LookupCombo, AcceptanceEventsOfferTheTypedTextWhenTheListIsEmpty)
+{
+    LookupRig rig(QStringLiteral("NOMBRE"), false);
+    QStringList fired;
+    rig.cbo->OnKeyValueAccepted = [&](TDBLookupControlMV *) { fired << QStringLiteral("accepted"); };
+    rig.cbo->OnKeyValueAcceptedEx = [&](TDBLookupControlMV *, const QString &o, const QString &n) {
+        fired << QStringLiteral("ex %1>%2").arg(o, n);
+    };
+    bool veto = false;
+    rig.cbo->OnNewKeyValue = [&](TDBLookupControlMV *, const QString &t, bool &accept) {
+        fired << QStringLiteral("new ") + t;
+        accept = !veto;
+    };
+    rig.cbo->SetKeyValue(DbValue(27));
+    EXPECT_EQ(fired, (QStringList{QStringLiteral("ex abeto>abeto"), QStringLiteral("accepted")}));
+
+    // A text typed over an empty list is offered when the key then changes.
+    fired.clear();
+    rig.cbo->SetLinkStyle(lsEllipsis);
+    rig.db.carriers->SetFilter(QStringLiteral("COD_TRANSP = 999"));
+    rig.db.carriers->SetFilteredValue(true);
+    ASSERT_TRUE(rig.db.carriers->IsEmpty());
+    QTest::keyClicks(rig.cbo, QStringLiteral("Nuevo"));
+    veto = true;
+    rig.cbo->SetKeyValue(DbValue(15));
+    EXPECT_EQ(fired, (QStringList{QStringLiteral("new Nuevo"), QStringLiteral("accepted")}));
+}
+
+TEST(LookupCombo, ListPlacement)
+{
+    const QRect work(0, 0, 800, 600);
+    const struct
+    {
+        const char *name;
+        QPoint p;
+        QSize list;
+        TDropdownPosition pos;
+        TDropDownAlign align;
+        int screenHeight;
+        QRect work;
+        QPoint expected;
+    } cases[] = {
+        {"below", {100, 100}, {145, 120}, dpDown, daLeft, 600, work, {100, 122}},
+        {"above near the bottom", {100, 500}, {145, 120}, dpDown, daLeft, 600, work, {100, 380}},
+        {"fits exactly at the bottom", {100, 458}, {145, 120}, dpDown, daLeft, 600, work, {100, 480}},
+        {"task bar lowers the limit", {100, 458}, {145, 120}, dpDown, daLeft, 570, work, {100, 338}},
+        {"always above", {100, 100}, {145, 120}, dpUp, daLeft, 600, work, {100, -20}},
+        {"right aligned", {300, 100}, {245, 120}, dpDown, daRight, 600, work, {200, 122}},
+        {"centred", {300, 100}, {246, 120}, dpDown, daCenter, 600, work, {250, 122}},
+        {"past the right edge", {700, 100}, {145, 120}, dpDown, daLeft, 600, work, {654, 122}},
+        {"wider than the work area", {10, 100}, {900, 120}, dpDown, daLeft, 600, work, {0, 122}},
+        {"left of a work area not at 0", {90, 100}, {145, 120}, dpDown, daLeft, 600, QRect(100, 0, 800, 600),
+         {101, 122}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TDBLookupComboBoxMv::DropDownPlace(c.p, QSize(145, 22), c.list, c.pos, c.align, c.screenHeight,
+                                                     c.work),
+                  c.expected);
+    }
+}
+
+TEST(LookupCombo, ListOpensAboveNearTheScreensBottom)
+{
+    LookupRig rig(QStringLiteral("NOMBRE"), false);
+    const QRect screen = rig.cbo->screen()->geometry();
+    rig.host.window->move(20, screen.bottom() - 60);
+    QApplication::processEvents();
+    rig.cbo->DropDown();
+    const QPoint top = rig.cbo->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(rig.cbo->PopupList()->geometry().bottom() + 1, top.y());
+    rig.cbo->CloseUp(false, false);
+    rig.host.window->move(20, 20);
+    QApplication::processEvents();
+    rig.cbo->DropDown();
+    EXPECT_EQ(rig.cbo->PopupList()->geometry().top(), rig.cbo->mapToGlobal(QPoint(0, rig.cbo->height())).y());
+}
+
+TEST(LookupCombo, HeightFollowsTheFontWhateverIsAsked)
+{
+    LookupRig rig(QStringLiteral("NOMBRE"), false);
+    const int h = rig.cbo->height();
+    rig.cbo->resize(200, 80);
+    EXPECT_EQ(rig.cbo->height(), h);
+    EXPECT_EQ(h, QFontMetrics(rig.cbo->font()).height() + 8);
+}
+
+TEST(LookupCombo, MissingListFieldRaisesWithTheControlsName)
+{
+    TripDb db;
+    TDBLookupComboBoxMv cbo;
+    cbo.setObjectName(QStringLiteral("DBLookupTransporte"));
+    cbo.SetListSource(&db.carrierSource);
+    cbo.SetKeyField(QStringLiteral("COD_TRANSP"));
+    try {
+        cbo.SetListField(QStringLiteral("NOEXISTE"));
+        FAIL() << "no error";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Field 'DBLookupTransporte' not found"));
+    }
+    EXPECT_FALSE(cbo.ListActive());
+}
+
+TEST(LookupCombo, LookupFieldSuppliesTheList)
+{
+    TripDb db;
+    db.trips->Close();
+    db.trips->ClearFields();
+    for (const char *n : {"ID_VIAJE", "COD_TRANSP"})
+        db.trips->AddField(QString::fromLatin1(n), ftInteger);
+    TField *name = db.trips->AddField(QStringLiteral("TRANSPORTE"), ftString, 30, fkLookup);
+    name->LookupDataSet = db.carriers.get();
+    name->KeyFields = QStringLiteral("COD_TRANSP");
+    name->LookupKeyFields = QStringLiteral("COD_TRANSP");
+    name->LookupResultField = QStringLiteral("NOMBRE");
+    db.trips->Open();
+    Host host;
+    auto *cbo = host.add(new TDBLookupComboBoxMv);
+    cbo->SetDataSource(&db.tripSource);
+    cbo->SetDataField(QStringLiteral("TRANSPORTE"));
+    host.show();
+    EXPECT_EQ(cbo->ListSource(), nullptr);
+    EXPECT_EQ(cbo->KeyField(), QString());
+    EXPECT_EQ(cbo->text(), QStringLiteral("abeto"));
+    cbo->setFocus();
+    QTest::keyClicks(cbo, QStringLiteral("alf"));
+    QTest::keyClick(cbo, Qt::Key_Return);
+    EXPECT_EQ(db.trips->FieldByName(u"COD_TRANSP")->AsInteger(), 150);
+}
+
+} // namespace

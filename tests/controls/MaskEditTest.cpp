@@ -1,0 +1,131 @@
+// The mask edit: the translation of the suite's masks, what the user can
+// type, the caret at the first blank, Esc, validation and the button.
+#include "controls/UCWMaskEdit.h"
+
+#include "InputFixture.h"
+
+#include <gtest/gtest.h>
+
+using inputfixture::Host;
+
+namespace {
+
+TEST(MaskTranslation, SuiteMasksBecomeQtMasks)
+{
+    const struct
+    {
+        const char *mask;
+        QString qt;
+        bool saveLiterals;
+        QString empty;
+    } cases[] = {
+        {"99999999999", QStringLiteral("00000000000;_"), true, QStringLiteral("           ")},
+        {"00/00/0000;1; ", QStringLiteral("99/99/9999; "), true, QStringLiteral("  /  /    ")},
+        {"!99/99/9999;1;_", QStringLiteral("00/00/0000;_"), true, QStringLiteral("  /  /    ")},
+        {"00:00;1; ", QStringLiteral("99:99; "), true, QStringLiteral("  :  ")},
+        {"0000-00000000;0;_", QStringLiteral("9999-99999999;_"), false, QStringLiteral("    -        ")},
+        {">LL<ll", QStringLiteral(">AA<aa;_"), true, QStringLiteral("    ")},
+        {"AaCc#", QStringLiteral("NnXx#;_"), true, QStringLiteral("     ")},
+        {"\\Nro 00", QStringLiteral("\\Nro 99;_"), true, QStringLiteral("Nro   ")},
+        {"(000) 0_0", QStringLiteral("(999) 9 9;_"), true, QStringLiteral("(   )    ")},
+        {"", QString(), true, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mask);
+        const TQtEditMask m = TranslateEditMask(QString::fromLatin1(c.mask));
+        EXPECT_EQ(m.InputMask, c.qt);
+        EXPECT_EQ(m.SaveLiterals, c.saveLiterals);
+        TMaskEditMv e;
+        e.SetEditMask(QString::fromLatin1(c.mask));
+        EXPECT_EQ(e.EmptyMaskText(), c.empty);
+    }
+}
+
+TEST(MaskEdit, TypingFollowsTheMaskAndTheTextKeepsWhatTheMaskSaves)
+{
+    const struct
+    {
+        const char *name;
+        const char *mask;
+        const char *typed;
+        QString text;
+    } cases[] = {
+        {"CUIT digits", "99999999999", "20123456786", QStringLiteral("20123456786")},
+        {"letters refused in a digit mask", "99999999999", "20a1b", QStringLiteral("201        ")},
+        {"date with literals", "00/00/0000;1; ", "05032024", QStringLiteral("05/03/2024")},
+        {"literals not saved", "0000-00000000;0;_", "000112345678", QStringLiteral("000112345678")},
+        {"upper case", ">LLL", "abc", QStringLiteral("ABC")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host;
+        auto *e = host.add(new TMaskEditMv);
+        e->SetEditMask(QString::fromLatin1(c.mask));
+        host.show();
+        e->setFocus();
+        e->home(false);
+        QTest::keyClicks(e, QString::fromLatin1(c.typed));
+        EXPECT_EQ(e->Text(), c.text);
+    }
+}
+
+TEST(MaskEdit, ValidationRefusesARequiredBlank)
+{
+    TMaskEditMv e;
+    e.SetEditMask(QStringLiteral("00/00/0000;1; "));
+    e.SetText(QStringLiteral("05/03/20  "));
+    EXPECT_THROW(e.ValidateEdit(), EDBEditError);
+    e.SetText(QStringLiteral("05/03/2024"));
+    EXPECT_NO_THROW(e.ValidateEdit());
+    TMaskEditMv optional;
+    optional.SetEditMask(QStringLiteral("99999999999"));
+    EXPECT_NO_THROW(optional.ValidateEdit());
+}
+
+TEST(MaskEdit, ClickInTheEmptyTailPutsTheCaretOnTheFirstBlank)
+{
+    Host host;
+    auto *e = host.add(new TMaskEditMv);
+    e->SetEditMask(QStringLiteral("00/00/0000;1; "));
+    host.show();
+    e->setFocus();
+    e->home(false);
+    QTest::keyClicks(e, QStringLiteral("05"));
+    e->deselect();
+    const QRect r = e->rect();
+    QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
+    EXPECT_EQ(e->cursorPosition(), 3); // past the literal "/"
+}
+
+TEST(MaskEdit, EscPutsBackTheTextOfEntryAndCtrlEnterRunsTheButton)
+{
+    Host host;
+    auto *e = host.add(new TMaskEditMv);
+    auto *other = host.add(new QLineEdit);
+    e->SetEditMask(QStringLiteral("99999999999"));
+    e->SetText(QStringLiteral("20123456786"));
+    int clicks = 0;
+    e->OnButtonClick = [&](TCustomMaskEditMv *) { ++clicks; };
+    host.show();
+    e->setFocus();
+    e->home(false);
+    QTest::keyClicks(e, QStringLiteral("33"));
+    EXPECT_EQ(e->Text(), QStringLiteral("33123456786"));
+    QTest::keyClick(e, Qt::Key_Escape);
+    EXPECT_EQ(e->Text(), QStringLiteral("20123456786"));
+
+    QTest::keyClick(e, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 0); // no button in the normal style
+    e->SetLinkStyle(lsEllipsis);
+    QTest::keyClick(e, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 1);
+    e->setReadOnly(true);
+    int keyDowns = 0;
+    e->OnKeyDown = [&](TCustomMaskEditMv *, QKeyEvent *k) { keyDowns += k->key() == Qt::Key_Return; };
+    QTest::keyClick(e, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(keyDowns, 1);
+    other->setFocus();
+}
+
+} // namespace
