@@ -183,6 +183,7 @@ TfrmMain::TfrmMain(QWidget *AOwner, TdmGenCOT *Modulo) : QMainWindow(AOwner), FM
     CrearPaginaSeleccion();
     CrearPaginaResultados();
     CrearAcciones();
+    CrearListados();
     CrearBarras();
     CrearListasImagenes();
     connect(cxPageControl1, &QTabWidget::currentChanged, this, [this](int) {
@@ -422,16 +423,18 @@ void TfrmMain::CrearAcciones()
     actBorrar = accion("actBorrar", QStringLiteral("&Borrar"), QKeySequence(Qt::Key_F2), &TfrmMain::actBorrarExecute);
     actLimpiarGrilla = accion("actLimpiarGrilla", QStringLiteral("Limpiar Grilla"), QKeySequence(Qt::CTRL | Qt::Key_L),
                               &TfrmMain::actLimpiarGrillaExecute);
-    // The export and the listings come with the print and export destinations.
     actEnviarExcel = accion("actEnviarExcel", QStringLiteral("Enviar a Excel"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                            nullptr);
+                            &TfrmMain::actEnviarExcelExecute);
     ActConfigConsulta = accion("ActConfigConsulta", QStringLiteral("&Configuración"), QKeySequence(Qt::Key_F6),
                                &TfrmMain::ActConfigConsultaExecute);
     actSeleccionarComprobantes = accion("actSeleccionarComprobantes", QStringLiteral("&Seleccionador de comprobantes"),
                                         QKeySequence(), &TfrmMain::actSeleccionarComprobantesExecute);
-    actCompAceptados = accion("actCompAceptados", QStringLiteral("Comprobantes &aceptados"), QKeySequence(), nullptr);
-    actCompRechazados = accion("actCompRechazados", QStringLiteral("Comprobantes &rechazados"), QKeySequence(), nullptr);
-    actErroresdeenvio = accion("actErroresdeenvio", QStringLiteral("Errores de envío"), QKeySequence(), nullptr);
+    actCompAceptados = accion("actCompAceptados", QStringLiteral("Comprobantes &aceptados"), QKeySequence(),
+                              &TfrmMain::actCompAceptadosExecute);
+    actCompRechazados = accion("actCompRechazados", QStringLiteral("Comprobantes &rechazados"), QKeySequence(),
+                               &TfrmMain::actCompRechazadosExecute);
+    actErroresdeenvio = accion("actErroresdeenvio", QStringLiteral("Errores de envío"), QKeySequence(),
+                               &TfrmMain::actErroresdeenvioExecute);
     actAyuda = accion("actAyuda", QStringLiteral("A&yuda"), QKeySequence(Qt::Key_F1), &TfrmMain::actAyudaExecute);
     actAyuda->setToolTip(QStringLiteral("Ayuda"));
     cxButton2->setText(actSeleccionarComprobantes->text());
@@ -443,9 +446,11 @@ void TfrmMain::CrearAcciones()
     ApplicationShell::SetActionUpdate(actBorrar, [this](QAction *a) { actBorrarUpdate(a); });
     ApplicationShell::SetActionUpdate(actLimpiarGrilla, [this](QAction *a) { actLimpiarGrillaUpdate(a); });
     ApplicationShell::SetActionUpdate(actEnviarExcel, [this](QAction *a) { actEnviarExcelUpdate(a); });
-    // Not part of the program yet: the document-selection dialog and the listings.
-    for (QAction *a : {actSeleccionarComprobantes, actCompAceptados, actCompRechazados, actErroresdeenvio})
-        ApplicationShell::SetActionUpdate(a, [](QAction *a) { a->setEnabled(false); });
+    ApplicationShell::SetActionUpdate(actCompAceptados, [this](QAction *a) { actCompAceptadosUpdate(a); });
+    ApplicationShell::SetActionUpdate(actCompRechazados, [this](QAction *a) { actCompRechazadosUpdate(a); });
+    ApplicationShell::SetActionUpdate(actErroresdeenvio, [this](QAction *a) { actErroresdeenvioUpdate(a); });
+    // Not part of the program yet: the document-selection dialog.
+    ApplicationShell::SetActionUpdate(actSeleccionarComprobantes, [](QAction *a) { a->setEnabled(false); });
 }
 
 void TfrmMain::CrearBarras()
@@ -748,8 +753,10 @@ void TfrmMain::ActualizarAcciones()
     actBorrarUpdate(actBorrar);
     actLimpiarGrillaUpdate(actLimpiarGrilla);
     actEnviarExcelUpdate(actEnviarExcel);
-    for (QAction *a : {actSeleccionarComprobantes, actCompAceptados, actCompRechazados, actErroresdeenvio})
-        a->setEnabled(false);
+    actCompAceptadosUpdate(actCompAceptados);
+    actCompRechazadosUpdate(actCompRechazados);
+    actErroresdeenvioUpdate(actErroresdeenvio);
+    actSeleccionarComprobantes->setEnabled(false);
     actSalir->setEnabled(true);
     ActConfigConsulta->setEnabled(true);
 }
@@ -760,9 +767,7 @@ void TfrmMain::actLimpiarGrillaUpdate(QAction *Action) { Action->setEnabled(Sele
 
 void TfrmMain::actEnviarExcelUpdate(QAction *Action)
 {
-    // The export to Excel comes with the listings; until then it stays off.
-    const bool regla = SeleccionTieneFilas() && cxPageControl1->currentWidget() == cxTabSheet3;
-    Action->setEnabled(regla && false);
+    Action->setEnabled(SeleccionTieneFilas() && cxPageControl1->currentWidget() == cxTabSheet3);
 }
 
 bool TfrmMain::HoraValida() const

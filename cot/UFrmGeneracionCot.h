@@ -7,6 +7,8 @@
 // Created by the start-up after the data module, into frmMain; closing it
 // ends the program. Main thread only.
 #include "controls/URadPureThemeStyler.h"
+#include "forms/uPrintingSystemReportMV.h"
+#include "forms/uPrntDestConst.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -25,6 +27,8 @@ class QTableView;
 class QToolBar;
 class TFixedListDelegate;
 class TImageList;
+class TPrntDestDlgMv;
+class TSaveDialogMv;
 class TdmGenCOT;
 namespace platform::db {
 class TDataSet;
@@ -71,6 +75,13 @@ public:
     // ---- actions ----
     QAction *ActAceptar, *actSalir, *actBorrar, *actLimpiarGrilla, *actEnviarExcel, *ActConfigConsulta,
         *actSeleccionarComprobantes, *actCompAceptados, *actCompRechazados, *actErroresdeenvio, *actAyuda;
+    // ---- listings ----
+    TPrntDestDlgMv *PrntDestDlgMv1;
+    TSaveDialogMv *SaveDialog1;
+    // The report printer, created on first use.
+    TPrintingSystemReportMV *PSReportMV() { return GetPSReportMV(); }
+    // The subtitles of the last listing.
+    const QStringList &SubtitulosListado() const { return FSubtitulos; }
 
     // Whether a start-up check closed the window (no exit question then).
     bool CierrePorVerificacion() const { return FCierrePorVerificacion; }
@@ -129,6 +140,26 @@ private:
 
     bool SeleccionTieneFilas() const;
     void MostrarNivel(int Nivel, bool Visible);
+
+    // ---- listings (UFrmGeneracionCotListados.cpp) ----
+    enum TTipoExportacion { expTexto, expExcel, expXML };
+    void CrearListados();
+    void PrepararDestino();
+    void Listar(int Nivel);
+    void ImprimirGrilla(QTabWidget *Grid, int LevelIndex);
+    void ExportarGrilla(TTipoExportacion Kind, QTableView *Grid);
+    void MostrarColumnasResultado(bool Visible);
+    TTypeDestination DestinoImpresion(TPrintingMode Mode) const;
+    TPrintingSystemReportMV *GetPSReportMV();
+    void actCompAceptadosExecute();
+    void actCompRechazadosExecute();
+    void actErroresdeenvioExecute();
+    void actEnviarExcelExecute();
+    void actCompAceptadosUpdate(QAction *Action);
+    void actCompRechazadosUpdate(QAction *Action);
+    void actErroresdeenvioUpdate(QAction *Action);
+    TPrintingSystemReportMV *FPSReportMV = nullptr;
+    QStringList FSubtitulos;
 
     TdmGenCOT *FModulo;
     bool FCierrePorVerificacion = false;

@@ -15,6 +15,11 @@ TPrntDestDlgMv::TPrntDestDlgMv(QObject *AOwner) : TPrntDestDlg(AOwner)
     DetectAvailableDestinations();
 }
 
+TFrmDestinosExportacion *TPrntDestDlgMv::Dialog() const
+{
+    return FDialog;
+}
+
 void TPrntDestDlgMv::SetImageSource(const QString &AValue)
 {
     if (QFileInfo::exists(AValue))
@@ -75,8 +80,8 @@ bool TPrntDestDlgMv::Execute(QWidget *AParent)
     try {
         form.setWindowTitle(Titulo);
         QIcon icon;
-        if (!ResName.isEmpty())
-            icon = QIcon(ResName);
+        if (Instance != 0 && !ResName.isEmpty())
+            icon = QIcon(platform::win::ResourceModule::picturePath(Instance, ResName));
         else if (QFileInfo::exists(FImageSource))
             icon = QIcon(FImageSource);
         if (!icon.isNull())

@@ -15,6 +15,8 @@
 #include "UDestinoExportacion.h"
 #include "uPrntDestDlg.h"
 
+#include "platform/win/ResourceModule.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -33,7 +35,9 @@ public:
     // Keeps the new value only when a file of that name exists.
     void SetImageSource(const QString &AValue);
     QString Titulo;
-    // The dialog's icon from a resource image (ResName) when set.
+    // The dialog's icon: picture ResName of resource module Instance when
+    // both are set, else the file ImageSource.
+    platform::win::HMODULE Instance = 0;
     QString ResName;
     // Where the last choice is remembered (none by default).
     QString WrkDir, UserName, ProcessFormName;
@@ -50,7 +54,7 @@ public:
     bool Execute(QWidget *AParent);
 
     // Set while the dialog is shown, for tests and the gallery.
-    TFrmDestinosExportacion *Dialog() const { return FDialog; }
+    TFrmDestinosExportacion *Dialog() const;
 
     TSaveDialogMv *SaveDialog1 = nullptr;
     TPrintDialogMv *PrintDialog1 = nullptr;

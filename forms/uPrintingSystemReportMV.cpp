@@ -83,7 +83,8 @@ public:
                 c.Align = Qt::Alignment(align.toInt()) | Qt::AlignVCenter;
             else if (numeric)
                 c.Align = Qt::AlignRight | Qt::AlignVCenter;
-            c.Width = width + 2 * FPad;
+            // One more pad of slack: measured and drawn widths may round apart.
+            c.Width = width + 3 * FPad;
             FColumns.append(c);
         }
         FRowHeight = cell.height() + cell.height() / 3;
