@@ -33,11 +33,12 @@ void TMenuDestinosExportacion::AddDestino(TDestinoExportacion ADestino)
     FListView->Add(ADestino, {TitleText(ADestino)}, icon);
     // The caption's ampersand marks the hot key: shown underlined.
     QLabel *label = FListView->Item(FListView->Count() - 1)->TextLines().constFirst();
-    QString text = TitleText(ADestino).toHtmlEscaped();
-    const qsizetype amp = text.indexOf(u'&');
-    if (amp >= 0 && amp + 1 < text.size())
-        text = text.left(amp) + QStringLiteral("<u>") + text.mid(amp + 1, 1) + QStringLiteral("</u>") +
-               text.mid(amp + 2);
+    const QString caption = TitleText(ADestino);
+    const qsizetype amp = caption.indexOf(u'&');
+    QString text = caption.toHtmlEscaped();
+    if (amp >= 0 && amp + 1 < caption.size())
+        text = caption.left(amp).toHtmlEscaped() + QStringLiteral("<u>") + caption.mid(amp + 1, 1).toHtmlEscaped() +
+               QStringLiteral("</u>") + caption.mid(amp + 2).toHtmlEscaped();
     label->setTextFormat(Qt::RichText);
     label->setText(text);
 }

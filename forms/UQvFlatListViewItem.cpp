@@ -139,3 +139,11 @@ void TQvFlatListViewItem::mouseDoubleClickEvent(QMouseEvent *e)
         OnDblClick(this);
     e->accept();
 }
+
+void TQvFlatListViewItem::resizeEvent(QResizeEvent *e)
+{
+    QFrame::resizeEvent(e);
+    // The labels span the line's width.
+    for (QLabel *l : FTextLines)
+        l->resize(qMax(0, width() - l->x()), l->height());
+}
