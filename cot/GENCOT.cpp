@@ -18,7 +18,7 @@ void Tapp::CrearFormularios()
     if (!dmGenCOT)
         dmGenCOT = platform::ui::TDataModule::Create<TdmGenCOT>();
     if (!frmMain)
-        frmMain = new TfrmMain(nullptr, dmGenCOT);
+        frmMain = TfrmAncestroInicialERP::CreateForm<TfrmMain>(dmGenCOT);
 }
 
 int Tapp::Ejecutar()

@@ -14,6 +14,7 @@
 #include "foundation/uCommercialName.h"
 #include "foundation/uQvWriteToLog.h"
 #include "foundation/uRadRepositoryImages.h"
+#include "forms/uDxStatusBar.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/ui/ApplicationShell.h"
 #include "platform/win/ExeInfo.h"
@@ -171,21 +172,22 @@ void SetEnableBCDFalse(QObject *DataModule)
 
 // ---- construction ----------------------------------------------------------------
 
-TfrmMain::TfrmMain(QWidget *AOwner, TdmGenCOT *Modulo) : QMainWindow(AOwner), FModulo(Modulo ? Modulo : dmGenCOT)
+TfrmMain::TfrmMain(QWidget *AOwner, TdmGenCOT *Modulo)
+    : TfrmAncestroConsultas(AOwner), FModulo(Modulo ? Modulo : dmGenCOT)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kTitulo);
     resize(900, 600);
 
-    cxPageControl1 = named(new QTabWidget(this), "cxPageControl1");
-    setCentralWidget(cxPageControl1);
+    cxPageControl1 = named(new QTabWidget(cxTabCtrlMain), "cxPageControl1");
+    cxTabCtrlMainLayout->setContentsMargins(4, 4, 4, 4);
+    cxTabCtrlMainLayout->addWidget(cxPageControl1);
     CrearPaginaDatos();
     CrearPaginaSeleccion();
     CrearPaginaResultados();
     CrearAcciones();
     CrearListados();
     CrearBarras();
-    CrearListasImagenes();
     connect(cxPageControl1, &QTabWidget::currentChanged, this, [this](int) {
         if (cxPageControl1->currentWidget() == cxTabSheet3)
             cxTabSheet3Show();
@@ -406,78 +408,87 @@ void TfrmMain::CrearAcciones()
 {
     auto accion = [this](const char *name, const QString &caption, const QKeySequence &shortcut,
                          void (TfrmMain::*handler)()) {
-        auto *a = named(new QAction(caption, this), name);
-        if (!shortcut.isEmpty()) {
-            a->setShortcut(shortcut);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
+        auto *a = new TFormAction(actLst, QString::fromLatin1(name), caption, QString(), shortcut);
         addAction(a);
         if (handler)
-            connect(a, &QAction::triggered, this, [this, handler] { Ejecutar(handler); });
+            a->OnExecute = [this, handler](QAction *) { (this->*handler)(); };
         return a;
     };
-    ActAceptar = accion("ActAceptar", QStringLiteral("&Enviar a Rentas"), QKeySequence(Qt::Key_F10),
-                        &TfrmMain::ActAceptarExecute);
+    ActAceptar->setText(QStringLiteral("&Enviar a Rentas"));
     ActAceptar->setToolTip(QStringLiteral("Enviar a Rentas"));
+    ActAceptar->setShortcut(QKeySequence(Qt::Key_F10));
+    ActAceptar->setVisible(true);
+    ActAceptar->OnExecute = [this](QAction *) { ActAceptarExecute(); };
+    ActAceptar->OnUpdate = [this](QAction *a) { ActAceptarUpdate(a); };
     actSalir = accion("actSalir", QStringLiteral("&Salir"), QKeySequence(Qt::Key_Escape), &TfrmMain::actSalirExecute);
+    // Esc reaches the window's own Esc handling (an edit or a grid cell may take it first).
+    actSalir->setShortcutContext(Qt::WidgetShortcut);
     actBorrar = accion("actBorrar", QStringLiteral("&Borrar"), QKeySequence(Qt::Key_F2), &TfrmMain::actBorrarExecute);
+    actBorrar->OnUpdate = [this](QAction *a) { actBorrarUpdate(a); };
     actLimpiarGrilla = accion("actLimpiarGrilla", QStringLiteral("Limpiar Grilla"), QKeySequence(Qt::CTRL | Qt::Key_L),
                               &TfrmMain::actLimpiarGrillaExecute);
+    actLimpiarGrilla->OnUpdate = [this](QAction *a) { actLimpiarGrillaUpdate(a); };
     actEnviarExcel = accion("actEnviarExcel", QStringLiteral("Enviar a Excel"), QKeySequence(Qt::CTRL | Qt::Key_E),
                             &TfrmMain::actEnviarExcelExecute);
-    ActConfigConsulta = accion("ActConfigConsulta", QStringLiteral("&Configuración"), QKeySequence(Qt::Key_F6),
-                               &TfrmMain::ActConfigConsultaExecute);
+    actEnviarExcel->OnUpdate = [this](QAction *a) { actEnviarExcelUpdate(a); };
+    ActConfigConsulta->setText(QStringLiteral("&Configuración"));
+    ActConfigConsulta->setToolTip(QStringLiteral("Configuración"));
+    ActConfigConsulta->setShortcut(QKeySequence(Qt::Key_F6));
+    ActConfigConsulta->OnExecute = [this](QAction *) { ActConfigConsultaExecute(); };
+    ActConfigConsulta->OnUpdate = [](QAction *a) { a->setEnabled(true); };
     actSeleccionarComprobantes = accion("actSeleccionarComprobantes", QStringLiteral("&Seleccionador de comprobantes"),
                                         QKeySequence(), &TfrmMain::actSeleccionarComprobantesExecute);
     actCompAceptados = accion("actCompAceptados", QStringLiteral("Comprobantes &aceptados"), QKeySequence(),
                               &TfrmMain::actCompAceptadosExecute);
+    actCompAceptados->OnUpdate = [this](QAction *a) { actCompAceptadosUpdate(a); };
     actCompRechazados = accion("actCompRechazados", QStringLiteral("Comprobantes &rechazados"), QKeySequence(),
                                &TfrmMain::actCompRechazadosExecute);
+    actCompRechazados->OnUpdate = [this](QAction *a) { actCompRechazadosUpdate(a); };
     actErroresdeenvio = accion("actErroresdeenvio", QStringLiteral("Errores de envío"), QKeySequence(),
                                &TfrmMain::actErroresdeenvioExecute);
-    actAyuda = accion("actAyuda", QStringLiteral("A&yuda"), QKeySequence(Qt::Key_F1), &TfrmMain::actAyudaExecute);
-    actAyuda->setToolTip(QStringLiteral("Ayuda"));
+    actErroresdeenvio->OnUpdate = [this](QAction *a) { actErroresdeenvioUpdate(a); };
+    // Not part of the program yet: the document-selection dialog.
+    actSeleccionarComprobantes->OnUpdate = [](QAction *a) { a->setEnabled(false); };
+    actSalir->OnUpdate = [](QAction *a) { a->setEnabled(true); };
     cxButton2->setText(actSeleccionarComprobantes->text());
     connect(cxButton2, &QPushButton::clicked, actSeleccionarComprobantes, &QAction::trigger);
     connect(actSeleccionarComprobantes, &QAction::changed, cxButton2,
             [this] { cxButton2->setEnabled(actSeleccionarComprobantes->isEnabled()); });
 
-    ApplicationShell::SetActionUpdate(ActAceptar, [this](QAction *a) { ActAceptarUpdate(a); });
-    ApplicationShell::SetActionUpdate(actBorrar, [this](QAction *a) { actBorrarUpdate(a); });
-    ApplicationShell::SetActionUpdate(actLimpiarGrilla, [this](QAction *a) { actLimpiarGrillaUpdate(a); });
-    ApplicationShell::SetActionUpdate(actEnviarExcel, [this](QAction *a) { actEnviarExcelUpdate(a); });
-    ApplicationShell::SetActionUpdate(actCompAceptados, [this](QAction *a) { actCompAceptadosUpdate(a); });
-    ApplicationShell::SetActionUpdate(actCompRechazados, [this](QAction *a) { actCompRechazadosUpdate(a); });
-    ApplicationShell::SetActionUpdate(actErroresdeenvio, [this](QAction *a) { actErroresdeenvioUpdate(a); });
-    // Not part of the program yet: the document-selection dialog.
-    ApplicationShell::SetActionUpdate(actSeleccionarComprobantes, [](QAction *a) { a->setEnabled(false); });
+    // What this window does not offer of its ancestors.
+    for (QAction *a : std::initializer_list<QAction *>{actConfigurarTeclas, actFirst, actPrior, actNext, actLast,
+                                                       actActualizar, actVerItemMenu, ActPerfil, actImprimir})
+        a->setVisible(false);
 }
 
 void TfrmMain::CrearBarras()
 {
-    QMenuBar *menu = menuBar();
-    menu->setObjectName(QStringLiteral("dxBarManager1Bar1"));
-    QMenu *archivo = menu->addMenu(QStringLiteral("&Archivo"));
-    archivo->setObjectName(QStringLiteral("mnuArchivo"));
-    archivo->addAction(ActAceptar);
-    archivo->addAction(actSalir);
-    QMenu *opciones = menu->addMenu(QStringLiteral("O&pciones"));
-    opciones->setObjectName(QStringLiteral("mnuOpciones"));
-    opciones->addAction(actBorrar);
-    opciones->addAction(actLimpiarGrilla);
-    opciones->addAction(actEnviarExcel);
-    menu->addAction(ActConfigConsulta);
-    QMenu *listar = menu->addMenu(QStringLiteral("&Listar"));
-    listar->setObjectName(QStringLiteral("mnuListar"));
-    listar->addAction(actCompAceptados);
-    listar->addAction(actCompRechazados);
-    listar->addAction(actErroresdeenvio);
-    QMenu *ayuda = menu->addMenu(QStringLiteral("A&yuda"));
-    ayuda->setObjectName(QStringLiteral("mnuAyuda"));
-    ayuda->addAction(actAyuda);
+    // The bar holds each menu's own entry (an action given a menu takes over menuAction()).
+    for (QAction *a : dxBarManager1Bar1->actions())
+        if (a->menu() == Ver1 || a->menu() == dxBarConfig || a->menu() == dxBarSubItemPerfil)
+            dxBarManager1Bar1->removeAction(a);
+    QAction *ayuda = Ayuda1->menuAction();
+    mnuArchivo = named(new QMenu(QStringLiteral("&Archivo"), dxBarManager1Bar1), "mnuArchivo");
+    mnuArchivo->addAction(ActAceptar);
+    mnuArchivo->addAction(actSalir);
+    mnuOpciones = named(new QMenu(QStringLiteral("O&pciones"), dxBarManager1Bar1), "mnuOpciones");
+    mnuOpciones->addAction(actBorrar);
+    mnuOpciones->addAction(actLimpiarGrilla);
+    mnuOpciones->addAction(actEnviarExcel);
+    mnuListar = named(new QMenu(QStringLiteral("&Listar"), dxBarManager1Bar1), "mnuListar");
+    mnuListar->addAction(actCompAceptados);
+    mnuListar->addAction(actCompRechazados);
+    mnuListar->addAction(actErroresdeenvio);
+    dxBarManager1Bar1->insertMenu(ayuda, mnuArchivo);
+    dxBarManager1Bar1->insertMenu(ayuda, mnuOpciones);
+    // "&Configuración" is a caption button of the menu bar: its caption without the picture.
+    auto *boton = named(new QAction(ActConfigConsulta->text(), dxBarManager1Bar1), "dxBarButtonConfiguracion");
+    connect(boton, &QAction::triggered, ActConfigConsulta, &QAction::trigger);
+    connect(ActConfigConsulta, &QAction::changed, boton, [this, boton] { boton->setEnabled(ActConfigConsulta->isEnabled()); });
+    dxBarManager1Bar1->insertAction(ayuda, boton);
+    dxBarManager1Bar1->insertMenu(ayuda, mnuListar);
 
-    dxBarManager1Bar2 = named(addToolBar(QStringLiteral("Utiles")), "dxBarManager1Bar2");
-    dxBarManager1Bar2->setMovable(false);
+    dxBarManager1Bar2->clear();
     dxBarManager1Bar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     dxBarManager1Bar2->addAction(ActAceptar);
     dxBarManager1Bar2->addSeparator();
@@ -490,22 +501,11 @@ void TfrmMain::CrearBarras()
     dxBarManager1Bar2->addAction(actAyuda);
     dxBarManager1Bar2->addSeparator();
     dxBarManager1Bar2->addAction(actSalir);
-
-    QStatusBar *status = statusBar();
-    status->setObjectName(QStringLiteral("stsbMain"));
-    const int anchos[] = {150, 200, 120, 100};
-    QLabel **paneles[] = {&stsbMainPanel1, &stsbMainPanel2, &stsbMainPanel3, &stsbMainPanel4};
-    for (int i = 0; i < 4; ++i) {
-        *paneles[i] = new QLabel(status);
-        (*paneles[i])->setObjectName(QStringLiteral("stsbMainPanel%1").arg(i + 1));
-        (*paneles[i])->setMinimumWidth(anchos[i]);
-        status->addWidget(*paneles[i], i == 1 ? 1 : 0);
-    }
 }
 
 void TfrmMain::CrearListasImagenes()
 {
-    FImageStatusBar = TRadRepositoryImages::imgStatusBar(this);
+    TfrmAncestroConsultas::CrearListasImagenes();
     // The window's own list: the search icon of the selection dialog's action and button.
     FImgList = new TImageList(16, 16, this);
     QPixmap buscar;
@@ -513,44 +513,24 @@ void TfrmMain::CrearListasImagenes()
     FImgList->Add(buscar);
     actSeleccionarComprobantes->setIcon(FImgList->Icon(0));
     cxButton2->setIcon(FImgList->Icon(0));
-    if (TImageList *imagenes = TRadRepositoryImages::Image16x16(this)) {
-        auto icono = [imagenes](QAction *a, int i) {
-            if (i < imagenes->Count())
-                a->setIcon(imagenes->Icon(i));
-        };
-        icono(ActAceptar, 0);
-        icono(actSalir, 1);
-    }
+    if (Fimage16x16 && Fimage16x16->Count() > 1)
+        actSalir->setIcon(Fimage16x16->Icon(1));
 }
 
 // ---- show and close ------------------------------------------------------------
-
-void TfrmMain::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (FMostrado)
-        return;
-    FMostrado = true;
-    ApplicationShell::Guard(this, [this] { FormShow(); });
-}
 
 void TfrmMain::CerrarPorVerificacion()
 {
     FCierrePorVerificacion = true;
     // The window closes once the show has ended.
-    QTimer::singleShot(0, this, &QWidget::close);
+    CerrarDiferido();
 }
 
 void TfrmMain::FormShow()
 {
+    TfrmAncestroConsultas::FormShow();
     TManagedLogFile::Write(ltStart, QStringLiteral("TfrmMain.FormShow"));
     FCierrePorVerificacion = false;
-    FRadPureThemeStyler.SetStyleToMenuMain(menuBar());
-    FRadPureThemeStyler.SetStyleToToolBar(dxBarManager1Bar2);
-    FRadPureThemeStyler.SetStyleToStatusBar(statusBar());
-    FRadPureThemeStyler.SetStyleToControlAndDescendants(cxPageControl1);
-    if (!ApplicationShell::HasKeyHook())
-        ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
     SetEnableBCDFalse(FModulo);
 
     TdmGenCOT *dm = FModulo;
@@ -577,7 +557,7 @@ void TfrmMain::FormShow()
         }
     }
 
-    setProperty("helpContext", kHelpContext);
+    SetHelpContext(kHelpContext);
     const bool moduloX = Inicializacion && Inicializacion->ExisteSistema(u'X');
     ApplicationShell::SetHelpFile(platform::win::ExeInfo::programDir() + u'/'
                                   + (moduloX ? QStringLiteral("GV2") : QStringLiteral("GV")));
@@ -596,7 +576,7 @@ void TfrmMain::FormShow()
     const QDateTime ahora = platform::win::SystemClock::now();
     txtFechaSalida->setDate(ahora.date());
     txtHoraSalida->setText(ahora.time().toString(QStringLiteral("hh:mm")));
-    txtRazonSocial->setFocus();
+    EnfocarControl(txtRazonSocial);
 
     AplicarModuloX();
     ActualizarAcciones();
@@ -687,7 +667,7 @@ void TfrmMain::CargarDatosOrigen()
     } catch (const std::exception &e) {
         TManagedLogFile::Write(ltError, QStringLiteral("TfrmMain.CargarDatosOrigen"), e);
         mensaje(this, QStringLiteral("Error en la lectura del archivo parámetros"), MB_OK | MB_ICONWARNING);
-        QTimer::singleShot(0, this, &QWidget::close);
+        CerrarDiferido();
     }
     p->Close();
 }
@@ -695,51 +675,32 @@ void TfrmMain::CargarDatosOrigen()
 void TfrmMain::CargarBarraEstado()
 {
     TLogueoMv *logueo = Inicializacion ? Inicializacion->Logueo() : nullptr;
-    stsbMainPanel1->setText(logueo ? logueo->ActiveUserName().trimmed() : QString());
-    stsbMainPanel2->setText(logueo ? logueo->ActiveCompanyName().trimmed() : QString());
-    stsbMainPanel3->setText(TCommercialName::GetFromFileVersion(
+    const QList<TdxStatusBarPanel *> &paneles = stsbMain->Panels();
+    if (paneles.size() < 3)
+        return;
+    paneles[0]->SetText(logueo ? logueo->ActiveUserName().trimmed() : QString());
+    paneles[1]->SetText(logueo ? logueo->ActiveCompanyName().trimmed() : QString());
+    paneles[2]->SetText(TCommercialName::GetFromFileVersion(
         TCommercialName::GetFileVersion(platform::win::ExeInfo::programPath())));
-    if (FImageStatusBar && FImageStatusBar->Count() > 2)
-        stsbMainPanel3->setToolTip(stsbMainPanel3->text());
+    paneles[2]->SetImageIndex(2);
 }
 
-void TfrmMain::closeEvent(QCloseEvent *event)
+void TfrmMain::FormCloseQuery(bool &CanClose)
 {
-    bool cerrar = true;
-    ApplicationShell::Guard(this, [&] { cerrar = FormCloseQuery(); });
-    if (cerrar)
-        event->accept();
-    else
-        event->ignore();
-}
-
-bool TfrmMain::FormCloseQuery()
-{
-    if (FCierrePorVerificacion)
-        return true;
-    return mensaje(this,
-                   QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"),
-                   MB_YESNO | MB_ICONQUESTION)
-           == IDYES;
+    TfrmAncestroConsultas::FormCloseQuery(CanClose);
+    if (FCierrePorVerificacion || !CanClose)
+        return;
+    CanClose = mensaje(this,
+                       QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"),
+                       MB_YESNO | MB_ICONQUESTION)
+               == IDYES;
 }
 
 // ---- actions ---------------------------------------------------------------------
 
 void TfrmMain::Ejecutar(void (TfrmMain::*Handler)())
 {
-    ApplicationShell::Guard(this, [this, Handler] {
-        ConfirmarEdicionGrilla();
-        (this->*Handler)();
-    });
-}
-
-void TfrmMain::ConfirmarEdicionGrilla()
-{
-    // The cell being edited gives its value to the row before any action runs
-    // (the editor commits when it loses the focus).
-    QWidget *foco = QApplication::focusWidget();
-    if (foco && foco != cxGridDBTableView2 && cxGridDBTableView2->isAncestorOf(foco))
-        cxGridDBTableView2->setFocus();
+    ApplicationShell::Guard(this, [this, Handler] { (this->*Handler)(); });
 }
 
 bool TfrmMain::SeleccionTieneFilas() const
@@ -749,16 +710,7 @@ bool TfrmMain::SeleccionTieneFilas() const
 
 void TfrmMain::ActualizarAcciones()
 {
-    ActAceptarUpdate(ActAceptar);
-    actBorrarUpdate(actBorrar);
-    actLimpiarGrillaUpdate(actLimpiarGrilla);
-    actEnviarExcelUpdate(actEnviarExcel);
-    actCompAceptadosUpdate(actCompAceptados);
-    actCompRechazadosUpdate(actCompRechazados);
-    actErroresdeenvioUpdate(actErroresdeenvio);
-    actSeleccionarComprobantes->setEnabled(false);
-    actSalir->setEnabled(true);
-    ActConfigConsulta->setEnabled(true);
+    actLst->UpdateActions();
 }
 
 void TfrmMain::ActAceptarUpdate(QAction *Action) { Action->setEnabled(SeleccionTieneFilas()); }
@@ -944,14 +896,9 @@ void TfrmMain::cxRadioButton5Click()
 
 void TfrmMain::ActConfigConsultaExecute()
 {
+    TfrmAncestroConsultas::ActConfigConsultaExecute();
     TfrmConfiguracion dialogo(this, FModulo);
     RunModal(dialogo);
-}
-
-void TfrmMain::actAyudaExecute()
-{
-    bool callHelp = true;
-    ApplicationShell::InvokeHelp(1, kHelpContext, callHelp);
 }
 
 void TfrmMain::cxTabSheet3Show()
@@ -1057,5 +1004,5 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
         default: break;
         }
     }
-    return QMainWindow::eventFilter(watched, event);
+    return TfrmAncestroConsultas::eventFilter(watched, event);
 }

@@ -6,11 +6,10 @@
 // the window copies its fields into the module and calls its operations.
 // Created by the start-up after the data module, into frmMain; closing it
 // ends the program. Main thread only.
-#include "controls/URadPureThemeStyler.h"
+#include "forms/ufrmAncestroConsultas.h"
 #include "forms/uPrintingSystemReportMV.h"
 #include "forms/uPrntDestConst.h"
 
-#include <QMainWindow>
 #include <QStringList>
 
 class QAction;
@@ -35,11 +34,12 @@ class TDataSet;
 class TDataSetModel;
 }
 
-class TfrmMain : public QMainWindow
+class TfrmMain : public TfrmAncestroConsultas
 {
     Q_OBJECT
 public:
-    // Works on the data module given (dmGenCOT when none).
+    // Works on the data module given (dmGenCOT when none). Made with
+    // Create<TfrmMain> or CreateForm<TfrmMain>.
     explicit TfrmMain(QWidget *AOwner = nullptr, TdmGenCOT *Modulo = nullptr);
     ~TfrmMain() override;
 
@@ -69,12 +69,10 @@ public:
     QTabWidget *cxGridAcept;
     QTableView *cxGridAceptDBTableView1, *cxGridAceptDBTableView2, *cxGridAceptDBTableView3;
     platform::db::TDataSetModel *ModeloAceptados, *ModeloErrores, *ModeloTBError;
-    // ---- bars ----
-    QToolBar *dxBarManager1Bar2;
-    QLabel *stsbMainPanel1, *stsbMainPanel2, *stsbMainPanel3, *stsbMainPanel4;
-    // ---- actions ----
-    QAction *ActAceptar, *actSalir, *actBorrar, *actLimpiarGrilla, *actEnviarExcel, *ActConfigConsulta,
-        *actSeleccionarComprobantes, *actCompAceptados, *actCompRechazados, *actErroresdeenvio, *actAyuda;
+    QMenu *mnuArchivo, *mnuOpciones, *mnuListar;
+    // ---- actions (ActAceptar, ActConfigConsulta and actAyuda are inherited) ----
+    TFormAction *actSalir, *actBorrar, *actLimpiarGrilla, *actEnviarExcel, *actSeleccionarComprobantes,
+        *actCompAceptados, *actCompRechazados, *actErroresdeenvio;
     // ---- listings ----
     TPrntDestDlgMv *PrntDestDlgMv1;
     TSaveDialogMv *SaveDialog1;
@@ -94,11 +92,12 @@ public:
     // Level indexes of the results grid.
     enum { NivelAceptados = 0, NivelRechazados = 1, NivelErroresEnvio = 2 };
 
+    void CrearListasImagenes() override;
+
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void FormShow() override;
+    void FormCloseQuery(bool &CanClose) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    virtual void CrearListasImagenes();
 
 private:
     void CrearPaginaDatos();
@@ -107,15 +106,12 @@ private:
     void CrearAcciones();
     void CrearBarras();
 
-    void FormShow();
-    bool FormCloseQuery();
     void CargarDatosOrigen();
     void CargarBarraEstado();
     void CerrarPorVerificacion();
     bool HoraValida() const;
     void ConfigurarLookups();
     void AplicarModuloX();
-    void ConfirmarEdicionGrilla();
     void Ejecutar(void (TfrmMain::*Handler)());
 
     void ActAceptarExecute();
@@ -129,7 +125,6 @@ private:
     void cxRadioButton4Click();
     void cxRadioButton5Click();
     void ActConfigConsultaExecute();
-    void actAyudaExecute();
     void cxTabSheet3Show();
     void cxGridDBTableView2DetallePropertiesStartClick(int Row);
     void cxGridDBTableView2DestinoPropertiesValidate(const QString &Valor);
@@ -163,10 +158,7 @@ private:
 
     TdmGenCOT *FModulo;
     bool FCierrePorVerificacion = false;
-    bool FMostrado = false;
     TImageList *FImgList = nullptr;
-    TImageList *FImageStatusBar = nullptr;
-    TRadPureThemeStyler FRadPureThemeStyler;
     // The selection grid's columns, in the order shown.
     QStringList FColumnasSeleccion;
 };

@@ -11,6 +11,7 @@
 #include "platform/db/DataSetModel.h"
 
 #include "app/ModalRunner.h"
+#include "foundation/uQvSysInfoStub.h"
 #include "platform/text/Cp1252.h"
 
 #include <QApplication>
@@ -45,6 +46,8 @@ protected:
     void SetUp() override
     {
         CotFixture::SetUp();
+        // No system-information service runs here: the window asks nothing of it.
+        TQvSysInfoStub::SetServiceStateProbe([](int &) { return false; });
         for (const char *name : {"TransformationCOT.xtr", "TransformationError.xtr"})
             QFile::copy(QStringLiteral(GENCOT_TEST_SOURCE_DIR "/resources/") + QString::fromLatin1(name),
                         QDir(work()).filePath(QString::fromLatin1(name)));
@@ -89,6 +92,7 @@ protected:
         w.reset();
         SetModalRunner({});
         printers.reset();
+        TQvSysInfoStub::SetServiceStateProbe({});
         CotFixture::TearDown();
     }
 

@@ -10,9 +10,9 @@
 #include "cot/UFrmGeneracionCot.h"
 #include "cot/uDemoInstallation.h"
 #include "cot/udmGeneracionCOT.h"
-#include "controls/UEdicion.h"
-#include "data/uControlesMirva.h"
+#include "app/uInicializacion.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QTabWidget>
@@ -28,26 +28,15 @@ TRecordingMessageBox &quietBoxes()
     return box;
 }
 
-// The data module on the demo company, owned by the window it serves.
+// The data module on the demo company, through the program's context (its
+// connection and the company's masks), owned by the window it serves.
 TdmGenCOT *demoModule(TGalleryEnv &env, QObject *owner)
 {
     quietBoxes();
-    const QString folder = env.DemoFolder();
-    auto *db = new TCB4DataBaseMV(owner);
-    db->SetDatabaseName(QStringLiteral("dbgenCOT"));
-    db->SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + TDemoInstallation::CompanyDatabase(folder));
-    db->Open();
+    TInicializacion *context = env.DemoContext();
     TdmGenCOT *dm = platform::ui::TDataModule::Create<TdmGenCOT>();
     dm->setParent(owner);
-    // The connection goes after the module's datasets.
-    db->setParent(dm);
-    dm->PathFile = QDir(folder).filePath(QStringLiteral("system"));
-    // The demo company's masks, as the application context applies them.
-    const QString importe = QStringLiteral("#,##0.00;-#,##0.00");
-    TEdicion edicion(QStringLiteral("dd/mm/yyyy"), importe, importe, importe, importe, importe,
-                     QStringLiteral("#,##0.0000"), QString(), 99999999.99, 9999999999.99, 99999999.99, 9999999999.99,
-                     99999999.99, 9999.9999, 0);
-    edicion.AplicarMascaras2(dm);
+    dm->PathFile = context->SystemDir();
     return dm;
 }
 
@@ -88,9 +77,10 @@ TfrmMain *mainWindow(TGalleryEnv &env, int page, int level = -1)
     // The window is made after its module, as the start-up makes them.
     auto *holder = new QObject;
     TdmGenCOT *dm = demoModule(env, holder);
-    auto *w = new TfrmMain(nullptr, dm);
+    auto *w = TfrmMain::Create<TfrmMain>(nullptr, dm);
     holder->setParent(w);
     w->show();
+    QCoreApplication::processEvents();
     loadDocuments(dm);
     if (level >= 0) {
         fillResults(dm);

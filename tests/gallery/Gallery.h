@@ -17,6 +17,7 @@
 #include <functional>
 
 class QWidget;
+class TInicializacion;
 
 struct TGalleryEnv {
     QString OutputDir; // where the PNGs go
@@ -25,6 +26,12 @@ struct TGalleryEnv {
     // The demo installation (user "demo", company "DEMO"), built in the
     // scratch folder on first use; raises when it cannot be built.
     QString DemoFolder();
+    // The program's context logged on to the demo as its user, its company
+    // connection open, and set as the global Inicializacion; made on first
+    // use and kept to the end of the process (its destructor logs, and the
+    // log's per-thread data is gone by the time static objects go). Raises
+    // when the log-on fails.
+    TInicializacion *DemoContext();
 
 private:
     QString FDemoFolder;

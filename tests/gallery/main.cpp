@@ -4,6 +4,9 @@
 #include "Gallery.h"
 
 #include "cot/uDemoInstallation.h"
+#include "cot/uInicializacionsGENCOT.h"
+#include "foundation/uQvSysInfoStub.h"
+#include "platform/win/Installation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +21,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 std::map<QString, TGalleryFactory> &windows()
@@ -41,6 +45,28 @@ QString TGalleryEnv::DemoFolder()
         FDemoFolder = folder;
     }
     return FDemoFolder;
+}
+
+TInicializacion *TGalleryEnv::DemoContext()
+{
+    static TInicializacionVexa *context = nullptr;
+    if (!context) {
+        const QString folder = DemoFolder();
+        platform::win::Installation::setFileName(TDemoInstallation::InstallationFile(folder));
+        // No system-information service runs for the gallery.
+        TQvSysInfoStub::SetServiceStateProbe([](int &) { return false; });
+        auto *made = new TInicializacionVexa();
+        QString err;
+        if (!made->Logueo()->ActivateLogon(1, folder, TDemoInstallation::User, TDemoInstallation::Company,
+                                           TDemoInstallation::MenuId, err)) {
+            delete made;
+            throw std::runtime_error(err.toStdString());
+        }
+        context = made;
+        Inicializacion = context;
+        context->dbConnection();
+    }
+    return context;
 }
 
 bool AddGalleryWindow(const QString &AName, TGalleryFactory AFactory)
