@@ -5,7 +5,11 @@
 
 #include "udmGeneracionCOT.h"
 
+#include "app/UInitApplication.h"
 #include "app/uInicializacion.h"
+#include "app/uMirvaMessage.h"
+#include "app/MessageBoxFlags.h"
+#include "foundation/Exceptions.h"
 #include "app/uLogueoMV.h"
 #include "forms/UCWDialogs.h"
 #include "forms/UCWPrntDestDlgMv.h"
@@ -172,10 +176,16 @@ void TfrmMain::ExportarGrilla(TTipoExportacion Kind, QTableView *Grid)
     dialogo->FileName.clear();
     if (!dialogo->Execute(this))
         return;
-    switch (Kind) {
-    case expXML: ExportGridToXML(dialogo->FileName, *Grid); break;
-    case expTexto: ExportGridToText(dialogo->FileName, *Grid); break;
-    case expExcel: ExportGridToExcel(dialogo->FileName, *Grid); break;
+    try {
+        switch (Kind) {
+        case expXML: ExportGridToXML(dialogo->FileName, *Grid); break;
+        case expTexto: ExportGridToText(dialogo->FileName, *Grid); break;
+        case expExcel: ExportGridToExcel(dialogo->FileName, *Grid); break;
+        }
+    } catch (const Exception &e) {
+        // Nothing was left under that name; the user hears why.
+        TManagedLogFile::Write(ltError, QStringLiteral("TfrmMain.ExportarGrilla"), e);
+        MirvaMessageBoxWnd(this, e.message(), TInitApp::ApplicationTitle(), MB_OK | MB_ICONERROR, 0);
     }
 }
 

@@ -363,3 +363,24 @@ TEST_F(ListadosTest, TheSelectionGridGoesToExcel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListadosTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile)
+{
+    key = Qt::Key_X;
+    // Its folder is a file: nothing can be written below it.
+    const QString blocker = dir.file(QStringLiteral("bloqueo"));
+    testsupport::writeAll(blocker, QByteArray("x"));
+    exportFile = blocker + QStringLiteral("/listado.xml");
+    messages.Requests.clear();
+    w->actErroresdeenvio->trigger();
+    EXPECT_FALSE(QFile::exists(exportFile));
+    ASSERT_EQ(messages.Requests.size(), 1);
+    EXPECT_TRUE(messages.Requests.first().Text.startsWith(QStringLiteral("No se pudo escribir el archivo ")))
+        << messages.Requests.first().Text.toStdString();
+    // The level is shown again.
+    EXPECT_TRUE(w->cxGridAcept->isTabVisible(TfrmMain::NivelErroresEnvio));
+}
+
+} // namespace
