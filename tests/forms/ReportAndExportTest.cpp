@@ -197,6 +197,49 @@ TEST(PrintingSystemReport, SelectionShowsThePrintDialogUnlessAnInstalledPrinterI
     SetModalRunner({});
 }
 
+struct OptionCase {
+    const char *name;
+    bool fit;
+    bool title; // the report's own title turned on after the grid was assigned
+    bool wholeTexts;
+};
+
+class PrintingOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(PrintingOptions, FitToPageAndTheReportTitle)
+{
+    const OptionCase &c = GetParam();
+    testsupport::TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("ancho.pdf"));
+    PdfPrinters printers({QStringLiteral("Oficina")}, pdf);
+    // Twelve columns of long texts: wider than a landscape page.
+    QStandardItemModel model(2, 12);
+    for (int col = 0; col < 12; ++col) {
+        model.setHeaderData(col, Qt::Horizontal, QStringLiteral("Columna %1").arg(col));
+        for (int r = 0; r < 2; ++r)
+            model.setItem(r, col, new QStandardItem(QStringLiteral("texto-largo-de-la-columna-%1-fila-%2").arg(col).arg(r)));
+    }
+    QTableView view;
+    view.setModel(&model);
+    TPrintingSystemReportMV report(nullptr, QStringLiteral("DEMO"), QStringLiteral("Título del informe"),
+                                   QStringLiteral("Subtítulo"));
+    report.SetComponentToPrint(&view);
+    report.OrientationPortrait = false;
+    report.AjustaAPagina = c.fit;
+    report.IncludeTitle = c.title;
+    report.Execute(tdPrint);
+    const QString text = pdfText(pdf).simplified();
+    EXPECT_EQ(text.contains(QStringLiteral("texto-largo-de-la-columna-11-fila-1")), c.wholeTexts) << text.toStdString();
+    EXPECT_EQ(text.contains(QStringLiteral("Título del informe")), c.title);
+    EXPECT_EQ(text.contains(QStringLiteral("Subtítulo")), !c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PrintingOptions,
+                         ::testing::Values(OptionCase{"normal_scale_cuts_texts", false, false, false},
+                                           OptionCase{"fit_to_page_keeps_texts", true, false, true},
+                                           OptionCase{"report_title", true, true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // ---- exports ----
 
 TEST(GridExport, ExcelHasTheVisibleColumnsCaptionsAndTypedCells)
