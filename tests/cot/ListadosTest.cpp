@@ -11,6 +11,11 @@
 #include "platform/db/DataSetModel.h"
 
 #include "app/ModalRunner.h"
+#include "cot/uInicializacionsGENCOT.h"
+#include "foundation/UQvTextHelpers.h"
+#include "platform/win/Installation.h"
+#include "support/ContextDoubles.h"
+#include "support/FakeLogOn.h"
 #include "foundation/uQvSysInfoStub.h"
 #include "platform/text/Cp1252.h"
 
@@ -381,6 +386,90 @@ TEST_F(ListadosTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile)
         << messages.Requests.first().Text.toStdString();
     // The level is shown again.
     EXPECT_TRUE(w->cxGridAcept->isTabVisible(TfrmMain::NivelErroresEnvio));
+}
+
+} // namespace
+
+namespace {
+
+// Logged on as the program is: the report's header is the active company's
+// name and its job name the suite's system name followed by the title.
+TEST(ListadosLogueado, TheHeaderIsTheActiveCompany)
+{
+    using platform::win::Installation;
+    testsupport::TempDir dir;
+    platform::win::InstallationContents contents;
+    contents.values = {{QStringLiteral("Number"), QStringLiteral("1")}, {QStringLiteral("Legislation"), QStringLiteral("ARG")}};
+    const QString installation = dir.file(QStringLiteral("installation.ini"));
+    ASSERT_TRUE(Installation::create(installation, contents));
+    Installation::setFileName(installation);
+    const QString companyDb = dir.file(QStringLiteral("empresa.db"));
+    TDemoInstallation::CreateCompanyDatabase(companyDb, QStringLiteral("http://127.0.0.1:9/upload"));
+    const QString sistema = dir.file(QStringLiteral("sistema"));
+    QDir().mkpath(sistema);
+    for (const char *name : {"TransformationCOT.xtr", "TransformationError.xtr"})
+        QFile::copy(QStringLiteral(GENCOT_TEST_SOURCE_DIR "/resources/") + QString::fromLatin1(name),
+                    QDir(sistema).filePath(QString::fromLatin1(name)));
+    auto server = std::make_shared<testsupport::FakeLogOn>();
+    server->user = std::make_shared<testsupport::FakeUser>(QStringLiteral("ANA"), QStringLiteral("U1"));
+    server->company = std::make_shared<testsupport::FakeCompany>(
+        QStringLiteral("Transportes del Oeste S.R.L."), QStringLiteral("E1"), QStringLiteral("E1"),
+        RsaEncryptHexText(QStringLiteral("Provider=SQLite;Data Source=") + companyDb));
+    server->systemDir = sistema;
+    server->countryCode = QStringLiteral("AR");
+    server->systemType = QStringLiteral("MIRVA");
+    TLogueoMv::SetCoLogOnFactory([server] { return server; });
+    TQvSysInfoStub::SetServiceStateProbe([](int &) { return false; });
+    TRecordingMessageBox boxes;
+    const QString pdf = dir.file(QStringLiteral("listado.pdf"));
+    QString jobName;
+    SetPrintersSource({[] { return QStringList{QStringLiteral("Oficina")}; }, [] { return QStringLiteral("Oficina"); },
+                       [&](QPrinter &p, const QString &) {
+                           p.setOutputFormat(QPrinter::PdfFormat);
+                           p.setOutputFileName(pdf);
+                       }});
+    SetModalRunner([](QDialog &d) {
+        if (auto *f = dynamic_cast<TFrmDestinosExportacion *>(&d)) {
+            f->show();
+            QTest::keyClick(f->Menu()->ListView()->ScrollBox(), Qt::Key_I);
+            return f->result();
+        }
+        return int(QDialog::Rejected);
+    });
+    {
+        auto context = std::make_unique<TInicializacionVexa>(std::make_shared<testsupport::QuietHost>());
+        TInicializacion *previous = Inicializacion;
+        Inicializacion = context.get();
+        QString err;
+        ASSERT_TRUE(context->Logueo()->ActivateLogon(1, dir.path(), QStringLiteral("ana"), QStringLiteral("E1"),
+                                                     QStringLiteral("100"), err))
+            << err.toStdString();
+        context->dbConnection();
+        {
+            std::unique_ptr<TdmGenCOT> dm(platform::ui::TDataModule::Create<TdmGenCOT>());
+            dm->PathFile = sistema;
+            fila(dm->cmdAceptados, {{"T_Comp", DbValue(QStringLiteral("FAC"))},
+                                    {"N_Comp", DbValue(QStringLiteral("A000100000101"))},
+                                    {"NComp_Rent", DbValue(104857361.0)},
+                                    {"Cod_Integ", DbValue(QStringLiteral("9c4e"))}});
+            TfrmMain w(nullptr, dm.get());
+            w.show();
+            w.ActualizarAcciones();
+            w.actCompAceptados->trigger();
+            jobName = w.PSReportMV()->PrintTitle;
+        }
+        Inicializacion = previous;
+    }
+    SetModalRunner({});
+    SetPrintersSource({});
+    TQvSysInfoStub::SetServiceStateProbe({});
+    TLogueoMv::SetCoLogOnFactory({});
+    Installation::setFileName(QString());
+
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Transportes del Oeste S.R.L."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Nro. comp. de Rentas : 104857361 - Cód. de integridad: 9c4e")));
+    EXPECT_EQ(jobName, QStringLiteral("MirvaGeneración Archivo de Transporte de Bienes - Rentas Bs.As."));
 }
 
 } // namespace
