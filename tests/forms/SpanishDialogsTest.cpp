@@ -119,4 +119,20 @@ TEST(SpanishDialogs, PrintDialogReadsInSpanish)
                                  QStringLiteral("&Organizar"), QStringLiteral("P&ropiedades")}));
 }
 
+TEST(SpanishDialogs, APrintDialogAlreadyReadingAceptarIsLeftAsItIs)
+{
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QPrintDialog dialog(&printer);
+    dialog.setWindowTitle(QStringLiteral("Impresión"));
+    auto *box = dialog.findChild<QDialogButtonBox *>();
+    ASSERT_NE(box, nullptr);
+    box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("aceptar"));
+    const int width = dialog.width();
+    TPrintDialogMv::DoShow(dialog);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Impresión"));
+    EXPECT_EQ(dialog.width(), width);
+    EXPECT_NE(dialog.findChild<QGroupBox *>(QStringLiteral("groupBox"))->title(), QStringLiteral("Copias"));
+}
+
 } // namespace
