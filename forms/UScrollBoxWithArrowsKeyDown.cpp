@@ -25,6 +25,11 @@ void TScrollBoxWithArrowsKeyDown::keyPressEvent(QKeyEvent *e)
         QScrollArea::keyPressEvent(e);
         return;
     }
+    // Esc belongs to the dialog around the box (its Cancel button).
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->ignore();
+        return;
+    }
     int key = e->key();
     OnKeyDown(key, e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     e->accept();

@@ -28,5 +28,6 @@ protected:
     void wheelEvent(QWheelEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
-    bool focusNextPrevChild(bool) override { return QWidget::focusNextPrevChild(true); }
+    // Tab and Shift+Tab leave the box like any other control.
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };

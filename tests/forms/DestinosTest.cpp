@@ -207,8 +207,15 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"click_excel",
                    [](TFrmDestinosExportacion &f) { QTest::mouseClick(f.Menu()->ListView()->Item(4), Qt::LeftButton); },
                    true, deMsExcel, pmExcel},
-        ChoiceCase{"escape", [](TFrmDestinosExportacion &f) { QTest::keyClick(&f, Qt::Key_Escape); }, false, deNone,
-                   pmScreen},
+        ChoiceCase{"escape_on_the_list", [](TFrmDestinosExportacion &f) { QTest::keyClick(listOf(f), Qt::Key_Escape); },
+                   false, deNone, pmScreen},
+        ChoiceCase{"tab_to_cancel_and_space",
+                   [](TFrmDestinosExportacion &f) {
+                       QTest::keyClick(listOf(f), Qt::Key_Tab);
+                       EXPECT_EQ(QApplication::focusWidget(), f.btnCancelar);
+                       QTest::keyClick(f.btnCancelar, Qt::Key_Space);
+                   },
+                   false, deNone, pmScreen},
         ChoiceCase{"cancel_button",
                    [](TFrmDestinosExportacion &f) { QTest::mouseClick(f.btnCancelar, Qt::LeftButton); }, false, deNone,
                    pmScreen}),
