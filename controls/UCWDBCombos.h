@@ -1,7 +1,23 @@
 #pragma once
-// The data-aware lookup combo: an edit with a drop-down button that shows one
-// row of a list dataset, chosen by key, and writes the key into a field of
-// another dataset. Binding it (the carrier list, for instance):
+// The data-aware combos: TDBComboBoxMv (display texts and stored values for
+// one field) and TDBLookupComboBoxMv (a row of a list dataset chosen by key).
+//
+// The data-aware combo:
+//
+//     auto *cbo = new TDBComboBoxMv(parent);
+//     cbo->SetItems({QStringLiteral("Norte"), QStringLiteral("Sur")});   // what the user sees
+//     cbo->SetValues({QStringLiteral("N"), QStringLiteral("S")});        // what the field stores (optional)
+//     cbo->SetDataSource(dsTrip);                                         // a TDataSource
+//     cbo->SetDataField(QStringLiteral("ZONA"));
+//
+// Typing searches the items; Enter or Tab accept (AllowUserItems keeps a text
+// of the user's, AllowBlankText a blank one), Esc shows the field again. The
+// field is written when the record is posted or the combo is left; an empty
+// value writes null.
+//
+// The lookup combo: an edit with a drop-down button that shows one row of a
+// list dataset, chosen by key, and writes the key into a field of another
+// dataset. Binding it (the carrier list, for instance):
 //
 //     auto *cbo = new TDBLookupComboBoxMv(parent);
 //     cbo->setObjectName(QStringLiteral("DBLookupTransporte"));
@@ -23,6 +39,7 @@
 // read empty). The control issues no SQL of its own. Errors it raises (a
 // missing list field...) reach the application's exception handler.
 // Main thread only.
+#include "UCWCombo.h"
 #include "uQvEditButton.h"
 
 #include "platform/db/DataSet.h"
@@ -261,4 +278,58 @@ private:
     bool FMouseInControl = false;
     bool FClosing = false;
     TDropdownPosition FDropDownPosition = dpDown;
+};
+
+class TDBComboBoxMv : public TComboBoxMv
+{
+    Q_OBJECT
+    Q_PROPERTY(bool readOnly READ ReadOnly WRITE SetReadOnly)
+public:
+    explicit TDBComboBoxMv(QWidget *parent = nullptr);
+    ~TDBComboBoxMv() override;
+
+    platform::db::TDataSource *DataSource() const { return FDataLink->DataSource(); }
+    void SetDataSource(platform::db::TDataSource *Value);
+    QString DataField() const { return FDataLink->FieldName(); }
+    void SetDataField(const QString &Value);
+    platform::db::TField *Field() const { return FDataLink->Field(); }
+    bool ReadOnly() const { return FDataLink->ReadOnly; }
+    void SetReadOnly(bool Value);
+    QStringList Items() const;
+    void SetItems(const QStringList &Value);
+    QStringList Values() const { return FValues; }
+    void SetValues(const QStringList &Value);
+    QString Value() const { return FValue; }
+    void SetValue(const QString &Value);
+    // The stored value of item i: its entry in Values when not empty, else its text.
+    QString StoredValue(int Index) const;
+
+    void DataChange();
+    void UpdateData();
+
+    std::function<void(TDBComboBoxMv *, QChar Key)> OnKeyPress;
+
+protected:
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void EditSearch(int Key) override;
+    void Accept() override;
+    void Click() override;
+    void Change() override;
+    void EditUpdated(const QString &Text) override;
+
+public:
+    void showPopup() override;
+    void hidePopup() override;
+
+private:
+    void EditingChange();
+    bool Active() const { return FDataLink->DataSource() != nullptr; }
+    bool FieldReadOnly() const { return Field() && !Field()->CanModify(); }
+
+    platform::db::TFieldDataLink *FDataLink;
+    QString FValue;
+    QStringList FValues;
+    QString OldText;
 };

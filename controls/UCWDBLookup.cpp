@@ -513,7 +513,8 @@ TDBLookupComboBoxMv::TDBLookupComboBoxMv(QWidget *parent) : TDBLookupControlMV(p
     TQvStyler::RegisterControlClass<TQvControlStylerDBLookupControlMV>(QStringLiteral("TDBLookupComboBoxMv"));
     FDataList = CreatePopupList();
     FDataList->hide();
-    FButtonWidth = QvEditButton::ButtonWidth(this);
+    // As wide as a combo box's arrow, so the two kinds of combo look alike side by side.
+    FButtonWidth = std::max(QvEditButton::ButtonWidth(this), 18);
     setMouseTracking(true);
     resize(145, height());
     ApplyHeight();

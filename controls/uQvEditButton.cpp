@@ -1,6 +1,7 @@
 #include "uQvEditButton.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -71,3 +72,25 @@ void Beep()
 }
 
 } // namespace QvEditButton
+
+int QvEditButton::CharCodeOf(const QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    default: break;
+    }
+    if (e->matches(QKeySequence::Paste))
+        return 22;
+    if (e->matches(QKeySequence::Cut))
+        return 24;
+    if (e->matches(QKeySequence::Copy))
+        return 3;
+    const QString t = e->text();
+    if (t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.at(0).unicode() >= 32)
+        return t.at(0).unicode();
+    return 0;
+}

@@ -5,6 +5,7 @@
 // the short beep, the link style. Main thread only.
 #include <QRect>
 
+class QKeyEvent;
 class QPainter;
 class QWidget;
 
@@ -25,5 +26,9 @@ void PaintEllipsis(QPainter &APainter, const QRect &ARect, bool APressed);
 void PaintDropDown(QPainter &APainter, const QWidget *AControl, const QRect &ARect, bool APressed, bool AEnabled);
 // The short system beep of a refused key.
 void Beep();
+// A key press as the character messages number it: 8 Backspace, 9 Tab,
+// 13 Enter, 27 Esc, 22 paste, 24 cut, 3 copy, else the typed character;
+// 0 for keys that type nothing.
+int CharCodeOf(const QKeyEvent *e);
 
 } // namespace QvEditButton

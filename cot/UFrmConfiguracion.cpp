@@ -3,6 +3,7 @@
 #include "udmGeneracionCOT.h"
 
 #include "app/uMirvaMessage.h"
+#include "controls/UCWMaskEdit.h"
 #include "foundation/Exceptions.h"
 #include "foundation/uRadRepositoryImages.h"
 #include "platform/ui/ApplicationShell.h"
@@ -85,9 +86,10 @@ TfrmConfiguracion::TfrmConfiguracion(QWidget *AOwner, TdmGenCOT *Modulo)
     cxTabSheet1->setObjectName(QStringLiteral("cxTabSheet1"));
     auto *rentas = new QVBoxLayout(cxTabSheet1);
     auto *cuenta = new QFormLayout;
-    txtUsuario = edit(cxTabSheet1, "txtUsuario");
+    txtUsuario = new TMaskEditMv(cxTabSheet1);
+    txtUsuario->setObjectName(QStringLiteral("txtUsuario"));
     // Eleven digits, as the agency's user (a CUIT) is written.
-    txtUsuario->setInputMask(QStringLiteral("00000000000;_"));
+    txtUsuario->SetEditMask(QStringLiteral("99999999999"));
     txtContrasena = edit(cxTabSheet1, "txtContrasena");
     txtContrasena->setMaxLength(20);
     txtContrasena->setEchoMode(QLineEdit::Password);
@@ -180,7 +182,7 @@ void TfrmConfiguracion::CargarConfiguracion()
     if (!FModulo)
         return;
     FModulo->CargarGva123();
-    txtUsuario->setText(QString::number(FModulo->Usuario_Rentas));
+    txtUsuario->SetText(QString::number(FModulo->Usuario_Rentas));
     txtContrasena->setText(FModulo->Pass_Rentas());
     txtURL->setText(FModulo->http);
     txtPuerto->setText(QString::number(FModulo->ProxyPuerto));
@@ -219,15 +221,16 @@ void TfrmConfiguracion::actAceptarExecute()
 {
     const struct
     {
-        QLineEdit *campo;
+        QWidget *campo;
+        QString valor;
         const char *mensaje;
     } obligatorios[] = {
-        {txtUsuario, "El campo Usuario es obligatorio."},
-        {txtContrasena, "El campo Contraseña es obligatorio."},
-        {txtURL, "El campo URL es obligatorio."},
+        {txtUsuario, txtUsuario->Text(), "El campo Usuario es obligatorio."},
+        {txtContrasena, txtContrasena->text(), "El campo Contraseña es obligatorio."},
+        {txtURL, txtURL->text(), "El campo URL es obligatorio."},
     };
     for (const auto &o : obligatorios) {
-        if (o.campo->text().trimmed().isEmpty()) {
+        if (o.valor.trimmed().isEmpty()) {
             MirvaMessageBoxWnd(this, QString::fromUtf8(o.mensaje), windowTitle(), MB_OK | MB_ICONWARNING, 0);
             o.campo->setFocus();
             return;
@@ -237,7 +240,7 @@ void TfrmConfiguracion::actAceptarExecute()
         return;
     // Both numbers are read before anything is changed, so a value that is
     // no number leaves the module's settings as they were.
-    const qint64 usuario = entero(txtUsuario->text());
+    const qint64 usuario = entero(txtUsuario->Text());
     const bool proxy = cxRadioButton2->isChecked();
     const int puerto = proxy ? int(entero(txtPuerto->text())) : 0;
 

@@ -16,6 +16,7 @@ class QTabWidget;
 class QToolBar;
 class TdmGenCOT;
 class TImageList;
+class TMaskEditMv;
 
 class TfrmConfiguracion : public QDialog
 {
@@ -29,7 +30,8 @@ public:
     QAction *actAceptar, *actCerrar;
     QTabWidget *cxPageControl1;
     QWidget *cxTabSheet1, *cxTabSheet2;
-    QLineEdit *txtUsuario, *txtContrasena, *txtURL;
+    TMaskEditMv *txtUsuario;
+    QLineEdit *txtContrasena, *txtURL;
     QGroupBox *cxGroupBox1;
     QRadioButton *cxRadioButton1, *cxRadioButton2;
     QLineEdit *txtPuerto, *txtServidor, *txtUsuarioProxy, *txtContrasenaProxy;

@@ -8,6 +8,8 @@
 #include "app/UInitApplication.h"
 #include "app/uInicializacion.h"
 #include "app/uMirvaMessage.h"
+#include "controls/UCWDBCombos.h"
+#include "controls/UCWMaskEdit.h"
 #include "controls/UGridDelegates.h"
 #include "foundation/Exceptions.h"
 #include "foundation/QvShareThreadedSplash.h"
@@ -272,18 +274,16 @@ void TfrmMain::CrearPaginaDatos()
     auto *transporte = new QGridLayout(cxGroupBox4);
     txtPatente = edit(cxGroupBox4, "txtPatente", 7);
     txtAcoplado = edit(cxGroupBox4, "txtAcoplado", 7);
-    DBLookupTransporte = named(new QComboBox(cxGroupBox4), "DBLookupTransporte");
-    DBLookupTransporte->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    DBLookupTransporte = named(new TDBLookupComboBoxMv(cxGroupBox4), "DBLookupTransporte");
     DBLookupTransporte->setMinimumWidth(220);
-    txtCUIT = edit(cxGroupBox4, "txtCUIT");
-    txtCUIT->setInputMask(QStringLiteral("00000000000;_"));
+    txtCUIT = named(new TMaskEditMv(cxGroupBox4), "txtCUIT");
+    txtCUIT->SetEditMask(QStringLiteral("99999999999"));
     txtFechaSalida = named(new QDateEdit(cxGroupBox4), "txtFechaSalida");
     txtFechaSalida->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     txtFechaSalida->setCalendarPopup(true);
-    txtHoraSalida = edit(cxGroupBox4, "txtHoraSalida");
-    // Hours may be one digit; minutes always two.
-    txtHoraSalida->setInputMask(QStringLiteral("09:99;_"));
-    txtHoraSalida->setText(QStringLiteral("00:00"));
+    txtHoraSalida = named(new TMaskEditMv(cxGroupBox4), "txtHoraSalida");
+    txtHoraSalida->SetEditMask(QStringLiteral("!90:00;1;_"));
+    txtHoraSalida->SetText(QStringLiteral("00:00"));
     lblTransporte = label(cxGroupBox4, "lblTransporte", QStringLiteral("Transportista: "), DBLookupTransporte);
     lblCUIT = label(cxGroupBox4, "lblCUIT", QStringLiteral("CUIT Transportista: "), txtCUIT);
     transporte->addWidget(label(cxGroupBox4, "lblPatente", QStringLiteral("Patente Transporte: "), txtPatente), 0, 0);
@@ -340,6 +340,15 @@ void TfrmMain::CrearPaginaSeleccion()
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("Destino")), DelegadoDestino);
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("Detalle")), detalle);
     };
+    // A value given in a cell is posted at once: the row never waits in an edit.
+    for (QAbstractItemDelegate *d : std::initializer_list<QAbstractItemDelegate *>{importe, kilos, domicilio})
+        connect(d, &QAbstractItemDelegate::closeEditor, this, [this] {
+            ApplicationShell::Guard(this, [this] {
+                TDataSet *t = FModulo ? FModulo->cmdSeleccionComprobantes : nullptr;
+                if (t && (t->State() == dsEdit || t->State() == dsInsert))
+                    t->Post();
+            });
+        });
     // Columns exist while the table is open; each reset places the editors again.
     connect(ModeloSeleccion, &QAbstractItemModel::modelReset, this, asignar);
     asignar();
@@ -353,14 +362,13 @@ void TfrmMain::CrearPaginaSeleccion()
     pagina->addWidget(cxGridDBTableView2, 1);
 
     auto *carga = new QHBoxLayout;
-    DBLookupTipoComp = named(new QComboBox(cxTabSheet3), "DBLookupTipoComp");
-    DBLookupTipoComp->setEditable(true);
-    DBLookupTipoComp->setInsertPolicy(QComboBox::NoInsert);
-    DBLookupTipoComp->lineEdit()->setMaxLength(3);
-    DBLookupTipoComp->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    txtNroComp = edit(cxTabSheet3, "txtNroComp");
+    DBLookupTipoComp = named(new TDBLookupComboBoxMv(cxTabSheet3), "DBLookupTipoComp");
+    DBLookupTipoComp->setMaxLength(3);
+    DBLookupTipoComp->setFixedWidth(70);
+    txtNroComp = named(new TMaskEditMv(cxTabSheet3), "txtNroComp");
     // A letter, then point of sale and number; the dash is not part of the value.
-    txtNroComp->setInputMask(QStringLiteral("a9999-99999999;_"));
+    txtNroComp->SetEditMask(QStringLiteral("l0000-00000000;0;_"));
+    txtNroComp->setFixedWidth(140);
     txtNroComp->installEventFilter(this);
     cxButton2 = named(new QPushButton(cxTabSheet3), "cxButton2");
     carga->addWidget(label(cxTabSheet3, "lblTipoComp", QStringLiteral("Tipo Comprobante: "), DBLookupTipoComp));
@@ -575,7 +583,7 @@ void TfrmMain::FormShow()
         dm->PathFile = sistema;
     const QDateTime ahora = platform::win::SystemClock::now();
     txtFechaSalida->setDate(ahora.date());
-    txtHoraSalida->setText(ahora.time().toString(QStringLiteral("hh:mm")));
+    txtHoraSalida->SetText(ahora.time().toString(QStringLiteral("hh:mm")));
     EnfocarControl(txtRazonSocial);
 
     AplicarModuloX();
@@ -601,45 +609,29 @@ void TfrmMain::ConfigurarLookups()
 {
     if (!FModulo)
         return;
-    // A drop-down of several columns over a list dataset; the key travels in
-    // the first column's user data.
-    auto configurar = [](QComboBox *combo, TDataSet *lista, const QStringList &campos, const QStringList &titulos,
-                         int mostrado) {
-        auto *modelo = new QStandardItemModel(0, int(campos.size()), combo);
-        modelo->setHorizontalHeaderLabels(titulos);
-        if (lista && lista->Active()) {
-            for (int r = 0; r < int(lista->VisibleRows().size()); ++r) {
-                QList<QStandardItem *> fila;
-                for (const QString &c : campos) {
-                    TField *f = lista->FindField(c);
-                    fila << new QStandardItem(f ? lista->FieldTextAt(r, f).trimmed() : QString());
-                }
-                fila[0]->setData(fila[0]->text(), Qt::UserRole);
-                modelo->appendRow(fila);
-            }
-        }
-        auto *vista = new QTableView(combo);
-        vista->setObjectName(combo->objectName() + QStringLiteral("Lista"));
-        vista->setSelectionBehavior(QAbstractItemView::SelectRows);
-        vista->verticalHeader()->hide();
-        vista->setShowGrid(false);
-        combo->setModel(modelo);
-        combo->setView(vista);
-        combo->setModelColumn(mostrado);
-        vista->resizeColumnsToContents();
-        int ancho = 0;
-        for (int c = 0; c < modelo->columnCount(); ++c)
-            ancho += vista->columnWidth(c);
-        vista->setMinimumWidth(ancho + 24);
-        combo->setCurrentIndex(-1);
+    auto titular = [](TDataSet *lista, const QStringList &campos, const QStringList &titulos) {
+        for (int i = 0; i < campos.size(); ++i)
+            if (TField *f = lista->FindField(campos[i]))
+                f->DisplayLabel = titulos[i];
     };
-    configurar(DBLookupTransporte, FModulo->adsTransporte,
-               {QStringLiteral("COD_TRANSP"), QStringLiteral("NOMBRE_TRA"), QStringLiteral("CUIT_TRANS")},
-               {QStringLiteral("Código"), QStringLiteral("Nombre"), QStringLiteral("CUIT")}, 1);
-    configurar(DBLookupTipoComp, FModulo->adsTipoComp, {QStringLiteral("IDENT_COMP"), QStringLiteral("DESCRIPCIO")},
-               {QStringLiteral("Código"), QStringLiteral("Descripción")}, 0);
-    DBLookupTipoComp->setCurrentIndex(-1);
-    DBLookupTipoComp->setEditText(QString());
+    titular(FModulo->adsTransporte, {QStringLiteral("COD_TRANSP"), QStringLiteral("NOMBRE_TRA"), QStringLiteral("CUIT_TRANS")},
+            {QStringLiteral("Código"), QStringLiteral("Nombre"), QStringLiteral("CUIT")});
+    titular(FModulo->adsTipoComp, {QStringLiteral("IDENT_COMP"), QStringLiteral("DESCRIPCIO")},
+            {QStringLiteral("Código"), QStringLiteral("Descripción")});
+    DBLookupTransporte->SetListSource(FModulo->dsTransporte);
+    DBLookupTransporte->SetKeyField(QStringLiteral("COD_TRANSP"));
+    DBLookupTransporte->SetListField(QStringLiteral("COD_TRANSP;NOMBRE_TRA;CUIT_TRANS"));
+    DBLookupTransporte->SetListFieldIndex(1);
+    DBLookupTransporte->SetListFieldDisplayIndex(1);
+    DBLookupTipoComp->SetListSource(FModulo->dsTipoComp);
+    DBLookupTipoComp->SetKeyField(QStringLiteral("IDENT_COMP"));
+    DBLookupTipoComp->SetListField(QStringLiteral("IDENT_COMP;DESCRIPCIO"));
+    DBLookupTipoComp->SetListFieldIndex(0);
+    // Both lists as wide as what they show.
+    DBLookupTransporte->SetDropDownWidth(0);
+    DBLookupTipoComp->SetDropDownWidth(0);
+    DBLookupTransporte->SetKeyValue(DbValue::null());
+    DBLookupTipoComp->SetKeyValue(DbValue::null());
 }
 
 void TfrmMain::CargarDatosOrigen()
@@ -724,7 +716,7 @@ void TfrmMain::actEnviarExcelUpdate(QAction *Action)
 
 bool TfrmMain::HoraValida() const
 {
-    const QStringList partes = txtHoraSalida->text().split(u':');
+    const QStringList partes = txtHoraSalida->Text().split(u':');
     if (partes.size() != 2)
         return false;
     bool okH = false, okM = false;
@@ -748,7 +740,7 @@ void TfrmMain::PasarDatosAlDataModule()
     dm->Nro_Planta = entero(txtPlanta->text());
     dm->Nro_Puerta = entero(txtPuerta->text());
     dm->Fecha_Salida = QDateTime(txtFechaSalida->date(), QTime(0, 0));
-    dm->SetHora_Salida(txtHoraSalida->text());
+    dm->SetHora_Salida(txtHoraSalida->Text());
     dm->SetPatente_T(txtPatente->text());
     dm->SetPatente_A(txtAcoplado->text());
     const QString recorrido = cmbRecorrido->currentText();
@@ -757,12 +749,10 @@ void TfrmMain::PasarDatosAlDataModule()
     dm->SetR_Ruta(txtRecorridoRuta->text());
     dm->SetR_Calle(txtRecorridoCalle->text());
     if (Inicializacion && Inicializacion->ExisteSistema(u'X'))
-        dm->Transporte = txtCUIT->text();
+        dm->Transporte = txtCUIT->Text();
     else {
-        const int i = DBLookupTransporte->currentIndex();
-        dm->Transporte = i < 0 ? QString() : DBLookupTransporte->itemData(i, Qt::UserRole).toString();
-        if (i >= 0 && dm->Transporte.isEmpty())
-            dm->Transporte = DBLookupTransporte->model()->index(i, 0).data().toString();
+        const DbValue clave = DBLookupTransporte->KeyValue();
+        dm->Transporte = clave.isEmptyOrNull() ? QString() : clave.toString();
     }
 }
 
@@ -807,9 +797,9 @@ void TfrmMain::ActAceptarExecute()
         const int resultados = cxPageControl1->indexOf(cxTabSheet2);
         cxPageControl1->setTabEnabled(resultados, true);
         cxPageControl1->setCurrentIndex(resultados);
-        DBLookupTipoComp->setCurrentIndex(-1);
-        DBLookupTipoComp->setEditText(QString());
-        txtNroComp->clear();
+        DBLookupTipoComp->SetKeyValue(DbValue::null());
+        DBLookupTipoComp->setText(QString());
+        txtNroComp->SetText(QString());
         const bool erroresEnvio = dm->cmdTBError->Active() && !dm->cmdTBError->IsEmpty();
         MostrarNivel(NivelErroresEnvio, erroresEnvio);
         // The documents stay in the grid unless every one the agency accepted is recorded.
@@ -949,18 +939,23 @@ void TfrmMain::txtNroCompExit()
 void TfrmMain::txtNroCompKeyPress(QKeyEvent *Key, bool &Handled)
 {
     if (Key->key() == Qt::Key_Space) {
-        txtNroComp->setText(QStringLiteral(" "));
+        txtNroComp->SetText(QStringLiteral(" "));
         Handled = true;
         return;
     }
     if (Key->key() != Qt::Key_Return && Key->key() != Qt::Key_Enter)
         return;
     Handled = true;
-    const QString tipo = DBLookupTipoComp->currentText().trimmed();
-    const QString numero = txtNroComp->text().remove(u'-').trimmed();
+    // The type the list found for what was typed; what was typed when it found none.
+    const DbValue clave = DBLookupTipoComp->KeyValue();
+    const QString tipo = (clave.isEmptyOrNull() ? DBLookupTipoComp->text() : clave.toString()).trimmed();
+    const QString numero = txtNroComp->Text().trimmed();
     if (numero.isEmpty() || tipo.isEmpty())
         return;
-    if (!txtNroComp->hasAcceptableInput()) {
+    // A number the mask does not take is refused before any search.
+    try {
+        txtNroComp->ValidateEdit();
+    } catch (const EDBEditError &) {
         mensaje(this, QStringLiteral("Nro. de comprobante inválido"), MB_OK | MB_ICONERROR);
         if (Inicializacion)
             Inicializacion->EnterPorTab = false;
@@ -973,7 +968,7 @@ void TfrmMain::txtNroCompKeyPress(QKeyEvent *Key, bool &Handled)
     cxGridDBTableView2->setUpdatesEnabled(false);
     try {
         dm->Tipo_Carga = 1;
-        cargado = dm->CargarManualEnGrilla(DBLookupTipoComp->currentText(), numero);
+        cargado = dm->CargarManualEnGrilla(tipo, txtNroComp->Text());
     } catch (...) {
         cxGridDBTableView2->setUpdatesEnabled(true);
         throw;
@@ -981,9 +976,9 @@ void TfrmMain::txtNroCompKeyPress(QKeyEvent *Key, bool &Handled)
     cxGridDBTableView2->setUpdatesEnabled(true);
     if (cargado) {
         DBLookupTipoComp->setFocus();
-        DBLookupTipoComp->setCurrentIndex(-1);
-        DBLookupTipoComp->setEditText(QString());
-        txtNroComp->clear();
+        DBLookupTipoComp->SetKeyValue(DbValue::null());
+        DBLookupTipoComp->setText(QString());
+        txtNroComp->SetText(QString());
     }
     ActualizarAcciones();
 }

@@ -25,6 +25,8 @@ class QTabWidget;
 class QTableView;
 class QToolBar;
 class TFixedListDelegate;
+class TDBLookupComboBoxMv;
+class TMaskEditMv;
 class TImageList;
 class TPrntDestDlgMv;
 class TSaveDialogMv;
@@ -54,16 +56,16 @@ public:
     QRadioButton *cxRadioButton4, *cxRadioButton5;
     QLineEdit *txtPatente, *txtAcoplado;
     QLabel *lblTransporte, *lblCUIT;
-    QComboBox *DBLookupTransporte;
-    QLineEdit *txtCUIT;
+    TDBLookupComboBoxMv *DBLookupTransporte;
+    TMaskEditMv *txtCUIT;
     QDateEdit *txtFechaSalida;
-    QLineEdit *txtHoraSalida;
+    TMaskEditMv *txtHoraSalida;
     // ---- page "Selección de comprobantes" ----
     QTableView *cxGridDBTableView2;
     platform::db::TDataSetModel *ModeloSeleccion;
     TFixedListDelegate *DelegadoDestino;
-    QComboBox *DBLookupTipoComp;
-    QLineEdit *txtNroComp;
+    TDBLookupComboBoxMv *DBLookupTipoComp;
+    TMaskEditMv *txtNroComp;
     QPushButton *cxButton2;
     // ---- page "Resultados" ----
     QTabWidget *cxGridAcept;

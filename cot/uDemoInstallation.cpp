@@ -159,6 +159,15 @@ void TDemoInstallation::CreateCompanyDatabase(const QString &file, const QString
     };
     for (const char *sql : statements)
         db.Execute(QString::fromUtf8(sql));
+    // The main window's keys, as the suite installs them for the program.
+    db.Execute(QStringLiteral(
+        "INSERT INTO TRA71 (ID_TRA71, ACCION, FORM, ORDEN, TECLAS, TECLAS_DEF) VALUES "
+        "(1, 'ActAceptar', 'ACCION;FORM_TfrmMain', 1, 'F10', 'F10'), "
+        "(2, 'actSalir', 'ACCION;FORM_TfrmMain', 2, 'Esc', 'Esc'), "
+        "(3, 'actBorrar', 'ACCION;FORM_TfrmMain', 3, 'F2', 'F2'), "
+        "(4, 'actLimpiarGrilla', 'ACCION;FORM_TfrmMain', 4, 'Ctrl+L', 'Ctrl+L'), "
+        "(5, 'actEnviarExcel', 'ACCION;FORM_TfrmMain', 5, 'Ctrl+E', 'Ctrl+E'), "
+        "(6, 'ActConfigConsulta', 'ACCION;FORM_TfrmMain', 6, 'F6', 'F6')"));
     db.Execute(QStringLiteral("INSERT INTO GVA123 (AUT_BASICA, FILLER, PROXY_CONT, PORT_HTTP, PORT_PROXY, SERVIDOR, URL, "
                               "USER_CONT, USER_PROXY, USER_RENTA) VALUES (0, '30712345671', '', 0, 0, '', ?, "
                               "'clave123', '', 0)"),

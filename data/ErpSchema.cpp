@@ -146,7 +146,9 @@ const QList<ErpTable> &ErpSchema::Tables()
         // Report and document format definitions, by name.
         {QStringLiteral("Typs"), {col("Nombre_Typ", "varchar(30)"), col("Memo_Typ", "text")}, QString()},
         // Orders the ERP offers in its lists.
-        {QStringLiteral("ORDEN"), {col("DESCRIPCIO", "varchar(30)")}, QString()},
+        {QStringLiteral("ORDEN"),
+         {col("ARCHIVO", "varchar(20)"), col("CAMPO", "varchar(30)"), col("DESCRIPCIO", "varchar(30)")},
+         QString()},
         // Stock movements (dispatch notes): the COT link and totals are written back.
         {QStringLiteral("STA14"),
          {col("T_COMP", "varchar(3)"), col("N_COMP", "varchar(14)"), col("TCOMP_IN_S", "varchar(2)"),

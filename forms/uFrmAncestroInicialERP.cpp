@@ -7,9 +7,11 @@
 #include "app/uInicializacion.h"
 #include "app/uMirvaMessage.h"
 #include "app/ufrmMirvaSplash.h"
+#include "controls/UCWDBCombos.h"
 #include "controls/uFocusControlActivatingTabs.h"
 #include "data/uControlesMirva.h"
 #include "data/uShortCutText.h"
+#include "platform/db/MemData.h"
 #include "foundation/Exceptions.h"
 #include "foundation/QvShareThreadedSplash.h"
 #include "foundation/UDmImages.h"
@@ -22,6 +24,7 @@
 #include "foundation/uQvRadUtils.h"
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvWriteToLog.h"
+#include "platform/remoting/WindowMessages.h"
 #include "platform/ui/ApplicationShell.h"
 #include "platform/win/CommandLine.h"
 #include "platform/win/Installation.h"
@@ -115,7 +118,48 @@ int grupo(const QString &text)
     return ok ? v : 0;
 }
 
+// Empties a combo on a double click.
+class TLimpiarConDobleClick : public QObject
+{
+public:
+    explicit TLimpiarConDobleClick(QComboBox *combo) : QObject(combo), m_combo(combo) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        if (m_combo->isEditable())
+            m_combo->clearEditText();
+        m_combo->setCurrentIndex(-1);
+        return true;
+    }
+
+private:
+    QComboBox *m_combo;
+};
+
 } // namespace
+
+QMenu *PopupMenuOf(const QWidget *Control)
+{
+    return Control ? qobject_cast<QMenu *>(Control->property("PopupMenu").value<QObject *>()) : nullptr;
+}
+
+void SetPopupMenu(QWidget *Control, QMenu *Menu)
+{
+    if (!Control)
+        return;
+    const bool had = Control->property("PopupMenu").isValid();
+    Control->setProperty("PopupMenu", QVariant::fromValue(static_cast<QObject *>(Menu)));
+    Control->setContextMenuPolicy(Menu ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+    if (!had) {
+        QObject::connect(Control, &QWidget::customContextMenuRequested, Control, [Control](const QPoint &at) {
+            if (QMenu *menu = PopupMenuOf(Control))
+                menu->popup(Control->mapToGlobal(at));
+        });
+    }
+}
 
 void WriteMessageLog(const QString &A, const QString &B, const QString &C)
 {
@@ -209,6 +253,7 @@ TfrmAncestroInicialERP::~TfrmAncestroInicialERP()
 
 void TfrmAncestroInicialERP::AfterConstruction()
 {
+    FClassName = QString::fromLatin1(metaObject()->className());
     if (objectName().isEmpty()) {
         QString name = ClassName();
         if (name.startsWith(QLatin1Char('T')))
@@ -226,7 +271,9 @@ void TfrmAncestroInicialERP::DoCreate()
 
 QString TfrmAncestroInicialERP::ClassName() const
 {
-    return QString::fromLatin1(metaObject()->className());
+    // Kept from creation: while the window is destroyed its Qt class is
+    // already the ancestor's.
+    return FClassName.isEmpty() ? QString::fromLatin1(metaObject()->className()) : FClassName;
 }
 
 void TfrmAncestroInicialERP::FormCreate()
@@ -252,6 +299,8 @@ void TfrmAncestroInicialERP::FormCreate()
             FInputFilterInstalled = true;
         }
         FInitMode = true;
+        if (TecladoHabilitado())
+            EscucharTeclado();
         TManagedLogFile::Write(ltAudit, QStringLiteral("CierreCorrecto;1;") + QString::number(qulonglong(winId())));
         VersionChangeToolbarReset();
         CallerScan();
@@ -299,7 +348,10 @@ void TfrmAncestroInicialERP::FormDestroy()
     delete ffrmMirvaSplash;
     ffrmMirvaSplash = nullptr;
     if (AdministraVentanas) {
-        AdministraVentanas->SavePosition();
+        // A descendant's place was kept when it closed: by now its class
+        // reads as this one, which would file the place under another name.
+        if (QString::fromLatin1(metaObject()->className()) == ClassName())
+            AdministraVentanas->SavePosition();
         AdministraVentanas.reset();
     }
     FNumericControls.clear();
@@ -547,10 +599,22 @@ bool TfrmAncestroInicialERP::event(QEvent *e)
 {
     switch (e->type()) {
     case QEvent::WindowActivate:
-        ApplicationShell::Guard(this, [this] { FormActivate(); });
+        ApplicationShell::Guard(this, [this] {
+            // Activated other than by a click: the keyboard goes back where it was.
+            if (QGuiApplication::mouseButtons() == Qt::NoButton && QvKeyboard() && TecladoHabilitado())
+                QvKeyboard()->SetPosition(FKeyboardPosition);
+            FormActivate();
+        });
         break;
     case QEvent::WindowDeactivate:
-        ApplicationShell::Guard(this, [this] { FormDeactivate(); });
+        ApplicationShell::Guard(this, [this] {
+            if (TecladoHabilitado()) {
+                // Asks the keyboard where it stands; the reply comes as WM_QVKEYBOARDSENDPOS.
+                platform::remoting::BroadcastMessage(QStringLiteral("WM_QVKEYBOARDGETPOS"), qint64(winId()), 0);
+                FEsperandoRespuesta = true;
+            }
+            FormDeactivate();
+        });
         break;
     default:
         break;
@@ -696,6 +760,8 @@ void TfrmAncestroInicialERP::closeEvent(QCloseEvent *e)
         return;
     }
     e->accept();
+    if (AdministraVentanas)
+        AdministraVentanas->SavePosition();
     if (FModalLoop) {
         if (FModalResult == mrNone)
             FModalResult = mrCancel;
@@ -893,23 +959,42 @@ void TfrmAncestroInicialERP::RecorrerComponentes(QObject *Container)
 {
     if (!Container)
         return;
-    for (QObject *c : Container->children()) {
+    // The window's components are its descendants: controls in panels and
+    // pages, and the parts of its frames.
+    const QObjectList children = Container->children();
+    for (QObject *c : children) {
+        if (c->inherits("TDBLookupComboBoxMv")) {
+            ConfigurarLookupComboBox(static_cast<QWidget *>(c));
+            continue;
+        }
         if (auto *list = qobject_cast<TActionList *>(c)) {
             if (!FlstAction.contains(list))
                 FlstAction << list;
-        } else if (c->inherits("TDBLookupComboBoxMv")) {
-            ConfigurarLookupComboBox(static_cast<QWidget *>(c));
-        } else if (auto *combo = qobject_cast<QComboBox *>(c)) {
-            ConfigurarComboBox(combo);
+            continue;
         }
-        if (c->isWidgetType() || qobject_cast<TFormActionList *>(c) == nullptr)
+        if (auto *combo = qobject_cast<QComboBox *>(c)) {
+            ConfigurarComboBox(combo);
+            continue;
+        }
+        if (c->isWidgetType())
             RecorrerComponentes(c);
     }
 }
 
 void TfrmAncestroInicialERP::ConfigurarComboBox(QWidget *Combo)
 {
-    Q_UNUSED(Combo);
+    LogStep log("ConfigurarComboBox");
+    auto *combo = qobject_cast<QComboBox *>(Combo);
+    // A combo with a double-click handler of its own keeps it.
+    if (!combo || combo->property("OnDblClick").toBool())
+        return;
+    combo->setProperty("OnDblClick", true);
+    auto *limpiar = new TLimpiarConDobleClick(combo);
+    combo->installEventFilter(limpiar);
+    if (combo->lineEdit())
+        combo->lineEdit()->installEventFilter(limpiar);
+    if (combo->toolTip().trimmed().isEmpty())
+        combo->setToolTip(QStringLiteral("Doble click para limpiar"));
 }
 
 void TfrmAncestroInicialERP::ConfigurarGrilla(QWidget *Grid)
@@ -917,20 +1002,172 @@ void TfrmAncestroInicialERP::ConfigurarGrilla(QWidget *Grid)
     Q_UNUSED(Grid);
 }
 
+// ---------------------------------------------------------------------------
+// Lookup-combo orders
+
+namespace {
+
+// The frame a control belongs to ("" for the window's own controls).
+QString prefijoFrame(QWidget *Control)
+{
+    for (QWidget *p = Control ? Control->parentWidget() : nullptr; p && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<TFrame *>(p))
+            return p->objectName() + QLatin1Char('.');
+    }
+    return QString();
+}
+
+// The owner of a control's order items: its frame, else its window.
+QObject *duenioItems(QWidget *Control)
+{
+    for (QWidget *p = Control->parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<TFrame *>(p) || p->isWindow())
+            return p;
+    }
+    return Control;
+}
+
+platform::db::TDataSet *datasetDeLista(TDBLookupComboBoxMv *Combo)
+{
+    if (platform::db::TDataSource *ls = Combo->ListSource())
+        return ls->DataSet();
+    if (platform::db::TField *f = Combo->Field())
+        return f->LookupDataSet;
+    return nullptr;
+}
+
+bool esMemoria(platform::db::TDataSet *ds)
+{
+    return dynamic_cast<platform::db::TMemData *>(ds) != nullptr;
+}
+
+QString sinAmpersand(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+int posicionCampo(const QStringList &Fields, const QString &Name)
+{
+    for (int i = 0; i < Fields.size(); ++i) {
+        if (Fields.at(i).compare(Name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The lookup combos, among the item's owner's, whose menu holds the item.
+QList<TDBLookupComboBoxMv *> combosDelItem(QAction *Item)
+{
+    QList<TDBLookupComboBoxMv *> out;
+    QObject *owner = Item ? Item->parent() : nullptr;
+    if (!owner)
+        return out;
+    for (TDBLookupComboBoxMv *c : owner->findChildren<TDBLookupComboBoxMv *>()) {
+        QMenu *menu = PopupMenuOf(c);
+        if (menu && menu->actions().contains(Item))
+            out << c;
+    }
+    return out;
+}
+
+void marcar(TDBLookupComboBoxMv *Combo, QAction *Item)
+{
+    for (QAction *a : PopupMenuOf(Combo)->actions())
+        a->setChecked(false);
+    Item->setChecked(true);
+}
+
+} // namespace
+
 void TfrmAncestroInicialERP::ConfigurarLookupComboBox(QWidget *Combo)
 {
-    Q_UNUSED(Combo);
+    LogStep log("ConfigurarLookupComboBox");
+    auto *combo = qobject_cast<TDBLookupComboBoxMv *>(Combo);
+    if (!combo)
+        return;
+    if (!combo->OnDblClick) {
+        combo->OnDblClick = [this](TDBLookupComboBoxMv *c) { OnLookupDblClick(c); };
+        if (combo->toolTip().trimmed().isEmpty())
+            combo->setToolTip(QStringLiteral("Doble click para limpiar"));
+    }
+    platform::db::TDataSource *ls = combo->ListSource();
+    platform::db::TDataSet *ds = ls ? ls->DataSet() : nullptr;
+    if (ds && (qobject_cast<TCB4TableMV *>(ds) || esMemoria(ds)) && combo->ListField().contains(QLatin1Char(';'))) {
+        QStringList fields;
+        QString text = combo->ListField();
+        SepararCampos(fields, text);
+        if (fields.size() > 1) {
+            AddPopupToControl(combo);
+            CreateItemsOrder(combo, fields);
+        }
+    }
+    QMenu *menu = PopupMenuOf(combo);
+    const QList<QAction *> items = menu ? menu->actions() : QList<QAction *>();
+    const QString def = items.isEmpty() ? QString() : items.first()->text();
+    TRadUtils *ru = RadUtils();
+    const QString value = ru ? ru->ReadStringDef(PathConfigForm(), QStringLiteral("General.ini"), QStringLiteral("MAIN"),
+                                                 prefijoFrame(combo) + combo->objectName(), def, ptHKCU)
+                             : def;
+    if (value.isEmpty())
+        return;
+    for (QAction *item : items) {
+        if (!item->isSeparator() && sinAmpersand(item->text()).compare(sinAmpersand(value), Qt::CaseInsensitive) == 0) {
+            item->trigger();
+            break;
+        }
+    }
 }
 
 void TfrmAncestroInicialERP::AddPopupToControl(QWidget *Control)
 {
-    Q_UNUSED(Control);
+    LogStep log("AddPopupToControl");
+    if (QMenu *menu = PopupMenuOf(Control)) {
+        menu->addSeparator();
+        return;
+    }
+    auto *menu = new QMenu(this);
+    menu->setObjectName(Control->objectName() + QStringLiteral("Orden"));
+    SetPopupMenu(Control, menu);
 }
 
 void TfrmAncestroInicialERP::CreateItemsOrder(QWidget *Combo, const QStringList &Fields)
 {
-    Q_UNUSED(Combo);
-    Q_UNUSED(Fields);
+    LogStep log("CreateItemsOrder");
+    auto *combo = qobject_cast<TDBLookupComboBoxMv *>(Combo);
+    QMenu *menu = PopupMenuOf(Combo);
+    platform::db::TDataSet *ds = combo && combo->ListSource() ? combo->ListSource()->DataSet() : nullptr;
+    if (!combo || !menu || !ds)
+        return;
+    QObject *owner = duenioItems(combo);
+    auto *table = qobject_cast<TCB4TableMV *>(ds);
+    TADODataSetMV *orden = table && Inicializacion ? Inicializacion->tblOrden() : nullptr;
+    for (int i = 0; i < Fields.size(); ++i) {
+        QAction *item = nullptr;
+        if (table) {
+            if (orden && orden->Locate(QStringLiteral("Archivo;Campo"),
+                                       {platform::db::DbValue(table->TableName().toUpper()),
+                                        platform::db::DbValue(Fields.at(i).toUpper())},
+                                       0)) {
+                item = new QAction(orden->FieldByName(u"DESCRIPCIO")->AsString(), owner);
+                connect(item, &QAction::triggered, this,
+                        [this, item] { ApplicationShell::Guard(this, [&] { OnDBLookupOrderClick(item); }); });
+            }
+        } else {
+            platform::db::TField *field = ds->FieldByName(Fields.at(i));
+            item = new QAction(field->DisplayName(), owner);
+            item->setObjectName(Fields.at(i));
+            connect(item, &QAction::triggered, this,
+                    [this, item] { ApplicationShell::Guard(this, [&] { OnMemDataOrderClick(item); }); });
+        }
+        if (!item)
+            continue;
+        item->setCheckable(true);
+        menu->addAction(item);
+        if (i == 0)
+            FIMF << item;
+        if (i < Fields.size() - 1 && combo->font().pointSizeF() >= 12)
+            menu->addSeparator();
+    }
 }
 
 void TfrmAncestroInicialERP::SepararCampos(QStringList &List, QString &Text)
@@ -949,22 +1186,78 @@ void TfrmAncestroInicialERP::SepararCampos(QStringList &List, QString &Text)
 
 void TfrmAncestroInicialERP::OnDBLookupOrderClick(QAction *Item)
 {
-    Q_UNUSED(Item);
+    for (TDBLookupComboBoxMv *combo : combosDelItem(Item)) {
+        marcar(combo, Item);
+        QStringList fields;
+        QString text = combo->ListField();
+        SepararCampos(fields, text);
+        auto *ds = qobject_cast<TCustomADODataSetMV_SQL *>(datasetDeLista(combo));
+        if (!ds || !Inicializacion)
+            continue;
+        TADODataSetMV *orden = Inicializacion->tblOrden();
+        QElapsedTimer timer;
+        timer.start();
+        const bool found = orden->Locate(QStringLiteral("Archivo;Descripcio"),
+                                         {platform::db::DbValue(ds->TableName().toUpper()),
+                                          platform::db::DbValue(sinAmpersand(Item->text()))},
+                                         0);
+        WriteMessageLog(QStringLiteral("TfrmAncestroInicialERP.OnDBLookupOrderClick"),
+                        QStringLiteral("LocateOrden: ") + QString::number(timer.elapsed()), QStringLiteral("OR"));
+        if (!found)
+            continue;
+        const QString campo = orden->FieldByName(u"CAMPO")->AsString();
+        combo->SetListFieldIndex(posicionCampo(fields, campo));
+        ds->SetIndexName(campo);
+    }
 }
 
 void TfrmAncestroInicialERP::OnMemDataOrderClick(QAction *Item)
 {
-    Q_UNUSED(Item);
+    for (TDBLookupComboBoxMv *combo : combosDelItem(Item)) {
+        marcar(combo, Item);
+        QStringList fields;
+        QString text = combo->ListField();
+        SepararCampos(fields, text);
+        auto *mem = dynamic_cast<platform::db::TMemData *>(datasetDeLista(combo));
+        if (!mem)
+            continue;
+        const int pos = posicionCampo(fields, Item->objectName());
+        combo->SetListFieldIndex(pos < 0 ? int(fields.size()) : pos);
+        const bool keep = mem->Active() && !mem->IsEmpty();
+        const platform::db::TBookmark mark = keep ? mem->GetBookmark() : 0;
+        mem->SetSortedField(Item->objectName());
+        if (keep && mem->BookmarkValid(mark))
+            mem->GotoBookmark(mark);
+    }
 }
 
 void TfrmAncestroInicialERP::OnLookupDblClick(QObject *Sender)
 {
-    Q_UNUSED(Sender);
+    if (auto *combo = qobject_cast<TDBLookupControlMV *>(Sender))
+        combo->SetKeyValue(platform::db::DbValue::null());
 }
 
 void TfrmAncestroInicialERP::GrabandoConfigUsuarioAlSalir(QObject *Container)
 {
-    Q_UNUSED(Container);
+    LogStep log("GrabandoConfigUsuarioAlSalir");
+    TRadUtils *ru = RadUtils();
+    if (!ru || !Container)
+        return;
+    // The window's combos and those of its frames, each under its frame's name.
+    for (TDBLookupComboBoxMv *combo : Container->findChildren<TDBLookupComboBoxMv *>()) {
+        QMenu *menu = PopupMenuOf(combo);
+        if (!menu)
+            continue;
+        QString value;
+        for (QAction *a : menu->actions()) {
+            if (a->isChecked()) {
+                value = sinAmpersand(a->text());
+                break;
+            }
+        }
+        ru->WriteString(PathConfigForm(), QStringLiteral("General.ini"), QStringLiteral("MAIN"),
+                        prefijoFrame(combo) + combo->objectName(), value, ptHKCU);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1253,8 +1546,8 @@ bool TfrmAncestroInicialERP::FormKeyDown(QKeyEvent *Key)
     }
     if (!insideGrid) {
         if (auto *edit = qobject_cast<QLineEdit *>(A); edit && edit->isModified()) {
-            edit->setModified(false);
             edit->clear();
+            edit->setModified(false);
         } else if (auto *memo = qobject_cast<QTextEdit *>(A); memo && memo->document()->isModified()) {
             memo->document()->setModified(false);
         } else if (auto *memo = qobject_cast<QPlainTextEdit *>(A); memo && memo->document()->isModified()) {
@@ -1284,6 +1577,19 @@ bool TfrmAncestroInicialERP::eventFilter(QObject *watched, QEvent *event)
         }
         default:
             break;
+        }
+    }
+    // The window's shortcuts go before the keys of its controls (an edit
+    // would otherwise keep Ctrl+A or Ctrl+L for itself).
+    if (event->type() == QEvent::ShortcutOverride && w->window() == this) {
+        const QKeySequence seq(static_cast<QKeyEvent *>(event)->keyCombination());
+        QList<QAction *> candidates = actions();
+        candidates += actLst->Actions();
+        for (QAction *a : std::as_const(candidates)) {
+            if (a->isEnabled() && a->shortcut() == seq) {
+                event->ignore();
+                return true;
+            }
         }
     }
     // Key preview: the window sees Esc before its focused control.
@@ -1486,7 +1792,33 @@ void TfrmAncestroInicialERP::KeyboardPositionReceived(const QPoint &Position)
 
 void TfrmAncestroInicialERP::KeyboardFixedStateReceived(bool Fixed)
 {
-    FFixedKeyboard = Fixed;
+    if (QApplication::activeWindow() == this)
+        FFixedKeyboard = Fixed;
+}
+
+void TfrmAncestroInicialERP::EscucharTeclado()
+{
+    using platform::remoting::MessageEndpoint;
+    auto *pos = new MessageEndpoint(this);
+    auto *fixed = new MessageEndpoint(this);
+    if (!pos->listenBroadcast(QStringLiteral("WM_QVKEYBOARDSENDPOS"))
+        || !fixed->listenBroadcast(QStringLiteral("WM_QVKEYBOARDFIXEDSTATE")))
+        TManagedLogFile::Write(ltError, logName("EscucharTeclado"));
+    connect(pos, &MessageEndpoint::messageReceived, this, [this](quint32, qint64, qint64 lParam) {
+        const QPoint p(qint16(lParam & 0xFFFF), qint16((lParam >> 16) & 0xFFFF));
+        ApplicationShell::Guard(this, [&] {
+            // Every window waiting for the place takes it; the main form also
+            // keeps it for the control that last had the keyboard.
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *f = qobject_cast<TfrmAncestroInicialERP *>(w); f && f != this && f->FEsperandoRespuesta)
+                    f->KeyboardPositionReceived(p);
+            }
+            KeyboardPositionReceived(p);
+        });
+    });
+    connect(fixed, &MessageEndpoint::messageReceived, this, [this](quint32, qint64, qint64 lParam) {
+        KeyboardFixedStateReceived((lParam & 0xFF) != 0);
+    });
 }
 
 void TfrmAncestroInicialERP::HabitacionTeclado(TTipoTeclado Tipo, TPosicionTeclado Posicion, int WorkWidth, int &W,

@@ -14,7 +14,13 @@
 //     with new alone: the creation step (FormCreate) runs after every
 //     constructor, as the platform does it;
 //   - free your own objects in your destructor: this class's FormDestroy runs
-//     from its own destructor.
+//     from its own destructor (the window's place is kept when it closes);
+//   - the window opens centred (its "Position" property, poDesktopCenter);
+//     one that should open where the user left it sets
+//     setProperty("Position", int(poDesigned)) in its constructor;
+//   - the shortcuts in force are the rows of the shortcut table for the
+//     window's IDConfigKey (read at the first show): an action without a row
+//     has no shortcut, except those with tag 1, which keep their own.
 //
 // What it gives: a per-user settings folder per window and company, the
 // configurable shortcuts of its action lists, the on-screen keyboard, the
@@ -31,6 +37,7 @@
 #include "controls/URadPureThemeStyler.h"
 
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
@@ -52,6 +59,20 @@ class TThreadedSplash;
 class TfrmMirvaSplash;
 class TImageList;
 class TDBLookupComboBoxMv;
+
+// A reusable part of a window (a frame): the walk at the first show goes
+// through it, and the choices of its controls are stored under its name.
+class TFrame : public QFrame
+{
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+};
+
+// The popup menu of a control (its context menu); none when not set.
+QMenu *PopupMenuOf(const QWidget *Control);
+// Makes Menu the control's context menu (the control does not own it).
+void SetPopupMenu(QWidget *Control, QMenu *Menu);
 
 // Modal results, as the platform numbers them.
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
@@ -343,12 +364,14 @@ private:
     void FormDestroy();
     void VersionChangeToolbarReset();
     void CallerScan();
-    void ConfigurarTeclasSinEditor();
+    // The main form listens for the keyboard's replies.
+    void EscucharTeclado();
     void KeyboardsAroundModal(QStringList &Remembered, bool Restart);
     static quint32 TickCount();
 
     QString fIDForm;
     QString fIDConfigKey;
+    QString FClassName;
     int FHelpContext = 0;
     int FModalResult = mrNone;
     QEventLoop *FModalLoop = nullptr;

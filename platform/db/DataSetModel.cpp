@@ -71,16 +71,26 @@ TField *TDataSetModel::FieldAt(int column) const { return FColumns.value(column)
 
 void TDataSetModel::Reload()
 {
-    beginResetModel();
-    FColumns.clear();
-    FRows = 0;
+    QList<TField *> columns;
+    int rows = 0;
     TDataSet *ds = DataSet();
     if (ds && ds->Active()) {
         for (TField *f : ds->Fields())
             if (f->Visible && f->DataType() != ftDataSet)
-                FColumns.append(f);
-        FRows = int(ds->VisibleRows().size()) + (ds->State() == dsInsert ? 1 : 0);
+                columns.append(f);
+        rows = int(ds->VisibleRows().size()) + (ds->State() == dsInsert ? 1 : 0);
     }
+    // The same shape: the views keep their current cell, their open press
+    // and their header; only the values are read again.
+    if (columns == FColumns && rows == FRows && rows > 0 && !columns.isEmpty()) {
+        emit dataChanged(index(0, 0), index(rows - 1, int(columns.size()) - 1));
+        emit headerDataChanged(Qt::Horizontal, 0, int(columns.size()) - 1);
+        FollowCursor();
+        return;
+    }
+    beginResetModel();
+    FColumns = columns;
+    FRows = rows;
     endResetModel();
     FollowCursor();
 }

@@ -74,6 +74,17 @@ public:
     platform::db::TDataSource carrierSource;
 };
 
+// Types a text, letters beyond ASCII included.
+inline void typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 // A shown window with the control and a second edit to move the focus to.
 struct Host
 {

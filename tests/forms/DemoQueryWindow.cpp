@@ -2,6 +2,7 @@
 
 #include "data/uControlesMirva.h"
 #include "forms/uDxStatusBar.h"
+#include "foundation/uMgrFormPosition.h"
 #include "platform/db/DataSetModel.h"
 
 #include <QHeaderView>
@@ -14,6 +15,8 @@ TfrmDemoConsultas::TfrmDemoConsultas(QWidget *AOwner, const QString &DatabaseNam
     setObjectName(QStringLiteral("frmDemoConsultas"));
     setWindowTitle(QStringLiteral("Transportistas"));
     resize(900, 460);
+    // The window opens where the user left it.
+    setProperty("Position", int(poDesigned));
 
     tblTransportes = new TCB4TableMV(this);
     tblTransportes->setObjectName(QStringLiteral("tblTransportes"));

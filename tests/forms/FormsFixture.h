@@ -14,6 +14,7 @@
 #include "foundation/uQvRadUtils.h"
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvSysInfoStub.h"
+#include "foundation/uQvWriteToLog.h"
 #include "platform/db/SqliteBackend.h"
 #include "platform/ui/ApplicationShell.h"
 #include "platform/win/Installation.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,10 @@ protected:
         writeInstallation(QString());
         TQvPaths::ResetCache();
         FinalizeRadUtils();
+        // Every kind of line is written, so the tests can read them.
+        testsupport::writeAll(dir.file(QStringLiteral("common/Quarv/Log.Ini")),
+                              "[GLOBAL]\r\nArchivo_Texto_Nivel=65535\r\n");
+        TManagedLogFile::ClearThreadData();
         TQvSysInfoStub::SetServiceStateProbe([](int &) { return false; });
 
         companyDb = dir.file(QStringLiteral("empresa.db"));
@@ -67,6 +73,12 @@ protected:
         platform::ui::ApplicationShell::SetExceptionHandler({});
         platform::ui::ApplicationShell::SetHelpHook({});
         platform::ui::ApplicationShell::SetKeyHook({});
+        if (platform::ui::ApplicationShell::Terminated()) {
+            // Closing a main form asked the event loop to end: a short run of
+            // the application's loop takes that request back for later tests.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
         platform::ui::ApplicationShell::ResetTerminated();
         Inicializacion = nullptr;
         context.reset();
@@ -78,6 +90,7 @@ protected:
         platform::win::Installation::setFileName(QString());
         qputenv("GENCOT_COMMON_APPDATA", m_oldCommon);
         TQvPaths::ResetCache();
+        TManagedLogFile::ClearThreadData();
     }
 
     // A new context logged on to the server's current company.
@@ -104,6 +117,25 @@ protected:
         const QString path = dir.file(QStringLiteral("installation.ini"));
         ASSERT_TRUE(platform::win::Installation::create(path, contents));
         platform::win::Installation::setFileName(path);
+    }
+
+    // A row of the shortcut table for the window class TfrmPruebaBase.
+    void storeShortcut(const QString &action, const QString &keys, int orden,
+                       const QString &form = QStringLiteral("ACCION;FORM_TfrmPruebaBase"))
+    {
+        platform::db::SqliteBackend db(companyDb, false);
+        db.open();
+        db.execute(QStringLiteral("INSERT INTO TRA71 (ID_TRA71, ACCION, FORM, ORDEN, TECLAS, TECLAS_DEF) "
+                                  "VALUES ((SELECT COUNT(*) + 1 FROM TRA71), ?, ?, ?, ?, ?)"),
+                   {platform::db::DbValue(action), platform::db::DbValue(form), platform::db::DbValue(orden),
+                    platform::db::DbValue(keys), platform::db::DbValue(keys)});
+    }
+
+    // The whole log written so far.
+    QString logText() const
+    {
+        return QString::fromLatin1(testsupport::readAll(dir.file(QStringLiteral("common/Quarv/Logs/"))
+                                                        + TPropertyTextWriter::DefaultFileName()));
     }
 
     // The per-user settings root.

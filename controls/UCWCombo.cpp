@@ -1,0 +1,206 @@
+#include "UCWCombo.h"
+
+#include "UQvControlStylers.h"
+#include "UQvStyler.h"
+#include "uQvEditButton.h"
+
+#include "platform/ui/ApplicationShell.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using platform::ui::ApplicationShell;
+
+TComboBoxMv::TComboBoxMv(QWidget *parent) : QComboBox(parent)
+{
+    TQvStyler::RegisterControlClass<TQvControlStylerCustomCombo>(QStringLiteral("TComboBoxMv"));
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(8);
+    setCompleter(nullptr);
+    view()->installEventFilter(this);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        ApplicationShell::Guard(this, [&] { ItemPicked(index); });
+    });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (!FSettingText)
+            ApplicationShell::Guard(this, [&] { EditUpdated(t); });
+    });
+}
+
+bool TComboBoxMv::ListVisible() const
+{
+    return view()->isVisible();
+}
+
+void TComboBoxMv::showPopup()
+{
+    if (ListVisible())
+        return;
+    if (OnDropDown)
+        OnDropDown(this);
+    // Qt picks the highlight from the current item; keep what the search chose.
+    const QString keep = lineEdit()->text();
+    QComboBox::showPopup();
+    if (FDropDownWidth > 0) {
+        QWidget *popup = view()->window();
+        popup->resize(FDropDownWidth, popup->height());
+    }
+    if (lineEdit()->text() != keep) {
+        FSettingText = true;
+        lineEdit()->setText(keep);
+        FSettingText = false;
+    }
+}
+
+void TComboBoxMv::hidePopup()
+{
+    const bool wasOpen = ListVisible();
+    QComboBox::hidePopup();
+    // A list closed from outside (a click elsewhere) accepts like Esc.
+    if (wasOpen && !FAccepting)
+        ApplicationShell::Guard(this, [this] { Accept(); });
+}
+
+bool TComboBoxMv::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == view() && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        switch (k->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End: return false;
+        default: break;
+        }
+        if (QvEditButton::CharCodeOf(k) != 0) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, e);
+}
+
+void TComboBoxMv::keyPressEvent(QKeyEvent *e)
+{
+    const int code = QvEditButton::CharCodeOf(e);
+    if (code == 0 || code == 9 || code == 3 || code == 22 || code == 24) {
+        QComboBox::keyPressEvent(e);
+        return;
+    }
+    ApplicationShell::Guard(this, [&] {
+        QLineEdit *le = lineEdit();
+        const bool had = le->hasSelectedText();
+        TypedChar(code, had, had ? le->selectionStart() : -1);
+    });
+    e->accept();
+}
+
+void TComboBoxMv::TypedChar(int Key, bool HadSelection, int SelStart)
+{
+    if (Key == 13 || Key == 27) {
+        FAccepting = true;
+        if (ListVisible())
+            QComboBox::hidePopup();
+        FAccepting = false;
+        Accept();
+        return;
+    }
+    FSelStart = -1;
+    if (HadSelection) {
+        FSelStart = SelStart;
+        lineEdit()->del();
+    }
+    showPopup();
+    EditSearch(Key);
+}
+
+void TComboBoxMv::EditSearch(int Key)
+{
+    if (Key == 8) {
+        if (!FSearch.isEmpty())
+            FSearch.chop(1);
+    } else if (Key >= 32 && Key <= 255) {
+        FBuf = QString(QChar(Key));
+        if (FSelStart == -1)
+            FSearch += FBuf;
+        else
+            FSearch.insert(std::min<qsizetype>(FSelStart, FSearch.size()), FBuf);
+    }
+    ApplySearch();
+}
+
+void TComboBoxMv::ApplySearch()
+{
+    int found = -1;
+    if (!FSearch.isEmpty())
+        for (int i = 0; i < count(); ++i)
+            if (itemText(i).startsWith(FSearch, Qt::CaseInsensitive)) {
+                found = i;
+                break;
+            }
+    Fitm = found < 0 ? 0 : found;
+    FSettingText = true;
+    setUpdatesEnabled(false);
+    setCurrentIndex(Fitm < count() ? Fitm : -1);
+    if (ListVisible() && Fitm < count())
+        view()->setCurrentIndex(model()->index(Fitm, modelColumn(), rootModelIndex()));
+    lineEdit()->setText(FSearch);
+    lineEdit()->end(false);
+    setUpdatesEnabled(true);
+    FSettingText = false;
+}
+
+void TComboBoxMv::Accept()
+{
+    const QString t = lineEdit()->text();
+    Fitm = currentIndex() < 0 ? 0 : currentIndex();
+    FSettingText = true;
+    if ((FAllowBlankText && t.trimmed().isEmpty()) || FAllowUserItems) {
+        Fitm = -1;
+        setCurrentIndex(-1);
+        lineEdit()->setText(t);
+        lineEdit()->selectAll();
+    } else {
+        setCurrentIndex(Fitm < count() ? Fitm : -1);
+        lineEdit()->setText(Fitm < count() ? itemText(Fitm) : t);
+    }
+    FSettingText = false;
+    Click();
+    Change();
+    FSearch.clear();
+    FBuf.clear();
+}
+
+void TComboBoxMv::ItemPicked(int Index)
+{
+    FSettingText = true;
+    lineEdit()->setText(itemText(Index));
+    FSettingText = false;
+    Fitm = Index;
+    Click();
+    Change();
+    FSearch.clear();
+}
+
+void TComboBoxMv::EditUpdated(const QString &Text)
+{
+    FSearch = Text.left(255);
+    showPopup();
+    ApplySearch();
+}
+
+void TComboBoxMv::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+void TComboBoxMv::Change()
+{
+    if (OnChange)
+        OnChange(this);
+}

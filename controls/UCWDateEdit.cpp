@@ -1,0 +1,637 @@
+#include "UCWPeriod.h"
+
+#include "UQvControlStylers.h"
+#include "UQvStyler.h"
+
+#include "data/uFieldsMV.h"
+#include "foundation/UEQuarvControl.h"
+#include "platform/db/FormatSettings.h"
+#include "platform/ui/ApplicationShell.h"
+#include "platform/win/SystemClock.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QToolButton>
+
+using platform::db::DbValue;
+using platform::db::formatDateTime;
+using platform::ui::ApplicationShell;
+
+namespace {
+
+bool sameMoment(const DbValue &a, const DbValue &b)
+{
+    if (a.isEmptyOrNull() || b.isEmptyOrNull())
+        return a.isEmptyOrNull() == b.isEmptyOrNull();
+    try {
+        return a.toMSecs() == b.toMSecs();
+    } catch (...) {
+        return false;
+    }
+}
+
+qint64 wholeDays(qint64 ms)
+{
+    return ms >= 0 ? ms / DbValue::MSecsPerDay : -((-ms + DbValue::MSecsPerDay - 1) / DbValue::MSecsPerDay);
+}
+
+QDate todayDate()
+{
+    return platform::win::SystemClock::now().date();
+}
+
+// A pattern's first run of hour letters written as a fixed count.
+QString withHourCount(const QString &pattern, qint64 hours)
+{
+    static const QRegularExpression run(QStringLiteral("[hH]+"));
+    // Minutes written "mm" after the hours stay minutes once the hours are a literal.
+    static const QRegularExpression minutes(QStringLiteral("([hH]+[^a-zA-Z]*)[mM]([mM]?)"));
+    QString p = pattern;
+    p.replace(minutes, QStringLiteral("\\1n\\2"));
+    p.replace(QStringLiteral("nm"), QStringLiteral("nn")).replace(QStringLiteral("nM"), QStringLiteral("nn"));
+    const QRegularExpressionMatch m = run.match(p);
+    if (!m.hasMatch())
+        return p;
+    QString count = QString::number(hours);
+    if (m.capturedLength() >= 2 && count.size() < 2)
+        count.prepend(u'0');
+    return p.replace(m.capturedStart(), m.capturedLength(), u'"' + count + u'"');
+}
+
+} // namespace
+
+// ---- TDateMv ----
+
+TDateMv::TDateMv(QWidget *parent) : TCustomMaskEditMv(parent)
+{
+    for (const char *name : {"TDateMv", "TDateFromMv", "TDateToMv"})
+        TQvStyler::RegisterControlClass<TQvControlStylerCustomEdit>(QString::fromLatin1(name));
+    DateSep = platform::db::formatSettings().DateSeparator;
+    fLinkStyle = lsEllipsis;
+    FDateTime = DbValue::fromDate(todayDate());
+
+    FSpin = new QWidget(this);
+    FSpin->setObjectName(QStringLiteral("SpinButton"));
+    auto *lay = new QVBoxLayout(FSpin);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    FUp = new QToolButton(FSpin);
+    FDown = new QToolButton(FSpin);
+    for (QToolButton *b : {FUp, FDown}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(true);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        b->setFixedWidth(15);
+        lay->addWidget(b);
+    }
+    FUp->setArrowType(Qt::UpArrow);
+    FDown->setArrowType(Qt::DownArrow);
+    connect(FUp, &QToolButton::clicked, this, [this] { ApplicationShell::Guard(this, [this] { SpinUp(); }); });
+    connect(FDown, &QToolButton::clicked, this, [this] { ApplicationShell::Guard(this, [this] { SpinDown(); }); });
+    FSpin->hide();
+
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!FShowing && OnChange)
+            ApplicationShell::Guard(this, [this] { OnChange(this); });
+    });
+    ShowValue();
+}
+
+QString TDateMv::BuildMask() const
+{
+    if (!EditingMask.trimmed().isEmpty())
+        return EditingMask.section(u';', 0, 0).trimmed() + QStringLiteral(";1; ");
+    // Durations keep room for three-digit hour counts.
+    const QString time = FAllowAnyTime ? u'9' + FMaskTime : FMaskTime;
+    QString m;
+    if ((FOpsEdition & oeDate) && (FOpsEdition & oeTime))
+        m = FMaskDate + u' ' + time;
+    else if (FOpsEdition & oeDate)
+        m = FMaskDate;
+    else
+        m = time;
+    m = m.trimmed();
+    return m.isEmpty() ? QString() : m + QStringLiteral(";1; ");
+}
+
+void TDateMv::ApplyMask()
+{
+    FShowing = true;
+    SetEditMask(BuildMask());
+    FShowing = false;
+}
+
+QString TDateMv::EmptyText() const
+{
+    const TQtEditMask m = TranslateEditMask(BuildMask());
+    QString t;
+    for (int i = 0; i < m.Length; ++i)
+        t += m.Literals.at(i).isNull() ? u' ' : m.Literals.at(i);
+    return t;
+}
+
+void TDateMv::ShowValue()
+{
+    FShowing = true;
+    QString out;
+    if (IsEmpty()) {
+        out = EmptyText();
+    } else {
+        const qint64 ms = FDateTime.toMSecs();
+        QString date, time;
+        if (FOpsEdition & oeDate) {
+            const QString fmt = FDisplayText && !FDisplayDate.isEmpty() && !Error ? FDisplayDate : FEditDate;
+            date = formatDateTime(fmt, ms) + u' ';
+        }
+        if (FOpsEdition & oeTime) {
+            QString fmt = FDisplayText && !FDisplayTime.isEmpty() && !Error ? FDisplayTime : FEditTime;
+            if (FAllowAnyTime) {
+                // The whole hour count, however many digits it takes.
+                const qint64 hours = ms / 3600000;
+                fmt = withHourCount(fmt, hours);
+                time = formatDateTime(fmt, ms);
+                if (IsMasked() && !FDisplayText) {
+                    const int hourPlaces = int(TranslateEditMask(u'9' + FMaskTime).Literals.indexOf(
+                        platform::db::formatSettings().TimeSeparator));
+                    const int sep = int(time.indexOf(platform::db::formatSettings().TimeSeparator));
+                    if (sep >= 0 && sep < hourPlaces)
+                        time = QString(hourPlaces - sep, u' ') + time;
+                }
+            } else {
+                time = formatDateTime(fmt, ms);
+            }
+        }
+        out = date + time;
+        // A duration keeps the blanks in front of a short hour count in its mask.
+        if (FAllowAnyTime && IsMasked() && !FDisplayText) {
+            while (out.endsWith(u' '))
+                out.chop(1);
+        } else {
+            out = out.trimmed();
+        }
+    }
+    setText(out);
+    FShowing = false;
+}
+
+void TDateMv::SetDateTime(const DbValue &Value)
+{
+    if (sameMoment(Value, FDateTime))
+        return;
+    try {
+        FDateTime = Value.isEmpty() ? DbValue::null() : Value;
+        ShowValue();
+    } catch (const platform::db::DbConvertError &) {
+        return;
+    }
+    if (OnChange)
+        OnChange(this);
+}
+
+void TDateMv::Clear()
+{
+    FShowing = true;
+    clear();
+    FShowing = false;
+    FDateTime = DbValue::null();
+    ShowValue();
+}
+
+QString TDateMv::KindWord() const
+{
+    if (FeditPeriod)
+        return QStringLiteral("período");
+    if ((FOpsEdition & oeDate) && (FOpsEdition & oeTime))
+        return QStringLiteral("fecha-hora");
+    if (!(FOpsEdition & oeDate))
+        return QStringLiteral("hora");
+    return QStringLiteral("fecha");
+}
+
+void TDateMv::ValidateEdit()
+{
+    Error = false;
+    const QString edit = EditText();
+    QString T = edit;
+    if (EsDateTime && (edit.size() >= 10 || edit.isEmpty())) {
+        if (IsEmpty())
+            T = EmptyText();
+        else if (edit != formatDateTime(platform::db::formatSettings().ShortDateFormat, FDateTime.toMSecs()))
+            T = edit;
+        else
+            T = formatDateTime(QString(), FDateTime.toMSecs());
+    }
+    if (T == EmptyText() || T.trimmed().isEmpty()) {
+        SetDateTime(DbValue::null());
+        return;
+    }
+    const QChar timeSep = platform::db::formatSettings().TimeSeparator;
+    try {
+        TCustomMaskEditMv::ValidateEdit();
+        QString t = T.trimmed();
+        if (!(FOpsEdition & oeDate)) {
+            qint64 dayPart = 0;
+            if (FAllowAnyTime) {
+                const int sep = int(t.indexOf(timeSep));
+                bool ok = false;
+                const qint64 h = sep < 0 ? -1 : t.left(sep).trimmed().toLongLong(&ok);
+                if (!ok || h < 0)
+                    throw EDBEditError(QString());
+                dayPart = h / 24;
+                t = QString::number(h % 24).rightJustified(2, u'0') + t.mid(sep);
+            } else {
+                dayPart = IsEmpty() ? 0 : wholeDays(FDateTime.toMSecs());
+            }
+            t = formatDateTime(FEditDate, dayPart * DbValue::MSecsPerDay) + u' ' + t;
+        }
+        qint64 ms = 0;
+        bool ok;
+        if (FeditPeriod)
+            ok = StrToDateTimeWithFormat(QStringLiteral("01") + platform::db::formatSettings().DateSeparator + t,
+                                         QStringLiteral("dd") + platform::db::formatSettings().DateSeparator +
+                                             shortdateformatmv,
+                                         &ms);
+        else
+            ok = StrToDateTimeWithFormat(t, shortdateformatmv, &ms);
+        if (!ok)
+            throw EDBEditError(QString());
+        SetDateTime(DbValue::fromMSecs(ms));
+    } catch (const std::exception &) {
+        setFocus();
+        const QString kind = KindWord();
+        if (!OnError || SpinButtonClick) {
+            if (FeditPeriod)
+                throw EQuarvControl(qcInvalidPeriod, FillQuarvText(QuarvTexts::InvalidPeriod, {kind, T}),
+                                    kind + u'~' + T);
+            throw EQuarvControl(qcInvalidDateTime, FillQuarvText(QuarvTexts::InvalidDateTime, {kind, T}),
+                                kind + u'~' + T);
+        }
+        OnError(this, FeditPeriod ? 25087 : 25082, {kind, T});
+        Error = true;
+    }
+}
+
+void TDateMv::SetOpsEdition(TOpsEditionSet Value)
+{
+    if (Value == FOpsEdition)
+        return;
+    if (Value == 0 || FeditPeriod)
+        Value = oeDate;
+    FOpsEdition = Value;
+    if (hasFocus())
+        ApplyMask();
+    else
+        SetEditMask(QString());
+    ShowValue();
+}
+
+void TDateMv::SetAllowAnyTime(bool Value)
+{
+    FAllowAnyTime = Value;
+    // A duration: only the time of day of a date counts.
+    if (Value && !IsEmpty())
+        FDateTime = DbValue::fromMSecs((FDateTime.toMSecs() % DbValue::MSecsPerDay + DbValue::MSecsPerDay) %
+                                       DbValue::MSecsPerDay);
+    if (hasFocus())
+        ApplyMask();
+    ShowValue();
+}
+
+namespace {
+void checkNotEmpty(const QString &v)
+{
+    if (v.isEmpty())
+        throw EQuarvControl(qcEmptyText, QuarvTexts::EmptyText, QString());
+}
+} // namespace
+
+void TDateMv::SetDisplayDate(const QString &Value)
+{
+    checkNotEmpty(Value);
+    if (Value == FDisplayDate)
+        return;
+    FDisplayDate = Value;
+    ShowValue();
+}
+
+void TDateMv::SetDisplayTime(const QString &Value)
+{
+    checkNotEmpty(Value);
+    if (Value == FDisplayTime)
+        return;
+    FDisplayTime = Value;
+    ShowValue();
+}
+
+void TDateMv::SetEditDate(const QString &Value)
+{
+    checkNotEmpty(Value);
+    if (Value == FEditDate)
+        return;
+    FEditDate = Value;
+    shortdateformatmv = Value;
+}
+
+void TDateMv::SetEditTime(const QString &Value)
+{
+    checkNotEmpty(Value);
+    if (Value == FEditTime)
+        return;
+    FEditTime = Value;
+    shorttimeformatmv = Value;
+}
+
+void TDateMv::SetMaskDate(const QString &Value)
+{
+    checkNotEmpty(Value);
+    FMaskDate = Value;
+}
+
+void TDateMv::SetMaskTime(const QString &Value)
+{
+    checkNotEmpty(Value);
+    FMaskTime = Value;
+}
+
+void TDateMv::SetEditPeriod(bool Value)
+{
+    if (Value == FeditPeriod)
+        return;
+    FeditPeriod = Value;
+    if (Value && (FOpsEdition & oeTime))
+        FOpsEdition = oeDate;
+    if (hasFocus())
+        ApplyMask();
+    ShowValue();
+}
+
+void TDateMv::SetSpinButton(bool Value)
+{
+    if (Value == FSpinButton)
+        return;
+    if (Value)
+        fLinkStyle = lsNormal;
+    FSpinButton = Value;
+    FSpin->setVisible(Value);
+    PlaceSpin();
+    LayoutButtons();
+}
+
+int TDateMv::ButtonsWidth() const
+{
+    return TCustomMaskEditMv::ButtonsWidth() + (FSpinButton ? FSpin->width() + 1 : 0);
+}
+
+void TDateMv::PlaceSpin()
+{
+    const int w = 15;
+    const int right = width() - (TCustomMaskEditMv::ButtonsWidth());
+    FSpin->setGeometry(right - w - 1, 1, w, height() - 2);
+}
+
+void TDateMv::resizeEvent(QResizeEvent *e)
+{
+    TCustomMaskEditMv::resizeEvent(e);
+    PlaceSpin();
+}
+
+void TDateMv::focusInEvent(QFocusEvent *e)
+{
+    if (e->reason() != Qt::PopupFocusReason) {
+        FDisplayText = false;
+        ApplyMask();
+        shortdateformatmv = FEditDate;
+        shorttimeformatmv = FEditTime;
+        ShowValue();
+    }
+    TCustomMaskEditMv::focusInEvent(e);
+    PlaceSpin();
+}
+
+void TDateMv::focusOutEvent(QFocusEvent *e)
+{
+    TCustomMaskEditMv::focusOutEvent(e);
+    PlaceSpin();
+}
+
+void TDateMv::DoExit()
+{
+    ValidateEdit();
+    if (OnDisplayFormat)
+        OnDisplayFormat(this);
+    if (EditText() == EmptyText())
+        SetDateTime(DbValue::null());
+    FDisplayText = true;
+    FShowing = true;
+    SetEditMask(QString());
+    FShowing = false;
+    ShowValue();
+    TCustomMaskEditMv::DoExit();
+}
+
+void TDateMv::keyPressEvent(QKeyEvent *e)
+{
+    if (FSpinButton && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+        ApplicationShell::Guard(this, [&] { e->key() == Qt::Key_Up ? SpinUp() : SpinDown(); });
+        e->accept();
+        return;
+    }
+    const int code = QvEditButton::CharCodeOf(e);
+    const bool typing = code >= 32 && code != 127 && !isReadOnly();
+    ApplicationShell::Guard(this, [&] {
+        if (typing && (FOpsEdition & oeDate) && FFastComplete) {
+            const QChar c(code);
+            if (!FirstComplete.isNull()) {
+                const QChar first = FirstComplete;
+                FirstComplete = QChar();
+                if (c.isDigit()) {
+                    int n = (first.digitValue() * 10 + c.digitValue());
+                    if (n == 0)
+                        n = 1;
+                    const QDate today = todayDate();
+                    if (FeditPeriod)
+                        SetDateTime(DbValue::fromDate(QDate(today.year(), std::min(n, 12), 1)));
+                    else
+                        SetDateTime(DbValue::fromDate(
+                            QDate(today.year(), today.month(), std::min(n, DaysOfMonth(today.year(), today.month())))));
+                    setCursorPosition(3);
+                    e->accept();
+                    return;
+                }
+            } else if (c.isDigit()) {
+                if (EditText() != EmptyText() && hasSelectedText() && selectedText().size() >= text().size()) {
+                    FShowing = true;
+                    setText(EmptyText());
+                    FShowing = false;
+                    setCursorPosition(0);
+                }
+                if (EditText() == EmptyText())
+                    FirstComplete = c;
+            }
+        }
+        const QString before = text();
+        const int pos = cursorPosition();
+        TCustomMaskEditMv::keyPressEvent(e);
+        if (typing && IsMasked() && text() == before && cursorPosition() == pos && pos < FMask.Length &&
+            !(code == u' '))
+            throw EQuarvControl(qcInvalidCharacter, QuarvTexts::InvalidCharacter, QString());
+    });
+    if (FSpinButton)
+        FSpin->update();
+}
+
+void TDateMv::SpinUp()
+{
+    Step(true);
+}
+
+void TDateMv::SpinDown()
+{
+    Step(false);
+}
+
+void TDateMv::Step(bool Up)
+{
+    if (isReadOnly()) {
+        QvEditButton::Beep();
+        return;
+    }
+    if (EditText() == EmptyText() || !hasSelectedText())
+        return;
+    const QString oldText = text();
+    const int selStart = selectionStart();
+    const int selLen = int(selectedText().size());
+    const int dir = Up ? 1 : -1;
+    const qint64 minute = 60000;
+    QString result;
+    int replaceStart = selStart, replaceLen = selLen;
+    auto dateText = [&](qint64 ms) { return formatDateTime(FEditDate, ms); };
+    auto timeText = [&](qint64 ms) { return formatDateTime(FEditTime, ms); };
+    const bool whole = selLen >= oldText.size();
+    try {
+        const qint64 v = IsEmpty() ? 0 : FDateTime.toMSecs();
+        if (whole) {
+            replaceStart = 0;
+            replaceLen = int(oldText.size());
+            if ((FOpsEdition & oeDate) && !(FOpsEdition & oeTime)) {
+                if (FeditPeriod) {
+                    const QDate d = DbValue::fromMSecs(v).toDate().addMonths(dir);
+                    result = dateText(DbValue::fromDate(d).toMSecs());
+                } else {
+                    result = dateText(v + dir * DbValue::MSecsPerDay);
+                }
+            } else if (!(FOpsEdition & oeDate)) {
+                qint64 t = (v % DbValue::MSecsPerDay + DbValue::MSecsPerDay) % DbValue::MSecsPerDay;
+                t = ((t + dir * minute) % DbValue::MSecsPerDay + DbValue::MSecsPerDay) % DbValue::MSecsPerDay;
+                result = timeText(t);
+            } else {
+                // One format both ways, so that a step up and a step down read alike.
+                const qint64 n = v + dir * minute;
+                result = dateText(n) + u' ' + timeText(n);
+            }
+        } else {
+            const QString sel = selectedText();
+            bool isNumber = !sel.isEmpty();
+            for (QChar c : sel)
+                isNumber = isNumber && c.isDigit();
+            if (isNumber) {
+                const int L = int(sel.size());
+                int N = sel.toInt();
+                if (L <= 4) {
+                    static const int tops[] = {0, 9, 99, 999, 9999};
+                    if (Up)
+                        N = N == tops[L] ? 0 : N + 1;
+                    else
+                        N = std::max(0, N - 1);
+                }
+                result = QString::number(N).rightJustified(L, u'0');
+            } else {
+                const QString s = QString(sel).remove(u' ');
+                if (s.compare(dateText(v), Qt::CaseInsensitive) == 0)
+                    result = dateText(v + dir * DbValue::MSecsPerDay);
+                else if (s.compare(timeText(v), Qt::CaseInsensitive) == 0)
+                    result = timeText(v + dir * minute);
+                else
+                    result = sel;
+            }
+        }
+        QString next = oldText;
+        next.replace(replaceStart, replaceLen, result);
+        FShowing = true;
+        setText(next);
+        FShowing = false;
+        SpinButtonClick = true;
+        try {
+            ValidateEdit();
+        } catch (...) {
+            SpinButtonClick = false;
+            throw;
+        }
+        SpinButtonClick = false;
+        setSelection(replaceStart, int(result.size()));
+    } catch (...) {
+        FShowing = true;
+        setText(oldText);
+        FShowing = false;
+        setSelection(selStart, selLen);
+    }
+    if (FSpinButton)
+        FSpin->update();
+}
+
+// ---- the two ends of a range ----
+
+TDateFromMv::TDateFromMv(QWidget *parent) : TDateMv(parent) {}
+
+void TDateFromMv::SetDateTime(const DbValue &Value)
+{
+    if (sameMoment(Value, FDateTime))
+        return;
+    TDateMv::SetDateTime(Value);
+    if (FPeriodControl && !FPeriodControl->Updating) {
+        FPeriodControl->SetPeriodType(fpDefUser);
+        if (FPeriodControl->PeriodType() == fpDefUser)
+            FPeriodControl->Period()->StoreDateFrom(FDateTime);
+    }
+}
+
+void TDateFromMv::ValidaRangos()
+{
+    ValidateEdit();
+    if (FDateToControl)
+        FDateToControl->ValidateEdit();
+    if (FDateToControl && !(FPeriodControl && FPeriodControl->Updating) && !FDateToControl->IsEmpty()) {
+        if (IsEmpty() || FDateTime.toMSecs() > FDateToControl->DateTime().toMSecs()) {
+            setFocus();
+            throw EQuarvControl(qcInvalidDateRange, QuarvTexts::InvalidDateRange, QString());
+        }
+    }
+}
+
+TDateToMv::TDateToMv(QWidget *parent) : TDateMv(parent) {}
+
+void TDateToMv::SetDateTime(const DbValue &Value)
+{
+    if (sameMoment(Value, FDateTime))
+        return;
+    TDateMv::SetDateTime(Value);
+    if (FPeriodControl && !FPeriodControl->Updating) {
+        FPeriodControl->SetPeriodType(fpDefUser);
+        if (FPeriodControl->PeriodType() == fpDefUser)
+            FPeriodControl->Period()->StoreDateTo(FDateTime);
+    }
+}
+
+void TDateToMv::ValidaRangos()
+{
+    ValidateEdit();
+    if (FDateFromControl)
+        FDateFromControl->ValidateEdit();
+    if (FDateFromControl && !(FPeriodControl && FPeriodControl->Updating) && !IsEmpty()) {
+        if (FDateFromControl->IsEmpty() || FDateTime.toMSecs() < FDateFromControl->DateTime().toMSecs()) {
+            setFocus();
+            throw EQuarvControl(qcInvalidDateRange, QuarvTexts::InvalidDateRange, QString());
+        }
+    }
+}

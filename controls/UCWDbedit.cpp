@@ -1,0 +1,618 @@
+#include "UCWDbedit.h"
+
+#include "UCWPeriod.h"
+#include "UQvControlStylers.h"
+#include "UQvStyler.h"
+
+#include "data/uFieldsMV.h"
+#include "foundation/UEQuarvControl.h"
+#include "platform/db/FormatSettings.h"
+#include "platform/ui/ApplicationShell.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace platform::db;
+using platform::ui::ApplicationShell;
+
+namespace {
+
+QChar decSep()
+{
+    return formatSettings().DecimalSeparator;
+}
+
+bool isNumericType(TFieldType t)
+{
+    switch (t) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFMTBcd: return true;
+    default: return false;
+    }
+}
+
+bool isIntegerType(TFieldType t)
+{
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
+}
+
+} // namespace
+
+// ---- TDBEditMv ----
+
+TDBEditMv::TDBEditMv(QWidget *parent) : TCustomMaskEditMv(parent), FDataLink(new TFieldDataLink)
+{
+    TQvStyler::RegisterControlClass<TQvControlStylerCustomDbEdit>(QStringLiteral("TDBEditMv"));
+    setDragEnabled(true);
+    FDataLink->OnDataChange = [this] { ApplicationShell::Guard(this, [this] { DataChange(); }); };
+    FDataLink->OnUpdateData = [this] { UpdateData(); };
+    FDataLink->OnEditingChange = [this] { EditingChange(); };
+
+    FSpin = new QWidget(this);
+    FSpin->setObjectName(QStringLiteral("SpinButton"));
+    auto *lay = new QVBoxLayout(FSpin);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    FUp = new QToolButton(FSpin);
+    FDown = new QToolButton(FSpin);
+    for (QToolButton *b : {FUp, FDown}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(true);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        b->setFixedWidth(15);
+        lay->addWidget(b);
+    }
+    FUp->setArrowType(Qt::UpArrow);
+    FDown->setArrowType(Qt::DownArrow);
+    connect(FUp, &QToolButton::clicked, this, [this] { ApplicationShell::Guard(this, [this] { SpinUp(); }); });
+    connect(FDown, &QToolButton::clicked, this, [this] { ApplicationShell::Guard(this, [this] { SpinDown(); }); });
+    FSpin->hide();
+
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!FShowing)
+            FDataLink->Modify();
+    });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!FShowing)
+            ApplicationShell::Guard(this, [this] { Change(); });
+    });
+    EditingChange();
+}
+
+TDBEditMv::~TDBEditMv()
+{
+    FDataLink->OnDataChange = nullptr;
+    FDataLink->OnUpdateData = nullptr;
+    FDataLink->OnEditingChange = nullptr;
+    FDataLink->SetDataSource(nullptr);
+    delete FDataLink;
+}
+
+void TDBEditMv::SetDataSource(TDataSource *Value)
+{
+    FDataLink->SetDataSource(Value);
+    DataChange();
+}
+
+void TDBEditMv::SetDataField(const QString &Value)
+{
+    FDataLink->SetFieldName(Value);
+    DataChange();
+}
+
+void TDBEditMv::SetReadOnly(bool Value)
+{
+    FDataLink->ReadOnly = Value;
+    EditingChange();
+}
+
+void TDBEditMv::EditingChange()
+{
+    setReadOnly(FDataLink->ReadOnly || (Field() && !Field()->CanModify()));
+}
+
+bool TDBEditMv::IsNumericField() const
+{
+    return Field() && (isNumericType(Field()->DataType()) || dynamic_cast<TDecimalFieldMV *>(Field()));
+}
+
+void TDBEditMv::ShowField()
+{
+    TField *f = Field();
+    FShowing = true;
+    if (!f) {
+        SetEditMask(QString());
+        setText(QString());
+    } else {
+        SetEditMask(f->EditMask);
+        // The same text again keeps the selection (entering edit state re-shows the record).
+        if (!f->EditMask.isEmpty()) {
+            if (Text() != f->Text())
+                SetText(f->Text());
+        } else {
+            const QString t = hasFocus() ? f->Text() : f->DisplayText();
+            if (t != text())
+                setText(t);
+        }
+        const Qt::Alignment a = Qt::AlignVCenter |
+                                (isNumericType(f->DataType()) && !hasFocus() ? Qt::AlignRight : Qt::AlignLeft);
+        if (alignment() != a)
+            setAlignment(a);
+        if (f->DataType() == ftString || f->DataType() == ftWideString || f->DataType() == ftFixedChar)
+            if (maxLength() != (f->Size() > 0 ? f->Size() : 32767))
+                setMaxLength(f->Size() > 0 ? f->Size() : 32767);
+    }
+    setModified(false);
+    FShowing = false;
+}
+
+void TDBEditMv::DataChange()
+{
+    ShowField();
+    EditingChange();
+    Change();
+}
+
+void TDBEditMv::UpdateData()
+{
+    TField *f = Field();
+    if (!f)
+        return;
+    ValidateEdit();
+    const QString t = IsMasked() ? Text() : text();
+    if (t.trimmed().isEmpty() || (IsMasked() && t == EmptyMaskText()))
+        f->Clear();
+    else
+        f->SetText(t);
+}
+
+void TDBEditMv::ValidateEdit()
+{
+    const QString t = IsMasked() ? Text() : text();
+    if (!t.isEmpty() && IsNumericField() && (FMaxValueAssigned || FMinValueAssigned)) {
+        bool ok = false;
+        const double n = QString(t).remove(formatSettings().ThousandSeparator).toDouble(&ok);
+        if (ok && ((FMaxValueAssigned && n > FMaxValue) || (FMinValueAssigned && n < FMinValue)))
+            throw EQuarvControl(qcIntegerRange, QString(),
+                                QStringLiteral("%1~%2").arg(FMinValue).arg(FMaxValue));
+    }
+    auto *dt = dynamic_cast<TDateTimeFieldMv *>(Field());
+    if (IsMasked() && isModified() && dt) {
+        if (!t.isEmpty() && t != EmptyMaskText()) {
+            const TDataSetState s = dt->DataSet()->State();
+            if (s == dsEdit || s == dsInsert)
+                dt->SetText(t);
+            TCustomMaskEditMv::ValidateEdit();
+            return;
+        }
+        if (dt->AllowEmptyDate)
+            return;
+    }
+    TCustomMaskEditMv::ValidateEdit();
+}
+
+void TDBEditMv::SetMaxValue(int Value)
+{
+    FMaxValue = Value;
+    FMaxValueAssigned = FMinValueAssigned = FMaxValue != FMinValue;
+}
+
+void TDBEditMv::SetMinValue(int Value)
+{
+    FMinValue = Value;
+    FMaxValueAssigned = FMinValueAssigned = FMaxValue != FMinValue;
+}
+
+void TDBEditMv::SetLinkStyle(TLinkStyle Value)
+{
+    if (Value != lsNormal && FSpinButton)
+        SetSpinButton(false);
+    TCustomMaskEditMv::SetLinkStyle(Value);
+}
+
+void TDBEditMv::SetSpinButton(bool Value)
+{
+    if (Value == FSpinButton)
+        return;
+    FSpinButton = Value;
+    if (Value)
+        TCustomMaskEditMv::SetLinkStyle(lsNormal);
+    FSpin->setVisible(Value);
+    PlaceSpin();
+    LayoutButtons();
+}
+
+int TDBEditMv::ButtonsWidth() const
+{
+    return TCustomMaskEditMv::ButtonsWidth() + (FSpinButton ? 16 : 0);
+}
+
+void TDBEditMv::PlaceSpin()
+{
+    FSpin->setGeometry(width() - 16, 1, 15, height() - 2);
+}
+
+void TDBEditMv::resizeEvent(QResizeEvent *e)
+{
+    TCustomMaskEditMv::resizeEvent(e);
+    PlaceSpin();
+}
+
+void TDBEditMv::Change()
+{
+    if (FPeriodControl && FDataLink->DataSet() && FDataLink->DataSet()->State() == dsBrowse)
+        FPeriodControl->SetUserDefined();
+    update();
+}
+
+void TDBEditMv::SetPeriodControlObject(QObject *Combo)
+{
+    FPeriodControl = qobject_cast<TPeriodMv *>(Combo);
+}
+
+void TDBEditMv::WriteDateToField(double Days)
+{
+    TField *f = Field();
+    TDataSet *ds = FDataLink->DataSet();
+    if (!f || !ds)
+        return;
+    if (ds->State() != dsEdit && ds->State() != dsInsert)
+        ds->Edit();
+    f->SetAsDateTime(Days);
+}
+
+void TDBEditMv::DoButtonClick()
+{
+    if (isReadOnly())
+        return;
+    TCustomMaskEditMv::DoButtonClick();
+}
+
+bool TDBEditMv::FieldValidChar(QChar c) const
+{
+    TField *f = Field();
+    if (!f)
+        return true;
+    if (!f->ValidChars.isEmpty())
+        return f->IsValidChar(c);
+    if (IsNumericField()) {
+        if (c.isDigit() || c == u'+' || c == u'-')
+            return true;
+        if (!isIntegerType(f->DataType()))
+            return c == decSep() || c == u'e' || c == u'E';
+        return false;
+    }
+    return true;
+}
+
+bool TDBEditMv::Fits(const QString &Text, const QString &Format) const
+{
+    if (Format.trimmed().isEmpty())
+        return true;
+    QString t = Text;
+    t.remove(u'-').remove(u'+');
+    const int fdot = int(Format.indexOf(u'.'));
+    const int fInt = fdot < 0 ? int(Format.size()) : fdot;
+    const int fDec = fdot < 0 ? 0 : int(Format.size()) - fdot - 1;
+    const int tdot = int(t.indexOf(decSep()));
+    const int tInt = tdot < 0 ? int(t.size()) : tdot;
+    const int tDec = tdot < 0 ? 0 : int(t.size()) - tdot - 1;
+    return tInt <= fInt && tDec <= fDec;
+}
+
+bool TDBEditMv::NumericKeyAccepted(int Key)
+{
+    TField *f = Field();
+    const QString F = !f->EditFormat.trimmed().isEmpty() && f->EditMask.isEmpty() ? f->EditFormat : QString();
+    const QChar k(Key);
+    auto candidate = [&](const QString &insert) {
+        QString t = text();
+        if (hasSelectedText())
+            t.replace(selectionStart(), selectedText().size(), insert);
+        else
+            t.insert(cursorPosition(), insert);
+        return t;
+    };
+    if (Key == 22) {
+        const QString clip = QGuiApplication::clipboard()->text();
+        const QString c = clip.isEmpty() ? QString() : candidate(clip);
+        for (QChar ch : c)
+            if (!FieldValidChar(ch))
+                throw EQuarvControl(qcNotNumeric, FillQuarvText(QuarvTexts::NotNumeric, {c}), QString());
+        return Fits(c, F);
+    }
+    if (k == u'+' || k == u'-') {
+        if (k == u'-' && BoundsApply() && FMinValue >= 0)
+            return false;
+        if (hasSelectedText() && selectedText().size() >= text().size())
+            return true;
+        QString t = text();
+        const bool hadSign = t.contains(u'-') || t.contains(u'+');
+        if (hadSign)
+            t.remove(0, 1);
+        else
+            t.prepend(k);
+        if (Fits(t, F)) {
+            const int pos = cursorPosition();
+            if (!isReadOnly() && f->CanModify())
+                FDataLink->Edit();
+            FShowing = true;
+            setText(t);
+            FShowing = false;
+            FDataLink->Modify();
+            setCursorPosition(pos != 0 || hadSign ? int(t.size()) : 1);
+        }
+        return false;
+    }
+    if (k.isDigit())
+        return Fits(candidate(QString(k)), F);
+    if (k == decSep() && !F.trimmed().isEmpty())
+        return F.contains(u'.') && !text().contains(decSep());
+    return true;
+}
+
+void TDBEditMv::keyPressEvent(QKeyEvent *e)
+{
+    ApplicationShell::Guard(this, [&] {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (LinkStyle() == lsEllipsis &&
+            ((enter && e->modifiers() == Qt::ControlModifier) || e->key() == Qt::Key_F7)) {
+            DoButtonClick();
+            e->accept();
+            return;
+        }
+        if (FSpinButton && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+            e->key() == Qt::Key_Up ? SpinUp() : SpinDown();
+            e->accept();
+            return;
+        }
+        if (e->key() == Qt::Key_Escape) {
+            FDataLink->Reset();
+            selectAll();
+            e->ignore();
+            return;
+        }
+        const int code = QvEditButton::CharCodeOf(e);
+        if (code == 0 || code == 3 || code == 9) {
+            if (e->key() == Qt::Key_Delete && !isReadOnly())
+                FDataLink->Edit();
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+        if (FPeriodControl)
+            FPeriodControl->SetUserDefined();
+        bool accepted = code != 13;
+        if (accepted && code >= 32 && code <= 255 && !FieldValidChar(QChar(code)))
+            accepted = false;
+        if (accepted && Field() && IsNumericField())
+            accepted = NumericKeyAccepted(code);
+        if (!accepted) {
+            QvEditButton::Beep();
+            return;
+        }
+        if (isReadOnly())
+            return;
+        if (Field() && !FDataLink->Edit() && FDataLink->DataSource()) {
+            QvEditButton::Beep();
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    });
+}
+
+void TDBEditMv::focusInEvent(QFocusEvent *e)
+{
+    TCustomMaskEditMv::focusInEvent(e);
+    if (e->reason() == Qt::PopupFocusReason)
+        return;
+    Fentered = FSpinButton;
+    if (Field() && !isModified())
+        ShowField();
+    selectAll();
+}
+
+void TDBEditMv::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (e->reason() == Qt::PopupFocusReason)
+        return;
+    Fentered = false;
+    ApplicationShell::Guard(this, [this] {
+        try {
+            FDataLink->UpdateRecord();
+        } catch (...) {
+            selectAll();
+            setFocus();
+            throw;
+        }
+        if (Field())
+            ShowField();
+        TCustomMaskEditMv::DoExit();
+    });
+}
+
+void TDBEditMv::SpinUp()
+{
+    Step(true);
+    if (OnUpClick)
+        OnUpClick(this);
+}
+
+void TDBEditMv::SpinDown()
+{
+    Step(false);
+    if (OnDownClick)
+        OnDownClick(this);
+}
+
+void TDBEditMv::Step(bool Up)
+{
+    TField *f = Field();
+    TDataSet *ds = FDataLink->DataSet();
+    if (isReadOnly() || !f || !f->CanModify() || !ds || !ds->CanModify()) {
+        QvEditButton::Beep();
+        return;
+    }
+    try {
+        if (IsNumericField()) {
+            bool ok = false;
+            int v = text().toInt(&ok);
+            if (!ok)
+                v = 0;
+            const int n = Up ? v + 1 : v - 1;
+            if (BoundsApply() && (Up ? n > FMaxValue : n < FMinValue))
+                return;
+            FDataLink->Edit();
+            setText(QString::number(n));
+            FDataLink->Modify();
+            return;
+        }
+        auto *dt = dynamic_cast<TDateTimeFieldMv *>(f);
+        if (!dt || formatSettings().ShortDateFormat.contains(u'Y'))
+            return;
+        const QChar sep = formatSettings().TimeSeparator;
+        if (dt->AllowAnyTime) {
+            const QString t = text();
+            const int i = int(t.indexOf(sep));
+            if (i < 0)
+                return;
+            int h = t.left(i).trimmed().toInt();
+            int m = t.mid(i + 1).left(2).toInt();
+            if (Up) {
+                if (++m == 60)
+                    m = 0, ++h;
+            } else if (m == 0) {
+                if (h == 0)
+                    return;
+                m = 59, --h;
+            } else {
+                --m;
+            }
+            FDataLink->Edit();
+            setText(QString::number(h).rightJustified(2, u'0') + sep + QString::number(m).rightJustified(2, u'0'));
+            FDataLink->Modify();
+            return;
+        }
+        qint64 ms = 0;
+        if (!textToDateTime(text(), &ms))
+            return;
+        const qint64 day = DbValue::MSecsPerDay;
+        qint64 t = ((ms % day) + day) % day;
+        if (!Up && t == 0)
+            return;
+        t = Up ? (t + 60000) % day : t - 60000;
+        FDataLink->Edit();
+        const QString fmt = f->DisplayFormat.isEmpty() ? formatSettings().LongTimeFormat : f->DisplayFormat;
+        setText(formatDateTime(fmt, t));
+        FDataLink->Modify();
+        selectAll();
+    } catch (...) {
+    }
+}
+
+// ---- TDBMemoMv ----
+
+TDBMemoMv::TDBMemoMv(QWidget *parent) : QPlainTextEdit(parent), FDataLink(new TFieldDataLink)
+{
+    TQvStyler::RegisterControlClass<TQvControlStylerDbMemo>(QStringLiteral("TDBMemoMv"));
+    FDataLink->OnDataChange = [this] { ApplicationShell::Guard(this, [this] { DataChange(); }); };
+    FDataLink->OnUpdateData = [this] { UpdateData(); };
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!FShowing)
+            FDataLink->Modify();
+    });
+}
+
+TDBMemoMv::~TDBMemoMv()
+{
+    FDataLink->OnDataChange = nullptr;
+    FDataLink->OnUpdateData = nullptr;
+    FDataLink->SetDataSource(nullptr);
+    delete FDataLink;
+}
+
+void TDBMemoMv::SetDataSource(TDataSource *Value)
+{
+    FDataLink->SetDataSource(Value);
+    DataChange();
+}
+
+void TDBMemoMv::SetDataField(const QString &Value)
+{
+    FDataLink->SetFieldName(Value);
+    DataChange();
+}
+
+void TDBMemoMv::SetReadOnly(bool Value)
+{
+    FDataLink->ReadOnly = Value;
+    setReadOnly(Value);
+}
+
+void TDBMemoMv::DataChange()
+{
+    const QString t = Field() ? Field()->Text() : QString();
+    if (t == toPlainText())
+        return;
+    FShowing = true;
+    setPlainText(t);
+    FShowing = false;
+}
+
+void TDBMemoMv::UpdateData()
+{
+    if (TField *f = Field()) {
+        const QString t = toPlainText();
+        if (t.isEmpty())
+            f->Clear();
+        else
+            f->SetAsString(t);
+    }
+}
+
+void TDBMemoMv::keyPressEvent(QKeyEvent *e)
+{
+    const int code = QvEditButton::CharCodeOf(e);
+    const bool edits = code == 8 || code == 13 || code == 22 || code == 24 || code >= 32 ||
+                       e->key() == Qt::Key_Delete;
+    if (edits && Field()) {
+        if (ReadOnly() || !FDataLink->CanModify() || !FDataLink->Edit()) {
+            if (code != 3)
+                return;
+        }
+    }
+    if (e->key() == Qt::Key_Escape) {
+        FDataLink->Reset();
+        e->ignore();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void TDBMemoMv::insertFromMimeData(const QMimeData *source)
+{
+    // A drop or paste goes in whole: the memo's text is never cut to a display width.
+    if (Field() && (ReadOnly() || !FDataLink->CanModify() || !FDataLink->Edit()))
+        return;
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void TDBMemoMv::focusOutEvent(QFocusEvent *e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    if (e->reason() == Qt::PopupFocusReason)
+        return;
+    ApplicationShell::Guard(this, [this] { FDataLink->UpdateRecord(); });
+}

@@ -1,0 +1,486 @@
+#include "UCWNumEdit.h"
+
+#include "UQvControlStylers.h"
+#include "UQvStyler.h"
+
+#include "foundation/UEQuarvControl.h"
+#include "platform/db/FormatSettings.h"
+#include "platform/ui/ApplicationShell.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <cmath>
+
+using platform::ui::ApplicationShell;
+
+namespace {
+
+QChar decSep()
+{
+    return platform::db::formatSettings().DecimalSeparator;
+}
+
+QChar groupSep()
+{
+    return platform::db::formatSettings().ThousandSeparator;
+}
+
+// Empty is 0; a text that is not a number is 0 too (never an error).
+double parseNumber(const QString &Text, bool *ok = nullptr)
+{
+    if (ok)
+        *ok = true;
+    if (Text.trimmed().isEmpty())
+        return 0;
+    platform::db::Decimal d;
+    if (platform::db::textToDecimal(Text.trimmed(), &d))
+        return d.toDouble();
+    if (ok)
+        *ok = false;
+    return 0;
+}
+
+QString withoutGroups(const QString &Text)
+{
+    return QString(Text).remove(groupSep());
+}
+
+} // namespace
+
+TNumEditMv::TNumEditMv(QWidget *parent) : QLineEdit(parent)
+{
+    TQvStyler::RegisterControlClass<TQvControlStylerCustomEdit>(QStringLiteral("TNumEditMv"));
+    fButtonWidth = QvEditButton::ButtonWidth(this);
+    setMouseTracking(true);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetText(QStringLiteral("0"));
+    FModified = false;
+}
+
+QString TNumEditMv::FormatNumber(const QString &Format, double Value)
+{
+    const int dot = int(Format.indexOf(u'.'));
+    const QString intPart = dot < 0 ? Format : Format.left(dot);
+    const QString decPart = dot < 0 ? QString() : Format.mid(dot + 1);
+    const bool groups = Format.contains(u',');
+    const int minInt = int(intPart.count(u'0'));
+    int decimals = 0, minDec = 0;
+    for (QChar c : decPart) {
+        if (c == u'0')
+            minDec = ++decimals;
+        else if (c == u'#')
+            ++decimals;
+    }
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(std::fabs(Value) * scale) / scale;
+    QString digits = QString::number(rounded, 'f', decimals);
+    QString whole = digits.section(u'.', 0, 0);
+    QString frac = decimals > 0 ? digits.section(u'.', 1, 1) : QString();
+    while (frac.size() > minDec && frac.endsWith(u'0'))
+        frac.chop(1);
+    if (whole == QLatin1String("0"))
+        whole.clear();
+    while (whole.size() < minInt)
+        whole.prepend(u'0');
+    if (groups)
+        for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+            whole.insert(i, groupSep());
+    QString out = whole;
+    if (!frac.isEmpty())
+        out += decSep() + frac;
+    if (Value < 0 && rounded != 0 && !out.isEmpty())
+        out.prepend(u'-');
+    return out;
+}
+
+void TNumEditMv::SetRawText(const QString &Value)
+{
+    setText(Value);
+    // A change made by code is what Esc goes back to.
+    FOldValue = Value;
+}
+
+QString TNumEditMv::Text() const
+{
+    const QString raw = text();
+    if (raw.isEmpty())
+        return QStringLiteral("0");
+    return withoutGroups(raw);
+}
+
+void TNumEditMv::SetText(const QString &Value)
+{
+    QString fmt = FFocused ? FEditFormatMV : FDisplayFormat;
+    fmt.replace(u'9', u'#');
+    const double N = parseNumber(withoutGroups(Value));
+    if (!FFocused && FCheckRange) {
+        try {
+            RangeCheck(N);
+            if (OnDisplayText)
+                OnDisplayText(this);
+        } catch (...) {
+            setFocus();
+            throw;
+        }
+    }
+    SetRawText(fmt.isEmpty() ? platform::db::floatToText(N) : FormatNumber(fmt, N));
+    fValue = N;
+}
+
+void TNumEditMv::SetValue(double Value)
+{
+    // A value the bounds refuse is not kept behind the text.
+    const double old = fValue;
+    fValue = Value;
+    try {
+        SetText(platform::db::floatToText(Value));
+    } catch (...) {
+        fValue = old;
+        throw;
+    }
+}
+
+void TNumEditMv::SetEditText(const QString &Value)
+{
+    if (Value != text())
+        setText(Value);
+}
+
+void TNumEditMv::RangeCheck(double N) const
+{
+    const bool below = N < FMinValue && FCheckMinRange;
+    const bool above = N > FMaxValue && FCheckMaxRange;
+    if (!below && !above)
+        return;
+    const int d = FDecimalPlaces;
+    const QString n = QString::number(N, 'f', d), mn = QString::number(FMinValue, 'f', d),
+                  mx = QString::number(FMaxValue, 'f', d);
+    if (FCheckMinRange && FCheckMaxRange)
+        throw EQuarvControl(qcOutOfRange, FillQuarvText(QuarvTexts::OutOfRange, {n, mn, mx}),
+                            JoinMessageParameters({n, mn, mx}));
+    if (FCheckMaxRange)
+        throw EQuarvControl(qcAboveMaximum, FillQuarvText(QuarvTexts::AboveMaximum, {n, mx}),
+                            JoinMessageParameters({n, mx}));
+    throw EQuarvControl(qcBelowMinimum, FillQuarvText(QuarvTexts::BelowMinimum, {n, mn}),
+                        JoinMessageParameters({n, mn}));
+}
+
+void TNumEditMv::BuildEditFormat()
+{
+    if (FMaxLength == 0)
+        SetMaxLength(12);
+    const int d = FDecimalPlaces;
+    const QString dec = d == 0 ? QString() : u'.' + QString(d, u'0');
+    QString whole = QString(std::max(0, FMaxLength - d - 2), u'#');
+    if (d > 0)
+        whole += u'0';
+    if (FSeparator) {
+        int L = int(whole.size());
+        while (L > 4) {
+            L -= 3;
+            whole.insert(L, u',');
+        }
+    }
+    FEditFormatMV = whole + dec;
+}
+
+void TNumEditMv::SetDecimalPlaces(int Value)
+{
+    if (Value == FDecimalPlaces)
+        return;
+    FDecimalPlaces = Value;
+    BuildEditFormat();
+}
+
+void TNumEditMv::SetSeparator(bool Value)
+{
+    if (Value == FSeparator)
+        return;
+    FSeparator = Value;
+    BuildEditFormat();
+}
+
+void TNumEditMv::SetDisplayFormat(const QString &Value)
+{
+    if (Value == FDisplayFormat)
+        return;
+    FDisplayFormat = Value;
+    const double N = parseNumber(Text());
+    SetRawText(Value.isEmpty() ? platform::db::floatToText(N) : FormatNumber(Value, N));
+}
+
+void TNumEditMv::UpdateCheckRange()
+{
+    FCheckRange = FMinValue != 0 || FMaxValue != 0 || FCheckMaxRange || FCheckMinRange;
+}
+
+void TNumEditMv::SetMinValue(double Value)
+{
+    FMinValue = Value;
+    UpdateCheckRange();
+}
+
+void TNumEditMv::SetMaxValue(double Value)
+{
+    FMaxValue = Value;
+    UpdateCheckRange();
+}
+
+void TNumEditMv::SetCheckMinRange(bool Value)
+{
+    FCheckMinRange = Value;
+    UpdateCheckRange();
+}
+
+void TNumEditMv::SetCheckMaxRange(bool Value)
+{
+    FCheckMaxRange = Value;
+    UpdateCheckRange();
+}
+
+void TNumEditMv::SetMaxLength(int Value)
+{
+    FMaxLength = Value;
+    setMaxLength(Value > 0 ? Value : 32767);
+}
+
+void TNumEditMv::SetLinkStyle(TLinkStyle Value)
+{
+    if (Value == fLinkStyle)
+        return;
+    fLinkStyle = Value;
+    LayoutButton();
+    update();
+}
+
+void TNumEditMv::SetModified(bool Value)
+{
+    FModified = Value;
+    setModified(Value);
+}
+
+bool TNumEditMv::FitsEditFormat(const QString &Text, const QString &Format) const
+{
+    const int fdot = int(Format.indexOf(u'.'));
+    const int fInt = fdot < 0 ? int(Format.size()) : fdot;
+    const int fDec = fdot < 0 ? 0 : int(Format.size()) - fdot - 1;
+    const int tdot = int(Text.indexOf(decSep()));
+    const int tInt = tdot < 0 ? int(Text.size()) : tdot;
+    const int tDec = tdot < 0 ? 0 : int(Text.size()) - tdot - 1;
+    return tInt <= fInt && tDec <= fDec;
+}
+
+bool TNumEditMv::KeyAccepted(int Key)
+{
+    const QChar k(Key);
+    bool ok = k == u'+' || k == u'-' || (k >= u'0' && k <= u'9') || Key == 3 || Key == 22 || Key == 24 ||
+              Key == 27 || Key == 8;
+    if (k == decSep())
+        ok = selectedText().contains(decSep()) || !text().contains(decSep());
+    if (!ok)
+        return false;
+    const QString fmt = FEditFormatMV.trimmed();
+    auto candidate = [&](const QString &insert) {
+        QString t = text();
+        if (hasSelectedText())
+            t.replace(selectionStart(), selectedText().size(), insert);
+        else
+            t.insert(cursorPosition(), insert);
+        return t;
+    };
+    if (Key == 22) {
+        // A paste that is not a number is refused, whatever the format.
+        const QString clip = QGuiApplication::clipboard()->text();
+        const QString c = clip.isEmpty() ? QString() : candidate(clip);
+        bool isNumber = true;
+        if (!c.trimmed().isEmpty())
+            parseNumber(withoutGroups(c), &isNumber);
+        if (!isNumber)
+            return false;
+        return fmt.isEmpty() || FitsEditFormat(c, fmt);
+    }
+    if (!fmt.isEmpty() && k.isDigit())
+        return FitsEditFormat(candidate(QString(k)), fmt);
+    return true;
+}
+
+void TNumEditMv::keyPressEvent(QKeyEvent *e)
+{
+    ApplicationShell::Guard(this, [&] {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter && e->modifiers() == Qt::ControlModifier && fLinkStyle == lsEllipsis) {
+            ButtonAction();
+            e->accept();
+            return;
+        }
+        if (e->key() == Qt::Key_Escape) {
+            RevertToOldValueText();
+            e->accept();
+            return;
+        }
+        const int code = QvEditButton::CharCodeOf(e);
+        if (code == 0) {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
+        e->accept(); // Enter and Esc are the edit's while it has the focus
+        const QChar original(code);
+        if (!KeyAccepted(code)) {
+            if (OnKeyPress)
+                OnKeyPress(this, original);
+            return;
+        }
+        if ((original == u'-' || original == u'+') && selectedText().size() != text().size()) {
+            QString t = text();
+            if (t.contains(u'-') || t.contains(u'+'))
+                t.remove(0, 1);
+            else
+                t.prepend(original);
+            setText(t);
+            end(false);
+            FModified = true;
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+        if (OnKeyPress)
+            OnKeyPress(this, original);
+        FModified = true;
+    });
+}
+
+void TNumEditMv::RevertToOldValue()
+{
+    setText(FOldValue);
+}
+
+void TNumEditMv::RevertToOldValueText()
+{
+    SetText(withoutGroups(FOldValue));
+}
+
+void TNumEditMv::ButtonAction()
+{
+    if (!isReadOnly() && OnButtonClick)
+        OnButtonClick(this);
+}
+
+void TNumEditMv::focusInEvent(QFocusEvent *e)
+{
+    FOldValue = text();
+    QLineEdit::focusInEvent(e);
+    if (e->reason() == Qt::PopupFocusReason)
+        return;
+    ApplicationShell::Guard(this, [this] { DoEnter(); });
+}
+
+void TNumEditMv::DoEnter()
+{
+    FFocused = true;
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    LayoutButton();
+    SetText(platform::db::floatToText(fValue));
+    selectAll();
+    if (OnEnter)
+        OnEnter(this);
+}
+
+void TNumEditMv::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (e->reason() == Qt::PopupFocusReason)
+        return;
+    FModified = isModified();
+    FFocused = false;
+    ApplicationShell::Guard(this, [this] { DoExit(); });
+}
+
+void TNumEditMv::DoExit()
+{
+    LayoutButton();
+    try {
+        SetText(Text());
+    } catch (...) {
+        // The focus went back to the edit: it keeps its edit form.
+        FFocused = true;
+        throw;
+    }
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (OnExit)
+        OnExit(this);
+}
+
+bool TNumEditMv::ButtonShown() const
+{
+    return fLinkStyle != lsNormal && FFocused;
+}
+
+QRect TNumEditMv::ButtonRect() const
+{
+    return QvEditButton::ButtonRect(this, fButtonWidth);
+}
+
+void TNumEditMv::LayoutButton()
+{
+    setTextMargins(0, 0, ButtonShown() ? fButtonWidth : 0, 0);
+    update();
+}
+
+void TNumEditMv::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && ButtonShown() && ButtonRect().contains(e->position().toPoint())) {
+        fTracking = true;
+        fPressed = true;
+        update();
+        return;
+    }
+    QLineEdit::mousePressEvent(e);
+}
+
+void TNumEditMv::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint();
+    QRect area = ButtonRect();
+    area.setLeft(area.left() - 4);
+    setCursor(fLinkStyle != lsNormal && area.contains(p) ? Qt::ArrowCursor : Qt::IBeamCursor);
+    if (fTracking) {
+        const bool pressed = ButtonRect().contains(p);
+        if (pressed != fPressed) {
+            fPressed = pressed;
+            update();
+        }
+        return;
+    }
+    QLineEdit::mouseMoveEvent(e);
+}
+
+void TNumEditMv::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (fTracking) {
+        const bool was = fPressed;
+        fTracking = false;
+        fPressed = false;
+        update();
+        if (e->button() == Qt::LeftButton && was && fLinkStyle == lsEllipsis)
+            ApplicationShell::Guard(this, [this] { ButtonAction(); });
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+}
+
+void TNumEditMv::paintEvent(QPaintEvent *e)
+{
+    QLineEdit::paintEvent(e);
+    if (ButtonShown()) {
+        QPainter p(this);
+        QvEditButton::PaintEllipsis(p, ButtonRect().adjusted(0, 1, -1, -1), fPressed);
+    }
+}
+
+void TNumEditMv::resizeEvent(QResizeEvent *e)
+{
+    QLineEdit::resizeEvent(e);
+    LayoutButton();
+}

@@ -1,0 +1,394 @@
+// The date and time edits: validation on leaving, fast completion, steps,
+// hour counts, the range pair and the period combo that fills it.
+#include "controls/UCWPeriod.h"
+
+#include "InputFixture.h"
+
+#include "platform/win/SystemClock.h"
+
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using inputfixture::CaughtErrors;
+using inputfixture::Host;
+using platform::db::DbValue;
+
+namespace {
+
+// Today is Wednesday 14 February 2024 unless a test says otherwise.
+struct FixedClock
+{
+    explicit FixedClock(QDate today = QDate(2024, 2, 14))
+    {
+        platform::win::SystemClock::setSource([today] { return QDateTime(today, QTime(11, 0)); });
+    }
+    ~FixedClock() { platform::win::SystemClock::setSource({}); }
+};
+
+struct DateRig
+{
+    DateRig()
+    {
+        edit = host.add(new TDateMv);
+        edit->setObjectName(QStringLiteral("txtFechaSalida"));
+        other = host.add(new QLineEdit);
+        host.show();
+        other->setFocus();
+    }
+    void type(const QString &keys)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, keys);
+    }
+    void leave() { other->setFocus(); }
+    FixedClock clock;
+    Host host;
+    TDateMv *edit;
+    QLineEdit *other;
+};
+
+TEST(DateEdit, NewEditHoldsTodayWithTheEllipsisButton)
+{
+    DateRig rig;
+    EXPECT_EQ(rig.edit->DateTime().toDate(), QDate(2024, 2, 14));
+    EXPECT_EQ(rig.edit->text(), QStringLiteral("14/02/2024"));
+    EXPECT_EQ(rig.edit->LinkStyle(), lsEllipsis);
+    rig.edit->setFocus();
+    EXPECT_EQ(rig.edit->EditMask(), QStringLiteral("00/00/0000;1; "));
+    EXPECT_EQ(rig.edit->text(), QStringLiteral("14/02/2024"));
+}
+
+TEST(DateEdit, LeavingValidatesTheTypedText)
+{
+    const struct
+    {
+        const char *name;
+        TOpsEditionSet ops;
+        const char *typed;
+        int code;
+        QString params;
+        QString shown;
+    } cases[] = {
+        {"valid date", oeDate, "05032024", 0, QString(), QStringLiteral("05/03/2024")},
+        {"31 February", oeDate, "31022024", 1248, QStringLiteral("fecha~31/02/2024"), QString()},
+        {"incomplete date", oeDate, "0503", 1248, QStringLiteral("fecha~05/03/    "), QString()},
+        {"valid time", oeTime, "1730", 0, QString(), QStringLiteral("17:30")},
+        {"hour 25", oeTime, "2500", 1248, QStringLiteral("hora~25:00"), QString()},
+        {"date and time", oeDate | oeTime, "050320242359", 0, QString(), QStringLiteral("05/03/2024 23:59")},
+        {"date and bad time", oeDate | oeTime, "050320242360", 1248, QStringLiteral("fecha-hora~05/03/2024 23:60"),
+         QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CaughtErrors errors;
+        DateRig rig;
+        rig.edit->SetOpsEdition(c.ops);
+        rig.type(QString::fromLatin1(c.typed));
+        rig.leave();
+        if (c.code == 0) {
+            EXPECT_TRUE(errors.codes.isEmpty()) << errors.messages.join(u'|').toStdString();
+            EXPECT_EQ(rig.edit->text(), c.shown);
+        } else {
+            ASSERT_EQ(errors.codes, QList<int>{c.code});
+            EXPECT_EQ(errors.params.first(), c.params);
+            EXPECT_TRUE(rig.edit->hasFocus());
+        }
+    }
+    CaughtErrors errors;
+    DateRig rig;
+    rig.type(QStringLiteral("31022024"));
+    rig.leave();
+    EXPECT_EQ(errors.messages.value(0), QStringLiteral("La fecha 31/02/2024 ingresada es inválida."));
+}
+
+TEST(DateEdit, EmptyTextLeavesANullDateAndOnErrorTakesTheFailure)
+{
+    CaughtErrors errors;
+    DateRig rig;
+    rig.edit->setFocus();
+    rig.edit->selectAll();
+    QTest::keyClick(rig.edit, Qt::Key_Delete);
+    rig.leave();
+    EXPECT_TRUE(errors.codes.isEmpty());
+    EXPECT_TRUE(rig.edit->IsEmpty());
+    EXPECT_EQ(rig.edit->DateTime().isNull(), true);
+
+    QStringList seen;
+    rig.edit->OnError = [&](TDateMv *, int ident, const QStringList &args) {
+        seen << QString::number(ident) << args;
+    };
+    rig.type(QStringLiteral("31022024"));
+    rig.leave();
+    EXPECT_TRUE(errors.codes.isEmpty());
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("25082"), QStringLiteral("fecha"), QStringLiteral("31/02/2024")}));
+    EXPECT_TRUE(rig.edit->Error);
+}
+
+TEST(DateEdit, RefusedCharacterRaises1254)
+{
+    CaughtErrors errors;
+    DateRig rig;
+    rig.type(QStringLiteral("0x"));
+    EXPECT_EQ(errors.codes, QList<int>{1254});
+    EXPECT_EQ(errors.messages.value(0), QStringLiteral("El caracter ingresado es inválido."));
+}
+
+TEST(DateEdit, FastCompletionFromTwoDigits)
+{
+    const struct
+    {
+        const char *typed;
+        bool period;
+        QDate expected;
+    } cases[] = {
+        {"45", false, QDate(2024, 2, 29)}, // clamped to the month's last day
+        {"07", false, QDate(2024, 2, 7)},
+        {"00", false, QDate(2024, 2, 1)},
+        {"13", true, QDate(2024, 12, 1)},
+        {"03", true, QDate(2024, 3, 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        DateRig rig;
+        rig.edit->SetFastComplete(true);
+        if (c.period) {
+            rig.edit->SetMaskDate(QStringLiteral("00/0000"));
+            rig.edit->SetEditDate(QStringLiteral("mm/yyyy"));
+            rig.edit->SetDisplayDate(QStringLiteral("mm/yyyy"));
+            rig.edit->SetEditPeriod(true);
+        }
+        rig.edit->setFocus(); // the whole text selected: the first digit empties it
+        QTest::keyClicks(rig.edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(rig.edit->DateTime().toDate(), c.expected);
+        EXPECT_EQ(rig.edit->cursorPosition(), 3);
+    }
+}
+
+TEST(DateEdit, MonthPeriods)
+{
+    const struct
+    {
+        const char *typed;
+        int code;
+        QDate expected;
+    } cases[] = {{"032024", 0, QDate(2024, 3, 1)}, {"132024", 1249, QDate()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        CaughtErrors errors;
+        DateRig rig;
+        rig.edit->SetMaskDate(QStringLiteral("00/0000"));
+        rig.edit->SetEditDate(QStringLiteral("mm/yyyy"));
+        rig.edit->SetDisplayDate(QStringLiteral("mm/yyyy"));
+        rig.edit->SetEditPeriod(true);
+        rig.type(QString::fromLatin1(c.typed));
+        rig.leave();
+        if (c.code) {
+            EXPECT_EQ(errors.codes, QList<int>{c.code});
+            EXPECT_EQ(errors.params.value(0), QStringLiteral("período~13/2024"));
+            EXPECT_EQ(errors.messages.value(0), QStringLiteral("El período 13/2024 ingresado es inválido."));
+        } else {
+            EXPECT_EQ(rig.edit->DateTime().toDate(), c.expected);
+        }
+    }
+}
+
+TEST(DateEdit, StepsOfTheSelectedPart)
+{
+    const struct
+    {
+        const char *name;
+        TOpsEditionSet ops;
+        QDateTime value;
+        int selStart, selLen; // -1: the whole text
+        bool up;
+        QString text;
+    } cases[] = {
+        {"day down", oeDate, {{2024, 3, 5}, {}}, 0, 2, false, QStringLiteral("04/03/2024")},
+        {"day 31 up fails and comes back", oeDate, {{2024, 1, 31}, {}}, 0, 2, true, QStringLiteral("31/01/2024")},
+        {"month up", oeDate, {{2024, 3, 5}, {}}, 3, 2, true, QStringLiteral("05/04/2024")},
+        {"whole date up", oeDate, {{2024, 2, 29}, {}}, -1, 0, true, QStringLiteral("01/03/2024")},
+        {"whole date down", oeDate, {{2024, 1, 1}, {}}, -1, 0, false, QStringLiteral("31/12/2023")},
+        {"time wraps up", oeTime, {{1899, 12, 30}, {23, 59}}, -1, 0, true, QStringLiteral("00:00")},
+        {"time wraps down", oeTime, {{1899, 12, 30}, {0, 0}}, -1, 0, false, QStringLiteral("23:59")},
+        {"date-time past midnight up", oeDate | oeTime, {{2024, 3, 5}, {23, 59}}, -1, 0, true,
+         QStringLiteral("06/03/2024 00:00")},
+        {"date-time past midnight down", oeDate | oeTime, {{2024, 3, 6}, {0, 0}}, -1, 0, false,
+         QStringLiteral("05/03/2024 23:59")},
+        {"minutes 59 up makes 60: refused", oeTime, {{1899, 12, 30}, {10, 59}}, 3, 2, true, QStringLiteral("10:59")},
+        {"minutes 00 down stays 00", oeTime, {{1899, 12, 30}, {10, 0}}, 3, 2, false, QStringLiteral("10:00")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CaughtErrors errors;
+        DateRig rig;
+        rig.edit->SetOpsEdition(c.ops);
+        rig.edit->SetDateTime(DbValue::fromDateTime(c.value));
+        rig.edit->setFocus();
+        if (c.selStart < 0)
+            rig.edit->selectAll();
+        else
+            rig.edit->setSelection(c.selStart, c.selLen);
+        c.up ? rig.edit->SpinUp() : rig.edit->SpinDown();
+        EXPECT_EQ(rig.edit->text(), c.text);
+        EXPECT_TRUE(errors.codes.isEmpty());
+        if (c.selStart >= 0) {
+            EXPECT_EQ(rig.edit->selectionStart(), c.selStart);
+            EXPECT_EQ(rig.edit->selectedText().size(), c.selLen);
+        }
+    }
+}
+
+TEST(DateEdit, ArrowKeysAndTheSpinButtonStep)
+{
+    DateRig rig;
+    rig.edit->SetSpinButton(true);
+    EXPECT_EQ(rig.edit->LinkStyle(), lsNormal);
+    rig.edit->SetDateTime(DbValue::fromDate(QDate(2024, 3, 5)));
+    rig.edit->setFocus();
+    rig.edit->setSelection(0, 2);
+    QTest::keyClick(rig.edit, Qt::Key_Up);
+    EXPECT_EQ(rig.edit->text(), QStringLiteral("06/03/2024"));
+    rig.edit->SpinDownButton()->click();
+    EXPECT_EQ(rig.edit->text(), QStringLiteral("05/03/2024"));
+    rig.edit->setReadOnly(true);
+    rig.edit->SpinUp();
+    EXPECT_EQ(rig.edit->text(), QStringLiteral("05/03/2024"));
+}
+
+TEST(DateEdit, HourCountsShowWhole)
+{
+    const struct
+    {
+        int hours, minutes;
+        QString shown;
+    } cases[] = {{25, 0, QStringLiteral("25:00")}, {100, 0, QStringLiteral("100:00")}, {7, 5, QStringLiteral("07:05")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hours);
+        DateRig rig;
+        rig.edit->SetOpsEdition(oeTime);
+        rig.edit->SetAllowAnyTime(true);
+        rig.edit->SetDateTime(DbValue::fromMSecs((c.hours * 60 + c.minutes) * 60000LL));
+        EXPECT_EQ(rig.edit->text(), c.shown);
+        rig.edit->setFocus(); // the edit form keeps the count and reads it back
+        rig.leave();
+        EXPECT_EQ(rig.edit->DateTime().toMSecs(), (c.hours * 60 + c.minutes) * 60000LL);
+        EXPECT_EQ(rig.edit->text(), c.shown);
+    }
+}
+
+TEST(DateRange, OrderIsChecked)
+{
+    const struct
+    {
+        const char *name;
+        QDate from, to;
+        bool fromFails, toFails;
+    } cases[] = {
+        {"from after to", {2024, 5, 10}, {2024, 5, 9}, true, true},
+        {"ordered", {2024, 5, 9}, {2024, 5, 10}, false, false},
+        {"same day", {2024, 5, 9}, {2024, 5, 9}, false, false},
+        {"from empty, to set", {}, {2024, 5, 9}, true, true},
+        {"to empty", {2024, 5, 9}, {}, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedClock clock;
+        Host host;
+        auto *from = host.add(new TDateFromMv);
+        auto *to = host.add(new TDateToMv);
+        from->SetDateToControl(to);
+        to->SetDateFromControl(from);
+        host.show();
+        from->SetDateTime(c.from.isValid() ? DbValue::fromDate(c.from) : DbValue::null());
+        to->SetDateTime(c.to.isValid() ? DbValue::fromDate(c.to) : DbValue::null());
+        auto code = [](auto *e) {
+            try {
+                e->ValidaRangos();
+                return 0;
+            } catch (const EQuarvControl &x) {
+                EXPECT_EQ(x.message(), QStringLiteral("Rango de fechas inválido."));
+                return int(x.ErrorCode);
+            }
+        };
+        EXPECT_EQ(code(from), c.fromFails ? 1379 : 0);
+        EXPECT_EQ(code(to), c.toFails ? 1379 : 0);
+    }
+}
+
+struct PeriodRig
+{
+    explicit PeriodRig(const TFunctionPeriodSet &set) : clock(QDate(2024, 1, 15))
+    {
+        combo = host.add(new TPeriodMv);
+        from = host.add(new TDateFromMv);
+        to = host.add(new TDateToMv);
+        from->SetDateToControl(to);
+        to->SetDateFromControl(from);
+        combo->SetFunctionPeriodSet(set);
+        combo->SetDateFromControl(from);
+        combo->SetDateToControl(to);
+        host.show();
+    }
+    void choose(const QString &name)
+    {
+        combo->setFocus();
+        combo->setCurrentIndex(combo->findText(name));
+        combo->activated(combo->currentIndex());
+    }
+    FixedClock clock;
+    Host host;
+    TPeriodMv *combo;
+    TDateFromMv *from;
+    TDateToMv *to;
+};
+
+TEST(PeriodCombo, ChoosingAPeriodSetsBothDates)
+{
+    const struct
+    {
+        const char *period;
+        QDate from, to;
+    } cases[] = {
+        {"Mes anterior", {2023, 12, 1}, {2023, 12, 31}},
+        {"Quincena actual", {2024, 1, 1}, {2024, 1, 15}},
+        {"Año actual", {2024, 1, 1}, {2024, 12, 31}},
+        {"Semana actual", {2024, 1, 15}, {2024, 1, 21}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.period);
+        PeriodRig rig(AllFunctionPeriods());
+        int clicks = 0;
+        rig.combo->OnClick = [&](TComboBoxMv *) { ++clicks; };
+        rig.choose(QString::fromUtf8(c.period));
+        EXPECT_EQ(rig.from->DateTime().toDate(), c.from);
+        EXPECT_EQ(rig.to->DateTime().toDate(), c.to);
+        EXPECT_EQ(rig.combo->currentText(), QString::fromUtf8(c.period));
+        EXPECT_EQ(clicks, 2); // once from the refresh, once for the choice
+    }
+}
+
+TEST(PeriodCombo, TypingIntoALinkedEditSwitchesToTheUsersPeriod)
+{
+    for (bool offered : {true, false}) {
+        SCOPED_TRACE(offered ? "user's period offered" : "not offered");
+        TFunctionPeriodSet set{fpMesAnterior, fpMesActual};
+        if (offered)
+            set.insert(fpDefUser);
+        PeriodRig rig(set);
+        rig.choose(QStringLiteral("Mes anterior"));
+        ASSERT_EQ(rig.combo->currentText(), QStringLiteral("Mes anterior"));
+        rig.to->setFocus();
+        rig.to->selectAll();
+        QTest::keyClicks(rig.to, QStringLiteral("20122023"));
+        rig.from->setFocus();
+        EXPECT_EQ(rig.to->DateTime().toDate(), QDate(2023, 12, 20));
+        EXPECT_EQ(rig.combo->currentText(), offered ? QStringLiteral("Definido por el usuario") : QString());
+        EXPECT_EQ(rig.combo->PeriodType(), fpDefUser);
+        EXPECT_EQ(rig.combo->FechaHasta().toDate(), QDate(2023, 12, 20));
+        EXPECT_EQ(rig.combo->FechaDesde().toDate(), QDate(2023, 12, 1));
+    }
+}
+
+} // namespace
