@@ -8,6 +8,8 @@
 #include "app/UInitApplication.h"
 #include "app/uInicializacion.h"
 #include "app/uMirvaMessage.h"
+#include "controls/UCWDBCombos.h"
+#include "controls/UCWMaskEdit.h"
 #include "app/MessageBoxFlags.h"
 #include "foundation/Exceptions.h"
 #include "app/uLogueoMV.h"
@@ -200,7 +202,7 @@ void TfrmMain::Listar(int Nivel)
 
     FSubtitulos.clear();
     if (Nivel == NivelAceptados || Nivel == NivelRechazados) {
-        QString linea = QStringLiteral("Transportista: ") + DBLookupTransporte->currentText() +
+        QString linea = QStringLiteral("Transportista: ") + DBLookupTransporte->text() +
                         QStringLiteral(" - Patente : ") + txtPatente->text();
         if (!txtAcoplado->text().trimmed().isEmpty())
             linea += QStringLiteral(" - Patente Acoplado: ") + txtAcoplado->text();

@@ -5,6 +5,8 @@
 #include "CotFixture.h"
 
 #include "cot/UFrmGeneracionCot.h"
+#include "controls/UCWDBCombos.h"
+#include "controls/UCWMaskEdit.h"
 #include "forms/GridOutputSupport.h"
 #include "forms/UCWPrntDestDlgMv.h"
 #include "forms/UFrmDestinosExportacion.h"
@@ -78,8 +80,9 @@ protected:
                               {"Descripcion", DbValue(QStringLiteral("El CUIT del usuario no coincide."))}});
         w->cxPageControl1->setTabEnabled(2, true);
         w->cxPageControl1->setCurrentIndex(2);
-        w->DBLookupTransporte->setCurrentIndex(0);
-        transportista = w->DBLookupTransporte->currentText();
+        w->DBLookupTransporte->SetKeyValue(DbValue(QStringLiteral("T01")));
+        transportista = w->DBLookupTransporte->text();
+        ASSERT_FALSE(transportista.isEmpty());
         w->txtPatente->setText(QStringLiteral("AB123CD"));
         w->txtAcoplado->setText(QStringLiteral("XYZ987"));
         w->txtFechaSalida->setDate(QDate(2026, 12, 12));
