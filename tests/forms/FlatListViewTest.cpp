@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
@@ -28,6 +29,7 @@ struct ListFixture {
             list->Add(i * 10, {QStringLiteral("Línea %1").arg(i)});
         list->SetOnPressEnterKey([this](int v) { events << QStringLiteral("enter %1").arg(v); });
         list->SetOnItemClick([this](int v) { events << QStringLiteral("click %1").arg(v); });
+        list->SetOnItemDblClick([this](int v) { events << QStringLiteral("double %1").arg(v); });
         list->SetOnHoverChange([this](int v) { events << QStringLiteral("hover %1").arg(v); });
         list->SetOnHotKeyDown([this](int &k) { events << QStringLiteral("key %1").arg(k); });
         list->SetOnExit([this] { events << QStringLiteral("exit"); });
@@ -174,6 +176,38 @@ TEST(FlatListView, PressesOnLinesAndOnTheEmptyArea)
     EXPECT_FALSE(f.events.contains(QStringLiteral("click 0")));
     EXPECT_FALSE(f.list->ValueEnabled(0));
     EXPECT_FALSE(f.list->Item(0)->TextLines().first()->isEnabled());
+}
+
+TEST(FlatListView, DoubleClickRaisesItsEvent)
+{
+    ListFixture f(3);
+    QTest::mouseDClick(f.list->Item(1), Qt::LeftButton);
+    EXPECT_TRUE(f.events.contains(QStringLiteral("double 10"))) << f.events.join(u',').toStdString();
+}
+
+TEST(FlatListView, AScrollingListTakesTheFocusWhileTheMouseIsOverIt)
+{
+    ListFixture f(30, 120);
+    QLineEdit edit(&f.container);
+    edit.show();
+    QApplication::setActiveWindow(&f.container);
+    edit.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &edit);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(f.list->ScrollBox(), &enter);
+    EXPECT_EQ(QApplication::focusWidget(), f.list->ScrollBox());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(f.list->ScrollBox(), &leave);
+    EXPECT_EQ(QApplication::focusWidget(), &edit);
+
+    // A list without a scroll bar leaves the focus where it is.
+    ListFixture g(2);
+    QLineEdit other(&g.container);
+    other.show();
+    QApplication::setActiveWindow(&g.container);
+    other.setFocus();
+    QApplication::sendEvent(g.list->ScrollBox(), &enter);
+    EXPECT_EQ(QApplication::focusWidget(), &other);
 }
 
 TEST(FlatListView, MouseEnteringALineHoversIt)
