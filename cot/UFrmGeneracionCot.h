@@ -7,10 +7,13 @@
 // Created by the start-up after the data module, into frmMain; closing it
 // ends the program. Main thread only.
 #include "forms/ufrmAncestroConsultas.h"
+#include "forms/UCWDialogs.h"
 #include "forms/uPrintingSystemReportMV.h"
 #include "forms/uPrntDestConst.h"
 
 #include <QStringList>
+
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -29,7 +32,6 @@ class TDBLookupComboBoxMv;
 class TMaskEditMv;
 class TImageList;
 class TPrntDestDlgMv;
-class TSaveDialogMv;
 class TdmGenCOT;
 namespace platform::db {
 class TDataSet;
@@ -156,6 +158,7 @@ private:
     void actCompRechazadosUpdate(QAction *Action);
     void actErroresdeenvioUpdate(QAction *Action);
     TPrintingSystemReportMV *FPSReportMV = nullptr;
+    std::unique_ptr<TSaveDialogMv> FSaveDialog1;
     QStringList FSubtitulos;
 
     TdmGenCOT *FModulo;

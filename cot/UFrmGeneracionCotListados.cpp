@@ -75,8 +75,8 @@ void TfrmMain::CrearListados()
     PrntDestDlgMv1 = new TPrntDestDlgMv(this);
     PrntDestDlgMv1->setObjectName(QStringLiteral("PrntDestDlgMv1"));
     PrntDestDlgMv1->Destinations = {pmScreen, pmPrinter, pmTxtFile, pmExcel, pmXML, pmSelection};
-    SaveDialog1 = new TSaveDialogMv;
-    connect(this, &QObject::destroyed, this, [d = SaveDialog1] { delete d; });
+    FSaveDialog1 = std::make_unique<TSaveDialogMv>();
+    SaveDialog1 = FSaveDialog1.get();
 }
 
 TPrintingSystemReportMV *TfrmMain::GetPSReportMV()
