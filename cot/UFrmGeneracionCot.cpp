@@ -10,6 +10,7 @@
 #include "app/uMirvaMessage.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWMaskEdit.h"
+#include "controls/UCWPeriod.h"
 #include "controls/UGridDelegates.h"
 #include "foundation/Exceptions.h"
 #include "foundation/QvShareThreadedSplash.h"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -278,9 +278,7 @@ void TfrmMain::CrearPaginaDatos()
     DBLookupTransporte->setMinimumWidth(220);
     txtCUIT = named(new TMaskEditMv(cxGroupBox4), "txtCUIT");
     txtCUIT->SetEditMask(QStringLiteral("99999999999"));
-    txtFechaSalida = named(new QDateEdit(cxGroupBox4), "txtFechaSalida");
-    txtFechaSalida->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    txtFechaSalida->setCalendarPopup(true);
+    txtFechaSalida = named(new TDateMv(cxGroupBox4), "txtFechaSalida");
     txtHoraSalida = named(new TMaskEditMv(cxGroupBox4), "txtHoraSalida");
     txtHoraSalida->SetEditMask(QStringLiteral("!90:00;1;_"));
     txtHoraSalida->SetText(QStringLiteral("00:00"));
@@ -582,7 +580,7 @@ void TfrmMain::FormShow()
     if (dm)
         dm->PathFile = sistema;
     const QDateTime ahora = platform::win::SystemClock::now();
-    txtFechaSalida->setDate(ahora.date());
+    txtFechaSalida->SetDateTime(DbValue::fromDate(ahora.date()));
     txtHoraSalida->SetText(ahora.time().toString(QStringLiteral("hh:mm")));
     EnfocarControl(txtRazonSocial);
 
@@ -739,7 +737,7 @@ void TfrmMain::PasarDatosAlDataModule()
     dm->SetLocalidad(txtLocalidad->text());
     dm->Nro_Planta = entero(txtPlanta->text());
     dm->Nro_Puerta = entero(txtPuerta->text());
-    dm->Fecha_Salida = QDateTime(txtFechaSalida->date(), QTime(0, 0));
+    dm->Fecha_Salida = QDateTime(txtFechaSalida->DateTime().toDateTime().date(), QTime(0, 0));
     dm->SetHora_Salida(txtHoraSalida->Text());
     dm->SetPatente_T(txtPatente->text());
     dm->SetPatente_A(txtAcoplado->text());
@@ -772,6 +770,12 @@ void TfrmMain::ActAceptarExecute()
     if (!HoraValida()) {
         mensaje(this, QStringLiteral("La hora de salida no es válida."), MB_OK | MB_ICONWARNING);
         txtHoraSalida->setFocus();
+        return;
+    }
+    // Nor a trip without its departure date.
+    if (txtFechaSalida->IsEmpty()) {
+        mensaje(this, QStringLiteral("La fecha de salida no es válida."), MB_OK | MB_ICONWARNING);
+        txtFechaSalida->setFocus();
         return;
     }
     PasarDatosAlDataModule();

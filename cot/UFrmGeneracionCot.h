@@ -17,7 +17,6 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +29,7 @@ class QToolBar;
 class TFixedListDelegate;
 class TDBLookupComboBoxMv;
 class TMaskEditMv;
+class TDateMv;
 class TImageList;
 class TPrntDestDlgMv;
 class TdmGenCOT;
@@ -60,7 +60,7 @@ public:
     QLabel *lblTransporte, *lblCUIT;
     TDBLookupComboBoxMv *DBLookupTransporte;
     TMaskEditMv *txtCUIT;
-    QDateEdit *txtFechaSalida;
+    TDateMv *txtFechaSalida;
     TMaskEditMv *txtHoraSalida;
     // ---- page "Selección de comprobantes" ----
     QTableView *cxGridDBTableView2;

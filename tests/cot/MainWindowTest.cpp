@@ -14,7 +14,7 @@
 #include "support/FakeServers.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "controls/UCWPeriod.h"
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,7 +183,7 @@ TEST_F(MainWindow, OpensOnTheCompanyOriginWithTodayAndTheUserAsksBeforeLeaving)
     EXPECT_EQ(window->txtNro->text(), QStringLiteral("1500"));
     EXPECT_EQ(window->txtPlanta->text(), QStringLiteral("1"));
     EXPECT_EQ(window->txtPuerta->text(), QStringLiteral("2"));
-    EXPECT_EQ(window->txtFechaSalida->date(), QDate(2026, 12, 12));
+    EXPECT_EQ(window->txtFechaSalida->DateTime().toDateTime().date(), QDate(2026, 12, 12));
     EXPECT_EQ(window->txtHoraSalida->Text(), QStringLiteral("09:15"));
     EXPECT_EQ(window->cmbRecorrido->currentText(), QStringLiteral("Urbano"));
     EXPECT_TRUE(window->cxRadioButton5->isChecked());
@@ -278,6 +278,7 @@ TEST_F(MainWindow, PlantDoorAndTimeAreCheckedBeforeAnythingIsSent)
         QString planta, puerta, hora;
         QString error;   // raised to the application's handler
         QString mensaje; // shown by the window
+        bool sinFecha = false;
     } cases[] = {
         {"plant with a letter", QStringLiteral("1a"), QStringLiteral("2"), QStringLiteral("0830"),
          QStringLiteral("'1a' is not a valid integer value"), QString()},
@@ -289,6 +290,8 @@ TEST_F(MainWindow, PlantDoorAndTimeAreCheckedBeforeAnythingIsSent)
          QStringLiteral("La hora de salida no es válida.")},
         {"minutes incomplete", QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("105"), QString(),
          QStringLiteral("La hora de salida no es válida.")},
+        {"no date", QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0830"), QString(),
+         QStringLiteral("La fecha de salida no es válida."), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,6 +301,8 @@ TEST_F(MainWindow, PlantDoorAndTimeAreCheckedBeforeAnythingIsSent)
         window->txtPlanta->setText(c.planta);
         window->txtPuerta->setText(c.puerta);
         Escribir(window->txtHoraSalida, c.hora);
+        if (c.sinFecha)
+            window->txtFechaSalida->Clear();
         Enviar();
         EXPECT_EQ(errores, c.error.isEmpty() ? QStringList() : QStringList{c.error});
         EXPECT_EQ(Textos(), c.mensaje.isEmpty() ? QStringList() : QStringList{c.mensaje});
@@ -375,6 +380,12 @@ TEST_F(MainWindow, ManualEntryRefusesWhatItCannotLoad)
         EXPECT_EQ(Textos(), c.mensajes);
         EXPECT_EQ(dm->cmdSeleccionComprobantes->Active() ? dm->cmdSeleccionComprobantes->RecordCount() : 0, c.filas);
     }
+    // Enter is the number's own while it has the focus, and Tab again after.
+    Activar(window.get());
+    window->txtNroComp->setFocus();
+    EXPECT_FALSE(Inicializacion->EnterPorTab);
+    window->DBLookupTipoComp->setFocus();
+    EXPECT_TRUE(Inicializacion->EnterPorTab);
     // A typed space leaves a single blank in the number.
     window->txtNroComp->setFocus();
     QTest::keyClicks(window->txtNroComp, QStringLiteral("A0001"));
@@ -707,4 +718,16 @@ TEST_F(MainWindowSending, EveryOtherOutcomeKeepsTheGridAndWritesNothing)
         EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0")), 0);
         window.reset();
     }
+}
+
+TEST(NombreSistema, ByCountryAndSystemType)
+{
+    const struct
+    {
+        const char *tipo, *pais, *nombre;
+    } cases[] = {{"KUVEL", "AR", "Kuvel"}, {"kuvel", "ar", "Kuvel"}, {"DORVIKA", "AR", "Mirva"},
+                 {"KUVEL", "CL", "Kuvel"}, {"", "CL", "Pelno"},        {"KUVEL", "UY", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(NombreSistema(QString::fromLatin1(c.tipo), QString::fromLatin1(c.pais)), QString::fromLatin1(c.nombre))
+            << c.tipo << " " << c.pais;
 }
