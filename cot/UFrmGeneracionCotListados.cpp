@@ -10,6 +10,7 @@
 #include "app/uMirvaMessage.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWMaskEdit.h"
+#include "controls/UCWPeriod.h"
 #include "app/MessageBoxFlags.h"
 #include "foundation/Exceptions.h"
 #include "app/uLogueoMV.h"
@@ -209,7 +210,10 @@ void TfrmMain::Listar(int Nivel)
         FSubtitulos << linea;
     }
     if (Nivel == NivelAceptados) {
-        FSubtitulos << QStringLiteral("Fecha de salida : ") + txtFechaSalida->text() +
+        // The date as the process's regional format writes it.
+        const QString fecha = txtFechaSalida->IsEmpty() ? QString()
+                              : txtFechaSalida->DateTime().toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+        FSubtitulos << QStringLiteral("Fecha de salida : ") + fecha +
                            QStringLiteral(" - Hora de salida: ") + txtHoraSalida->text();
         // From the focused row: its columns are not printed.
         const TField *ncomp = dm->cmdAceptados->FindField(QStringLiteral("NComp_Rent"));

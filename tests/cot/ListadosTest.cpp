@@ -7,6 +7,7 @@
 #include "cot/UFrmGeneracionCot.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWMaskEdit.h"
+#include "controls/UCWPeriod.h"
 #include "forms/GridOutputSupport.h"
 #include "forms/UCWPrntDestDlgMv.h"
 #include "forms/UFrmDestinosExportacion.h"
@@ -85,7 +86,7 @@ protected:
         ASSERT_FALSE(transportista.isEmpty());
         w->txtPatente->setText(QStringLiteral("AB123CD"));
         w->txtAcoplado->setText(QStringLiteral("XYZ987"));
-        w->txtFechaSalida->setDate(QDate(2026, 12, 12));
+        w->txtFechaSalida->SetDateTime(DbValue::fromDate(QDate(2026, 12, 12)));
         w->txtHoraSalida->setText(QStringLiteral("08:30"));
         // The second accepted document is the focused one.
         w->cxGridAceptDBTableView1->setCurrentIndex(w->cxGridAceptDBTableView1->model()->index(1, 0));
