@@ -8,7 +8,9 @@
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QCursor>
 #include <QLineEdit>
+#include <QToolTip>
 
 using platform::ui::ApplicationShell;
 
@@ -23,6 +25,8 @@ TComboBoxMv::TComboBoxMv(QWidget *parent) : QComboBox(parent)
     connect(this, &QComboBox::activated, this, [this](int index) {
         ApplicationShell::Guard(this, [&] { ItemPicked(index); });
     });
+    connect(view(), &QAbstractItemView::entered, this, &TComboBoxMv::ShowItemHint);
+    view()->setMouseTracking(true);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) {
         if (!FSettingText)
             ApplicationShell::Guard(this, [&] { EditUpdated(t); });
@@ -203,4 +207,13 @@ void TComboBoxMv::Change()
 {
     if (OnChange)
         OnChange(this);
+    QToolTip::hideText();
+}
+
+void TComboBoxMv::ShowItemHint(const QModelIndex &Index)
+{
+    if (!FHintWithText || !ListVisible() || !Index.isValid())
+        return;
+    const QPoint at = QCursor::pos() + QPoint(20, 5);
+    QToolTip::showText(at, Index.data().toString(), view());
 }

@@ -29,6 +29,9 @@ public:
     void SetAllowBlankText(bool Value) { FAllowBlankText = Value; }
     int DropDownWidth() const { return FDropDownWidth; }
     void SetDropDownWidth(int Value) { FDropDownWidth = Value; }
+    // The whole text of the highlighted item in a hint next to the mouse while the list is open.
+    bool HintWithText() const { return FHintWithText; }
+    void SetHintWithText(bool Value) { FHintWithText = Value; }
     QString Text() const { return currentText(); }
     // The item the last search or acceptance chose; -1 for a text of the user's.
     int ChosenItem() const { return Fitm; }
@@ -65,4 +68,8 @@ protected:
     int FDropDownWidth = 0;
     bool FAccepting = false;
     bool FSettingText = false;
+    bool FHintWithText = false;
+
+private:
+    void ShowItemHint(const QModelIndex &Index);
 };

@@ -276,6 +276,16 @@ void TDBComboBoxMv::EditSearch(int Key)
     ApplySearch();
 }
 
+void TDBComboBoxMv::ItemPicked(int Index)
+{
+    // A pick the dataset cannot take is dropped: the field's value comes back.
+    if (Active() && !FDataLink->Edit()) {
+        DataChange();
+        return;
+    }
+    TComboBoxMv::ItemPicked(Index);
+}
+
 void TDBComboBoxMv::EditUpdated(const QString &Text)
 {
     FSearch = Text.left(255);

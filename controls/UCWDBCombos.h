@@ -257,8 +257,12 @@ protected:
     void changeEvent(QEvent *e) override;
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
+    bool AcceptsDrop(const QDropEvent *e) const;
     void ApplyHeight();
     void ApplyMargins();
     QRect ButtonRect() const;
@@ -318,6 +322,7 @@ protected:
     void Click() override;
     void Change() override;
     void EditUpdated(const QString &Text) override;
+    void ItemPicked(int Index) override;
 
 public:
     void showPopup() override;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 
@@ -45,25 +46,6 @@ bool isNumericType(TFieldType t)
     case ftLargeint: return true;
     default: return false;
     }
-}
-
-// The key code of a key press as the character messages number them; 0 when none.
-int charCodeOf(const QKeyEvent *e)
-{
-    switch (e->key()) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    default: break;
-    }
-    if (e->matches(QKeySequence::Paste))
-        return 22;
-    const QString t = e->text();
-    if (t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.at(0).unicode() >= 32)
-        return t.at(0).unicode();
-    return 0;
 }
 
 } // namespace
@@ -516,6 +498,7 @@ TDBLookupComboBoxMv::TDBLookupComboBoxMv(QWidget *parent) : TDBLookupControlMV(p
     // As wide as a combo box's arrow, so the two kinds of combo look alike side by side.
     FButtonWidth = std::max(QvEditButton::ButtonWidth(this), 18);
     setMouseTracking(true);
+    setDragEnabled(true);
     resize(145, height());
     ApplyHeight();
     ApplyMargins();
@@ -874,27 +857,26 @@ void TDBLookupComboBoxMv::keyPressEvent(QKeyEvent *e)
             e->accept();
             return;
         }
-        const int code = charCodeOf(e);
+        const int code = QvEditButton::CharCodeOf(e);
+        if (code == 9) {
+            // Tab moves on; leaving closes the list, accepting its row.
+            e->accept();
+            focusNextPrevChild(!(e->modifiers() & Qt::ShiftModifier));
+            return;
+        }
         if (code == 0) {
             QLineEdit::keyPressEvent(e);
             return;
         }
         DoKeyPress(code, e);
         e->accept();
-        if (code == 9)
-            focusNextPrevChild(!(e->modifiers() & Qt::ShiftModifier));
     });
 }
 
 bool TDBLookupComboBoxMv::event(QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        // Enter and Esc belong to the open list, not to the window's buttons.
-        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && FListVisible) {
-            ApplicationShell::Guard(this, [&] { HandleKeyPress(9); });
-        }
-    } else if (e->type() == QEvent::ShortcutOverride) {
+    // Enter and Esc belong to the open list, not to the window's buttons.
+    if (e->type() == QEvent::ShortcutOverride) {
         auto *k = static_cast<QKeyEvent *>(e);
         if (FListVisible && (k->key() == Qt::Key_Escape || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
             e->accept();
@@ -1030,4 +1012,62 @@ void TDBLookupComboBoxMv::leaveEvent(QEvent *e)
     FMouseInControl = false;
     update();
     QLineEdit::leaveEvent(e);
+}
+
+bool TDBLookupComboBoxMv::AcceptsDrop(const QDropEvent *e) const
+{
+    return QvEditButton::IsTextFromEdit(e) && !ReadOnly() && DataSource() && DataSource()->AutoEdit;
+}
+
+void TDBLookupComboBoxMv::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (AcceptsDrop(e))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TDBLookupComboBoxMv::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (AcceptsDrop(e))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TDBLookupComboBoxMv::dropEvent(QDropEvent *e)
+{
+    // The dragged text becomes a search, as if it had been typed.
+    const QString S = e->mimeData() ? e->mimeData()->text() : QString();
+    const QString remembered = text();
+    const bool own = e->source() == this;
+    if (own && hasSelectedText()) {
+        const int P = cursorPositionAt(e->position().toPoint());
+        if (P >= selectionStart() && P < selectionStart() + selectedText().size()) {
+            e->ignore();
+            return;
+        }
+        del();
+    }
+    ApplicationShell::Guard(this, [&] {
+        try {
+            setFocus();
+            setText(S);
+            if (!FSearching) {
+                DropDown();
+                FSearching = true;
+                selectAll();
+            }
+            SearchKey(22);
+            deselect();
+            setCursorPosition(int(S.size()));
+            QvEditButton::AcceptTextDrop(e);
+            if (own)
+                e->setDropAction(Qt::CopyAction);
+        } catch (...) {
+            setText(remembered);
+            e->ignore();
+            throw;
+        }
+    });
 }

@@ -258,7 +258,7 @@ void TDateMv::ValidateEdit()
             throw EDBEditError(QString());
         SetDateTime(DbValue::fromMSecs(ms));
     } catch (const std::exception &) {
-        setFocus();
+        ReturnFocus();
         const QString kind = KindWord();
         if (!OnError || SpinButtonClick) {
             if (FeditPeriod)
@@ -398,7 +398,7 @@ void TDateMv::resizeEvent(QResizeEvent *e)
 
 void TDateMv::focusInEvent(QFocusEvent *e)
 {
-    if (e->reason() != Qt::PopupFocusReason) {
+    if (e->reason() != Qt::PopupFocusReason && !FReturning) {
         FDisplayText = false;
         ApplyMask();
         shortdateformatmv = FEditDate;

@@ -279,6 +279,35 @@ void TDBEditMv::DoButtonClick()
     TCustomMaskEditMv::DoButtonClick();
 }
 
+bool TDBEditMv::AcceptsDrop(const QDropEvent *e) const
+{
+    return TCustomMaskEditMv::AcceptsDrop(e) && !ReadOnly() && !(Field() && !Field()->CanModify()) &&
+           DataSource() && DataSource()->AutoEdit;
+}
+
+bool TDBEditMv::DropText(const QString &S, bool Own, int Pos)
+{
+    FDataLink->Edit();
+    bool ok;
+    if (IsMasked()) {
+        ok = TCustomMaskEditMv::DropText(S, Own, Pos);
+    } else {
+        // A number is replaced whole; a text takes the drop where it fell, within the field's width.
+        QString t = IsNumericField() ? S : text().insert(std::min<int>(Pos, int(text().size())), S);
+        if (TField *f = Field()) {
+            const int width = f->DisplayWidth > 0 ? f->DisplayWidth : f->Size();
+            if (width > 0)
+                t = t.left(width);
+        }
+        setText(t);
+        setModified(true);
+        ok = true;
+    }
+    if (ok)
+        FDataLink->Modify();
+    return ok;
+}
+
 bool TDBEditMv::FieldValidChar(QChar c) const
 {
     TField *f = Field();
@@ -415,7 +444,7 @@ void TDBEditMv::keyPressEvent(QKeyEvent *e)
 void TDBEditMv::focusInEvent(QFocusEvent *e)
 {
     TCustomMaskEditMv::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (e->reason() == Qt::PopupFocusReason || FReturning)
         return;
     Fentered = FSpinButton;
     if (Field() && !isModified())
@@ -429,41 +458,41 @@ void TDBEditMv::focusOutEvent(QFocusEvent *e)
     if (e->reason() == Qt::PopupFocusReason)
         return;
     Fentered = false;
+    FExiting = true;
     ApplicationShell::Guard(this, [this] {
         try {
             FDataLink->UpdateRecord();
         } catch (...) {
+            ReturnFocus();
             selectAll();
-            setFocus();
             throw;
         }
         if (Field())
             ShowField();
         TCustomMaskEditMv::DoExit();
     });
+    FExiting = false;
 }
 
 void TDBEditMv::SpinUp()
 {
-    Step(true);
-    if (OnUpClick)
+    if (Step(true) && OnUpClick)
         OnUpClick(this);
 }
 
 void TDBEditMv::SpinDown()
 {
-    Step(false);
-    if (OnDownClick)
+    if (Step(false) && OnDownClick)
         OnDownClick(this);
 }
 
-void TDBEditMv::Step(bool Up)
+bool TDBEditMv::Step(bool Up)
 {
     TField *f = Field();
     TDataSet *ds = FDataLink->DataSet();
     if (isReadOnly() || !f || !f->CanModify() || !ds || !ds->CanModify()) {
         QvEditButton::Beep();
-        return;
+        return false;
     }
     try {
         if (IsNumericField()) {
@@ -473,21 +502,21 @@ void TDBEditMv::Step(bool Up)
                 v = 0;
             const int n = Up ? v + 1 : v - 1;
             if (BoundsApply() && (Up ? n > FMaxValue : n < FMinValue))
-                return;
+                return false;
             FDataLink->Edit();
             setText(QString::number(n));
             FDataLink->Modify();
-            return;
+            return true;
         }
         auto *dt = dynamic_cast<TDateTimeFieldMv *>(f);
         if (!dt || formatSettings().ShortDateFormat.contains(u'Y'))
-            return;
+            return true;
         const QChar sep = formatSettings().TimeSeparator;
         if (dt->AllowAnyTime) {
             const QString t = text();
             const int i = int(t.indexOf(sep));
             if (i < 0)
-                return;
+                return true;
             int h = t.left(i).trimmed().toInt();
             int m = t.mid(i + 1).left(2).toInt();
             if (Up) {
@@ -495,7 +524,7 @@ void TDBEditMv::Step(bool Up)
                     m = 0, ++h;
             } else if (m == 0) {
                 if (h == 0)
-                    return;
+                    return false;
                 m = 59, --h;
             } else {
                 --m;
@@ -503,15 +532,15 @@ void TDBEditMv::Step(bool Up)
             FDataLink->Edit();
             setText(QString::number(h).rightJustified(2, u'0') + sep + QString::number(m).rightJustified(2, u'0'));
             FDataLink->Modify();
-            return;
+            return true;
         }
         qint64 ms = 0;
         if (!textToDateTime(text(), &ms))
-            return;
+            return true;
         const qint64 day = DbValue::MSecsPerDay;
         qint64 t = ((ms % day) + day) % day;
         if (!Up && t == 0)
-            return;
+            return false;
         t = Up ? (t + 60000) % day : t - 60000;
         FDataLink->Edit();
         const QString fmt = f->DisplayFormat.isEmpty() ? formatSettings().LongTimeFormat : f->DisplayFormat;
@@ -520,6 +549,7 @@ void TDBEditMv::Step(bool Up)
         selectAll();
     } catch (...) {
     }
+    return true;
 }
 
 // ---- TDBMemoMv ----

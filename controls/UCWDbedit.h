@@ -25,6 +25,7 @@
 //
 // Main thread only.
 #include "UCWMaskEdit.h"
+#include "UCWPeriod.h"
 
 #include "platform/db/DataSet.h"
 
@@ -32,7 +33,6 @@
 #include <QPointer>
 
 class QToolButton;
-class TPeriodMv;
 
 class TDBEditMv : public TCustomMaskEditMv
 {
@@ -82,6 +82,8 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     int ButtonsWidth() const override;
     void DoButtonClick() override;
+    bool AcceptsDrop(const QDropEvent *e) const override;
+    bool DropText(const QString &S, bool Own, int Pos) override;
 
     void DataChange();
     void UpdateData();
@@ -92,7 +94,8 @@ protected:
     bool NumericKeyAccepted(int Key);
     bool Fits(const QString &Text, const QString &Format) const;
     bool BoundsApply() const { return FMaxValueAssigned; }
-    void Step(bool Up);
+    // False when the step stopped (read-only, a bound, the start of the day): no event then.
+    bool Step(bool Up);
     void PlaceSpin();
     void ShowField();
 

@@ -7,6 +7,7 @@
 #include "platform/ui/ApplicationShell.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 
 using platform::ui::ApplicationShell;
@@ -114,6 +115,7 @@ TCustomMaskEditMv::TCustomMaskEditMv(QWidget *parent) : QLineEdit(parent)
 {
     fButtonWidth = QvEditButton::ButtonWidth(this);
     setMouseTracking(true);
+    setDragEnabled(true);
 }
 
 void TCustomMaskEditMv::SetEditMask(const QString &Value)
@@ -190,7 +192,7 @@ void TCustomMaskEditMv::ValidateEdit()
     const QString t = EditText();
     for (int i = 0; i < FMask.Length; ++i)
         if (FMask.Required.at(i) == u'r' && (i >= t.size() || t.at(i) == u' ')) {
-            setFocus();
+            ReturnFocus();
             setCursorPosition(i);
             throw EDBEditError(QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
         }
@@ -279,10 +281,20 @@ void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
     });
 }
 
+void TCustomMaskEditMv::ReturnFocus()
+{
+    if (hasFocus())
+        return;
+    // Within a refused exit the edit never really left: no new entry.
+    FReturning = FExiting;
+    setFocus();
+    FReturning = false;
+}
+
 void TCustomMaskEditMv::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (e->reason() == Qt::PopupFocusReason || FReturning)
         return;
     FEntryText = text();
     setModified(false);
@@ -303,7 +315,9 @@ void TCustomMaskEditMv::focusOutEvent(QFocusEvent *e)
     QLineEdit::focusOutEvent(e);
     if (e->reason() == Qt::PopupFocusReason)
         return;
+    FExiting = true;
     ApplicationShell::Guard(this, [this] { DoExit(); });
+    FExiting = false;
 }
 
 void TCustomMaskEditMv::DoExit()
@@ -391,4 +405,84 @@ void TCustomMaskEditMv::resizeEvent(QResizeEvent *e)
 TMaskEditMv::TMaskEditMv(QWidget *parent) : TCustomMaskEditMv(parent)
 {
     TQvStyler::RegisterControlClass<TQvControlStylerCustomEdit>(QStringLiteral("TMaskEditMv"));
+}
+
+bool TCustomMaskEditMv::AcceptsDrop(const QDropEvent *e) const
+{
+    return QvEditButton::IsTextFromEdit(e) && !isReadOnly();
+}
+
+void TCustomMaskEditMv::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (AcceptsDrop(e))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TCustomMaskEditMv::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (AcceptsDrop(e))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+bool TCustomMaskEditMv::DropText(const QString &S, bool Own, int Pos)
+{
+    if (IsMasked()) {
+        const QString t = EditText();
+        setText(Own ? t.left(Pos) + S + t.mid(Pos) : S);
+        setModified(true);
+        try {
+            TCustomMaskEditMv::ValidateEdit();
+        } catch (const EDBEditError &) {
+            return false;
+        }
+        return true;
+    }
+    QString t = text();
+    t.insert(std::min<int>(Pos, int(t.size())), S);
+    setText(t);
+    setModified(true);
+    return true;
+}
+
+void TCustomMaskEditMv::dropEvent(QDropEvent *e)
+{
+    const QString S = e->mimeData() ? e->mimeData()->text() : QString();
+    const QString remembered = text();
+    const bool own = e->source() == this;
+    int P = cursorPositionAt(e->position().toPoint());
+    if (own && hasSelectedText()) {
+        const int start = selectionStart();
+        const int len = int(selectedText().size());
+        if (P >= start && P < start + len) {
+            e->ignore();
+            return;
+        }
+        // A move within the edit: the selection leaves first.
+        QString t = text();
+        t.remove(start, len);
+        setText(t);
+        if (P > start)
+            P -= len;
+    }
+    setFocus();
+    bool ok = false;
+    try {
+        ok = DropText(S, own, P);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        setText(remembered);
+        QvEditButton::Beep();
+        e->ignore();
+        return;
+    }
+    QvEditButton::AcceptTextDrop(e);
+    if (own)
+        e->setDropAction(Qt::CopyAction);
+    setCursorPosition(std::min<int>(P + int(S.size()), int(text().size())));
 }

@@ -77,6 +77,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+    // Whether a text drop may land here.
+    virtual bool AcceptsDrop(const QDropEvent *e) const;
+    // Puts the dropped text in: inserted at Pos, or replacing a masked text when foreign.
+    virtual bool DropText(const QString &S, bool Own, int Pos);
 
     virtual void DoEnter();
     virtual void DoExit();
@@ -89,6 +96,10 @@ protected:
     void PlaceCaretAtFirstBlank();
     // Esc: the text of entry again.
     void Reset();
+    // Takes the focus back after a refused exit, keeping the text as typed.
+    void ReturnFocus();
+    bool FReturning = false;
+    bool FExiting = false;
 
     bool fPressed = false;
     bool fTracking = false;

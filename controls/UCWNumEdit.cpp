@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 
 #include <cmath>
@@ -55,6 +56,7 @@ TNumEditMv::TNumEditMv(QWidget *parent) : QLineEdit(parent)
     TQvStyler::RegisterControlClass<TQvControlStylerCustomEdit>(QStringLiteral("TNumEditMv"));
     fButtonWidth = QvEditButton::ButtonWidth(this);
     setMouseTracking(true);
+    setDragEnabled(true);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetText(QStringLiteral("0"));
     FModified = false;
@@ -122,7 +124,7 @@ void TNumEditMv::SetText(const QString &Value)
             if (OnDisplayText)
                 OnDisplayText(this);
         } catch (...) {
-            setFocus();
+            ReturnFocus();
             throw;
         }
     }
@@ -367,12 +369,22 @@ void TNumEditMv::ButtonAction()
         OnButtonClick(this);
 }
 
+void TNumEditMv::ReturnFocus()
+{
+    if (hasFocus())
+        return;
+    // Within a refused exit the edit never really left: no new entry.
+    FReturning = FExiting;
+    setFocus();
+    FReturning = false;
+}
+
 void TNumEditMv::focusInEvent(QFocusEvent *e)
 {
-    FOldValue = text();
     QLineEdit::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (e->reason() == Qt::PopupFocusReason || FReturning)
         return;
+    FOldValue = text();
     ApplicationShell::Guard(this, [this] { DoEnter(); });
 }
 
@@ -394,7 +406,9 @@ void TNumEditMv::focusOutEvent(QFocusEvent *e)
         return;
     FModified = isModified();
     FFocused = false;
+    FExiting = true;
     ApplicationShell::Guard(this, [this] { DoExit(); });
+    FExiting = false;
 }
 
 void TNumEditMv::DoExit()
@@ -405,6 +419,7 @@ void TNumEditMv::DoExit()
     } catch (...) {
         // The focus went back to the edit: it keeps its edit form.
         FFocused = true;
+        LayoutButton();
         throw;
     }
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -483,4 +498,48 @@ void TNumEditMv::resizeEvent(QResizeEvent *e)
 {
     QLineEdit::resizeEvent(e);
     LayoutButton();
+}
+
+void TNumEditMv::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (QvEditButton::IsTextFromEdit(e) && !isReadOnly())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TNumEditMv::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (QvEditButton::IsTextFromEdit(e) && !isReadOnly())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TNumEditMv::dropEvent(QDropEvent *e)
+{
+    // The dragged text replaces the whole value when it fits the edit format.
+    const QString S = e->mimeData() ? e->mimeData()->text() : QString();
+    const QString remembered = Text();
+    ApplicationShell::Guard(this, [&] {
+        try {
+            // Text that is not a number is refused, never read as 0.
+            bool isNumber = false;
+            parseNumber(withoutGroups(S), &isNumber);
+            if (!isNumber || S.trimmed().isEmpty() || !FitsEditFormat(S, FEditFormatMV) || e->source() == this) {
+                QvEditButton::Beep();
+                e->ignore();
+                return;
+            }
+            setFocus();
+            SetText(S);
+            FModified = true;
+            QvEditButton::AcceptTextDrop(e);
+            setCursorPosition(int(text().size()));
+        } catch (...) {
+            SetText(remembered);
+            e->ignore();
+            throw;
+        }
+    });
 }

@@ -80,6 +80,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
     virtual void RevertToOldValue();
     // Esc: the text of entry (or of the last change by code) as a value again.
@@ -96,6 +99,10 @@ protected:
     QRect ButtonRect() const;
     void LayoutButton();
     void SetRawText(const QString &Value);
+    // Takes the focus back after a refused exit, keeping the text as typed.
+    void ReturnFocus();
+    bool FReturning = false;
+    bool FExiting = false;
 
     bool FModified = false;
     int FDecimalPlaces = 0;

@@ -21,6 +21,7 @@
 //     desde->SetDateToControl(hasta); hasta->SetDateFromControl(desde);
 //     cboPeriodo->SetFunctionPeriodSet(AllFunctionPeriods());
 //     cboPeriodo->SetDateFromControl(desde); cboPeriodo->SetDateToControl(hasta);
+//     cboPeriodo->Loaded();                         // the first item's dates into the edits
 //     desde->ValidaRangos();                        // 1379 "Rango de fechas inválido."
 //
 // Main thread only; "today" is the program's clock (platform::win::SystemClock).
@@ -244,6 +245,9 @@ public:
     void ChooseText(const QString &Name);
     // A linked edit was typed into: the user's own period, when offered.
     void SetUserDefined();
+    // Once the window has set the combo up: the period of the current text
+    // computed and written into the linked controls.
+    void Loaded() { ChooseText(currentText()); }
 
 protected:
     void Click() override;

@@ -118,6 +118,19 @@ void TNumericFieldDelegate::setModelData(QWidget *editor, QAbstractItemModel *mo
     model->setData(index, edit->text().trimmed(), Qt::EditRole);
 }
 
+// ---- TTextFieldDelegate -------------------------------------------------------------
+
+QWidget *TTextFieldDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index) const
+{
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    const TField *f = fieldOf(index);
+    if (edit && f && f->Size() > 0)
+        edit->setMaxLength(f->Size());
+    return editor;
+}
+
 // ---- TFixedListDelegate ------------------------------------------------------------
 
 TFixedListDelegate::TFixedListDelegate(QObject *parent) : QStyledItemDelegate(parent) {}

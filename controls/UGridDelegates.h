@@ -34,6 +34,17 @@ private:
     int FMaxLength;
 };
 
+// A text field of the dataset model: the editor takes at most the field's
+// size, so nothing typed is cut when the row is written.
+class TTextFieldDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+};
+
 // One value out of a fixed list (the cell's text is kept when it is one of them).
 class TFixedListDelegate : public QStyledItemDelegate
 {

@@ -1,7 +1,14 @@
 #include "uQvEditButton.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QDropEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -11,8 +18,9 @@ namespace QvEditButton {
 
 int ButtonWidth(const QWidget *AControl)
 {
+    // A scroll bar's width, but never narrower than the system's classic 16 pixels.
     const int w = AControl->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AControl);
-    return w > 0 ? w : 16;
+    return std::max(w, 16);
 }
 
 QRect ButtonRect(const QWidget *AControl, int AButtonWidth)
@@ -93,4 +101,17 @@ int QvEditButton::CharCodeOf(const QKeyEvent *e)
     if (t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.at(0).unicode() >= 32)
         return t.at(0).unicode();
     return 0;
+}
+
+bool QvEditButton::IsTextFromEdit(const QDropEvent *e)
+{
+    QObject *src = e->source();
+    return e->mimeData() && e->mimeData()->hasText() &&
+           (qobject_cast<QLineEdit *>(src) || qobject_cast<QPlainTextEdit *>(src) || qobject_cast<QTextEdit *>(src));
+}
+
+void QvEditButton::AcceptTextDrop(QDropEvent *e)
+{
+    e->setDropAction(e->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction);
+    e->accept();
 }

@@ -5,6 +5,7 @@
 // the short beep, the link style. Main thread only.
 #include <QRect>
 
+class QDropEvent;
 class QKeyEvent;
 class QPainter;
 class QWidget;
@@ -30,5 +31,9 @@ void Beep();
 // 13 Enter, 27 Esc, 22 paste, 24 cut, 3 copy, else the typed character;
 // 0 for keys that type nothing.
 int CharCodeOf(const QKeyEvent *e);
+// Text dragged from an edit control of this program (line edits, text editors).
+bool IsTextFromEdit(const QDropEvent *e);
+// Ends a drop: moves (the source removes its selection) unless Ctrl was held.
+void AcceptTextDrop(QDropEvent *e);
 
 } // namespace QvEditButton

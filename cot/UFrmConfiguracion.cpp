@@ -141,7 +141,7 @@ TfrmConfiguracion::TfrmConfiguracion(QWidget *AOwner, TdmGenCOT *Modulo)
     connect(cxRadioButton1, &QRadioButton::clicked, this, &TfrmConfiguracion::cxRadioButton1Enter);
     connect(cxRadioButton2, &QRadioButton::clicked, this, &TfrmConfiguracion::cxRadioButton2Enter);
 
-    setFixedSize(440, 260);
+    setFixedSize(540, 260);
     FormCreate();
 }
 
@@ -185,6 +185,8 @@ void TfrmConfiguracion::CargarConfiguracion()
     txtUsuario->SetText(QString::number(FModulo->Usuario_Rentas));
     txtContrasena->setText(FModulo->Pass_Rentas());
     txtURL->setText(FModulo->http);
+    // A long address shows from its beginning.
+    txtURL->setCursorPosition(0);
     txtPuerto->setText(QString::number(FModulo->ProxyPuerto));
     txtUsuarioProxy->setText(FModulo->ProxyUsername());
     txtServidor->setText(FModulo->ProxyServer());

@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,12 +40,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -326,7 +325,7 @@ void TfrmMain::CrearPaginaSeleccion()
     auto *kilos = new TNumericFieldDelegate(cxGridDBTableView2, 9);
     DelegadoDestino = new TFixedListDelegate(cxGridDBTableView2);
     auto *detalle = new TLinkDelegate(cxGridDBTableView2);
-    auto *domicilio = new QStyledItemDelegate(cxGridDBTableView2);
+    auto *domicilio = new TTextFieldDelegate(cxGridDBTableView2);
     auto asignar = [this, importe, kilos, detalle, domicilio] {
         for (int c = 0; c < ModeloSeleccion->columnCount(); ++c)
             cxGridDBTableView2->setItemDelegateForColumn(c, nullptr);
@@ -519,8 +518,8 @@ void TfrmMain::CrearListasImagenes()
     FImgList->Add(buscar);
     actSeleccionarComprobantes->setIcon(FImgList->Icon(0));
     cxButton2->setIcon(FImgList->Icon(0));
-    if (Fimage16x16 && Fimage16x16->Count() > 1)
-        actSalir->setIcon(Fimage16x16->Icon(1));
+    // The close picture of the actions' list.
+    actSalir->SetImageIndex(1);
 }
 
 // ---- show and close ------------------------------------------------------------
@@ -625,9 +624,24 @@ void TfrmMain::ConfigurarLookups()
     DBLookupTipoComp->SetKeyField(QStringLiteral("IDENT_COMP"));
     DBLookupTipoComp->SetListField(QStringLiteral("IDENT_COMP;DESCRIPCIO"));
     DBLookupTipoComp->SetListFieldIndex(0);
-    // Both lists as wide as what they show.
-    DBLookupTransporte->SetDropDownWidth(0);
-    DBLookupTipoComp->SetDropDownWidth(0);
+    // Both lists as wide as what they show: every list column at its widest text.
+    auto ajustar = [](TDBLookupComboBoxMv *combo, TDataSet *lista, const QStringList &campos) {
+        const QFontMetrics fm(combo->font());
+        int ancho = 0;
+        for (const QString &c : campos) {
+            TField *f = lista->FindField(c);
+            if (!f)
+                continue;
+            int w = fm.horizontalAdvance(f->DisplayName());
+            for (int r = 0; lista->Active() && r < int(lista->VisibleRows().size()); ++r)
+                w = qMax(w, fm.horizontalAdvance(lista->FieldTextAt(r, f)));
+            ancho += w + 16;
+        }
+        combo->SetDropDownWidth(qMax(ancho + 20, combo->width()));
+    };
+    ajustar(DBLookupTransporte, FModulo->adsTransporte,
+            {QStringLiteral("COD_TRANSP"), QStringLiteral("NOMBRE_TRA"), QStringLiteral("CUIT_TRANS")});
+    ajustar(DBLookupTipoComp, FModulo->adsTipoComp, {QStringLiteral("IDENT_COMP"), QStringLiteral("DESCRIPCIO")});
     DBLookupTransporte->SetKeyValue(DbValue::null());
     DBLookupTipoComp->SetKeyValue(DbValue::null());
 }
@@ -782,45 +796,53 @@ void TfrmMain::ActAceptarExecute()
     TDataSet *seleccion = dm->cmdSeleccionComprobantes;
     if (seleccion->State() == dsEdit || seleccion->State() == dsInsert)
         seleccion->Post();
-    cxGridDBTableView2->setUpdatesEnabled(false);
-    cxGridAcept->setUpdatesEnabled(false);
     TResultadoEnvio resultado;
     {
-        auto splash = std::make_unique<TThreadedSplash>(platform::win::ExeInfo::programDir() + u'/');
-        splash->SetOwner(this);
-        splash->SetText(QStringLiteral("Procesando..."));
-        splash->Show();
-        try {
+        // Both grids wait for the outcome; they draw again however the sending ends.
+        struct Redibujo
+        {
+            QList<QWidget *> grillas;
+            explicit Redibujo(QList<QWidget *> g) : grillas(std::move(g))
+            {
+                for (QWidget *w : grillas)
+                    w->setUpdatesEnabled(false);
+            }
+            ~Redibujo()
+            {
+                for (QWidget *w : grillas)
+                    w->setUpdatesEnabled(true);
+            }
+        } redibujo({cxGridDBTableView2, cxGridAcept});
+        {
+            TThreadedSplash splash(platform::win::ExeInfo::programDir() + u'/');
+            splash.SetOwner(this);
+            splash.SetText(QStringLiteral("Procesando..."));
+            splash.Show();
             resultado = dm->GenerarEnvio();
-        } catch (...) {
-            splash.reset();
-            throw;
+        }
+        if (resultado.RespuestaProcesada()) {
+            const int resultados = cxPageControl1->indexOf(cxTabSheet2);
+            cxPageControl1->setTabEnabled(resultados, true);
+            cxPageControl1->setCurrentIndex(resultados);
+            DBLookupTipoComp->SetKeyValue(DbValue::null());
+            DBLookupTipoComp->setText(QString());
+            txtNroComp->SetText(QString());
+            const bool erroresEnvio = dm->cmdTBError->Active() && !dm->cmdTBError->IsEmpty();
+            MostrarNivel(NivelErroresEnvio, erroresEnvio);
+            // The documents stay in the grid unless every one the agency accepted is recorded.
+            if (resultado.VaciarSeleccion()) {
+                if (seleccion->State() == dsEdit || seleccion->State() == dsInsert)
+                    seleccion->Post();
+                seleccion->Close();
+            }
+            const bool aceptados = dm->cmdAceptados->Active() && !dm->cmdAceptados->IsEmpty();
+            const bool rechazados = dm->cmdErrores->Active() && !dm->cmdErrores->IsEmpty();
+            MostrarNivel(NivelAceptados, aceptados);
+            cxGridAcept->setTabVisible(NivelRechazados, rechazados);
+            if (rechazados && !aceptados)
+                cxGridAcept->setCurrentIndex(NivelRechazados);
         }
     }
-    if (resultado.RespuestaProcesada()) {
-        const int resultados = cxPageControl1->indexOf(cxTabSheet2);
-        cxPageControl1->setTabEnabled(resultados, true);
-        cxPageControl1->setCurrentIndex(resultados);
-        DBLookupTipoComp->SetKeyValue(DbValue::null());
-        DBLookupTipoComp->setText(QString());
-        txtNroComp->SetText(QString());
-        const bool erroresEnvio = dm->cmdTBError->Active() && !dm->cmdTBError->IsEmpty();
-        MostrarNivel(NivelErroresEnvio, erroresEnvio);
-        // The documents stay in the grid unless every one the agency accepted is recorded.
-        if (resultado.VaciarSeleccion()) {
-            if (seleccion->State() == dsEdit || seleccion->State() == dsInsert)
-                seleccion->Post();
-            seleccion->Close();
-        }
-        const bool aceptados = dm->cmdAceptados->Active() && !dm->cmdAceptados->IsEmpty();
-        const bool rechazados = dm->cmdErrores->Active() && !dm->cmdErrores->IsEmpty();
-        MostrarNivel(NivelAceptados, aceptados);
-        cxGridAcept->setTabVisible(NivelRechazados, rechazados);
-        if (rechazados && !aceptados)
-            cxGridAcept->setCurrentIndex(NivelRechazados);
-    }
-    cxGridDBTableView2->setUpdatesEnabled(true);
-    cxGridAcept->setUpdatesEnabled(true);
     ActualizarAcciones();
     if (!resultado.Mensaje.isEmpty())
         mensaje(this, resultado.Mensaje, MB_OK | MB_ICONERROR);

@@ -912,12 +912,13 @@ void TfrmAncestroInicialERP::AntesDeConfigurarTeclas(QWidget *Editor)
 
 void TfrmAncestroInicialERP::ActPopUpExecute()
 {
-    QWidget *a = QApplication::focusWidget();
-    if (auto *view = qobject_cast<QAbstractItemView *>(a); view && view->contextMenuPolicy() != Qt::NoContextMenu) {
-        QContextMenuEvent ev(QContextMenuEvent::Keyboard, QPoint(0, 0), view->mapToGlobal(QPoint(0, 0)));
-        QCoreApplication::sendEvent(view, &ev);
+    QWidget *a = focusWidget();
+    // A grid with a popup menu shows it at its top-left corner.
+    if (QMenu *menu = PopupMenuOf(a); menu && qobject_cast<QAbstractItemView *>(a)) {
+        menu->popup(a->mapToGlobal(QPoint(0, 0)));
         return;
     }
+    // Anything else gets the key that opens a context menu.
     if (a) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Menu, Qt::NoModifier);
@@ -1500,6 +1501,9 @@ void TfrmAncestroInicialERP::FillStatusBar(QStatusBar *StatusBar)
     if (panels.size() > 3)
         panels.at(3)->SetText(TCommercialName::GetFromFileVersion(
             TCommercialName::GetFileVersion(QCoreApplication::applicationFilePath())));
+    // A sixth of the window, but a name is never cut.
+    for (int i = 0; i < panels.size() && i < 4; ++i)
+        panels.at(i)->SetWidth(std::max(w, panels.at(i)->sizeHint().width()));
 }
 
 // ---------------------------------------------------------------------------

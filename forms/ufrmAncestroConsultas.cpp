@@ -6,6 +6,7 @@
 #include "app/uMirvaMessage.h"
 #include "controls/uFocusControlActivatingTabs.h"
 #include "data/uControlesMirva.h"
+#include "data/uShortCutText.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UDmImages.h"
 #include "foundation/UKuvelException.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 using platform::ui::ApplicationShell;
 
@@ -244,8 +247,29 @@ void TfrmAncestroConsultas::dxBarManager1HideCustomizingForm()
 void TfrmAncestroConsultas::FormShow()
 {
     TfrmAncestroInicialERP::FormShow();
+    MostrarAtajosEnAyudas();
+    OcultarBarrasVacias();
     BtnAuxiliar->setGeometry(BtnAuxiliar->x(), BtnAuxiliar->y(), 0, BtnAuxiliar->height());
     CargarConfigTeclado();
+}
+
+void TfrmAncestroConsultas::MostrarAtajosEnAyudas()
+{
+    for (TFormAction *a : actLst->FormActions()) {
+        const QString keys = ShortCutToText(a->shortcut());
+        a->setToolTip(keys.isEmpty() ? a->statusTip() : a->statusTip() + QStringLiteral(" (") + keys + QLatin1Char(')'));
+    }
+}
+
+void TfrmAncestroConsultas::OcultarBarrasVacias()
+{
+    for (QToolBar *bar : findChildren<QToolBar *>()) {
+        const QList<QAction *> items = bar->actions();
+        const bool empty = std::none_of(items.cbegin(), items.cend(),
+                                        [](const QAction *a) { return a->isVisible() && !a->isSeparator(); });
+        if (empty)
+            bar->hide();
+    }
 }
 
 void TfrmAncestroConsultas::FormActivate()

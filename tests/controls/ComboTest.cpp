@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,21 @@ TEST(ComboBox, BackspaceShortensTheSearchAndWideListsOpenWide)
     rig.combo->SetDropDownWidth(300);
     rig.combo->showPopup();
     EXPECT_EQ(rig.combo->view()->window()->width(), 300);
+}
+
+TEST(ComboBox, HintShowsTheHighlightedItemsWholeText)
+{
+    ComboRig rig;
+    rig.combo->SetHintWithText(true);
+    rig.combo->showPopup();
+    emit rig.combo->view()->entered(rig.combo->model()->index(2, 0));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Betún"));
+    QTest::keyClick(rig.combo, Qt::Key_Escape); // accepting hides it
+    EXPECT_FALSE(QToolTip::isVisible());
+    rig.combo->SetHintWithText(false);
+    rig.combo->showPopup();
+    emit rig.combo->view()->entered(rig.combo->model()->index(1, 0));
+    EXPECT_FALSE(QToolTip::isVisible());
 }
 
 struct DbComboRig

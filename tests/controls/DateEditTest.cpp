@@ -94,6 +94,7 @@ TEST(DateEdit, LeavingValidatesTheTypedText)
             ASSERT_EQ(errors.codes, QList<int>{c.code});
             EXPECT_EQ(errors.params.first(), c.params);
             EXPECT_TRUE(rig.edit->hasFocus());
+            EXPECT_EQ(rig.edit->EditText(), c.params.section(u'~', 1)); // the typed text stays to be mended
         }
     }
     CaughtErrors errors;
@@ -367,6 +368,15 @@ TEST(PeriodCombo, ChoosingAPeriodSetsBothDates)
         EXPECT_EQ(rig.combo->currentText(), QString::fromUtf8(c.period));
         EXPECT_EQ(clicks, 2); // once from the refresh, once for the choice
     }
+}
+
+TEST(PeriodCombo, LoadedComputesTheFirstPeriod)
+{
+    PeriodRig rig({fpMesActual, fpTrimestreAnterior});
+    rig.combo->Loaded();
+    EXPECT_EQ(rig.combo->currentText(), QStringLiteral("Mes actual"));
+    EXPECT_EQ(rig.from->DateTime().toDate(), QDate(2024, 1, 1));
+    EXPECT_EQ(rig.to->DateTime().toDate(), QDate(2024, 1, 31));
 }
 
 TEST(PeriodCombo, TypingIntoALinkedEditSwitchesToTheUsersPeriod)

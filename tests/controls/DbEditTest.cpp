@@ -3,6 +3,8 @@
 // spin steps and the link to a period combo.
 #include "controls/UCWDbedit.h"
 #include "controls/UCWPeriod.h"
+#include "data/uControlesMirva.h"
+#include "data/uFieldsMV.h"
 
 #include "InputFixture.h"
 
@@ -62,6 +64,8 @@ TEST(DBEdit, TypingWritesTheFieldAndTheRecordShowsIt)
         {"CUIT", "99999999999;0;_", "30712345678", QStringLiteral("SELECT CUIT FROM VIAJE WHERE ID_VIAJE = 1"),
          QStringLiteral("30712345678"), QStringLiteral("20123456786")},
         {"CANT", "", "7", QStringLiteral("SELECT CANT FROM VIAJE WHERE ID_VIAJE = 1"), 7, QStringLiteral("3")},
+        {"FECHA", "!99/99/9999;1;_", "10042024", QStringLiteral("SELECT substr(FECHA, 1, 10) FROM VIAJE WHERE ID_VIAJE = 1"),
+         QStringLiteral("2024-04-10"), QStringLiteral("05/03/2024")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field);
@@ -74,10 +78,10 @@ TEST(DBEdit, TypingWritesTheFieldAndTheRecordShowsIt)
         rig.other->setFocus(); // leaving writes the field
         rig.db.trips->Post();
         EXPECT_EQ(toQVariant(rig.db.stored(c.sql)), c.stored);
-        rig.db.trips->Next(); // nulls show empty
-        EXPECT_EQ(rig.edit->Text().trimmed(), QString());
+        rig.db.trips->Next(); // nulls show empty (a masked edit its empty mask)
+        EXPECT_EQ(rig.edit->EditText(), rig.edit->EmptyMaskText());
         rig.db.trips->First();
-        EXPECT_EQ(rig.edit->Text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(QString(rig.edit->Text()).remove(u'/'), QString::fromLatin1(c.typed));
     }
 }
 
@@ -160,9 +164,9 @@ TEST(DBEdit, SpinStepsStopAtTheBounds)
     rig.edit->setFocus();
     rig.edit->SpinUp();
     EXPECT_EQ(rig.edit->text(), QStringLiteral("4"));
-    rig.edit->SpinUpButton()->click();
+    rig.edit->SpinUpButton()->click(); // past the maximum: nothing, no event
     EXPECT_EQ(rig.edit->text(), QStringLiteral("4"));
-    EXPECT_EQ(ups, 2);
+    EXPECT_EQ(ups, 1);
     QTest::keyClick(rig.edit, Qt::Key_Down);
     EXPECT_EQ(rig.edit->text(), QStringLiteral("3"));
     rig.other->setFocus();
@@ -175,6 +179,55 @@ TEST(DBEdit, SpinStepsStopAtTheBounds)
     rig.edit->setFocus();
     rig.edit->SpinUp();
     EXPECT_EQ(rig.edit->text(), QStringLiteral("4"));
+}
+
+TEST(DBEdit, TimeFieldsStepByTheMinute)
+{
+    const struct
+    {
+        const char *name;
+        bool anyTime;
+        qint64 minutes;
+        bool up;
+        QString text;
+        int events;
+    } cases[] = {
+        {"up", false, 10 * 60 + 15, true, QStringLiteral("10:16"), 1},
+        {"down at 00:00 does nothing", false, 0, false, QStringLiteral("00:00"), 0},
+        {"down", false, 10 * 60, false, QStringLiteral("09:59"), 1},
+        {"23:59 up wraps", false, 23 * 60 + 59, true, QStringLiteral("00:00"), 1},
+        {"hour counts: 23:59 up gives 24:00", true, 23 * 60 + 59, true, QStringLiteral("24:00"), 1},
+        {"hour counts: 25:00 down gives 24:59", true, 25 * 60, false, QStringLiteral("24:59"), 1},
+        {"hour counts: none left to take", true, 0, false, QStringLiteral("0:00"), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TCustomMemDataMv ds;
+        auto field = std::make_unique<TDateTimeFieldMv>(&ds, QStringLiteral("HORA"), ftDateTime);
+        field->DisplayFormat = QStringLiteral("hh:nn");
+        field->EditFormat = QStringLiteral("hh:nn");
+        field->AllowAnyTime = c.anyTime;
+        ds.AddField(std::move(field));
+        ds.Open();
+        ds.Append();
+        ds.FieldByName(u"HORA")->SetValue(DbValue::fromMSecs(c.minutes * 60000));
+        ds.Post();
+        TDataSource source;
+        source.SetDataSet(&ds);
+        Host host;
+        auto *edit = host.add(new TDBEditMv);
+        edit->SetDataSource(&source);
+        edit->SetDataField(QStringLiteral("HORA"));
+        edit->SetSpinButton(true);
+        int events = 0;
+        edit->OnDownClick = [&](TDBEditMv *) { ++events; };
+        edit->OnUpClick = [&](TDBEditMv *) { ++events; };
+        host.show();
+        edit->setFocus();
+        c.up ? edit->SpinUp() : edit->SpinDown();
+        EXPECT_EQ(edit->text(), c.text);
+        EXPECT_EQ(events, c.events);
+    }
 }
 
 TEST(DBEdit, SpinButtonAndEllipsisExcludeEachOther)

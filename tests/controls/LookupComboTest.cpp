@@ -166,6 +166,18 @@ TEST(LookupCombo, KeysTypedIntoTheOpenListReachTheSearch)
     EXPECT_EQ(rig.cbo->text(), QStringLiteral("ALFA"));
 }
 
+TEST(LookupCombo, TabLeavesAcceptingTheListsRow)
+{
+    LookupRig rig(QStringLiteral("NOMBRE"), true);
+    QTest::keyClicks(rig.cbo, QStringLiteral("al"));
+    ASSERT_TRUE(rig.cbo->ListVisible());
+    QTest::keyClick(rig.cbo->PopupList(), Qt::Key_Tab);
+    EXPECT_FALSE(rig.cbo->ListVisible());
+    EXPECT_TRUE(rig.other->hasFocus());
+    EXPECT_EQ(rig.db.trips->FieldByName(u"COD_TRANSP")->AsInteger(), 150);
+    EXPECT_EQ(rig.cbo->text(), QStringLiteral("ALFA"));
+}
+
 TEST(LookupCombo, ArrowsStepTheListAndAltDownDropsIt)
 {
     LookupRig rig(QStringLiteral("NOMBRE"), false);

@@ -200,6 +200,7 @@ TEST(NumEdit, BoundsAreCheckedOnLeaving)
             EXPECT_EQ(errors.messages.first(), c.message);
         }
         EXPECT_TRUE(rig.num->hasFocus());
+        EXPECT_EQ(rig.num->text(), QString::fromLatin1(c.typed)); // the typed text stays to be mended
         EXPECT_EQ(rig.num->Value(), 0.0); // the refused number was never taken
     }
 }

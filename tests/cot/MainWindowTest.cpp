@@ -18,6 +18,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -192,17 +194,53 @@ TEST_F(MainWindow, OpensOnTheCompanyOriginWithTodayAndTheUserAsksBeforeLeaving)
     EXPECT_EQ(dm->PathFile, sistema());
     EXPECT_EQ(window->stsbMain->Panels().at(0)->Text(), QStringLiteral("ana"));
     EXPECT_EQ(window->stsbMain->Panels().at(1)->Text(), QStringLiteral("Empresa Demo"));
+    // The module's query datasets open exact decimals as floating-point fields.
+    for (TADODataSetMV *ds : dm->findChildren<TADODataSetMV *>(Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(ds->EnableBCD) << ds->objectName().toStdString();
 
-    // "No" keeps the window; "Yes" closes it.
+    // Esc asks too; "No" keeps the window, "Yes" closes it.
     messages.Answers = {IDNO, IDYES};
-    window->close();
+    Activar(window.get());
+    window->txtRazonSocial->setFocus();
+    QTest::keyClick(window->txtRazonSocial, Qt::Key_Escape);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(messages.Requests.size(), 1);
     window->close();
     EXPECT_FALSE(window->isVisible());
     ASSERT_EQ(messages.Requests.size(), 2);
     EXPECT_EQ(messages.Requests[0].Text,
               QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"));
     EXPECT_EQ(messages.Requests[0].Buttons(), (QList<int>{IDYES, IDNO}));
+}
+
+TEST_F(MainWindow, MenusAndToolBarOfferTheWindowsActionsOnly)
+{
+    Abrir();
+    QStringList menus;
+    for (QAction *a : window->menuBar()->actions())
+        if (a->isVisible())
+            menus << a->text();
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Archivo"), QStringLiteral("O&pciones"), QStringLiteral("&Configuración"),
+                                  QStringLiteral("&Listar"), QStringLiteral("A&yuda")}));
+    QStringList barra;
+    for (QAction *a : window->dxBarManager1Bar2->actions())
+        barra << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    EXPECT_EQ(barra.join(u' '), QStringLiteral("&Enviar a Rentas | &Borrar Limpiar Grilla Enviar a Excel | &Configuración | "
+                                               "A&yuda | &Salir"));
+    const struct
+    {
+        QAction *accion;
+        const char *teclas;
+    } teclas[] = {{window->ActAceptar, "F10"}, {window->actSalir, "Esc"}, {window->actBorrar, "F2"},
+                  {window->actLimpiarGrilla, "Ctrl+L"}, {window->actEnviarExcel, "Ctrl+E"},
+                  {window->ActConfigConsulta, "F6"}};
+    for (const auto &t : teclas)
+        EXPECT_EQ(t.accion->shortcut().toString(), QString::fromLatin1(t.teclas)) << t.accion->objectName().toStdString();
+    for (QAction *a : std::initializer_list<QAction *>{window->actConfigurarTeclas, window->actFirst, window->actPrior,
+                                                      window->actNext, window->actLast, window->actActualizar,
+                                                      window->actVerItemMenu, window->ActPerfil})
+        EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
 }
 
 // ---- module X ------------------------------------------------------------------------
@@ -455,6 +493,16 @@ TEST_F(MainWindow, DestinationSwitchTakesTheAddressOfTheCarrierOrTheCustomer)
     EXPECT_EQ(Filas(dm->cmdSeleccionComprobantes, campos),
               QStringList{QStringLiteral("Cliente|Belgrano 345|La Plata|1900")});
     EXPECT_EQ(dm->cmdSeleccionComprobantes->State(), dsBrowse);
+
+    // The delivery address is typed over, at most as long as its field.
+    auto *domicilio = qobject_cast<QLineEdit *>(Editar(0, QStringLiteral("Dom_Trans")));
+    ASSERT_NE(domicilio, nullptr);
+    EXPECT_EQ(domicilio->maxLength(), 30);
+    QTest::keyClick(domicilio, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(domicilio, QStringLiteral("Calle 7 1234"));
+    Confirmar(domicilio);
+    EXPECT_EQ(dm->cmdSeleccionComprobantes->FieldByName(u"Dom_Trans")->AsString(), QStringLiteral("Calle 7 1234"));
+    EXPECT_EQ(dm->cmdSeleccionComprobantes->State(), dsBrowse);
 }
 
 TEST_F(MainWindow, DetailLinkShowsTheDocumentsArticleLines)
@@ -515,7 +563,10 @@ TEST_F(MainWindow, SettingsDialogSavesAndReloadsTheAgencyRow)
             Escribir(f->txtContrasena, QStringLiteral("clave"));
             Escribir(f->txtURL, QStringLiteral("https://rentas.test/cot"));
             f->cxPageControl1->setCurrentIndex(1);
-            QTest::mouseClick(c.proxy ? f->cxRadioButton2 : f->cxRadioButton1, Qt::LeftButton);
+            // On the button's circle.
+            QRadioButton *opcion = c.proxy ? f->cxRadioButton2 : f->cxRadioButton1;
+            QTest::mouseClick(opcion, Qt::LeftButton, {}, QPoint(8, opcion->height() / 2));
+            EXPECT_TRUE(opcion->isChecked());
             EXPECT_EQ(f->txtPuerto->isEnabled(), c.proxy);
             if (c.proxy) {
                 Escribir(f->txtPuerto, c.puerto);
@@ -600,6 +651,26 @@ const QByteArray kErrorDeArchivo = QByteArrayLiteral(
     "<mensajeError>El CUIT del usuario no coincide con el de la empresa del archivo.</mensajeError></TBError>");
 
 } // namespace
+
+// A reply with the invoice and the dispatch note, each accepted or rejected.
+QByteArray Respuesta(bool facturaAceptada, bool remitoAceptado)
+{
+    auto remito = [](const char *unico, bool aceptado) {
+        QByteArray r = QByteArrayLiteral("    <remito><numeroUnico>") + unico + QByteArrayLiteral("</numeroUnico><procesado>")
+                       + (aceptado ? "SI" : "NO") + QByteArrayLiteral("</procesado>");
+        if (!aceptado)
+            r += QByteArrayLiteral("<errores class=\"list\"><error><codigo>02</codigo><descripcion>El CUIT del "
+                                   "destinatario es inv\xe1lido.</descripcion></error></errores>");
+        return r + QByteArrayLiteral("</remito>\n");
+    };
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBCOMPROBANTE>\n"
+                             "  <cuitEmpresa>30712345671</cuitEmpresa>\n  <numeroComprobante>104857361</numeroComprobante>\n"
+                             "  <nombreArchivo>TB_30712345671_001002_20261212_000001.txt</nombreArchivo>\n"
+                             "  <codigoIntegridad>9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8</codigoIntegridad>\n"
+                             "  <validacionesRemitos class=\"list\">\n")
+           + remito("01 A000100000101", facturaAceptada) + remito("91 R000100000021", remitoAceptado)
+           + QByteArrayLiteral("  </validacionesRemitos>\n</TBCOMPROBANTE>\n");
+}
 
 class MainWindowSending : public MainWindow
 {
@@ -730,4 +801,79 @@ TEST(NombreSistema, ByCountryAndSystemType)
     for (const auto &c : cases)
         EXPECT_EQ(NombreSistema(QString::fromLatin1(c.tipo), QString::fromLatin1(c.pais)), QString::fromLatin1(c.nombre))
             << c.tipo << " " << c.pais;
+}
+
+TEST_F(MainWindowSending, TheLevelShownFollowsTheReply)
+{
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    const struct
+    {
+        const char *name;
+        bool factura, remito;
+        bool aceptados, rechazados;
+        int nivel;
+        int escritos;
+    } cases[] = {
+        {"one accepted, one rejected", true, false, true, true, TfrmMain::NivelAceptados, 1},
+        {"both rejected", false, false, false, true, TfrmMain::NivelRechazados, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Requests.clear();
+        Ejecutar(QStringLiteral("DELETE FROM GVA124"));
+        Ejecutar(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 0"));
+        agency.answer(200, Respuesta(c.factura, c.remito));
+        PrepararViaje();
+        Enviar();
+        EXPECT_TRUE(messages.Requests.isEmpty()) << Textos().join(u'\n').toStdString();
+        EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet2);
+        EXPECT_EQ(Nivel(), c.nivel);
+        EXPECT_EQ(NivelVisible(TfrmMain::NivelAceptados), c.aceptados);
+        EXPECT_EQ(NivelVisible(TfrmMain::NivelRechazados), c.rechazados);
+        EXPECT_FALSE(NivelVisible(TfrmMain::NivelErroresEnvio));
+        // Processed without file-level errors: the grid is emptied, the rejected documents too.
+        EXPECT_EQ(window->ModeloSeleccion->rowCount(), 0);
+        EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM GVA124")), c.escritos);
+        window.reset();
+    }
+}
+
+TEST_F(MainWindowSending, AcceptedButNotRecordedKeepsTheGridAndSaysWhich)
+{
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    agency.answer(200, AmbosAceptados());
+    PrepararViaje();
+    // The invoice's stock movement goes away before the sending: its write-back fails.
+    Ejecutar(QStringLiteral("DELETE FROM STA14 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
+    Enviar();
+    ASSERT_EQ(messages.Requests.size(), 1);
+    EXPECT_TRUE(messages.Requests[0].Text.startsWith(
+        QStringLiteral("Rentas aceptó comprobantes que no se pudieron grabar en la base de datos:")))
+        << messages.Requests[0].Text.toStdString();
+    EXPECT_TRUE(messages.Requests[0].Text.contains(QStringLiteral("A000100000101")));
+    EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet2);
+    EXPECT_EQ(Nivel(), int(TfrmMain::NivelAceptados));
+    EXPECT_EQ(window->ModeloSeleccion->rowCount(), 2);
+    EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 1);
+}
+
+TEST_F(MainWindow, WithoutBcdExactDecimalsOpenAsFloatingPointFields)
+{
+    const struct
+    {
+        bool bcd;
+        TFieldType tipo;
+    } cases[] = {{true, ftFMTBcd}, {false, ftFloat}};
+    for (const auto &c : cases) {
+        TADODataSetMV q;
+        q.SetdatabaseName(QStringLiteral("dbgenCOT"));
+        q.EnableBCD = c.bcd;
+        q.SetCommandText(QStringLiteral("SELECT IMPORTE_TOTAL_CON_IMPUESTOS FROM STA14 WHERE T_COMP = 'FAC' AND "
+                                        "N_COMP = 'A000100000101'"));
+        q.Open();
+        TField *f = q.Fields().at(0);
+        EXPECT_EQ(f->DataType(), c.tipo) << c.bcd;
+        EXPECT_EQ(f->AsFloat(), 36300.0) << c.bcd;
+        q.Close();
+    }
 }

@@ -186,6 +186,22 @@ TEST_F(AncestroConsultas, AnEditorThatKeepsTheFocusBlocksEveryActionShortcutsInc
     EXPECT_EQ(QApplication::focusWidget(), w->txtImporte);
 }
 
+TEST_F(AncestroConsultas, BarHintsNameTheShortcutAndABarWithNothingToOfferIsHidden)
+{
+    storeShortcut(QStringLiteral("actActualizar"), QStringLiteral("F5"), 0, QStringLiteral("ACCION;FORM_TfrmPruebaConsultas"));
+    std::unique_ptr<TfrmPruebaConsultas> w(TfrmAncestroInicialERP::Create<TfrmPruebaConsultas>(nullptr));
+    auto *extra = new QToolBar(QStringLiteral("Extra"), w.get());
+    extra->setObjectName(QStringLiteral("tbrExtra"));
+    w->addToolBar(extra);
+    extra->addAction(w->actImprimir);
+    w->actImprimir->setVisible(false);
+    w->show();
+    EXPECT_EQ(w->actActualizar->toolTip(), QStringLiteral("Actualizar datos (F5)"));
+    EXPECT_EQ(w->actFirst->toolTip(), QStringLiteral("Primer registro"));
+    EXPECT_FALSE(extra->isVisible());
+    EXPECT_TRUE(w->dxBarManager1Bar2->isVisible());
+}
+
 TEST_F(AncestroConsultas, AnyFailureWhileShowingIsReportedAndClosesTheWindow)
 {
     struct Case {

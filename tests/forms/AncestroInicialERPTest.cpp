@@ -313,6 +313,19 @@ TEST_F(AncestroInicial, DatabaseErrorWhileShowingReportsClosesTheConnectionAndTh
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 2000);
 }
 
+TEST_F(AncestroInicial, AMainFormThatCannotShowEndsTheRunOnceTheLoopRuns)
+{
+    std::unique_ptr<TfrmPruebaBase> w(TfrmAncestroInicialERP::CreateForm<TfrmPruebaBase>());
+    w->AlMostrar = [] { throw EFatalException(QStringLiteral("Sin conexión con el servidor")); };
+    w->show();
+    EXPECT_EQ(messages.Requests.size(), 1);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(ApplicationShell::Terminated());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(ApplicationShell::Terminated());
+}
+
 TEST_F(AncestroInicial, OtherErrorsWhileShowingGoToTheApplicationHandler)
 {
     std::unique_ptr<TfrmPruebaBase> w(TfrmAncestroInicialERP::Create<TfrmPruebaBase>(nullptr));

@@ -41,6 +41,12 @@ void TfrmDemoConsultas::FormCreate()
 {
     TfrmAncestroConsultas::FormCreate();
     tblTransportes->Open();
+    const std::pair<const char16_t *, const char *> labels[] = {
+        {u"COD_TRANSP", "Código"}, {u"NOMBRE_TRA", "Nombre"}, {u"CUIT_TRANS", "CUIT"},
+        {u"DOM_TRANS", "Domicilio"}, {u"LOCALIDAD", "Localidad"}, {u"COD_POSTAL", "Cód. Postal"}};
+    for (const auto &[field, label] : labels)
+        tblTransportes->FieldByName(field)->DisplayLabel = QString::fromUtf8(label);
+    tblTransportes->FieldByName(u"ID_GVA24")->Visible = false;
     FModelo->SetDataSet(tblTransportes);
     grdTransportes->setModel(FModelo);
     FModelo->AttachView(grdTransportes);

@@ -165,6 +165,15 @@ struct InputControlsWindow : QDialog
     TDataSource *carrierSource;
     TDataSource *tripSource;
     QWidget *first = nullptr;
+    QWidget *editing = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QDialog::showEvent(e);
+        if (editing)
+            editing->setFocus();
+    }
 };
 
 } // namespace
@@ -173,5 +182,13 @@ GENCOT_GALLERY_WINDOW(galleryInputControls, "input-controls")
 {
     auto *w = new InputControlsWindow;
     w->first->setFocus();
+    return w;
+}
+
+GENCOT_GALLERY_WINDOW(galleryInputControlsEditing, "input-controls-editing")
+{
+    // The departure date being edited: its mask and its ellipsis button.
+    auto *w = new InputControlsWindow;
+    w->editing = w->findChild<QWidget *>(QStringLiteral("txtFechaSalida"));
     return w;
 }

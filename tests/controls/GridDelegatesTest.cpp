@@ -1,0 +1,83 @@
+// The grid editors over the dataset model: what a numeric cell takes, how a
+// fixed list answers, a link's click.
+#include "controls/UGridDelegates.h"
+
+#include "data/uControlesMirva.h"
+#include "platform/db/DataSetModel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+using namespace platform::db;
+
+namespace {
+
+TEST(NumericFieldDelegate, TakesNumbersOfTheMasksDecimalsWithinTheRange)
+{
+    QObject owner;
+    auto *ds = new TCustomMemDataMv(&owner);
+    TField *importe = ds->AddField(QStringLiteral("Importe"), ftFloat);
+    importe->EditFormat = QStringLiteral("#0.00");
+    importe->MinValue = -999.99;
+    importe->MaxValue = 999.99;
+    TField *libre = ds->AddField(QStringLiteral("Libre"), ftFloat);
+    const struct
+    {
+        const char *name;
+        TField *field;
+        QString text;
+        int maxLength;
+        bool ok;
+    } cases[] = {
+        {"two decimals", importe, QStringLiteral("12.34"), 0, true},
+        {"three decimals", importe, QStringLiteral("12.345"), 0, false},
+        {"negative within the range", importe, QStringLiteral("-999.99"), 0, true},
+        {"above the maximum", importe, QStringLiteral("1000"), 0, false},
+        {"thousands separator", importe, QStringLiteral("1,000"), 0, false},
+        {"empty", importe, QString(), 0, true},
+        {"letters", importe, QStringLiteral("1a"), 0, false},
+        {"no mask, no range", libre, QStringLiteral("-123456.5"), 0, true},
+        {"ten characters of nine", libre, QStringLiteral("1234567.89"), 9, false},
+        {"nine characters", libre, QStringLiteral("1234567.8"), 9, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TNumericFieldDelegate::TextoValido(c.field, c.text, c.maxLength), c.ok) << c.name;
+}
+
+TEST(FixedListDelegate, OffersItsListAndWritesTheChosenValue)
+{
+    QObject owner;
+    auto *ds = new TCustomMemDataMv(&owner);
+    ds->AddField(QStringLiteral("Destino"), ftString, 15);
+    ds->Open();
+    ds->Append();
+    ds->FieldByName(u"Destino")->SetAsString(QStringLiteral("cliente"));
+    ds->Post();
+    TDataSetModel model;
+    model.SetDataSet(ds);
+    TFixedListDelegate delegate;
+    delegate.SetItems({QStringLiteral("Cliente"), QStringLiteral("Transportista")});
+    QStringList committed;
+    QObject::connect(&delegate, &TFixedListDelegate::valueCommitted,
+                     [&](const QModelIndex &, const QString &v) { committed << v; });
+    QWidget parent;
+    const QModelIndex cell = model.index(0, 0);
+    std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, QStyleOptionViewItem(), cell));
+    auto *combo = qobject_cast<QComboBox *>(editor.get());
+    ASSERT_NE(combo, nullptr);
+    delegate.setEditorData(combo, cell);
+    // The stored value is found whatever its letter case.
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Cliente"));
+    combo->setCurrentIndex(1);
+    delegate.setModelData(combo, &model, cell);
+    if (ds->State() == dsEdit)
+        ds->Post();
+    EXPECT_EQ(ds->FieldByName(u"Destino")->AsString(), QStringLiteral("Transportista"));
+    EXPECT_EQ(committed, QStringList{QStringLiteral("Transportista")});
+}
+
+} // namespace
