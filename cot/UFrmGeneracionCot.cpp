@@ -400,8 +400,11 @@ void TfrmMain::CrearPaginaResultados()
     cxGridAceptDBTableView3 = grilla(cxGridAcept, "cxGridAceptDBTableView3", ModeloTBError,
                                      dm ? dm->cmdTBError : nullptr,
                                      {QStringLiteral("Tipo"), QStringLiteral("Codigo"), QStringLiteral("Descripcion")});
-    for (QTableView *v : {cxGridAceptDBTableView1, cxGridAceptDBTableView2, cxGridAceptDBTableView3})
+    // Read-only lists: their columns follow what they hold.
+    for (QTableView *v : {cxGridAceptDBTableView1, cxGridAceptDBTableView2, cxGridAceptDBTableView3}) {
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        connect(v->model(), &QAbstractItemModel::dataChanged, v, [v] { v->resizeColumnsToContents(); });
+    }
     cxGridAcept->addTab(cxGridAceptDBTableView1, QStringLiteral("Comprobantes Aceptados"));
     cxGridAcept->addTab(cxGridAceptDBTableView2, QStringLiteral("Comprobantes Rechazados"));
     cxGridAcept->addTab(cxGridAceptDBTableView3, QStringLiteral("Errores de envío"));
@@ -814,10 +817,8 @@ void TfrmMain::ActAceptarExecute()
             }
         } redibujo({cxGridDBTableView2, cxGridAcept});
         {
-            TThreadedSplash splash(platform::win::ExeInfo::programDir() + u'/');
-            splash.SetOwner(this);
-            splash.SetText(QStringLiteral("Procesando..."));
-            splash.Show();
+            const std::unique_ptr<TThreadedSplash> splash = CrearSplash();
+            splash->Show();
             resultado = dm->GenerarEnvio();
         }
         if (resultado.RespuestaProcesada()) {
@@ -846,6 +847,14 @@ void TfrmMain::ActAceptarExecute()
     ActualizarAcciones();
     if (!resultado.Mensaje.isEmpty())
         mensaje(this, resultado.Mensaje, MB_OK | MB_ICONERROR);
+}
+
+std::unique_ptr<TThreadedSplash> TfrmMain::CrearSplash()
+{
+    auto splash = std::make_unique<TThreadedSplash>(platform::win::ExeInfo::programDir() + u'/');
+    splash->SetOwner(this);
+    splash->SetText(QStringLiteral("Procesando..."));
+    return splash;
 }
 
 void TfrmMain::actSalirExecute()

@@ -10,6 +10,7 @@
 #include "forms/UCWDialogs.h"
 #include "forms/uPrintingSystemReportMV.h"
 #include "forms/uPrntDestConst.h"
+#include "foundation/QvShareThreadedSplash.h"
 
 #include <QStringList>
 
@@ -99,6 +100,8 @@ public:
     void CrearListasImagenes() override;
 
 protected:
+    // The waiting window of a sending, shown by the caller and freed when the sending ends.
+    virtual std::unique_ptr<TThreadedSplash> CrearSplash();
     void FormShow() override;
     void FormCloseQuery(bool &CanClose) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

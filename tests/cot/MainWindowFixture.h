@@ -112,7 +112,7 @@ protected:
     QString sistema() const { return dir.file(QStringLiteral("sistema")); }
 
     // Makes the window and shows it as the start-up does.
-    void Abrir()
+    virtual void Abrir()
     {
         window.reset(TfrmMain::Create<TfrmMain>(nullptr, dm.get()));
         window->show();

@@ -672,9 +672,35 @@ QByteArray Respuesta(bool facturaAceptada, bool remitoAceptado)
            + QByteArrayLiteral("  </validacionesRemitos>\n</TBCOMPROBANTE>\n");
 }
 
+// The main window whose waiting window is kept for the test to look at.
+class TfrmMainVigilado : public TfrmMain
+{
+public:
+    using TfrmMain::TfrmMain;
+    QStringList Esperas; // the text of each waiting window made
+
+protected:
+    std::unique_ptr<TThreadedSplash> CrearSplash() override
+    {
+        auto s = TfrmMain::CrearSplash();
+        Esperas << s->Text();
+        EXPECT_EQ(s->Owner(), this);
+        return s;
+    }
+};
+
 class MainWindowSending : public MainWindow
 {
 protected:
+    void Abrir() override
+    {
+        vigilado = TfrmMain::Create<TfrmMainVigilado>(nullptr, dm.get());
+        window.reset(vigilado);
+        window->show();
+        Activar(window.get());
+    }
+    TfrmMainVigilado *vigilado = nullptr;
+
     QString AgencyUrl() const override { return agency.url(); }
 
     // What a user does: the trip data, two documents by type and number, an
@@ -713,6 +739,7 @@ TEST_F(MainWindowSending, AcceptedDocumentsAreRecordedAndTheGridEmptied)
     PrepararViaje();
     Enviar();
     EXPECT_TRUE(messages.Requests.isEmpty()) << Textos().join(u'\n').toStdString();
+    EXPECT_EQ(vigilado->Esperas, QStringList{QStringLiteral("Procesando...")});
 
     // What the agency received: the trip as typed, the carrier's address for the dispatch note.
     const auto requests = agency.requests();
