@@ -904,3 +904,25 @@ TEST_F(MainWindow, WithoutBcdExactDecimalsOpenAsFloatingPointFields)
         q.Close();
     }
 }
+
+TEST_F(MainWindow, EnterMovesThroughTheTripDataInOrder)
+{
+    // As the start-up makes it: the application's window, with the application's Enter hook.
+    platform::ui::ApplicationShell::Install();
+    window.reset(TfrmAncestroInicialERP::CreateForm<TfrmMain>(dm.get()));
+    window->show();
+    Activar(window.get());
+    Inicializacion->EnterPorTab = true;
+    const QList<QWidget *> orden = {window->txtRazonSocial, window->txtDomicilio, window->txtNro, window->txtPiso,
+                                    window->txtDto, window->txtCodPostal, window->txtLocalidad, window->txtPlanta,
+                                    window->txtPuerta, window->cmbRecorrido};
+    window->txtRazonSocial->setFocus();
+    QCoreApplication::processEvents();
+    for (int i = 1; i < orden.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), orden[i]) << orden[i]->objectName().toStdString();
+    }
+    window.reset();
+    TfrmAncestroInicialERP::SetApplicationMainForm(nullptr);
+}
