@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QScreen>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace platform::db;
@@ -356,6 +358,25 @@ TEST(LookupCombo, MissingListFieldRaisesWithTheControlsName)
     EXPECT_FALSE(cbo.ListActive());
 }
 
+TEST(LookupCombo, MisuseOfTheSourcesRaises)
+{
+    TripDb db;
+    auto message = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    TDBLookupComboBoxMv cbo;
+    cbo.SetDataSource(&db.tripSource);
+    cbo.SetDataField(QStringLiteral("COD_TRANSP"));
+    cbo.SetKeyField(QStringLiteral("COD_TRANSP"));
+    // The list over the very dataset that receives the key.
+    EXPECT_EQ(message([&] { cbo.SetListSource(&db.tripSource); }), QStringLiteral("Circular datalinks are not allowed"));
+}
+
 TEST(LookupCombo, LookupFieldSuppliesTheList)
 {
     TripDb db;
@@ -376,6 +397,12 @@ TEST(LookupCombo, LookupFieldSuppliesTheList)
     host.show();
     EXPECT_EQ(cbo->ListSource(), nullptr);
     EXPECT_EQ(cbo->KeyField(), QString());
+    try {
+        cbo->SetKeyField(QStringLiteral("ID_TRANSP"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Property already defined by lookup field"));
+    }
     EXPECT_EQ(cbo->text(), QStringLiteral("abeto"));
     cbo->setFocus();
     QTest::keyClicks(cbo, QStringLiteral("alf"));
