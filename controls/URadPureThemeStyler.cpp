@@ -68,7 +68,8 @@ void TRadPureThemeStyler::InstallApplicationLook()
     installed = true;
     // The system's font names, mapped to installed fonts of the same metrics.
     const QStringList sans = {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")};
-    for (const char *name : {"Segoe UI", "Tahoma", "Arial", "MS Sans Serif", "Microsoft Sans Serif", "Verdana"})
+    for (const char *name : {"Segoe UI", "Tahoma", "Arial", "MS Sans Serif", "Microsoft Sans Serif", "Verdana",
+                             "Calibri", "Calibri Light"})
         QFont::insertSubstitutions(QString::fromLatin1(name), sans);
     QFont::insertSubstitutions(QStringLiteral("Arial Black"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
     QFont::insertSubstitutions(QStringLiteral("Courier New"),

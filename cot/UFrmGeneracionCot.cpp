@@ -188,6 +188,7 @@ TfrmMain::TfrmMain(QWidget *AOwner, TdmGenCOT *Modulo)
     CrearPaginaSeleccion();
     CrearPaginaResultados();
     CrearAcciones();
+    CrearListados();
     CrearBarras();
     connect(cxPageControl1, &QTabWidget::currentChanged, this, [this](int) {
         if (cxPageControl1->currentWidget() == cxTabSheet3)
@@ -436,9 +437,8 @@ void TfrmMain::CrearAcciones()
     actLimpiarGrilla = accion("actLimpiarGrilla", QStringLiteral("Limpiar Grilla"), QKeySequence(Qt::CTRL | Qt::Key_L),
                               &TfrmMain::actLimpiarGrillaExecute);
     actLimpiarGrilla->OnUpdate = [this](QAction *a) { actLimpiarGrillaUpdate(a); };
-    // The export and the listings come with the print and export destinations.
     actEnviarExcel = accion("actEnviarExcel", QStringLiteral("Enviar a Excel"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                            nullptr);
+                            &TfrmMain::actEnviarExcelExecute);
     actEnviarExcel->OnUpdate = [this](QAction *a) { actEnviarExcelUpdate(a); };
     ActConfigConsulta->setText(QStringLiteral("&Configuración"));
     ActConfigConsulta->setToolTip(QStringLiteral("Configuración"));
@@ -447,12 +447,15 @@ void TfrmMain::CrearAcciones()
     ActConfigConsulta->OnUpdate = [](QAction *a) { a->setEnabled(true); };
     actSeleccionarComprobantes = accion("actSeleccionarComprobantes", QStringLiteral("&Seleccionador de comprobantes"),
                                         QKeySequence(), &TfrmMain::actSeleccionarComprobantesExecute);
-    actCompAceptados = accion("actCompAceptados", QStringLiteral("Comprobantes &aceptados"), QKeySequence(), nullptr);
-    actCompRechazados = accion("actCompRechazados", QStringLiteral("Comprobantes &rechazados"), QKeySequence(), nullptr);
-    actErroresdeenvio = accion("actErroresdeenvio", QStringLiteral("Errores de envío"), QKeySequence(), nullptr);
-    // Not part of the program yet: the listings.
-    for (TFormAction *a : {actCompAceptados, actCompRechazados, actErroresdeenvio})
-        a->OnUpdate = [](QAction *a) { a->setEnabled(false); };
+    actCompAceptados = accion("actCompAceptados", QStringLiteral("Comprobantes &aceptados"), QKeySequence(),
+                              &TfrmMain::actCompAceptadosExecute);
+    actCompAceptados->OnUpdate = [this](QAction *a) { actCompAceptadosUpdate(a); };
+    actCompRechazados = accion("actCompRechazados", QStringLiteral("Comprobantes &rechazados"), QKeySequence(),
+                               &TfrmMain::actCompRechazadosExecute);
+    actCompRechazados->OnUpdate = [this](QAction *a) { actCompRechazadosUpdate(a); };
+    actErroresdeenvio = accion("actErroresdeenvio", QStringLiteral("Errores de envío"), QKeySequence(),
+                               &TfrmMain::actErroresdeenvioExecute);
+    actErroresdeenvio->OnUpdate = [this](QAction *a) { actErroresdeenvioUpdate(a); };
     actSeleccionarComprobantes->OnUpdate = [](QAction *a) { a->setEnabled(true); };
     actSalir->OnUpdate = [](QAction *a) { a->setEnabled(true); };
     cxButton2->setText(actSeleccionarComprobantes->text());
@@ -723,9 +726,7 @@ void TfrmMain::actLimpiarGrillaUpdate(QAction *Action) { Action->setEnabled(Sele
 
 void TfrmMain::actEnviarExcelUpdate(QAction *Action)
 {
-    // The export to Excel comes with the listings; until then it stays off.
-    const bool regla = SeleccionTieneFilas() && cxPageControl1->currentWidget() == cxTabSheet3;
-    Action->setEnabled(regla && false);
+    Action->setEnabled(SeleccionTieneFilas() && cxPageControl1->currentWidget() == cxTabSheet3);
 }
 
 bool TfrmMain::HoraValida() const

@@ -7,6 +7,9 @@
 // Created by the start-up after the data module, into frmMain; closing it
 // ends the program. Main thread only.
 #include "forms/ufrmAncestroConsultas.h"
+#include "forms/UCWDialogs.h"
+#include "forms/uPrintingSystemReportMV.h"
+#include "forms/uPrntDestConst.h"
 #include "foundation/QvShareThreadedSplash.h"
 
 #include <QStringList>
@@ -29,6 +32,7 @@ class TDBLookupComboBoxMv;
 class TMaskEditMv;
 class TDateMv;
 class TImageList;
+class TPrntDestDlgMv;
 class TdmGenCOT;
 namespace platform::db {
 class TDataSet;
@@ -74,6 +78,13 @@ public:
     // ---- actions (ActAceptar, ActConfigConsulta and actAyuda are inherited) ----
     TFormAction *actSalir, *actBorrar, *actLimpiarGrilla, *actEnviarExcel, *actSeleccionarComprobantes,
         *actCompAceptados, *actCompRechazados, *actErroresdeenvio;
+    // ---- listings ----
+    TPrntDestDlgMv *PrntDestDlgMv1;
+    TSaveDialogMv *SaveDialog1;
+    // The report printer, created on first use.
+    TPrintingSystemReportMV *PSReportMV() { return GetPSReportMV(); }
+    // The subtitles of the last listing.
+    const QStringList &SubtitulosListado() const { return FSubtitulos; }
 
     // Whether a start-up check closed the window (no exit question then).
     bool CierrePorVerificacion() const { return FCierrePorVerificacion; }
@@ -131,6 +142,27 @@ private:
 
     bool SeleccionTieneFilas() const;
     void MostrarNivel(int Nivel, bool Visible);
+
+    // ---- listings (UFrmGeneracionCotListados.cpp) ----
+    enum TTipoExportacion { expTexto, expExcel, expXML };
+    void CrearListados();
+    void PrepararDestino();
+    void Listar(int Nivel);
+    void ImprimirGrilla(QTabWidget *Grid, int LevelIndex);
+    void ExportarGrilla(TTipoExportacion Kind, QTableView *Grid);
+    void MostrarColumnasResultado(bool Visible);
+    TTypeDestination DestinoImpresion(TPrintingMode Mode) const;
+    TPrintingSystemReportMV *GetPSReportMV();
+    void actCompAceptadosExecute();
+    void actCompRechazadosExecute();
+    void actErroresdeenvioExecute();
+    void actEnviarExcelExecute();
+    void actCompAceptadosUpdate(QAction *Action);
+    void actCompRechazadosUpdate(QAction *Action);
+    void actErroresdeenvioUpdate(QAction *Action);
+    TPrintingSystemReportMV *FPSReportMV = nullptr;
+    std::unique_ptr<TSaveDialogMv> FSaveDialog1;
+    QStringList FSubtitulos;
 
     TdmGenCOT *FModulo;
     bool FCierrePorVerificacion = false;

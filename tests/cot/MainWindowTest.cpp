@@ -374,16 +374,19 @@ TEST_F(MainWindow, ActionsFollowTheSelectionGrid)
     EXPECT_EQ(window->DBLookupTipoComp->text(), QString());
     EXPECT_EQ(window->txtNroComp->Text().trimmed(), QString());
     EXPECT_EQ(QApplication::focusWidget(), window->DBLookupTipoComp);
-    EXPECT_EQ(estado(), QStringLiteral("1110111000"));
-    // Excel and the listings stay off until their dialogs exist; the selection dialog is always there.
+    // Excel too, on the selection page; the listings wait for results; the selection dialog is always there.
     EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet3);
+    EXPECT_EQ(estado(), QStringLiteral("1111111000"));
+    window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+    EXPECT_EQ(estado(), QStringLiteral("1110111000"));
+    window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
 
     // "&Borrar" deletes the selected row only.
     QTest::mouseClick(window->cxGridDBTableView2->viewport(), Qt::LeftButton, {},
                       window->cxGridDBTableView2->visualRect(Celda(0, QStringLiteral("N_Comp"))).center());
     QTest::keyClick(window.get(), Qt::Key_F2);
     EXPECT_EQ(Filas(dm->cmdSeleccionComprobantes, {QStringLiteral("N_Comp")}), QStringList{QStringLiteral("R000100000021")});
-    EXPECT_EQ(estado(), QStringLiteral("1110111000"));
+    EXPECT_EQ(estado(), QStringLiteral("1111111000"));
     // "Limpiar Grilla" empties it.
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(Filas(dm->cmdSeleccionComprobantes, {QStringLiteral("N_Comp")}).isEmpty());

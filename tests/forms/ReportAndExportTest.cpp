@@ -1,0 +1,365 @@
+// The report printer and the exports on a fixture grid: what lands in the
+// PDF, the .xlsx, the text and the XML file, and files that cannot be
+// written.
+#include "GridOutputSupport.h"
+
+#include "forms/uGridExport.h"
+#include "forms/uPrintingSystemReportMV.h"
+
+#include "app/ModalRunner.h"
+#include "foundation/Exceptions.h"
+#include "platform/win/SystemClock.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace gridoutput;
+
+namespace {
+
+// A grid of documents: type, number, date, amount and a note, with the
+// note column hidden and the amount moved before the date.
+struct FixtureGrid {
+    explicit FixtureGrid(int rows)
+    {
+        model.setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Nro. Comprobante"),
+                                         QStringLiteral("Fecha Emisión"), QStringLiteral("Importe"),
+                                         QStringLiteral("Nota")});
+        for (int r = 0; r < rows; ++r) {
+            QList<QStandardItem *> items;
+            auto *tipo = new QStandardItem(r % 2 ? QStringLiteral("FCB") : QStringLiteral("FCA"));
+            auto *nro = new QStandardItem(QStringLiteral("0001-%1").arg(r + 1, 8, 10, QChar(u'0')));
+            auto *fecha = new QStandardItem;
+            fecha->setData(QDate(2026, 12, 1).addDays(r % 10), Qt::EditRole);
+            auto *importe = new QStandardItem;
+            importe->setData(1000.5 + r, Qt::EditRole);
+            auto *nota = new QStandardItem(QStringLiteral("oculta %1").arg(r));
+            model.appendRow({tipo, nro, fecha, importe, nota});
+        }
+        view.setModel(&model);
+        view.setColumnHidden(4, true);
+        view.horizontalHeader()->moveSection(3, 2);
+    }
+    QStandardItemModel model;
+    QTableView view;
+};
+
+struct Clock {
+    Clock() { platform::win::SystemClock::setSource([] { return QDateTime(QDate(2026, 12, 12), QTime(9, 5)); }); }
+    ~Clock() { platform::win::SystemClock::setSource({}); }
+};
+
+TEST(PrintingSystemReport, AGridPrintsWithTheCompanyHeaderItsSubtitlesAndThePageFooter)
+{
+    testsupport::TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("listado.pdf"));
+    PdfPrinters printers({QStringLiteral("Oficina"), QStringLiteral("Depósito")}, pdf);
+    Clock clock;
+    FixtureGrid grid(120);
+    TPrintingSystemReportMV report(nullptr, QStringLiteral("Empresa de Demostración S.A."),
+                                   QStringLiteral("Generación Archivo de Transporte de Bienes"), QString());
+    report.ReportSubTitles = {QStringLiteral("Transportista: Expreso Sur - Patente : AB123CD"),
+                              QStringLiteral("Fecha de salida : 12/12/2026 - Hora de salida: 08:30")};
+    report.SetComponentToPrint(&grid.view);
+    report.OrientationPortrait = false;
+    report.Execute(tdPrint, QStringLiteral("  depósito "));
+    EXPECT_EQ(printers.selected, QStringList{QStringLiteral("Depósito")});
+
+    const int pages = pdfPages(pdf);
+    ASSERT_GT(pages, 1);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Empresa de Demostración S.A."))) << text.left(800).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Transportista: Expreso Sur - Patente : AB123CD")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Fecha de salida : 12/12/2026 - Hora de salida: 08:30")));
+    // A grid prints its subtitles as its title, not the report's title.
+    EXPECT_FALSE(text.contains(QStringLiteral("Generación Archivo de Transporte de Bienes")));
+    EXPECT_TRUE(text.contains(QStringLiteral("12/12/2026 09:05")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Página 1 de %1").arg(pages)));
+    EXPECT_TRUE(text.contains(QStringLiteral("Página %1 de %1").arg(pages)));
+    EXPECT_EQ(text.count(QStringLiteral("Empresa de Demostración S.A.")), pages);
+    // Every row once, the hidden column never; captions on every page.
+    EXPECT_TRUE(text.contains(QStringLiteral("0001-00000001")));
+    EXPECT_TRUE(text.contains(QStringLiteral("0001-00000120")));
+    EXPECT_EQ(text.count(QStringLiteral("0001-000000")), 99);
+    EXPECT_FALSE(text.contains(QStringLiteral("oculta")));
+    EXPECT_EQ(text.count(QStringLiteral("Nro. Comprobante")), pages);
+    // The amount before the date, as the grid shows them.
+    const QString firstRow = text.split(u'\n').filter(QStringLiteral("0001-00000001")).value(0);
+    EXPECT_LT(firstRow.indexOf(QStringLiteral("1000.5")), firstRow.indexOf(QStringLiteral("12/1/26")) < 0
+                                                               ? firstRow.size()
+                                                               : firstRow.indexOf(QStringLiteral("12/1/26")));
+}
+
+TEST(PrintingSystemReport, OnlyGridsAreValidComponents)
+{
+    TPrintingSystemReportMV report;
+    FixtureGrid grid(1);
+    report.SetComponentToPrint(&grid.view);
+    QLineEdit edit;
+    try {
+        report.SetComponentToPrint(&edit);
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("No es un componente valido."));
+    }
+    EXPECT_EQ(report.ComponentToPrint(), nullptr);
+    QWidget form;
+    EXPECT_THROW(report.SetComponentToPrint(&form), Exception);
+}
+
+TEST(PrintingSystemReport, AGridLinkTakesTheSubtitlesAsItsTitleAndOneLinkAtATime)
+{
+    TPrintingSystemReportMV report(nullptr, QStringLiteral("DEMO"), QStringLiteral("Título"), QStringLiteral("uno\r\ndos"));
+    EXPECT_EQ(report.ReportSubTitles, (QStringList{QStringLiteral("uno"), QStringLiteral("dos")}));
+    FixtureGrid a(1), b(1);
+    report.SetComponentToPrint(&a.view);
+    EXPECT_FALSE(report.IncludeTitle);
+    report.SetComponentToPrint(&b.view);
+    TGridReportLink *link = report.CurrentLink();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Component, &b.view);
+    report.PreparePage();
+    EXPECT_EQ(link->TitleText, QStringLiteral("uno\ndos"));
+    EXPECT_EQ(link->TitleFont.family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(link->TitleFont.pointSize(), 10);
+    EXPECT_EQ(link->TitleAlignment, Qt::AlignLeft);
+    EXPECT_TRUE(link->Portrait);
+    EXPECT_EQ(link->Header[0], QStringLiteral("DEMO"));
+    EXPECT_TRUE(link->HeaderFont.italic());
+    EXPECT_EQ(link->HeaderFont.family(), QStringLiteral("Arial Black"));
+    EXPECT_EQ(link->Footer[2], QStringLiteral("Página [Page #] de [Total Pages]"));
+    // Without header and footer every part is empty again.
+    report.IncludeHeaderFooter = false;
+    report.PreparePage();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(link->Header[k].isEmpty());
+        EXPECT_TRUE(link->Footer[k].isEmpty());
+    }
+}
+
+TEST(PrintingSystemReport, TheOwnerOnlyReportIsLandscapeWithoutHeaderFooterOrTitle)
+{
+    testsupport::TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("simple.pdf"));
+    PdfPrinters printers({QStringLiteral("Oficina")}, pdf);
+    TPrintingSystemReportMV report;
+    report.CompanyName = QStringLiteral("No se imprime");
+    FixtureGrid grid(3);
+    report.SetComponentToPrint(&grid.view);
+    report.Execute(tdPrint);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("0001-00000003")));
+    EXPECT_FALSE(text.contains(QStringLiteral("No se imprime")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Página")));
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString size = info.split(u'\n').filter(QStringLiteral("Page size")).value(0);
+    const QStringList parts = size.split(u' ', Qt::SkipEmptyParts);
+    ASSERT_GE(parts.size(), 5);
+    EXPECT_GT(parts[2].toDouble(), parts[4].toDouble()) << size.toStdString(); // wider than tall
+}
+
+TEST(PrintingSystemReport, SelectionShowsThePrintDialogUnlessAnInstalledPrinterIsNamed)
+{
+    testsupport::TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("sel.pdf"));
+    PdfPrinters printers({QStringLiteral("Oficina")}, pdf);
+    FixtureGrid grid(2);
+    TPrintingSystemReportMV report(nullptr, QStringLiteral("DEMO"), QString(), QString());
+    report.SetComponentToPrint(&grid.view);
+    QStringList dialogs;
+    SetModalRunner([&](QDialog &d) {
+        dialogs << d.objectName();
+        if (auto *p = qobject_cast<QPrintDialog *>(&d))
+            dialogs << p->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    report.Execute(tdSelection, QStringLiteral("OFICINA"));
+    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_TRUE(QFile::exists(pdf));
+    QFile::remove(pdf);
+    report.Execute(tdSelection, QStringLiteral("No instalada"));
+    EXPECT_EQ(dialogs, (QStringList{QStringLiteral("PrintDialog"), QStringLiteral("Imprimir")}));
+    EXPECT_FALSE(QFile::exists(pdf));
+    dialogs.clear();
+    report.Execute(tdPreview);
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("PrintPreview")});
+    SetModalRunner({});
+}
+
+struct OptionCase {
+    const char *name;
+    bool fit;
+    bool title; // the report's own title turned on after the grid was assigned
+    bool wholeTexts;
+};
+
+class PrintingOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(PrintingOptions, FitToPageAndTheReportTitle)
+{
+    const OptionCase &c = GetParam();
+    testsupport::TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("ancho.pdf"));
+    PdfPrinters printers({QStringLiteral("Oficina")}, pdf);
+    // Twelve columns of long texts: wider than a landscape page.
+    QStandardItemModel model(2, 12);
+    for (int col = 0; col < 12; ++col) {
+        model.setHeaderData(col, Qt::Horizontal, QStringLiteral("Columna %1").arg(col));
+        for (int r = 0; r < 2; ++r)
+            model.setItem(r, col, new QStandardItem(QStringLiteral("texto-largo-de-la-columna-%1-fila-%2").arg(col).arg(r)));
+    }
+    QTableView view;
+    view.setModel(&model);
+    TPrintingSystemReportMV report(nullptr, QStringLiteral("DEMO"), QStringLiteral("Título del informe"),
+                                   QStringLiteral("Subtítulo"));
+    report.SetComponentToPrint(&view);
+    report.OrientationPortrait = false;
+    report.AjustaAPagina = c.fit;
+    report.IncludeTitle = c.title;
+    report.Execute(tdPrint);
+    const QString text = pdfText(pdf).simplified();
+    EXPECT_EQ(text.contains(QStringLiteral("texto-largo-de-la-columna-11-fila-1")), c.wholeTexts) << text.toStdString();
+    EXPECT_EQ(text.contains(QStringLiteral("Título del informe")), c.title);
+    EXPECT_EQ(text.contains(QStringLiteral("Subtítulo")), !c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PrintingOptions,
+                         ::testing::Values(OptionCase{"normal_scale_cuts_texts", false, false, false},
+                                           OptionCase{"fit_to_page_keeps_texts", true, false, true},
+                                           OptionCase{"report_title", true, true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- exports ----
+
+TEST(GridExport, ExcelHasTheVisibleColumnsCaptionsAndTypedCells)
+{
+    testsupport::TempDir dir;
+    FixtureGrid grid(3);
+    const QString file = dir.file(QStringLiteral("grilla.xlsx"));
+    ExportGridToExcel(file, grid.view);
+    const auto cells = xlsxCells(file);
+    const QStringList captions = {cells.value(QStringLiteral("A1")).value, cells.value(QStringLiteral("B1")).value,
+                                  cells.value(QStringLiteral("C1")).value, cells.value(QStringLiteral("D1")).value};
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Tipo"), QStringLiteral("Nro. Comprobante"),
+                                     QStringLiteral("Importe"), QStringLiteral("Fecha Emisión")}));
+    EXPECT_FALSE(cells.contains(QStringLiteral("E1")));
+    EXPECT_EQ(cells.value(QStringLiteral("A2")).value, QStringLiteral("FCA"));
+    EXPECT_EQ(cells.value(QStringLiteral("B4")).value, QStringLiteral("0001-00000003"));
+    EXPECT_EQ(cells.value(QStringLiteral("C2")).type, QString());
+    EXPECT_EQ(cells.value(QStringLiteral("C2")).value, QStringLiteral("1000.5"));
+    EXPECT_EQ(cells.value(QStringLiteral("D3")).type, QString());
+    EXPECT_EQ(cells.value(QStringLiteral("D3")).value, serial(QDate(2026, 12, 2)));
+    EXPECT_NE(cells.value(QStringLiteral("D3")).style, 0); // a date format
+    EXPECT_FALSE(cells.contains(QStringLiteral("A5")));
+}
+
+TEST(GridExport, TextIsFixedWidthColumnsWithoutSeparators)
+{
+    testsupport::TempDir dir;
+    FixtureGrid grid(2);
+    const QString file = dir.file(QStringLiteral("grilla.txt"));
+    ExportGridToText(file, grid.view);
+    const QByteArray bytes = testsupport::readAll(file);
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_EQ(lines.size(), 4); // caption, two rows, the empty rest after the last CR LF
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    // "Fecha Emisión" in Windows-1252.
+    EXPECT_EQ(lines[0], QByteArray("Tipo") + "Nro. Comprobante" + "Importe" + "Fecha Emisi\xf3n\r");
+    const QString row = QStringLiteral("FCA") + QStringLiteral(" ") + QStringLiteral("0001-00000001") +
+                        QStringLiteral("   ") + QStringLiteral(" 1000.5");
+    EXPECT_TRUE(QString::fromLatin1(lines[1]).startsWith(row)) << lines[1].constData();
+}
+
+TEST(GridExport, XmlHoldsColumnsAndTypedRows)
+{
+    testsupport::TempDir dir;
+    FixtureGrid grid(2);
+    grid.model.item(1, 3)->setData(QVariant(), Qt::EditRole);
+    const QString file = dir.file(QStringLiteral("grilla.xml"));
+    ExportGridToXML(file, grid.view);
+    QXmlStreamReader x(testsupport::readAll(file));
+    QStringList columns, cells;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement())
+            continue;
+        if (x.name() == QStringLiteral("columna"))
+            columns << x.attributes().value(QStringLiteral("nombre")).toString() + u'|' +
+                           x.attributes().value(QStringLiteral("tipo")).toString();
+        else if (x.name() == QStringLiteral("celda")) {
+            const QString name = x.attributes().value(QStringLiteral("nombre")).toString();
+            cells << name + u'=' + x.readElementText();
+        }
+    }
+    ASSERT_FALSE(x.hasError()) << x.errorString().toStdString();
+    EXPECT_EQ(columns, (QStringList{QStringLiteral("Tipo|texto"), QStringLiteral("Nro. Comprobante|texto"),
+                                    QStringLiteral("Importe|numero"), QStringLiteral("Fecha Emisión|fecha")}));
+    EXPECT_EQ(cells, (QStringList{QStringLiteral("Tipo=FCA"), QStringLiteral("Nro. Comprobante=0001-00000001"),
+                                  QStringLiteral("Importe=1000.5"), QStringLiteral("Fecha Emisión=2026-12-01"),
+                                  QStringLiteral("Tipo=FCB"), QStringLiteral("Nro. Comprobante=0001-00000002"),
+                                  QStringLiteral("Importe="), QStringLiteral("Fecha Emisión=2026-12-02")}));
+}
+
+// The file-size limit stands for a full disk: writes past it fail.
+struct FullDisk {
+    explicit FullDisk(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit l = old;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    rlimit old{};
+};
+
+using Exporter = void (*)(const QString &, const QTableView &);
+
+class GridExportFailure : public ::testing::TestWithParam<std::pair<const char *, Exporter>> {};
+
+TEST_P(GridExportFailure, AFileThatCannotBeWrittenSaysSoAndLeavesNoHalfFile)
+{
+    testsupport::TempDir dir;
+    FixtureGrid grid(2000);
+    const QString missing = dir.file(QStringLiteral("no-existe/salida.") + QString::fromUtf8(GetParam().first));
+    try {
+        GetParam().second(missing, grid.view);
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("No se pudo escribir el archivo "))) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+
+    const QString file = dir.file(QStringLiteral("salida.") + QString::fromUtf8(GetParam().first));
+    testsupport::writeAll(file, QByteArray("anterior"));
+    {
+        FullDisk full(4096);
+        EXPECT_THROW(GetParam().second(file, grid.view), Exception);
+    }
+    EXPECT_EQ(testsupport::readAll(file), QByteArray("anterior"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GridExportFailure,
+                         ::testing::Values(std::make_pair("xlsx", &ExportGridToExcel),
+                                           std::make_pair("txt", &ExportGridToText),
+                                           std::make_pair("xml", &ExportGridToXML)),
+                         [](const auto &info) { return std::string(info.param.first); });
+
+} // namespace
