@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QWidget>
 
 #include <gmock/gmock.h>
@@ -27,6 +28,11 @@ class KeyboardClientTest : public SysInfoServiceFixture
 protected:
     void SetUp() override
     {
+        // Whether a keyboard runs is asked of the whole machine: two suites
+        // running at once take turns here.
+        machineLock = std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("gencot-keyboard-test.lock")));
+        machineLock->setStaleLockTime(0);
+        ASSERT_TRUE(machineLock->lock());
         SysInfoServiceFixture::SetUp();
         programs = QDir(storeDir.path()).filePath(QStringLiteral("Cliente")) + QLatin1Char('/');
         QDir().mkpath(programs);
@@ -39,6 +45,7 @@ protected:
     {
         suite.reset();
         SysInfoServiceFixture::TearDown();
+        machineLock.reset();
     }
     void installKeyboard()
     {
@@ -48,6 +55,7 @@ protected:
 
     QString programs;
     std::unique_ptr<SuiteProgramEnvironment> suite;
+    std::unique_ptr<QLockFile> machineLock;
 };
 
 } // namespace
