@@ -6,11 +6,15 @@
 // the machine-wide root, the message sockets) is a temporary folder of this
 // process: no test touches the real home folder, and two runs of the suite on
 // one machine never share a file.
+#include "TestMainHooks.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -21,6 +25,12 @@ void setIfEmpty(const char *name, const QString &value)
 }
 
 } // namespace
+
+testsupport::BeforeApplicationHook &testsupport::beforeApplicationHook()
+{
+    static BeforeApplicationHook hook = nullptr;
+    return hook;
+}
 
 int main(int argc, char **argv)
 {
@@ -45,6 +55,18 @@ int main(int argc, char **argv)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/runtime")));
     setIfEmpty("GENCOT_COMMON_APPDATA", root + QStringLiteral("/common"));
     setIfEmpty("GENCOT_MESSAGE_DIR", root + QStringLiteral("/msg"));
+
+    // Listing the tests (as the build's discovery does) needs no display.
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || qstrcmp(argv[i], "--gtest_list_tests") == 0;
+    if (!listing && testsupport::beforeApplicationHook()) {
+        QString error;
+        if (!testsupport::beforeApplicationHook()(&error)) {
+            fprintf(stderr, "test_main: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
 
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);

@@ -1,0 +1,199 @@
+#include "DesktopSession.h"
+
+#include "support/TestMainHooks.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString g_display;
+pid_t g_server = 0;
+pid_t g_manager = 0;
+
+void stopChildren()
+{
+    for (pid_t *pid : {&g_manager, &g_server}) {
+        if (*pid > 0) {
+            kill(*pid, SIGTERM);
+            waitpid(*pid, nullptr, 0);
+            *pid = 0;
+        }
+    }
+}
+
+// Forks a child that dies with this process; answers its pid, or -1.
+pid_t spawn(const char *const argv[], int keepFd = -1)
+{
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        _exit(127);
+    // The servers' chatter goes nowhere; a test's output stays readable.
+    const int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+        dup2(devnull, STDIN_FILENO);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(devnull, STDERR_FILENO);
+    }
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != keepFd)
+            close(fd);
+    execvp(argv[0], const_cast<char *const *>(argv));
+    _exit(127);
+}
+
+bool startServer(QString *error)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        *error = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    const QByteArray fd = QByteArray::number(fds[1]);
+    const char *const argv[] = {"Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x1024x24",
+                                "-nolisten", "tcp", "-noreset", nullptr};
+    g_server = spawn(argv, fds[1]);
+    close(fds[1]);
+    if (g_server < 0) {
+        close(fds[0]);
+        *error = QStringLiteral("Xvfb could not be started");
+        return false;
+    }
+    // Xvfb writes the display number it chose once it accepts clients.
+    QByteArray number;
+    pollfd p{fds[0], POLLIN, 0};
+    for (int waited = 0; waited < 20000 && !number.endsWith('\n');) {
+        if (poll(&p, 1, 100) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1)
+                break;
+            number.append(c);
+        } else {
+            waited += 100;
+        }
+    }
+    close(fds[0]);
+    if (!number.endsWith('\n')) {
+        *error = QStringLiteral("Xvfb did not report its display (is the xvfb package installed?)");
+        return false;
+    }
+    g_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    return true;
+}
+
+// The window manager has taken the screen when the root window names its check window.
+bool managerRunning(Display *dpy)
+{
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const int status = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data);
+    const bool running = status == Success && type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return running;
+}
+
+bool startManager(QString *error)
+{
+    const char *const argv[] = {"openbox", "--sm-disable", nullptr};
+    g_manager = spawn(argv);
+    if (g_manager < 0) {
+        *error = QStringLiteral("openbox could not be started");
+        return false;
+    }
+    Display *dpy = XOpenDisplay(g_display.toLatin1().constData());
+    if (!dpy) {
+        *error = QStringLiteral("cannot open display %1").arg(g_display);
+        return false;
+    }
+    bool running = false;
+    for (int i = 0; i < 400 && !running; ++i) {
+        running = managerRunning(dpy);
+        if (!running)
+            usleep(25000);
+        int status = 0;
+        if (waitpid(g_manager, &status, WNOHANG) == g_manager) {
+            g_manager = 0;
+            break;
+        }
+    }
+    XCloseDisplay(dpy);
+    if (!running)
+        *error = QStringLiteral("openbox did not take the display (is the openbox package installed?)");
+    return running;
+}
+
+// A test stuck in a modal loop nobody answers would wait for CTest's time-out;
+// it ends here instead, naming itself.
+class Watchdog : public ::testing::EmptyTestEventListener
+{
+public:
+    static void expired(int)
+    {
+        static const char text[] = "\ndesktop test: no progress for 120 s (a modal window left unanswered?)\n";
+        (void)!write(STDERR_FILENO, text, sizeof text - 1);
+        stopChildren();
+        _exit(3);
+    }
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        signal(SIGALRM, &Watchdog::expired);
+        alarm(120);
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override { alarm(0); }
+};
+
+bool startDesktop(QString *error)
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new Watchdog);
+    if (!startServer(error) || (qputenv("DISPLAY", g_display.toLatin1()), !startManager(error))) {
+        stopChildren();
+        return false;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // No input method between the X server and the widgets: keys arrive as sent.
+    qunsetenv("QT_IM_MODULE");
+    qunsetenv("XMODIFIERS");
+    std::atexit(stopChildren);
+    return true;
+}
+
+const bool g_registered = (testsupport::beforeApplicationHook() = &startDesktop, true);
+
+} // namespace
+
+QString desktop::displayName()
+{
+    return g_display;
+}
+
+bool desktop::saveScreenshot(const QString &path)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen && screen->grabWindow(0).save(path);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The real desktop of one test program: an X server (Xvfb) of its own and a
+// window manager (openbox) on it, started before the QApplication and ended
+// with the process. Focus, activation, modal loops and key routing are then
+// the X server's and the window manager's, as on a clerk's screen; two test
+// programs running side by side never share a display.
+//
+// The program's tests link this file directly (not through a library), so
+// its registration with the shared main always runs.
+#include <QString>
+
+namespace desktop {
+
+// The display this process runs on (":5"); empty before the session started.
+QString displayName();
+
+// Saves a picture of the whole screen; for a failing test's report.
+bool saveScreenshot(const QString &path);
+
+} // namespace desktop

@@ -1,0 +1,93 @@
+#pragma once
+// Real input for the real-desktop tests: keys and clicks go to the X server
+// through its test extension (XTest), exactly as a keyboard and a mouse would
+// send them, so they reach whatever window and widget the window manager and
+// the program gave the focus to, not the widget a test names. Each call
+// returns once the program has handled what it sent, or once a modal loop
+// it opened has ended.
+//
+//     desktop::ModalAnswer answer({desktop::Key(Qt::Key_Return)});
+//     desktop::type(QStringLiteral("31/02/2024"));
+//     desktop::press(Qt::Key_Tab);          // the date message comes and is answered
+//     EXPECT_EQ(answer.texts(), QStringList{...});
+#include <QElapsedTimer>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+namespace desktop {
+
+struct Key
+{
+    Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) : key(key), modifiers(modifiers) {}
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+// Presses and releases a key, holding the modifiers.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void press(const Key &key);
+// Types text character by character (accents and capitals included).
+void type(const QString &text);
+// Moves the pointer onto a point of a widget and clicks there.
+void click(QWidget *widget, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
+void doubleClick(QWidget *widget, QPoint pos = QPoint(-1, -1));
+// Moves the pointer without clicking.
+void moveTo(QWidget *widget, QPoint pos = QPoint(-1, -1));
+
+// Processes events until the condition holds; false after the time-out.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+// Shows a window and waits until the window manager made it the active one.
+bool showAndActivate(QWidget *window, int timeoutMs = 5000);
+// Waits until everything sent so far was handled by the program.
+void sync();
+
+// The widget that has the keyboard focus now, as the program sees it.
+QWidget *focused();
+
+// Answers the modal windows that open while it lives, one answer each, in
+// order: it waits until the modal window is the active window and one of its
+// widgets has the focus (as a clerk would see it), records the window's text,
+// and then sends that answer's keys for real. A window left unanswered (more
+// windows than answers) is closed with Esc and counted in unexpected().
+class ModalAnswer
+{
+public:
+    using Answer = QList<Key>;
+    explicit ModalAnswer(QList<Answer> answers);
+    // One answer of one key.
+    explicit ModalAnswer(const Key &key) : ModalAnswer(QList<Answer>{Answer{key}}) {}
+    ~ModalAnswer();
+    ModalAnswer(const ModalAnswer &) = delete;
+    ModalAnswer &operator=(const ModalAnswer &) = delete;
+
+    // Runs inside the modal window before its answer is sent.
+    std::function<void(QWidget *modal)> onShown;
+
+    // The text each answered window showed (a message box's message, else its title).
+    QStringList texts() const { return m_texts; }
+    // Their window titles.
+    QStringList titles() const { return m_titles; }
+    int answered() const { return m_texts.size(); }
+    int unexpected() const { return m_unexpected; }
+    // A window that never took the focus is reported here instead of answered.
+    QStringList failures() const { return m_failures; }
+
+private:
+    void poll();
+
+    QList<Answer> m_answers;
+    QStringList m_texts, m_titles, m_failures;
+    int m_unexpected = 0;
+    QPointer<QWidget> m_current;
+    QElapsedTimer m_seenAt;
+    QList<QPointer<QWidget>> m_answering;
+    class QTimer *m_timer = nullptr;
+};
+
+} // namespace desktop
