@@ -117,7 +117,9 @@ protected:
                 {QStringLiteral("REM"), QStringLiteral("R000100000021")}});
     }
 
-    bool ReplyFile(const char *name) const { return QFile::exists(QDir(work()).filePath(QString::fromLatin1(name))); }
+    // The agency's replies kept in the work folder.
+    QStringList Respuestas() const { return QDir(work()).entryList({QStringLiteral("*FileLogRentas*")}, QDir::Files); }
+    QString Copia(const char *name) const { return QDir(work()).filePath(QString::fromLatin1(name)); }
     int Count(const QString &sql) { return Value(sql).toInt(); }
 
     std::vector<std::unique_ptr<testsupport::ScopedEnv>> env;
@@ -164,8 +166,8 @@ TEST_F(Upload, AcceptedAndRejectedDocuments)
     EXPECT_EQ(parts.at(2).contentType, QStringLiteral("text/plain"));
     EXPECT_EQ(parts.at(2).data, testsupport::readAll(QDir(work()).filePath(dm->UltimoArchivoCOT())));
 
-    EXPECT_TRUE(ReplyFile("FileLogRentas.xml"));
-    EXPECT_FALSE(ReplyFile("FileLogRentasError.xml"));
+    // Processed whole: neither the reply nor the sending's record stays behind.
+    EXPECT_EQ(QDir(work()).entryList({QStringLiteral("TB_*")}), QStringList{dm->UltimoArchivoCOT()});
     EXPECT_EQ(Rows(dm->cmdAceptados, {QStringLiteral("T_Comp"), QStringLiteral("N_Comp"), QStringLiteral("Cod_Integ"),
                                       QStringLiteral("NComp_Rent"), QStringLiteral("Domicilio")}),
               QStringList{QStringLiteral("FAC|A000100000101|") + integridad + QStringLiteral("|104857361|Calle 50 800")});
@@ -315,8 +317,7 @@ TEST_F(Upload, NothingWrittenWhenNothingIsAccepted)
     for (const auto &c : fileErrors) {
         agency.answer(200, c.reply);
         ASSERT_TRUE(dm->GenerarASCII()) << c.name;
-        EXPECT_FALSE(ReplyFile("FileLogRentas.xml")) << c.name;
-        EXPECT_TRUE(ReplyFile("FileLogRentasError.xml")) << c.name;
+        EXPECT_TRUE(Respuestas().isEmpty()) << c.name;
         EXPECT_EQ(Rows(dm->cmdTBError, {QStringLiteral("Tipo"), QStringLiteral("Codigo"), QStringLiteral("Descripcion")}),
                   c.rows)
             << c.name;
@@ -365,9 +366,9 @@ TEST_F(Upload, FailedSendingsAreFailures)
             agency.answer(c.status, c.body);
         Point(agency.url());
         messages.Requests.clear();
+        const qsizetype antes = Respuestas().size();
         EXPECT_FALSE(dm->GenerarASCII()) << c.name;
-        EXPECT_EQ(ReplyFile("FileLogRentas.xml"), c.replyFile != nullptr) << c.name;
-        EXPECT_FALSE(ReplyFile("FileLogRentasError.xml")) << c.name;
+        EXPECT_EQ(Respuestas().size() - antes, c.replyFile != nullptr ? 1 : 0) << c.name;
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0) << c.name;
         EXPECT_FALSE(conn->InTransaction()) << c.name;
         // The data module shows nothing itself: the outcome carries the message.
@@ -466,18 +467,17 @@ TEST_F(Upload, MissingTransformationIsAFailedConversion)
     Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
     ASSERT_TRUE(QFile::remove(QDir(work()).filePath(QStringLiteral("TransformationCOT.xtr"))));
     EXPECT_FALSE(dm->GenerarASCII());
-    EXPECT_TRUE(ReplyFile("FileLogRentas.xml"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
     EXPECT_TRUE(messages.Requests.isEmpty());
     const TResultadoEnvio r = dm->ResultadoEnvio();
     EXPECT_EQ(r.Estado, TEstadoEnvio::RespuestaNoInterpretada);
-    EXPECT_EQ(r.RespuestaGuardada, QDir(work()).filePath(QStringLiteral("FileLogRentas_20261212_090000.xml")));
+    EXPECT_EQ(r.RespuestaGuardada, Copia("TB_30712345671_007012_20261212_000001_FileLogRentas_20261212_090000.xml"));
+    EXPECT_EQ(Respuestas(), QStringList{QFileInfo(r.RespuestaGuardada).fileName()});
     EXPECT_EQ(r.Mensaje, QStringLiteral("La respuesta de Rentas no pudo interpretarse. Se guardó en ") + r.RespuestaGuardada
                              + u'.');
-    // The copy outlives the data module; the reply itself does not.
+    // The copy outlives the data module.
     dm.reset();
     EXPECT_TRUE(QFile::exists(r.RespuestaGuardada));
-    EXPECT_FALSE(ReplyFile("FileLogRentas.xml"));
 }
 
 // The agency accepts both documents; the second cannot be recorded. The first
@@ -489,9 +489,11 @@ TEST_F(Upload, AcceptedDocumentThatCannotBeRecordedIsNotLost)
     ASSERT_TRUE(agency.isRunning());
     Point(agency.url());
     LoadTwo();
-    agency.answer(200, Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), QStringLiteral("2026121200001234"), {}},
-                              {QStringLiteral("91 R000100000021"), QStringLiteral("SI"), QStringLiteral("2026121200001235"), {}}},
-                             QStringLiteral("104857361"), QStringLiteral("ab12cd34"), true));
+    const QByteArray enviada =
+        Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), QStringLiteral("2026121200001234"), {}},
+               {QStringLiteral("91 R000100000021"), QStringLiteral("SI"), QStringLiteral("2026121200001235"), {}}},
+              QStringLiteral("104857361"), QStringLiteral("ab12cd34"), true);
+    agency.answer(200, enviada);
     // The dispatch note's stock movement is gone by the time the reply comes.
     conn->Execute(QStringLiteral("DELETE FROM STA14 WHERE N_COMP = 'R000100000021'"));
     ASSERT_TRUE(dm->GenerarASCII());
@@ -514,7 +516,7 @@ TEST_F(Upload, AcceptedDocumentThatCannotBeRecordedIsNotLost)
     EXPECT_EQ(r.Aceptados, 2);
     EXPECT_EQ(r.Grabados, 1);
     EXPECT_EQ(r.Rechazados, 0);
-    const QString copia = QDir(work()).filePath(QStringLiteral("FileLogRentas_20261212_090000.xml"));
+    const QString copia = Copia("TB_30712345671_007012_20261212_000001_FileLogRentas_20261212_090000.xml");
     EXPECT_EQ(r.RespuestaGuardada, copia);
     EXPECT_EQ(r.NoGrabados, QStringList{QStringLiteral("REM R000100000021 - Nro. Comp. de Rentas: 104857361 - Cód. de "
                                                        "Integridad: ab12cd34 - COT: 2026121200001235")});
@@ -522,10 +524,8 @@ TEST_F(Upload, AcceptedDocumentThatCannotBeRecordedIsNotLost)
                                         "REM R000100000021 - Nro. Comp. de Rentas: 104857361 - Cód. de Integridad: "
                                         "ab12cd34 - COT: 2026121200001235\nLa respuesta de Rentas se guardó en ")
                              + copia + u'.');
-    const QByteArray enviada = testsupport::readAll(QDir(work()).filePath(QStringLiteral("FileLogRentas.xml")));
     dm.reset();
-    EXPECT_FALSE(ReplyFile("FileLogRentas.xml"));
-    ASSERT_TRUE(QFile::exists(copia));
+    EXPECT_EQ(Respuestas(), QStringList{QFileInfo(copia).fileName()});
     EXPECT_EQ(testsupport::readAll(copia), enviada);
 }
 
