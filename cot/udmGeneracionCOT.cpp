@@ -2813,22 +2813,24 @@ QString TdmGenCOT::Recuperar(const QString &Base)
     QFile f(CarpetaEnvio(respuesta));
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     f.close();
-    auto apartar = [&](const QString &porque) {
+    auto apartar = [&]() {
         const QString apartada = ApartarArchivo(respuesta);
-        if (hayRegistro || QFileInfo::exists(CarpetaEnvio(registro)))
-            BorrarPropio(registro);
+        BorrarPropio(registro);
+        return apartada;
+    };
+    auto apartarPorque = [&](const QString &porque) {
         return QStringLiteral("Se encontró la respuesta de Rentas del envío interrumpido del archivo %1: %2. Se guardó "
                               "en %3.")
-            .arg(archivo, porque, apartada);
+            .arg(archivo, porque, apartar());
     };
     if (!hayRegistro)
-        return apartar(QStringLiteral("no quedó el detalle de sus comprobantes y no se procesó"));
+        return apartarPorque(QStringLiteral("no quedó el detalle de sus comprobantes y no se procesó"));
     if (error)
-        return apartar(QStringLiteral("Rentas había rechazado el archivo"));
+        return apartarPorque(QStringLiteral("Rentas había rechazado el archivo"));
     if (bytes.size() > TopeRespuesta)
-        return apartar(QStringLiteral("es demasiado grande para procesarla y no se procesó"));
+        return apartarPorque(QStringLiteral("es demasiado grande para procesarla y no se procesó"));
     if (!ConvertirRespuesta(bytes, false, respuesta))
-        return apartar(QStringLiteral("no pudo interpretarse"));
+        return apartarPorque(QStringLiteral("no pudo interpretarse"));
 
     TGrabacion g(e);
     GrabarRespuesta(g, LeerRespuesta());
@@ -2858,6 +2860,8 @@ QString TdmGenCOT::Recuperar(const QString &Base)
             .arg(archivo)
             .arg(grabados);
     }
-    return apartar(QStringLiteral("Rentas aceptó comprobantes que no se pudieron registrar:\n") + noGrabados.join(u'\n')
-                   + u'\n');
+    const QString apartada = apartar();
+    return QStringLiteral("Del envío interrumpido del archivo %1, Rentas aceptó comprobantes que no se pudieron "
+                          "registrar:\n%2\nSu respuesta se guardó en %3.")
+        .arg(archivo, noGrabados.join(u'\n'), apartada);
 }

@@ -2,10 +2,7 @@
 // receives, the reply files, the result tables, the rows written back and
 // what GenerarASCII answers, for each way the agency (or the road to it) can
 // answer.
-#include "CotFixture.h"
-
-#include "support/FakeServers.h"
-#include "support/ScopedEnv.h"
+#include "UploadFixture.h"
 
 #include "foundation/uQvPaths.h"
 #include "foundation/uQvWriteToLog.h"
@@ -20,43 +17,6 @@ using namespace std::chrono_literals;
 using testsupport::FakeAgency;
 
 namespace {
-
-struct Remito
-{
-    QString unico;
-    QString procesado;
-    QString cot;
-    QList<QPair<QString, QString>> errores;
-};
-
-// An accepted reply shaped as the agency's: its lists carry class="list", and
-// its bytes are ISO-8859-1 (accented letters as single bytes) unless asked for UTF-8.
-QByteArray Reply(const QList<Remito> &remitos, const QString &numero = QStringLiteral("104857361"),
-                 const QString &integridad = QStringLiteral("9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8"), bool utf8 = false)
-{
-    QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"%3\"?>\n<TBCOMPROBANTE>\n"
-                               "  <cuitEmpresa>30712345671</cuitEmpresa>\n  <numeroComprobante>%1</numeroComprobante>\n"
-                               "  <nombreArchivo>TB_30712345671_007012_20261212_000001.txt</nombreArchivo>\n"
-                               "  <codigoIntegridad>%2</codigoIntegridad>\n  <validacionesRemitos class=\"list\">\n")
-                    .arg(numero, integridad, utf8 ? QStringLiteral("UTF-8") : QStringLiteral("ISO-8859-1"));
-    for (const Remito &r : remitos) {
-        x += QStringLiteral("    <remito>\n      <numeroUnico>%1</numeroUnico>\n      <procesado>%2</procesado>\n")
-                 .arg(r.unico, r.procesado);
-        if (!r.cot.isEmpty())
-            x += QStringLiteral("      <cot>%1</cot>\n").arg(r.cot);
-        if (!r.errores.isEmpty()) {
-            x += QStringLiteral("      <errores class=\"list\">\n");
-            for (const auto &e : r.errores)
-                x += QStringLiteral("        <error>\n          <codigo>%1</codigo>\n          <descripcion>%2</descripcion>\n"
-                                    "        </error>\n")
-                         .arg(e.first, e.second);
-            x += QStringLiteral("      </errores>\n");
-        }
-        x += QStringLiteral("    </remito>\n");
-    }
-    x += QStringLiteral("  </validacionesRemitos>\n</TBCOMPROBANTE>\n");
-    return utf8 ? x.toUtf8() : x.toLatin1();
-}
 
 // The agency's file-level error: one error right under TBError, ISO-8859-1 bytes.
 const QByteArray kFileError = QByteArrayLiteral(
@@ -75,55 +35,7 @@ const QByteArray kFileErrorsWrapped = QStringLiteral(
     "<mensajeError>El nombre del archivo no respeta el formato (código).</mensajeError></error>\n"
     "</TBError>\n").toLatin1();
 
-QStringList Rows(TDataSet *ds, const QStringList &fields)
-{
-    QStringList rows;
-    for (int i = 0; i < int(ds->VisibleRows().size()); ++i) {
-        QStringList values;
-        for (const QString &f : fields)
-            values << ds->FieldTextAt(i, ds->FieldByName(f));
-        rows << values.join(u'|');
-    }
-    return rows;
-}
-
-const char *const kProxyVariables[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
-
 } // namespace
-
-class Upload : public CotFixture
-{
-protected:
-    void SetUp() override
-    {
-        for (const char *v : kProxyVariables)
-            env.emplace_back(std::make_unique<testsupport::ScopedEnv>(v));
-        CotFixture::SetUp();
-        for (const char *name : {"TransformationCOT.xtr", "TransformationError.xtr"})
-            QFile::copy(QStringLiteral(GENCOT_TEST_SOURCE_DIR "/resources/") + QString::fromLatin1(name),
-                        QDir(work()).filePath(QString::fromLatin1(name)));
-        dm->ConnectTimeout = 5s;
-        dm->RequestTimeout = 3s;
-    }
-
-    void Point(const QString &url)
-    {
-        conn->Execute(QStringLiteral("UPDATE GVA123 SET URL = ?"), {DbValue(url)});
-    }
-
-    void LoadTwo()
-    {
-        Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")},
-                {QStringLiteral("REM"), QStringLiteral("R000100000021")}});
-    }
-
-    // The agency's replies kept in the work folder.
-    QStringList Respuestas() const { return QDir(work()).entryList({QStringLiteral("*FileLogRentas*")}, QDir::Files); }
-    QString Copia(const char *name) const { return QDir(work()).filePath(QString::fromLatin1(name)); }
-    int Count(const QString &sql) { return Value(sql).toInt(); }
-
-    std::vector<std::unique_ptr<testsupport::ScopedEnv>> env;
-};
 
 TEST_F(Upload, AcceptedAndRejectedDocuments)
 {
