@@ -1505,7 +1505,7 @@ QString TdmGenCOT::ReservarSecuencia()
     }
 }
 
-QString TdmGenCOT::EscribirArchivosEnvio()
+QString TdmGenCOT::ReservarNombre()
 {
     FEnvio.Cuit = CuitEmpresa();
     // A name some other file already has (an older program's, another company's
@@ -1526,8 +1526,10 @@ QString TdmGenCOT::EscribirArchivosEnvio()
             break;
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Generar_Archivo_Txt ") + nombre
                                             + QStringLiteral(" ya existe en la carpeta; se toma la secuencia siguiente"));
-        if (intento >= 100)
+        if (intento >= 100) {
+            FEnvio.Archivo.clear();
             return QStringLiteral("No se encontró un nombre libre para el archivo en la carpeta ") + PathFile + u'.';
+        }
     }
     return QString();
 }
@@ -1539,7 +1541,7 @@ bool TdmGenCOT::Generar_Archivo_Txt()
     QString escritos[2];
     try {
         if (FEnvio.Archivo.isEmpty() || FSecuencia.isEmpty()) {
-            const QString motivo = EscribirArchivosEnvio();
+            const QString motivo = ReservarNombre();
             if (!motivo.isEmpty())
                 throw Exception(motivo);
         }
@@ -1554,6 +1556,7 @@ bool TdmGenCOT::Generar_Archivo_Txt()
         if (!platform::win::DurableFile::write(registro, FEnvio.ToJson(), platform::win::DurableFile::NoReplace, &error))
             throw Exception(error);
         escritos[0] = registro;
+        FRegistroPropio = true;
         if (!platform::win::DurableFile::write(path, bytes, platform::win::DurableFile::NoReplace, &error))
             throw Exception(error);
         escritos[1] = path;
@@ -1564,6 +1567,7 @@ bool TdmGenCOT::Generar_Archivo_Txt()
         for (const QString &f : escritos)
             if (!f.isEmpty())
                 QFile::remove(f);
+        FRegistroPropio = false;
     }
     adsParametros->Close();
     Log(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt sali"));
@@ -1584,12 +1588,12 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
     FRespuesta.clear();
     FRespuestaGuardada.clear();
     FSecuencia.clear();
-    FConservarRespuesta = false;
     auto fallo = [this](TEstadoEnvio estado, const QString &mensaje) {
         FResultado.Estado = estado;
         FResultado.Mensaje = mensaje;
     };
     bool publicado = false;
+    bool interrumpido = false;
     try {
         FStrListCOT.clear();
         QString largos;
@@ -1628,13 +1632,16 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
         }
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
+        interrumpido = true;
         if (!FResultado.RespuestaProcesada() && FResultado.Mensaje.isEmpty())
             fallo(publicado ? TEstadoEnvio::RespuestaNoInterpretada : TEstadoEnvio::ArchivoNoGenerado,
                   QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
     }
-    // Nothing of this sending is left to finish: its record goes.
-    if (!FEnvio.Archivo.isEmpty())
+    // Nothing of this sending is left to finish: its record goes, unless the
+    // processing of its reply broke off and the next sending is to finish it.
+    if (FRegistroPropio && !(publicado && interrumpido))
         BorrarPropio(FEnvio.ArchivoEnvio());
+    FRegistroPropio = false;
     adsSTA20->Close();
     adsGVA53->Close();
     adsParametros->Close();
@@ -1681,8 +1688,8 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
             if (actual >= 0 && actual != alCargar) {
                 fuera.insert(Clave(t, n));
                 FResultado.NoEnviados << t + u' ' + n;
-                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII %1 %2 ya registrado por otra "
-                                                               "estación (Id_A_Renta %3); no se envía")
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII %1 %2 registrado después de "
+                                                               "cargarlo (Id_A_Renta %3); no se envía")
                                                     .arg(t, n)
                                                     .arg(actual));
             }
@@ -1696,7 +1703,7 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
 
     QString motivo;
     try {
-        motivo = EscribirArchivosEnvio();
+        motivo = ReservarNombre();
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
         motivo = QStringLiteral("No se puede registrar el resultado del envío: ") + CausaBaseDeDatos(e) + u'.';
@@ -2582,7 +2589,6 @@ QString TdmGenCOT::GuardarCopiaRespuesta()
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot No se pudo copiar la respuesta de Rentas; "
                                                        "se conserva ")
                                             + CarpetaEnvio(FRespuestaGuardada));
-        FConservarRespuesta = true;
         FResultado.RespuestaGuardada = CarpetaEnvio(FRespuestaGuardada);
     } else {
         // Not on disk anywhere: the log keeps it whole.

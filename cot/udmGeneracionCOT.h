@@ -211,8 +211,9 @@ private:
     // The gva124 columns' sizes, and why a trip value does not fit (empty when all fit).
     QHash<QString, int> TamanosGva124();
     QString DatosQueNoEntran();
-    // Why the sending cannot go on, for the user; empty when it can.
-    QString EscribirArchivosEnvio();
+    // Reserves a sequence whose file names nobody has taken yet; for the user,
+    // why none was found (empty when one was).
+    QString ReservarNombre();
     void EnviarConTurno(bool &Publicado);
     struct TDocRespuesta;
     QList<TDocRespuesta> LeerRespuesta();
@@ -241,14 +242,14 @@ private:
     bool FRespuestaError = false;
     // The last reply held values longer than the agency's sizes.
     bool FRespuestaExcedida = false;
-    // The reply could not be copied: the reply files stay when the module ends.
-    bool FConservarRespuesta = false;
     // The sending under way: its documents by unique code.
     TEnvioCOT FEnvio;
     QHash<QString, QList<int>> FIndiceEnvio;
     // The agency's reply to it, as received, and the name it was saved under (empty: not saved).
     QByteArray FRespuesta;
     QString FRespuestaGuardada;
+    // The sending's record was written by this module (only then is it deleted).
+    bool FRegistroPropio = false;
     // Each grid document's link when it was loaded: a change by the sending
     // means another workstation recorded it meanwhile.
     QHash<QString, qint64> FVinculosAlCargar;
