@@ -1614,7 +1614,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
             if (r == platform::win::FileLock::TimedOut) {
                 Log(QStringLiteral("TdmGenCOT.GenerarASCII Esperando el envío de otra estación de trabajo"));
                 if (AvisoEspera)
-                    AvisoEspera(QStringLiteral("Esperando que termine el envío de otra estación de trabajo..."));
+                    AvisoEspera(QStringLiteral("Esperando el envío de otra estación..."));
                 r = turno.lock(int(qMin<qint64>(EsperaOtroEnvio.count(), std::numeric_limits<int>::max())));
                 if (AvisoEspera)
                     AvisoEspera(QString());

@@ -161,7 +161,7 @@ TEST_F(Sending, ASendingWaitsForTheOneUnderWay)
         otra.unlock();
     };
     ASSERT_TRUE(dm->GenerarASCII());
-    EXPECT_EQ(avisos, (QStringList{QStringLiteral("Esperando que termine el envío de otra estación de trabajo..."), QString()}));
+    EXPECT_EQ(avisos, (QStringList{QStringLiteral("Esperando el envío de otra estación..."), QString()}));
     EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::Procesado);
     EXPECT_EQ(agency.requests().size(), 1);
 
