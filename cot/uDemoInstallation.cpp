@@ -202,7 +202,7 @@ void TDemoInstallation::CreateCompanyDatabase(const QString &file, const QString
     db.Close();
 }
 
-void TDemoInstallation::AddSentDocument(const QString &file)
+void TDemoInstallation::AddDemoDocuments(const QString &file)
 {
     TCB4DataBaseMV db;
     db.SetConnectionString(sqliteConnection(file));
@@ -211,13 +211,18 @@ void TDemoInstallation::AddSentDocument(const QString &file)
         "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, ESTADO, SENIA, ID_A_RENTA, IMPORTE, FECHA_EMIS, COD_CLIENT, "
         "COD_TRANSP, COD_VENDED, COD_SUCURS, TCOMP_IN_V, AFEC_STK, ID_DIRECCION_ENTREGA) VALUES "
         "(10, 'FAC', 'A000100000100', 'EMI', 0, 1, 52000, '2026-12-09 00:00:00', '000003', 'T02', '01', '01', 'FR', 1, "
+        "NULL), "
+        "(11, 'FAC', 'B000100000047', 'EMI', 0, 0, 48000, '2026-12-11 00:00:00', '000005', 'T02', '01', '01', 'FR', 1, "
         "NULL)",
         "INSERT INTO STA14 (ID_STA14, T_COMP, N_COMP, TCOMP_IN_S, NCOMP_IN_S, COD_PRO_CL, ESTADO_MOV, FECHA_MOV, "
         "ID_A_RENTA, FILLER, IMPORTE_TOTAL_CON_IMPUESTOS, CANTIDAD_KILOS, COD_TRANSP, ID_DIRECCION_ENTREGA) VALUES "
         "(12, 'FAC', 'A000100000100', 'FR', '00000100', '000003', 'P', '2026-12-09 00:00:00', 0, '', 62920, 2600, "
+        "'T02', NULL), "
+        "(13, 'FAC', 'B000100000047', 'FR', '00000047', '000005', 'P', '2026-12-11 00:00:00', 0, '', 58080, 300, "
         "'T02', NULL)",
         "INSERT INTO GVA53 (ID_GVA53, T_COMP, N_COMP, COD_ARTICU, CANTIDAD, PRECIO_PAN, CAN_EQUI_V, ID_MEDIDA_VENTAS) "
-        "VALUES (10, 'FAC', 'A000100000100', 'ART002', 52, 1000, 1, 2)",
+        "VALUES (10, 'FAC', 'A000100000100', 'ART002', 52, 1000, 1, 2), (11, 'FAC', 'B000100000047', 'ART003', 60, 800, "
+        "1, 3)",
         "INSERT INTO GVA124 (ID_GVA124, COD_INTEG, COT, FECHA_SAL, FILLER, HORA_SAL, ID_A_RENTA, NCOMP_RENT, "
         "NRO_PLANTA, NRO_PUERTA, PATENTE_AC, PATENTE_TR, REC_CALLE, REC_LOCALI, REC_RUTA, REC_TIPO) VALUES "
         "(1, '5d41402abc4b2a76b9719d911017c592', '', '2026-12-09 00:00:00', '000001', '160000', 1, 1, 1, 2, '', "
@@ -306,7 +311,7 @@ void TDemoInstallation::Create(const QString &folder)
 
     const QString companyDb = CompanyDatabase(root);
     CreateCompanyDatabase(companyDb);
-    AddSentDocument(companyDb);
+    AddDemoDocuments(companyDb);
     const QString systemDb = QDir(root).filePath(QStringLiteral("system/sistema.db"));
     CreateSystemDatabase(systemDb);
 
@@ -361,13 +366,14 @@ void TDemoInstallation::Create(const QString &folder)
                        withSlash(QDir(root).filePath(QStringLiteral("common")))}}));
 
     // What the stand-in agency takes: the demo company's user and password,
-    // at the path of the agency's service; its numbers go on from the sending
-    // recorded above.
+    // at the path of the agency's service; its numbers and the documents it
+    // accepted go on from the sending recorded above.
     const QString agency = AgencyFolder(root);
     writeFile(QDir(agency).filePath(QStringLiteral("agencia.ini")),
               QStringLiteral("[Agencia]\r\nUser=") + AgencyUser + QStringLiteral("\r\nPassword=") + AgencyPassword
                   + QStringLiteral("\r\nPath=") + kAgencyPath + QStringLiteral("\r\n"));
     writeFile(QDir(agency).filePath(QStringLiteral("numero")), QStringLiteral("1\n"));
+    writeFile(QDir(agency).filePath(QStringLiteral("informados")), QStringLiteral("01 A000100000100\n"));
 
     // The agency's reply transformations belong to the system folder.
     for (const char *name : {"TransformationCOT.xtr", "TransformationError.xtr"}) {

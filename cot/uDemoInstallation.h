@@ -35,8 +35,10 @@ public:
     // occasional, carriers, articles with their agency codes, invoices, notes
     // and dispatch notes, and the agency settings row pointing at agencyUrl.
     static void CreateCompanyDatabase(const QString &file, const QString &agencyUrl = StandInAgencyUrl());
-    // What a sending of the past left: an invoice with its COT recorded.
-    static void AddSentDocument(const QString &file);
+    // What the demo company holds beyond the tests' company: an invoice sent
+    // earlier (its COT recorded) and, above the selection dialog's minimums,
+    // an invoice to a customer without CUIT who is no final consumer.
+    static void AddDemoDocuments(const QString &file);
 
     // The system database: the classifiers' metadata (the customers' classifier).
     static void CreateSystemDatabase(const QString &file);

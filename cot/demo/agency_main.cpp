@@ -2,8 +2,9 @@
 // agency's upload service, over HTTPS on 127.0.0.1 (port 0: any free one).
 // DIR holds what the demo installation wrote for it (agencia.ini: User,
 // Password, Path), its certificate and key (cert.pem, key.pem, made by
-// scripts/demo-agency) and the last number it gave (numero). Prints
-// "LISTENING <port>" once it takes uploads, then one line per upload.
+// scripts/demo-agency), the last number it gave (numero) and the documents it
+// accepted (informados, one code a line). Prints "LISTENING <port>" once it
+// takes uploads, then one line per upload.
 #include "uDemoAgency.h"
 
 #include "platform/text/IniFile.h"
@@ -62,6 +63,36 @@ private:
     QString m_file;
 };
 
+// The documents accepted so far, so that none is accepted twice.
+class Informed
+{
+public:
+    explicit Informed(QString file) : m_file(std::move(file)) {}
+
+    QSet<QString> read() const
+    {
+        QSet<QString> codes;
+        QFile f(m_file);
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (!line.trimmed().isEmpty())
+                    codes.insert(QString::fromUtf8(line.trimmed()));
+        return codes;
+    }
+
+    bool add(const QStringList &codes) const
+    {
+        if (codes.isEmpty())
+            return true;
+        QFile f(m_file);
+        const QByteArray text = codes.join(u'\n').toUtf8() + '\n';
+        return f.open(QIODevice::Append) && f.write(text) == text.size() && f.flush();
+    }
+
+private:
+    QString m_file;
+};
+
 QByteArray header(const QHttpServerRequest &request, const QByteArray &name)
 {
     for (const auto &h : request.headers())
@@ -114,14 +145,17 @@ int main(int argc, char **argv)
 
     const TDemoAgency agency(user, password);
     const Numbers numbers(folder.filePath(QStringLiteral("numero")));
+    const Informed informed(folder.filePath(QStringLiteral("informados")));
     QHttpServer server;
     server.route(path, QHttpServerRequest::Method::Post, [&](const QHttpServerRequest &request) {
         const TDemoUpload upload =
             TDemoAgency::FromForm(TDemoAgency::ParseMultipart(header(request, "Content-Type"), request.body()));
         const int number = numbers.next();
-        const TDemoAnswer answer = agency.Answer(upload, number);
+        const TDemoAnswer answer = agency.Answer(upload, number, informed.read());
         if (answer.numbered && !numbers.use(number))
             say(QStringLiteral("no se pudo guardar el número %1").arg(number));
+        if (!informed.add(answer.accepted))
+            say(QStringLiteral("no se pudieron guardar los comprobantes aceptados"));
         say(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) + answer.summary);
         return QHttpServerResponse(QByteArrayLiteral("text/xml"), answer.body);
     });

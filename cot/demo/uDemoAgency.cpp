@@ -72,10 +72,12 @@ bool EsPatente(const QString &text)
     return vieja.match(p).hasMatch() || nueva.match(p).hasMatch();
 }
 
-QList<Error> ErroresDelRemito(const QStringList &campos)
+QList<Error> ErroresDelRemito(const QStringList &campos, const QSet<QString> &informados)
 {
     auto campo = [&campos](int n) { return campos.value(n).trimmed(); };
     QList<Error> errores;
+    if (informados.contains(campo(2)))
+        errores.append({"12", QStringLiteral("El comprobante ya fue informado.")});
     if (campo(6) != QLatin1String("1") && SoloDigitos(campo(9)).isEmpty())
         errores.append({"17", QStringLiteral("El destinatario no es consumidor final y no tiene CUIT.")});
     if (SoloDigitos(campo(35)).isEmpty())
@@ -89,7 +91,7 @@ QList<Error> ErroresDelRemito(const QStringList &campos)
 
 TDemoAgency::TDemoAgency(const QString &user, const QString &password) : FUser(user), FPassword(password) {}
 
-TDemoAnswer TDemoAgency::Answer(const TDemoUpload &upload, int number) const
+TDemoAnswer TDemoAgency::Answer(const TDemoUpload &upload, int number, const QSet<QString> &informed) const
 {
     if (upload.user.trimmed() != FUser || upload.password != FPassword)
         return Refused({"02", QStringLiteral("Usuario o contraseña incorrectos.")}, QString());
@@ -147,9 +149,9 @@ TDemoAnswer TDemoAgency::Answer(const TDemoUpload &upload, int number) const
              + Element("nombreArchivo", upload.fileName)
              + Element("codigoIntegridad", QString::fromLatin1(hash.result().toHex()))
              + "<validacionesRemitos class=\"list\">";
-    int aceptados = 0;
+    QSet<QString> yaInformados = informed;
     for (const QStringList &r : remitos) {
-        const QList<Error> errores = ErroresDelRemito(r);
+        const QList<Error> errores = ErroresDelRemito(r, yaInformados);
         a.body += "<remito>" + Element("numeroUnico", r.at(2)) + Element("procesado", errores.isEmpty() ? QStringLiteral("SI") : QStringLiteral("NO"));
         if (!errores.isEmpty()) {
             a.body += "<errores class=\"list\">";
@@ -158,15 +160,16 @@ TDemoAnswer TDemoAgency::Answer(const TDemoUpload &upload, int number) const
                           + "</error>";
             a.body += "</errores>";
         } else {
-            ++aceptados;
+            a.accepted.append(r.at(2).trimmed());
+            yaInformados.insert(r.at(2).trimmed());
         }
         a.body += "</remito>";
     }
     a.body += "</validacionesRemitos></TBCOMPROBANTE>\n";
     a.summary = QStringLiteral("archivo %1 número %2: %3 aceptados, %4 rechazados")
                     .arg(upload.fileName, numero)
-                    .arg(aceptados)
-                    .arg(remitos.size() - aceptados);
+                    .arg(a.accepted.size())
+                    .arg(remitos.size() - a.accepted.size());
     return a;
 }
 

@@ -14,12 +14,14 @@
 //   06 the CUIT of record 01 is not the user's
 //   07 record 04 counts another number of records 02
 // Otherwise each document (record 02) is rejected when:
+//   12 it was accepted before (by an earlier file, or earlier in this one)
 //   17 its recipient is no final consumer and has no CUIT
 //   21 it names no carrier CUIT
 //   31 the vehicle plate is missing or is no plate (ABC123 or AB123CD)
 // and accepted when none of these holds.
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +38,7 @@ struct TDemoAnswer
 {
     QByteArray body;      // the XML reply, ISO-8859-1
     bool numbered = false; // an accepted file: the number was used
+    QStringList accepted;  // the codes of the documents it accepted
     QString summary;      // one line for the stand-in's log
 };
 
@@ -54,8 +57,9 @@ public:
     TDemoAgency(const QString &user, const QString &password);
 
     // The reply to one upload; number is the agency's number for the file,
-    // used when the file is not refused.
-    TDemoAnswer Answer(const TDemoUpload &upload, int number) const;
+    // used when the file is not refused; informed holds the codes of the
+    // documents accepted before ("01 A000100000101").
+    TDemoAnswer Answer(const TDemoUpload &upload, int number, const QSet<QString> &informed = {}) const;
 
     // The form fields of a request ("user", "password", "file").
     static TDemoUpload FromForm(const QList<TFormPart> &parts);

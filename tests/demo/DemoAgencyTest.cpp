@@ -144,6 +144,27 @@ TEST(DemoAgency, AcceptsOrRejectsEachDocumentByItsOwnData)
     };
     EXPECT_EQ(code(body).size(), 32);
     EXPECT_NE(code(body), code(Texto(agency.Answer(Upload(Archivo({Remito{}})), 43).body)));
+    EXPECT_EQ(a.accepted, (QStringList{QStringLiteral("01 A000100000101"), QStringLiteral("06 B000100000046")}));
+}
+
+TEST(DemoAgency, NeverAcceptsADocumentTwice)
+{
+    Remito otro;
+    otro.codigo = QStringLiteral("01 A000100000102");
+    const TDemoAgency agency(kUser, kPassword);
+    const TDemoAnswer a = agency.Answer(Upload(Archivo({Remito{}, otro, otro})), 8,
+                                        {QStringLiteral("01 A000100000101")});
+    const QString body = Texto(a.body);
+    const QString repetido = QStringLiteral("<procesado>NO</procesado><errores class=\"list\"><error><codigo>12</codigo>"
+                                            "<descripcion>El comprobante ya fue informado.</descripcion></error>"
+                                            "</errores></remito>");
+    EXPECT_TRUE(body.contains(QStringLiteral("<numeroUnico>01 A000100000101</numeroUnico>") + repetido))
+        << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("<numeroUnico>01 A000100000102</numeroUnico><procesado>SI</procesado>"
+                                             "</remito><remito><numeroUnico>01 A000100000102</numeroUnico>")
+                              + repetido))
+        << body.toStdString();
+    EXPECT_EQ(a.accepted, QStringList{QStringLiteral("01 A000100000102")});
 }
 
 TEST(DemoAgency, ReadsTheFormAsTheProgramPostsIt)

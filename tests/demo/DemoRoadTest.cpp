@@ -122,14 +122,18 @@ TEST_F(DemoRoad, SendingsAgainstTheStandInAgencyEndAsItsRulesSay)
               QStringLiteral("2"));
     EXPECT_TRUE(Value(QStringLiteral("SELECT URL FROM GVA123")).startsWith(QStringLiteral("https://127.0.0.1:")));
 
-    // A customer who is no final consumer and has no CUIT.
-    const Ended rejected = Send(QByteArrayLiteral("FAC T000100000009\n"));
-    EXPECT_TRUE(rejected.out.startsWith(QStringLiteral("[resultado]\tProcesado aceptados=0 grabados=0 rechazados=1")))
+    // A customer who is no final consumer and has no CUIT; a document sent
+    // before the demo was built.
+    const Ended rejected = Send(QByteArrayLiteral("FAC B000100000047\nFAC A000100000100\n"));
+    EXPECT_TRUE(rejected.out.startsWith(QStringLiteral("[resultado]\tProcesado aceptados=0 grabados=0 rechazados=2")))
         << rejected.out.toStdString() << rejected.err.toStdString();
     EXPECT_TRUE(rejected.out.contains(QStringLiteral(
-        "FAC\tT000100000009\t11/12/2026\t17\tEl destinatario no es consumidor final y no tiene CUIT.")))
+        "FAC\tB000100000047\t11/12/2026\t17\tEl destinatario no es consumidor final y no tiene CUIT.\n")))
         << rejected.out.toStdString();
-    EXPECT_EQ(Value(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE N_COMP = 'T000100000009'")), QStringLiteral("0"));
+    EXPECT_TRUE(rejected.out.contains(QStringLiteral("FAC\tA000100000100\t09/12/2026\t12\tEl comprobante ya fue informado.\n")))
+        << rejected.out.toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE N_COMP = 'B000100000047'")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE N_COMP = 'A000100000100'")), QStringLiteral("1"));
 
     // A wrong password refuses the whole file.
     Execute(QStringLiteral("UPDATE GVA123 SET USER_CONT = 'otra'"));
