@@ -4,9 +4,13 @@
 
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWMaskEdit.h"
+#include "cot/UFrmConfiguracion.h"
 #include "platform/db/DataSetModel.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -50,4 +54,25 @@ TEST_F(MainWindowLayout, TheSelectionGridFitsItsFirstDocumentTypedIn)
     QCoreApplication::processEvents();
     EXPECT_EQ(Cortadas(window->cxGridDBTableView2), QStringList()) << Cortadas(window->cxGridDBTableView2).join(
         QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(MainWindowLayout, TheAgencySettingsShowTheWholeAddress)
+{
+    const QString direcciones[] = {
+        QStringLiteral("https://127.0.0.1/x"),
+        QStringLiteral("https://127.0.0.1:41234/TransporteBienes/SeguridadCliente/presentarRemitos.do"),
+        QStringLiteral("https://cot.test.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do"),
+    };
+    for (const QString &url : direcciones) {
+        Ejecutar(QStringLiteral("UPDATE GVA123 SET URL = '") + url + u'\'');
+        TfrmConfiguracion dialogo(nullptr, dm.get());
+        dialogo.show();
+        QLineEdit *campo = dialogo.txtURL;
+        QStyleOptionFrame marco;
+        marco.initFrom(campo);
+        const int visible = campo->style()->subElementRect(QStyle::SE_LineEditContents, &marco, campo).width();
+        EXPECT_EQ(campo->text(), url);
+        EXPECT_LE(campo->fontMetrics().horizontalAdvance(url), visible) << url.toStdString();
+        EXPECT_GE(dialogo.width(), 540) << url.toStdString();
+    }
 }
