@@ -42,12 +42,13 @@ QByteArray Element(const char *name, const QString &value)
     return QByteArray("<") + name + '>' + Xml(value) + "</" + name + '>';
 }
 
+// The whole file refused: a wrong user or password is a matter of security, anything else of the file.
 TDemoAnswer Refused(const Error &e, const QString &why)
 {
+    const bool seguridad = qstrcmp(e.codigo, "02") == 0;
     TDemoAnswer a;
     a.body = QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBError>")
-             + Element("tipoError", QString::fromLatin1(e.codigo) == QLatin1String("02") ? QStringLiteral("SEGURIDAD")
-                                                                                        : QStringLiteral("ARCHIVO"))
+             + Element("tipoError", seguridad ? QStringLiteral("SEGURIDAD") : QStringLiteral("ARCHIVO"))
              + Element("codigoError", QString::fromLatin1(e.codigo)) + Element("mensajeError", e.texto)
              + "</TBError>\n";
     a.summary = QStringLiteral("archivo rechazado: %1 %2%3")
