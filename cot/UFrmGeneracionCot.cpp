@@ -45,6 +45,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -147,6 +148,13 @@ QTableView *grilla(QWidget *parent, const char *name, TDataSetModel *&model, TDa
     model->AttachView(view);
     QObject::connect(model, &QAbstractItemModel::modelReset, view,
                      [view, model, fields] { mostrarColumnas(view, model, fields); });
+    // A row is appended empty and filled afterwards: the columns follow its
+    // values, once per turn of the event loop however many cells changed.
+    auto *pendiente = new QTimer(view);
+    pendiente->setSingleShot(true);
+    pendiente->setInterval(0);
+    QObject::connect(pendiente, &QTimer::timeout, view, [view] { view->resizeColumnsToContents(); });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, pendiente, qOverload<>(&QTimer::start));
     mostrarColumnas(view, model, fields);
     return view;
 }
@@ -401,11 +409,8 @@ void TfrmMain::CrearPaginaResultados()
     cxGridAceptDBTableView3 = grilla(cxGridAcept, "cxGridAceptDBTableView3", ModeloTBError,
                                      dm ? dm->cmdTBError : nullptr,
                                      {QStringLiteral("Tipo"), QStringLiteral("Codigo"), QStringLiteral("Descripcion")});
-    // Read-only lists: their columns follow what they hold.
-    for (QTableView *v : {cxGridAceptDBTableView1, cxGridAceptDBTableView2, cxGridAceptDBTableView3}) {
+    for (QTableView *v : {cxGridAceptDBTableView1, cxGridAceptDBTableView2, cxGridAceptDBTableView3})
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        connect(v->model(), &QAbstractItemModel::dataChanged, v, [v] { v->resizeColumnsToContents(); });
-    }
     cxGridAcept->addTab(cxGridAceptDBTableView1, QStringLiteral("Comprobantes Aceptados"));
     cxGridAcept->addTab(cxGridAceptDBTableView2, QStringLiteral("Comprobantes Rechazados"));
     cxGridAcept->addTab(cxGridAceptDBTableView3, QStringLiteral("Errores de envío"));
@@ -875,7 +880,8 @@ void TfrmMain::actSalirExecute()
 
 void TfrmMain::actSeleccionarComprobantesExecute()
 {
-    TfrmSeleccionComprobante dialogo(nullptr, FModulo);
+    // Owned by this window, so that it opens over it.
+    TfrmSeleccionComprobante dialogo(this, FModulo);
     dialogo.resize(750, dialogo.height());
     RunModal(dialogo);
 }

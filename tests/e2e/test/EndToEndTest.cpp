@@ -30,10 +30,11 @@ TEST_F(EndToEnd, SendingRunsToTheRowsWrittenBack)
     EXPECT_TRUE(out.contains(QStringLiteral("FAC\tA000100000101\t10/12/2026\tabc\t555\t")));
     EXPECT_TRUE(out.contains(QStringLiteral("REM\tX000100000020\t11/12/2026\t31\tPatente inválida")));
     ASSERT_EQ(agency.requests().size(), 1);
+    // The demo company's one earlier sending holds link 1 and sequence 000001.
     EXPECT_EQ(Value(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'")),
-              QStringLiteral("1"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT HORA_SAL FROM GVA124")), QStringLiteral("083000"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT FILLER FROM GVA124")), QStringLiteral("000001"));
+              QStringLiteral("2"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT HORA_SAL FROM GVA124 WHERE ID_A_RENTA = 2")), QStringLiteral("083000"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT FILLER FROM GVA124 WHERE ID_A_RENTA = 2")), QStringLiteral("000002"));
 }
 
 TEST_F(EndToEnd, EveryOtherOutcomeIsAFailure)
@@ -44,7 +45,7 @@ TEST_F(EndToEnd, EveryOtherOutcomeIsAFailure)
     EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tEnvioFallido aceptados=0 grabados=0 rechazados=0 | "
                                               "No se pudo establecer la conexión con el servidor de Rentas.\n")))
         << out.toStdString() << errors.toStdString();
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")), QStringLiteral("1"));
 
     // The agency refuses the whole file.
     testsupport::FakeAgency agency;
