@@ -8,6 +8,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/UKuvelException.h"
 #include "foundation/uQvFrmTransient.h"
+#include "foundation/uQvApplication.h"
 #include "foundation/uQvHtmlHelp.h"
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvWriteToLog.h"
@@ -42,8 +43,6 @@ const QString TInitApp::ConnectionLostMessage =
                    "ingresar. Pulse OK para cerrar la aplicación");
 
 namespace {
-
-QString g_title;
 
 const QString kCancelo = QStringLiteral("Cancelo");
 
@@ -119,7 +118,14 @@ void sendTab(QWidget *w, bool post)
 
 QString TInitApp::ApplicationTitle()
 {
-    return g_title;
+    return TQvApplication::Title();
+}
+
+void TInitApp::SetApplicationTitle(const QString &Titulo)
+{
+    QString title = Titulo;
+    Internacionalizacion().Internacionalizar(title, Inicializacion ? Inicializacion->Legislacion() : lArg);
+    TQvApplication::SetTitle(title);
 }
 
 bool TInitApp::MostrarBanners(const QStringList &arguments)
@@ -158,17 +164,14 @@ int TInitApp::Inicializar(int Modulo, const QString &Titulo, const QString &IdMe
     FExitCode = 1;
     try {
         AntesDeIniciar();
-        QString title = Titulo;
-        Internacionalizacion().Internacionalizar(title, Inicializacion->Legislacion());
-        g_title = title;
-        QGuiApplication::setApplicationDisplayName(title);
+        SetApplicationTitle(Titulo);
         ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
         ApplicationShell::SetHelpHook(&TInitApp::HtmlHelpHook);
         // The library controls ask and tell through the suite's message box.
         QvControlPrompts::SetConfirm([](const QString &text, const QString &caption) {
             return MirvaMessageBox(text, caption, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDYES;
         });
-        QvControlPrompts::SetShowMessage([](const QString &text) { MirvaMessageBox(text, g_title, MB_OK); });
+        QvControlPrompts::SetShowMessage([](const QString &text) { MirvaMessageBox(text, ApplicationTitle(), MB_OK); });
         // Until the program's windows install it themselves.
         ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
 
