@@ -401,6 +401,11 @@ void TfrmLogueoKuvel::SelectCompany(const QString &ACompany)
         FtblCompany->Locate(QStringLiteral("id"), platform::db::DbValue(ACompany), 0);
 }
 
+void TfrmLogueoKuvel::DeselectCompany()
+{
+    FCompanyGrid->DeselectAll();
+}
+
 void TfrmLogueoKuvel::FreeCompanies()
 {
     FCompanyList.clear();

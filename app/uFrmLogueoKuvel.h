@@ -54,6 +54,7 @@ public:
     void ClearCompanyList() override;
     void SuccessfulLog(bool Value) override;
     void SelectCompany(const QString &ACompany) override;
+    void DeselectCompany() override;
     void SetNameUserLogued(const QString &Value) override;
     void EnableUserLog(bool Value) override;
     TipoDeVista InicializeView() const override { return FView; }
