@@ -919,7 +919,7 @@ bool TDBLookupComboBoxMv::event(QEvent *e)
 void TDBLookupComboBoxMv::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (!FExit.Enter(e))
         return;
     const bool editable = !(DataSource() && !(FMasterField && FMasterField->CanModify()));
     setReadOnly(FDataLink->ReadOnly || !editable);
@@ -929,12 +929,16 @@ void TDBLookupComboBoxMv::focusInEvent(QFocusEvent *e)
 void TDBLookupComboBoxMv::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
+    // The lookup runs when the clerk moves on, not when a message or another window comes up.
+    if (FExit.Leave(e) && FLinkStyle == lsEllipsis)
+        FExit.Run([this] {
+            FSearching = false;
+            EllipsisAction(false);
+        });
     if (e->reason() == Qt::PopupFocusReason)
         return;
     ApplicationShell::Guard(this, [this] {
         FSearching = false;
-        if (FLinkStyle == lsEllipsis)
-            EllipsisAction(false);
         CloseUp(true, false);
         update();
     });
