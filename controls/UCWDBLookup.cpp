@@ -913,6 +913,20 @@ bool TDBLookupComboBoxMv::event(QEvent *e)
             return true;
         }
     }
+    if (e->type() == platform::ui::CancelModeEvent::type()) {
+        // A press elsewhere closes the list, taking its row; the touch keyboard's keys do not.
+        QWidget *sender = static_cast<platform::ui::CancelModeEvent *>(e)->Sender();
+        const bool own = sender == this || sender == FDataList || FDataList->isAncestorOf(sender);
+        const bool keyboard = sender && sender->parentWidget() &&
+                              qstrcmp(sender->parentWidget()->metaObject()->className(), "TTecladoMv") == 0;
+        if (sender && !own && !keyboard)
+            ApplicationShell::Guard(this, [this] {
+                if (FLinkStyle == lsNormal && FButton.Tracking())
+                    FButton.Stop(this);
+                CloseUp(true, false);
+            });
+        return true;
+    }
     return QLineEdit::event(e);
 }
 

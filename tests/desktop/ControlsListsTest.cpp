@@ -4,15 +4,18 @@
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/RealInput.h"
 
+#include "controls/GridFixture.h"
 #include "controls/InputFixture.h"
 
 #include "controls/UCWCombo.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWPeriod.h"
+#include "platform/ui/ApplicationShell.h"
 #include "platform/win/SystemClock.h"
 
 #include <QAbstractItemView>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -103,4 +106,100 @@ TEST(ControlsLists, PickingAComputedPeriodWhileTheUsersOneShowsKeepsTheFocusOnTh
     EXPECT_EQ(desktop::focused(), period);
     // The refresh of the computed period and the choice each tell once.
     EXPECT_EQ(clicks, 2);
+}
+
+TEST(ControlsLists, AClickElsewhereClosesTheOpenListAndReachesWhatWasClicked)
+{
+    platform::ui::ApplicationShell::Install();
+    inputfixture::TripDb db;
+    for (bool lookup : {false, true}) {
+        SCOPED_TRACE(lookup ? "lookup combo" : "combo");
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *button = new QPushButton(QStringLiteral("Aceptar"), &window);
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        layout->addWidget(button);
+        auto *combo = new TComboBoxMv(&window);
+        combo->addItems({QStringLiteral("Norte"), QStringLiteral("Sur")});
+        auto *carrier = new TDBLookupComboBoxMv(&window);
+        carrier->SetListSource(&db.carrierSource);
+        carrier->SetKeyField(QStringLiteral("COD_TRANSP"));
+        carrier->SetListField(QStringLiteral("NOMBRE"));
+        layout->addWidget(combo);
+        layout->addWidget(carrier);
+        window.resize(260, 160);
+        ASSERT_TRUE(desktop::showAndActivate(&window));
+        const auto listOpen = [&] { return lookup ? carrier->ListVisible() : combo->view()->isVisible(); };
+        if (lookup) {
+            desktop::click(carrier);
+            desktop::press(Qt::Key_Down, Qt::AltModifier);
+        } else {
+            desktop::click(combo, QPoint(combo->width() - 8, combo->height() / 2));
+        }
+        ASSERT_TRUE(desktop::waitUntil(listOpen));
+
+        desktop::click(button);
+
+        EXPECT_TRUE(desktop::waitUntil([&] { return !listOpen(); }));
+        EXPECT_EQ(clicks, 1);
+        EXPECT_FALSE(button->isDown());
+        EXPECT_EQ(desktop::focused(), button);
+    }
+}
+
+namespace {
+
+class GridListOnDesktop : public testsupport::GridFixture
+{
+protected:
+    GridListOnDesktop()
+    {
+        platform::ui::ApplicationShell::Install();
+        // A tool button never takes the focus: only cancel mode tells the editor.
+        tool = new QToolButton(&window);
+        tool->setText(QStringLiteral("Primero"));
+        tool->setFocusPolicy(Qt::NoFocus);
+        window.layout()->addWidget(tool);
+        QObject::connect(tool, &QToolButton::clicked, [this] { ++toolClicks; });
+        grid->ColumnByField(QStringLiteral("NOMBRE"))->PickList = {QStringLiteral("Art 1"), QStringLiteral("Otro")};
+        EXPECT_TRUE(desktop::showAndActivate(&window));
+        desktop::click(grid->viewport(), grid->visualRect(grid->Model()->index(0, col("NOMBRE"))).center());
+        desktop::type(QStringLiteral("O")); // a letter opens the cell's list
+        editor = grid->InplaceEditor();
+    }
+    QToolButton *tool = nullptr;
+    int toolClicks = 0;
+    TDBGridInplaceEditMV *editor = nullptr;
+};
+
+} // namespace
+
+TEST_F(GridListOnDesktop, AClickOnAWidgetThatTakesNoFocusClosesTheCellsList)
+{
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(desktop::waitUntil([&] { return editor->ListVisible(); }));
+
+    desktop::click(tool);
+
+    EXPECT_TRUE(desktop::waitUntil([&] { return !editor->ListVisible(); }));
+    EXPECT_FALSE(editor->PickList()->isVisible());
+    EXPECT_EQ(toolClicks, 1);
+    // Not accepted: the field keeps its value.
+    EXPECT_EQ(ds->FieldByName(u"NOMBRE")->AsString(), QStringLiteral("Art 1"));
+}
+
+TEST_F(GridListOnDesktop, TheCellsListFollowsTheWindowWhenItMoves)
+{
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(desktop::waitUntil([&] { return editor->ListVisible(); }));
+    const auto underTheEditor = [&] {
+        return editor->PickList()->geometry().topLeft() == editor->mapToGlobal(QPoint(0, editor->height()));
+    };
+    ASSERT_TRUE(underTheEditor());
+
+    window.move(window.pos() + QPoint(60, 40));
+
+    EXPECT_TRUE(desktop::waitUntil(underTheEditor));
+    EXPECT_TRUE(editor->ListVisible());
 }
