@@ -8,6 +8,7 @@
 // time is reported beside it, and the step's wall-clock time is the
 // benchmark's own time.
 #include <QElapsedTimer>
+#include <QtGlobal>
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +52,15 @@ inline Times Timed(const std::function<void()> &f)
     return {t.nsecsElapsed() / 1e9, double(std::clock() - c) / CLOCKS_PER_SEC};
 }
 
-// Use with ->UseManualTime() and a fixed number of iterations (the rounds).
+// The rounds of a step: as given, or GENCOT_BENCH_ROUNDS (fewer under a
+// profiler).
+inline int Rounds(int given)
+{
+    const int n = qEnvironmentVariableIntValue("GENCOT_BENCH_ROUNDS");
+    return n > 0 ? n : given;
+}
+
+// Use with ->UseManualTime() and ->Iterations(Rounds(n)).
 inline void MeasureAgainstFloor(benchmark::State &state, const Round &round)
 {
     if (round.prepare)

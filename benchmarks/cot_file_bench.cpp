@@ -108,7 +108,7 @@ void BM_GenerarASCII(benchmark::State &state)
     state.counters["documentos/s"] = kDocumentos / state.counters["segundos"];
     state.counters["lineas"] = double(f.dm->StrListCOT().size());
 }
-BENCHMARK(BM_GenerarASCII)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_GenerarASCII)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Rounds(11));
 
 } // namespace
 

@@ -240,7 +240,7 @@ void BM_Seleccion(benchmark::State &state)
     state.counters["filas"] = filas;
     state.counters["filas_piso"] = PisoDocumentos(f);
 }
-BENCHMARK(BM_Seleccion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_Seleccion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Rounds(11));
 
 void BM_Aceptar(benchmark::State &state)
 {
@@ -254,7 +254,7 @@ void BM_Aceptar(benchmark::State &state)
     dialogo.reset();
     state.counters["filas"] = f.dm->cmdSeleccionComprobantes->RecordCount();
 }
-BENCHMARK(BM_Aceptar)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_Aceptar)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Rounds(11));
 
 void BM_GenerarASCII(benchmark::State &state)
 {
@@ -269,7 +269,7 @@ void BM_GenerarASCII(benchmark::State &state)
     state.counters["lineas_archivo"] = double(f.dm->StrListCOT().size());
     state.counters["filas_piso"] = PisoLineas(f);
 }
-BENCHMARK(BM_GenerarASCII)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_GenerarASCII)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Rounds(11));
 
 } // namespace
 

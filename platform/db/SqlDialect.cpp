@@ -101,11 +101,19 @@ QString SqlDialect::prepare(const QString &sql) const
     if (m_kind == Kind::SqlServer)
         return sql;
 
+    // Each pattern below needs its word in the text; most statements hold
+    // none of them, and go through without being scanned.
+    const auto has = [&sql](QLatin1StringView word) { return sql.contains(word, Qt::CaseInsensitive); };
+    const bool dateFormat = has(QLatin1StringView("dateformat"));
+    const bool hints = has(QLatin1StringView("with"));
+    const bool nulls = has(QLatin1StringView("null"));
+    const bool collations = has(QLatin1StringView("collate"));
+
     QString text = sql;
     // Leading date-format statements: SQLite keeps dates as ISO text.
     static const QRegularExpression leading(QStringLiteral("^\\s*set\\s+dateformat\\s+dmy\\s*(;|$)"),
                                             QRegularExpression::CaseInsensitiveOption);
-    for (;;) {
+    while (dateFormat) {
         const QRegularExpressionMatch m = leading.match(text);
         if (!m.hasMatch())
             break;
@@ -115,12 +123,14 @@ QString SqlDialect::prepare(const QString &sql) const
     }
     if (text.trimmed().isEmpty())
         return QString();
+    if (!dateFormat && !hints && !nulls && !collations)
+        return text;
 
     const QString masked = maskQuoted(text);
     QList<Edit> edits;
     static const QRegularExpression hint(QStringLiteral("\\bwith\\s*\\(([^)]*)\\)"),
                                          QRegularExpression::CaseInsensitiveOption);
-    for (auto it = hint.globalMatch(masked); it.hasNext();) {
+    for (auto it = hints ? hint.globalMatch(masked) : QRegularExpressionMatchIterator(); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (m.captured(1).trimmed().compare(QLatin1String("nolock"), Qt::CaseInsensitive) != 0)
             throw DbError::notSupported(m_provider, QStringLiteral("sugerencia de tabla '%1'").arg(m.captured(0)));
@@ -128,13 +138,13 @@ QString SqlDialect::prepare(const QString &sql) const
     }
     static const QRegularExpression isnull(QStringLiteral("\\bisnull\\s*\\("),
                                            QRegularExpression::CaseInsensitiveOption);
-    for (auto it = isnull.globalMatch(masked); it.hasNext();) {
+    for (auto it = nulls ? isnull.globalMatch(masked) : QRegularExpressionMatchIterator(); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         edits.append({m.capturedStart(), m.capturedLength(), QStringLiteral("ifnull(")});
     }
     static const QRegularExpression collate(QStringLiteral("\\bcollate\\s+([a-z0-9_]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
-    for (auto it = collate.globalMatch(masked); it.hasNext();) {
+    for (auto it = collations ? collate.globalMatch(masked) : QRegularExpressionMatchIterator(); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QString name = m.captured(1);
         const bool folding = name.compare(foldingCollationName(), Qt::CaseInsensitive) == 0;
@@ -143,7 +153,7 @@ QString SqlDialect::prepare(const QString &sql) const
     }
     static const QRegularExpression dateformat(QStringLiteral("\\bset\\s+dateformat\\b"),
                                                QRegularExpression::CaseInsensitiveOption);
-    if (dateformat.match(masked).hasMatch())
+    if (dateFormat && dateformat.match(masked).hasMatch())
         throw DbError::notSupported(m_provider, QStringLiteral("SET DATEFORMAT dentro de la sentencia"));
 
     std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.pos > b.pos; });
