@@ -75,23 +75,22 @@ int compareNormalized(const QString &a, const QString &b)
 
 namespace {
 
-// Plain ASCII (codes, numbers) orders by letter case folded alone; false when
-// either text holds anything else. Works on UTF-16 units and UTF-8 bytes alike.
 char16_t unit(QChar c) { return c.unicode(); }
 char16_t unit(char c) { return uchar(c); }
 
+// Texts that start alike in plain ASCII (codes, numbers) up to their first
+// difference are ordered there by letter case folded alone, or by length when
+// one is the start of the other: folding keeps every text's length, so the
+// full comparison would decide the same. False when a sign of anything else
+// comes first. Works on UTF-16 units and UTF-8 bytes alike.
 template <typename Text>
 bool compareAscii(Text a, Text b, int *result)
 {
-    for (auto c : a)
-        if (unit(c) >= 0x80)
-            return false;
-    for (auto c : b)
-        if (unit(c) >= 0x80)
-            return false;
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         char16_t ca = unit(a[i]), cb = unit(b[i]);
+        if (ca >= 0x80 || cb >= 0x80)
+            return false;
         if (ca >= u'A' && ca <= u'Z')
             ca += 32;
         if (cb >= u'A' && cb <= u'Z')

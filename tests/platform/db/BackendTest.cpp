@@ -1,5 +1,6 @@
 #include "DbTestSupport.h"
 #include "platform/db/OdbcBackend.h"
+#include "platform/db/TextFold.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,29 @@ TEST(SqliteBackend, ResultColumnsKnowTheirTables)
     EXPECT_TRUE(c[2].baseTable.isEmpty());
     EXPECT_FALSE(c[2].isWritable());
     EXPECT_EQ(rs->value(2), DbValue(2));
+}
+
+// The database's text comparison, on UTF-16 and on UTF-8 texts alike.
+TEST(TextFold, FoldedComparisonInBothEncodings)
+{
+    struct Case
+    {
+        const char *a;
+        const char *b;
+        int expected;
+    } cases[] = {
+        {"ABC", "abc", 0},      {"abc  ", "ABC", 0},    {"abc", "abd", -1},     {"abd", "abc", 1},
+        {"ab", "abc", -1},      {"ab", "abé", -1},      {"abé", "ab", 1},       {"abc", "abdé", -1},
+        {"é1", "E2", -1},       {"José", "JOSE", 0},    {"nube", "ñandú", -1},  {"ñu", "oso", -1},
+        {"a_b", "a-b", 1},      {"", "  ", 0},          {" a", "a", -1},        {"Zeta", "árbol", 1},
+    };
+    const auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    for (const Case &c : cases) {
+        const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
+        EXPECT_EQ(sign(compareFoldedIgnoringTrailingBlanks(a, b)), c.expected) << c.a << " / " << c.b;
+        EXPECT_EQ(sign(compareFoldedIgnoringTrailingBlanksUtf8(QByteArrayView(c.a), QByteArrayView(c.b))), c.expected)
+            << c.a << " / " << c.b;
+    }
 }
 
 // The collation compares UTF-8 texts itself and UTF-16 texts itself: a
