@@ -25,6 +25,10 @@
 #include <functional>
 #include <memory>
 
+namespace platform::net {
+class HttpError;
+}
+
 class TdmGenCOT : public TDmAncestro
 {
     Q_OBJECT
@@ -216,7 +220,7 @@ private:
     QString ReservarNombre();
     void EnviarConTurno(bool &Publicado);
     struct TDocRespuesta;
-    QList<TDocRespuesta> LeerRespuesta();
+    QList<TDocRespuesta> LeerRespuesta(const TEnvioCOT &Envio);
     void GrabarRespuesta(TGrabacion &Grabacion, const QList<TDocRespuesta> &Documentos);
     TEnvioCOT EnvioDesdeGrilla();
     bool ConvertirRespuesta(const QByteArray &Respuesta, bool Error, const QString &Origen);
@@ -248,6 +252,17 @@ private:
     // The agency's reply to it, as received, and the name it was saved under (empty: not saved).
     QByteArray FRespuesta;
     QString FRespuestaGuardada;
+    // The last upload: whether the form left for the agency (so it may have
+    // it), what went wrong for the user, the status that came with a reply,
+    // and where a body that was not a reply was kept (empty: nowhere).
+    bool FFormularioSalio = false;
+    QString FFalloEnvio;
+    int FEstadoHttp = 0;
+    QString FCopiaRecibida;
+    // Why the last reply read is not the sending's (empty: it is, or it does not say).
+    QString FRespuestaAjena;
+    QString TextoParaRegistro(const QByteArray &Cuerpo) const;
+    QString CausaFalloEnvio(const platform::net::HttpError &e) const;
     // The sending's record was written by this module (only then is it deleted).
     bool FRegistroPropio = false;
     // Each grid document's link when it was loaded: a change by the sending

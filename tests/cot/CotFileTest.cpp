@@ -151,7 +151,7 @@ TEST_F(CotFile, DocumentsGiveTheKeptFile)
         testsupport::writeAll(QStringLiteral(GENCOT_TEST_SOURCE_DIR "/tests/cot/data/golden-cot.txt"), written);
     EXPECT_EQ(written, expected);
     EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::EnvioFallido);
-    EXPECT_EQ(dm->ResultadoEnvio().Mensaje, QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas."));
+    EXPECT_TRUE(dm->ResultadoEnvio().Mensaje.startsWith(QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n")));
     EXPECT_TRUE(messages.Requests.isEmpty());
 }
 
