@@ -1021,6 +1021,33 @@ TEST_F(MainWindowSending, WhatTheClerkIsToldForEachReply)
     }
 }
 
+// A sending that fails never leaves the lists of the one before it on show,
+// nor for "Listar".
+TEST_F(MainWindowSending, ASendingEmptiesTheResultsOfTheOneBefore)
+{
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    agency.answer(200, Respuesta(true, false));
+    PrepararViaje();
+    Enviar();
+    ASSERT_EQ(window->ModeloAceptados->rowCount(), 1);
+    ASSERT_EQ(window->ModeloErrores->rowCount(), 1);
+    window->ActualizarAcciones();
+    ASSERT_TRUE(window->actCompAceptados->isEnabled());
+
+    Ejecutar(QStringLiteral("DELETE FROM GVA124"));
+    Ejecutar(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 0"));
+    Ejecutar(QStringLiteral("UPDATE GVA123 SET URL = 'http://127.0.0.1:9/upload'"));
+    Cargar(QStringLiteral("FAC"), QStringLiteral("A000100000101"));
+    messages.Requests.clear();
+    Enviar();
+    ASSERT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::EnvioFallido);
+    EXPECT_EQ(window->ModeloAceptados->rowCount(), 0);
+    EXPECT_EQ(window->ModeloErrores->rowCount(), 0);
+    EXPECT_EQ(window->ModeloTBError->rowCount(), 0);
+    for (QAction *listar : window->mnuListar->actions())
+        EXPECT_FALSE(listar->isEnabled()) << listar->text().toStdString();
+}
+
 TEST(NombreSistema, ByCountryAndSystemType)
 {
     const struct
