@@ -905,9 +905,13 @@ void TdmGenCOT::InsertData()
         q->First();
         if (!cmdSeleccionComprobantes->Active())
             cmdSeleccionComprobantes->Open();
+        const QString tipo = Texto(q, "T_Comp"), numero = Texto(q, "N_Comp");
+        const qint64 vinculo = VinculoActual(tipo, numero);
         bool agregar = true;
         if (Tipo_Carga == 1) {
-            if (ExisteComprobante(Texto(q, "T_Comp"), Texto(q, "N_Comp")))
+            if (ExisteComprobante(tipo, numero))
+                agregar = false;
+            else if (vinculo > 0 && !ConfirmarReenvio(tipo, numero, vinculo))
                 agregar = false;
             else if (Numero(q, "Afec_Stk") == 0)
                 agregar = MirvaMessageBox(QStringLiteral("El comprobante no afecta stock, ¿Desea incluirlo?"),
@@ -916,13 +920,32 @@ void TdmGenCOT::InsertData()
         }
         if (agregar) {
             // Its link as loaded: the sending will not send it again if it changes meanwhile.
-            const QString tipo = Texto(q, "T_Comp"), numero = Texto(q, "N_Comp");
-            FVinculosAlCargar.insert(Clave(tipo, numero), qMax<qint64>(VinculoActual(tipo, numero), 0));
+            FVinculosAlCargar.insert(Clave(tipo, numero), qMax<qint64>(vinculo, 0));
             AgregarFilaSeleccion(q, cmdSeleccionComprobantes);
             cmdSeleccionComprobantes->First();
         }
     }
     Log(QStringLiteral("TdmGenCOT.InsertData sali"));
+}
+
+bool TdmGenCOT::ConfirmarReenvio(const QString &T_Comp, const QString &N_Comp, qint64 Vinculo)
+{
+    // A new trip for the same goods is legitimate; sending it again by mistake
+    // gives the goods two COT numbers, so No is the default.
+    QString cot;
+    const RecordsetPtr rs = Conexion()->OpenQuery(
+        QStringLiteral("select COT, NCOMP_RENT from Gva124 with (nolock) where Id_A_Renta = ?"), {DbValue(Vinculo)});
+    if (!rs->isEmpty()) {
+        cot = ValorNoNulo(rs->value(0), DbValue(QString())).toString().trimmed();
+        if (cot.isEmpty() && !rs->value(1).isEmptyOrNull())
+            cot = QString::number(qint64(rs->value(1).toDouble()));
+    }
+    if (cot.isEmpty())
+        cot = QStringLiteral("del registro %1").arg(Vinculo);
+    return MirvaMessageBox(QStringLiteral("El comprobante %1 %2 ya tiene el COT %3. ¿Desea enviarlo nuevamente?")
+                               .arg(T_Comp, N_Comp, cot),
+                           GenCotTitulo, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+           == IDYES;
 }
 
 bool TdmGenCOT::ExisteComprobante(const QString &T_Comp, const QString &N_Comp)

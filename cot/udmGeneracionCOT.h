@@ -198,6 +198,8 @@ private:
     void AgregarFilaSeleccion(platform::db::TDataSet *Origen, TCustomMemDataMv *Destino);
     void AgregarFilaSeleccion(TCustomMemDataMv *Destino, const TCopiaSeleccion &Copia);
     bool ExisteComprobante(const QString &T_Comp, const QString &N_Comp);
+    // Asks whether a document that already has its COT is to be sent again; No is the default.
+    bool ConfirmarReenvio(const QString &T_Comp, const QString &N_Comp, qint64 Vinculo);
     bool ExisteEnSeleccion(const QString &T_Comp, const QString &N_Comp);
     bool LlenarDetalleGrilla();
     QString ConsumidorFinal();

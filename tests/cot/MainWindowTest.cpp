@@ -455,6 +455,50 @@ TEST_F(MainWindow, ManualEntryRefusesWhatItCannotLoad)
     EXPECT_EQ(window->txtNroComp->Text().trimmed(), QString());
 }
 
+// A document that already has its COT is loaded by hand only when the clerk
+// says so: No is the default, so Enter never sends the same goods twice.
+TEST_F(MainWindow, ADocumentThatHasItsCotIsLoadedAgainOnlyOnYes)
+{
+    Ejecutar(QStringLiteral("INSERT INTO GVA124 (ID_A_RENTA, FILLER, NCOMP_RENT, COT) VALUES (7, '000003', 104857361, '')"));
+    Ejecutar(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 7 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
+    Ejecutar(QStringLiteral("INSERT INTO GVA124 (ID_A_RENTA, FILLER, NCOMP_RENT, COT) VALUES (8, '000004', 5, "
+                            "'2026121200001234')"));
+    Ejecutar(QStringLiteral("UPDATE STA14 SET ID_A_RENTA = 8 WHERE T_COMP = 'REM' AND N_COMP = 'R000100000021'"));
+    Abrir();
+    const struct
+    {
+        const char *name;
+        QString tipo, numero;
+        QList<int> respuestas; // empty: the box's default
+        QString pregunta;
+        int filas;
+    } cases[] = {
+        {"the default", QStringLiteral("FAC"), QStringLiteral("A000100000101"), {},
+         QStringLiteral("El comprobante FAC A000100000101 ya tiene el COT 104857361. ¿Desea enviarlo nuevamente?"), 0},
+        {"no", QStringLiteral("REM"), QStringLiteral("R000100000021"), {IDNO},
+         QStringLiteral("El comprobante REM R000100000021 ya tiene el COT 2026121200001234. ¿Desea enviarlo nuevamente?"), 0},
+        {"yes", QStringLiteral("FAC"), QStringLiteral("A000100000101"), {IDYES},
+         QStringLiteral("El comprobante FAC A000100000101 ya tiene el COT 104857361. ¿Desea enviarlo nuevamente?"), 1},
+        {"without a COT: no question", QStringLiteral("FAC"), QStringLiteral("B000100000045"), {}, QString(), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Requests.clear();
+        messages.Answers = c.respuestas;
+        window->txtNroComp->SetText(QString());
+        Cargar(c.tipo, c.numero);
+        if (c.pregunta.isEmpty()) {
+            EXPECT_TRUE(messages.Requests.isEmpty()) << Textos().join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(messages.Requests.size(), 1) << Textos().join(u'\n').toStdString();
+            EXPECT_EQ(messages.Requests[0].Text, c.pregunta);
+            EXPECT_EQ(messages.Requests[0].Buttons(), (QList<int>{IDYES, IDNO}));
+            EXPECT_EQ(messages.Requests[0].DefaultAnswer(), IDNO);
+        }
+        EXPECT_EQ(dm->cmdSeleccionComprobantes->Active() ? dm->cmdSeleccionComprobantes->RecordCount() : 0, c.filas);
+    }
+}
+
 // ---- the grid's editors and the detail -----------------------------------------------------
 
 TEST_F(MainWindow, AmountEditsInTheCompanyMaskAndRangeKilogramsInNineCharacters)
