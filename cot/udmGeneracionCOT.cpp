@@ -75,12 +75,13 @@ QString MessageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// A value of the file: separators and line ends inside it would break the record.
+// A value of the file: separators, line ends and any other control character
+// (a tab, a NUL, an escape) inside it would break the record or the agency's reading.
 QString Campo(const QString &text)
 {
     QString s = text;
     for (QChar &c : s)
-        if (c == u'|' || c == u'\r' || c == u'\n')
+        if (c == u'|' || c.category() == QChar::Other_Control)
             c = u' ';
     return s;
 }
