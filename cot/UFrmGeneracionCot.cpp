@@ -340,7 +340,9 @@ void TfrmMain::CrearPaginaSeleccion()
             cxGridDBTableView2->setItemDelegateForColumn(c, nullptr);
         if (ModeloSeleccion->columnCount() == 0)
             return;
-        cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("Dom_Trans")), domicilio);
+        // The whole delivery address is the clerk's to correct, each within its field's size.
+        for (const QString &campo : {QStringLiteral("Cod_Postal"), QStringLiteral("Localidad_T"), QStringLiteral("Dom_Trans")})
+            cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, campo), domicilio);
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("ImporteConImpuesto")), importe);
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("TotalKilogramos")), kilos);
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("Destino")), DelegadoDestino);

@@ -562,15 +562,28 @@ TEST_F(MainWindow, DestinationSwitchTakesTheAddressOfTheCarrierOrTheCustomer)
               QStringList{QStringLiteral("Cliente|Belgrano 345|La Plata|1900")});
     EXPECT_EQ(dm->cmdSeleccionComprobantes->State(), dsBrowse);
 
-    // The delivery address is typed over, at most as long as its field.
-    auto *domicilio = qobject_cast<QLineEdit *>(Editar(0, QStringLiteral("Dom_Trans")));
-    ASSERT_NE(domicilio, nullptr);
-    EXPECT_EQ(domicilio->maxLength(), 30);
-    QTest::keyClick(domicilio, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(domicilio, QStringLiteral("Calle 7 1234"));
-    Confirmar(domicilio);
-    EXPECT_EQ(dm->cmdSeleccionComprobantes->FieldByName(u"Dom_Trans")->AsString(), QStringLiteral("Calle 7 1234"));
-    EXPECT_EQ(dm->cmdSeleccionComprobantes->State(), dsBrowse);
+    // The delivery address is typed over, each part at most as long as its field.
+    const struct
+    {
+        const char *campo;
+        int largo;
+        QString escrito, queda;
+    } partes[] = {
+        {"Dom_Trans", 30, QStringLiteral("Calle 7 1234"), QStringLiteral("Calle 7 1234")},
+        {"Localidad_T", 50, QStringLiteral("City Bell"), QStringLiteral("City Bell")},
+        {"Cod_Postal", 8, QStringLiteral("B1896ABC99"), QStringLiteral("B1896ABC")},
+    };
+    for (const auto &p : partes) {
+        SCOPED_TRACE(p.campo);
+        auto *editor = qobject_cast<QLineEdit *>(Editar(0, QString::fromLatin1(p.campo)));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->maxLength(), p.largo);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, p.escrito);
+        Confirmar(editor);
+        EXPECT_EQ(dm->cmdSeleccionComprobantes->FieldByName(QString::fromLatin1(p.campo))->AsString(), p.queda);
+        EXPECT_EQ(dm->cmdSeleccionComprobantes->State(), dsBrowse);
+    }
 }
 
 TEST_F(MainWindow, DetailLinkShowsTheDocumentsArticleLines)
