@@ -97,8 +97,20 @@ int entero(const QString &text)
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EConvertError(QStringLiteral("'%1' no es un número entero válido").arg(text));
     return v;
+}
+
+// A plant or door number as the file name carries it: digits only.
+bool NumeroDeOrigen(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
 }
 
 int mensaje(QWidget *owner, const QString &text, quint32 flags)
@@ -808,6 +820,16 @@ void TfrmMain::ActAceptarExecute()
         mensaje(this, QStringLiteral("La fecha de salida no es válida."), MB_OK | MB_ICONWARNING);
         txtFechaSalida->setFocus();
         return;
+    }
+    // Nor an origin whose plant or door is not a number.
+    for (const auto &[campo, texto] : {std::pair{txtPlanta, "El número de planta no es válido."},
+                                       std::pair{txtPuerta, "El número de puerta no es válido."}}) {
+        if (!NumeroDeOrigen(campo->text())) {
+            mensaje(this, QString::fromUtf8(texto), MB_OK | MB_ICONWARNING);
+            cxPageControl1->setCurrentWidget(cxTabSheet1);
+            campo->setFocus();
+            return;
+        }
     }
     PasarDatosAlDataModule();
     TDataSet *seleccion = dm->cmdSeleccionComprobantes;

@@ -342,10 +342,12 @@ TEST_F(MainWindow, PlantDoorAndTimeAreCheckedBeforeAnythingIsSent)
         QString mensaje; // shown by the window
         bool sinFecha = false;
     } cases[] = {
-        {"plant with a letter", QStringLiteral("1a"), QStringLiteral("2"), QStringLiteral("0830"),
-         QStringLiteral("'1a' is not a valid integer value"), QString()},
-        {"no door", QStringLiteral("1"), QString(), QStringLiteral("0830"),
-         QStringLiteral("'' is not a valid integer value"), QString()},
+        {"plant with a letter", QStringLiteral("1a"), QStringLiteral("2"), QStringLiteral("0830"), QString(),
+         QStringLiteral("El número de planta no es válido.")},
+        {"negative plant", QStringLiteral("-1"), QStringLiteral("2"), QStringLiteral("0830"), QString(),
+         QStringLiteral("El número de planta no es válido.")},
+        {"no door", QStringLiteral("1"), QString(), QStringLiteral("0830"), QString(),
+         QStringLiteral("El número de puerta no es válido.")},
         {"hour 25", QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2500"), QString(),
          QStringLiteral("La hora de salida no es válida.")},
         {"minute 61", QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1061"), QString(),
@@ -707,6 +709,65 @@ TEST_F(MainWindow, SettingsDialogAsksForTheRequiredFieldsAndSavesNothingWithoutT
         EXPECT_TRUE(f.isVisible());
     }
     EXPECT_EQ(Valor(QStringLiteral("SELECT FILLER || URL FROM GVA123")), antes);
+}
+
+// A number the settings cannot store is refused in Spanish before anything
+// changes: never cut to another port, never an English conversion error.
+TEST_F(MainWindow, SettingsDialogRefusesNumbersItCannotStore)
+{
+    Abrir();
+    QStringList errores;
+    platform::ui::ApplicationShell::SetExceptionHandler(
+        [&](QObject *, const std::exception &e) { errores << QString::fromUtf8(e.what()); });
+    const QString antes = Valor(QStringLiteral("SELECT FILLER || '|' || PORT_PROXY || '|' || AUT_BASICA FROM GVA123"));
+    TfrmConfiguracion f(window.get(), dm.get());
+    f.show();
+    Activar(&f);
+    const qint64 usuarioAntes = dm->Usuario_Rentas;
+    const int puertoAntes = dm->ProxyPuerto;
+    const struct
+    {
+        const char *name;
+        QString usuario, puerto;
+        QString mensaje;
+    } cases[] = {
+        {"port beyond 32 bits", QStringLiteral("20111222333"), QStringLiteral("4294967297"),
+         QStringLiteral("El campo Puerto debe ser un número entre 0 y 65535.")},
+        {"port beyond 65535", QStringLiteral("20111222333"), QStringLiteral("65536"),
+         QStringLiteral("El campo Puerto debe ser un número entre 0 y 65535.")},
+        {"port with a letter", QStringLiteral("20111222333"), QStringLiteral("31a8"),
+         QStringLiteral("El campo Puerto debe ser un número entre 0 y 65535.")},
+        {"negative port", QStringLiteral("20111222333"), QStringLiteral("-1"),
+         QStringLiteral("El campo Puerto debe ser un número entre 0 y 65535.")},
+        {"user with a blank inside", QStringLiteral("2011 222333"), QStringLiteral("3128"),
+         QStringLiteral("El campo Usuario debe tener los 11 dígitos del CUIT.")},
+        {"user short of a digit", QStringLiteral("2011122233"), QStringLiteral("3128"),
+         QStringLiteral("El campo Usuario debe tener los 11 dígitos del CUIT.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Requests.clear();
+        f.txtUsuario->SetText(c.usuario);
+        f.txtContrasena->setText(QStringLiteral("clave"));
+        f.txtURL->setText(QStringLiteral("https://rentas.test/cot"));
+        f.cxRadioButton2->setChecked(true);
+        f.txtPuerto->setText(c.puerto);
+        QTest::keyClick(&f, Qt::Key_F10);
+        EXPECT_EQ(Textos(), QStringList{c.mensaje});
+        EXPECT_TRUE(errores.isEmpty()) << errores.join(u'\n').toStdString();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(dm->Usuario_Rentas, usuarioAntes);
+        EXPECT_EQ(dm->ProxyPuerto, puertoAntes);
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT FILLER || '|' || PORT_PROXY || '|' || AUT_BASICA FROM GVA123")), antes);
+
+    // The highest port is a port.
+    messages.Requests.clear();
+    f.txtUsuario->SetText(QStringLiteral("20111222333"));
+    f.txtPuerto->setText(QStringLiteral("65535"));
+    QTest::keyClick(&f, Qt::Key_F10);
+    EXPECT_TRUE(messages.Requests.isEmpty()) << Textos().join(u'\n').toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT PORT_PROXY FROM GVA123")), QStringLiteral("65535"));
 }
 
 // ---- the sending ----------------------------------------------------------------------------
