@@ -83,6 +83,8 @@ void TDemoInstallation::CreateCompanyDatabase(const QString &file, const QString
 {
     QFile::remove(file);
     ErpSchema::Create(file);
+    // It holds the agency's password: its owner's only, before anything is written into it.
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     TCB4DataBaseMV db;
     db.SetConnectionString(sqliteConnection(file));
     db.Open();
