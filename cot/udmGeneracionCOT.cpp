@@ -1667,9 +1667,14 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
         interrumpido = true;
-        if (!FResultado.RespuestaProcesada() && FResultado.Mensaje.isEmpty())
-            fallo(publicado ? TEstadoEnvio::RespuestaNoInterpretada : TEstadoEnvio::ArchivoNoGenerado,
-                  QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
+        if (!FResultado.RespuestaProcesada() && FResultado.Mensaje.isEmpty()) {
+            if (publicado)
+                fallo(TEstadoEnvio::RespuestaNoInterpretada,
+                      QStringLiteral("El archivo se envió a Rentas, pero su respuesta no pudo procesarse: ") + MessageOf(e)
+                          + u'\n' + kPuedeHaberloProcesado);
+            else
+                fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
+        }
     }
     // Nothing of this sending is left to finish: its record goes, unless the
     // processing of its reply broke off and the next sending is to finish it.
@@ -2031,17 +2036,16 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
     return result;
 }
 
-QString TdmGenCOT::TextoParaRegistro(const QByteArray &Cuerpo) const
+QString TdmGenCOT::TextoParaRegistro(const QByteArray &Cuerpo, qsizetype Tope) const
 {
     // Enough to tell what the server said; a page that echoes the request
     // never puts a password into the log.
-    constexpr qsizetype kTope = 2000;
-    QString texto = TextoRespuesta(Cuerpo.left(kTope * 4));
+    QString texto = TextoRespuesta(Cuerpo.left(Tope * 4));
     for (const QString &clave : {Pass_Rentas(), ProxyPassword()})
         if (!clave.isEmpty())
             texto.replace(clave, QStringLiteral("***"));
-    if (texto.size() > kTope || Cuerpo.size() > kTope * 4)
-        texto = texto.left(kTope) + QStringLiteral("... [%1 bytes en total]").arg(Cuerpo.size());
+    if (texto.size() > Tope || Cuerpo.size() > Tope * 4)
+        texto = texto.left(Tope) + QStringLiteral("... [%1 bytes en total]").arg(Cuerpo.size());
     return texto;
 }
 
@@ -2244,8 +2248,6 @@ bool TdmGenCOT::EsRemito(const QString &CodigoUnico) const
 
 namespace {
 
-// The document of the sending that a unique code of the reply names; null,
-// with the reason, when none or more than one does.
 // A unique code as the sending's index keys it: type code, one blank, the number trimmed.
 QString ClaveCodigo(const QString &CodigoUnico)
 {
@@ -2254,6 +2256,8 @@ QString ClaveCodigo(const QString &CodigoUnico)
     return blank < 0 ? codigo : codigo.left(blank) + u' ' + codigo.mid(blank + 1).trimmed();
 }
 
+// The document of the sending that a unique code of the reply names; null,
+// with the reason, when none or more than one does.
 const TDocumentoEnviado *Ubicar(const TEnvioCOT &Envio, const QHash<QString, QList<int>> &Indice,
                                 const QString &CodigoUnico, QString &Motivo)
 {
@@ -2822,7 +2826,7 @@ QString TdmGenCOT::GuardarCopiaRespuesta()
     } else {
         // Not on disk anywhere: the log keeps it whole.
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Respuesta de Rentas no guardada: ")
-                                            + TextoRespuesta(FRespuesta));
+                                            + TextoParaRegistro(FRespuesta, TopeRespuesta));
     }
     return FResultado.RespuestaGuardada;
 }

@@ -263,7 +263,8 @@ private:
     QString FCopiaRecibida;
     // Why the last reply read is not the sending's (empty: it is, or it does not say).
     QString FRespuestaAjena;
-    QString TextoParaRegistro(const QByteArray &Cuerpo) const;
+    // A body for the log: its beginning only, passwords masked.
+    QString TextoParaRegistro(const QByteArray &Cuerpo, qsizetype Tope = 2000) const;
     QString CausaFalloEnvio(const platform::net::HttpError &e) const;
     // The sending's record was written by this module (only then is it deleted).
     bool FRegistroPropio = false;
