@@ -8,6 +8,8 @@
 #include "data/uFieldsMV.h"
 #include "foundation/UEQuarvControl.h"
 #include "platform/db/FormatSettings.h"
+#include "uQvEditButton.h"
+
 #include "platform/ui/ApplicationShell.h"
 
 #include <QAction>
@@ -923,15 +925,12 @@ bool TDBGridMv::NumericKeyAllowed(QChar &AKey, bool APaste)
     auto fits = [&](const QString &t) {
         if (format.isEmpty())
             return true;
-        const qsizetype fdot = format.indexOf(u'.');
-        const int formatBefore = int(fdot < 0 ? format.size() : fdot);
-        const int formatAfter = int(fdot < 0 ? 0 : format.size() - fdot - 1);
-        const qsizetype tdot = t.indexOf(sep);
-        int before = int(tdot < 0 ? t.size() : tdot);
-        const int after = int(tdot < 0 ? 0 : t.size() - tdot - 1);
-        if (t.contains(u'-') || t.contains(u'+'))
-            --before;
-        return before <= formatBefore && after <= formatAfter;
+        // A sign takes no position.
+        QString digits = t;
+        const qsizetype sign = digits.indexOf(QRegularExpression(QStringLiteral("[+-]")));
+        if (sign >= 0)
+            digits.remove(sign, 1);
+        return QvEditButton::FitsDigits(digits, format, sep);
     };
 
     if (APaste) {

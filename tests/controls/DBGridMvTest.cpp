@@ -163,13 +163,17 @@ struct NumericCase {
     const char *typed;
     const char *after;
     int beeps;
+    const char *format = "#,##0.00"; // the IMPORTE column's edit format
 };
 
 TEST_F(DBGridMvTest, TheNumericFilterFollowsTheEditFormat)
 {
     const NumericCase cases[] = {
-        {"a sixth position before the point", "IMPORTE", "12345", -1, 0, "6", "12345", 1},
-        {"a fifth one", "IMPORTE", "1234", -1, 0, "5", "12345", 0},
+        // Grouped digits have no length of their own: an amount of any size goes in.
+        {"a grouped picture takes 100000", "IMPORTE", "10000", -1, 0, "0", "100000", 0},
+        {"and more", "IMPORTE", "1234567", -1, 0, "8", "12345678", 0},
+        {"a picture without groups has its length", "IMPORTE", "123", -1, 0, "4", "123", 1, "##0.00"},
+        {"within it", "IMPORTE", "12", -1, 0, "3", "123", 0, "##0.00"},
         {"a third decimal", "IMPORTE", "12.34", -1, 0, "5", "12.34", 1},
         {"a second decimal", "IMPORTE", "12.3", -1, 0, "4", "12.34", 0},
         {"a digit over the selection fits", "IMPORTE", "12345", 0, 1, "9", "92345", 0},
@@ -185,6 +189,7 @@ TEST_F(DBGridMvTest, TheNumericFilterFollowsTheEditFormat)
         grid->HideEditor();
         ds->Cancel();
         beeps = 0;
+        ds->FieldByName(u"IMPORTE")->EditFormat = QString::fromLatin1(c.format);
         goTo(0, col(c.field));
         TDBGridInplaceEditMV *e = editWith(QString::fromUtf8(c.text));
         ASSERT_NE(e, nullptr);
