@@ -232,6 +232,19 @@ public:
     }
 
 protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (FGrid->DisplayFormat().isEmpty())
+            return;
+        const TField *f = FGrid->ColumnField(index.column());
+        Decimal value;
+        if (f && isNumericField(f) && f->DisplayFormat.isEmpty() &&
+            textToDecimal(index.data(Qt::EditRole).toString(), &value))
+            option->text = formatFloat(FGrid->DisplayFormat(), value);
+    }
+
+protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
         if (event->type() == QEvent::KeyPress) {
@@ -426,6 +439,18 @@ void TDBGridMv::resizeEvent(QResizeEvent *e)
 {
     QTableView::resizeEvent(e);
     UpdateFrozenGeometry();
+}
+
+void TDBGridMv::SetDisplayFormat(const QString &AValue)
+{
+    if (AValue == FDisplayFormat)
+        return;
+    FDisplayFormat = AValue;
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (const TField *f = ColumnField(c); f && isNumericField(f) && f->DisplayFormat.isEmpty())
+            resizeColumnToContents(c);
+    LayoutChanged();
+    viewport()->update();
 }
 
 void TDBGridMv::LayoutChanged()

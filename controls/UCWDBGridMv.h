@@ -250,6 +250,10 @@ public:
     QColor UnOrderTitleColor() const;
     void SetUnOrderTitleColor(const QColor &AValue);
     bool UnOrderTitleColorAssigned() const { return FUnOrderTitleColorAssigned; }
+    // How numbers of fields without a format of their own are shown; a new
+    // one is shown at once and their columns widened to it.
+    QString DisplayFormat() const { return FDisplayFormat; }
+    void SetDisplayFormat(const QString &AValue);
 
     // The grid's columns (the model's), with what the grid keeps of each.
     int ColumnCount() const;
@@ -359,6 +363,7 @@ private:
     QStringList FColHints;
     QColor FUnOrderTitleColor;
     bool FUnOrderTitleColorAssigned = false;
+    QString FDisplayFormat;
     bool FThemedAtCreation = true;
     bool FThemedDrawing = true;
     QHash<QString, std::shared_ptr<TColumn>> FColumns;

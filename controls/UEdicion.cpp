@@ -1,5 +1,7 @@
 #include "UEdicion.h"
 
+#include "UCWDBGridMv.h"
+#include "UCWMaskEdit.h"
 #include "UCWNumEdit.h"
 #include "UCWPeriod.h"
 #include "UdxDBGrid.h"
@@ -220,6 +222,8 @@ void TEdicion::AplicarMascara(QObject *aComponent) const
         const QString symbol = num->EditFormatMV();
         num->SetDisplayFormat(GetDisplayFormat(symbol));
         num->SetEditFormatMV(GetEditFormat(symbol));
+    } else if (auto *dbGrid = qobject_cast<TDBGridMv *>(aComponent)) {
+        SetGridDisplayFormat(dbGrid, GetDisplayFormat(GetGridDisplayFormat(dbGrid)));
     } else if (auto *grid = qobject_cast<TdxDBGrid *>(aComponent)) {
         for (int i = 0; i < grid->ColumnCount(); ++i) {
             TdxDBGridColumn *c = grid->Columns(i);

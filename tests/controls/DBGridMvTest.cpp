@@ -2,6 +2,7 @@
 // numeric filter, title sorting, frozen columns and column hints.
 #include "GridFixture.h"
 
+#include "controls/UCWMaskEdit.h"
 #include "controls/uGridPaintersHelper.h"
 #include "foundation/UEQuarvControl.h"
 
@@ -21,6 +22,24 @@ using platform::db::dsInsert;
 class DBGridMvTest : public testsupport::GridFixture
 {
 };
+
+TEST_F(DBGridMvTest, TheGridsDisplayFormatShowsNumbersWithoutAFormatOfTheirOwn)
+{
+    const int importe = col("IMPORTE");
+    const int before = grid->columnWidth(importe);
+    const QImage plain = grid->viewport()->grab().toImage();
+    EXPECT_EQ(GetGridDisplayFormat(grid), QString());
+
+    SetGridDisplayFormat(grid, QStringLiteral("Importe de la fila: #,##0.000"));
+
+    EXPECT_EQ(GetGridDisplayFormat(grid), QStringLiteral("Importe de la fila: #,##0.000"));
+    EXPECT_GT(grid->columnWidth(importe), before);
+    EXPECT_NE(grid->viewport()->grab().toImage(), plain);
+    // An equal text changes nothing, not even the widths the user set.
+    grid->setColumnWidth(importe, 60);
+    SetGridDisplayFormat(grid, QStringLiteral("Importe de la fila: #,##0.000"));
+    EXPECT_EQ(grid->columnWidth(importe), 60);
+}
 
 TEST_F(DBGridMvTest, InsertNeedsCtrlAndCanInsert)
 {

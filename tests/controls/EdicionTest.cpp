@@ -1,4 +1,5 @@
 // Company masks on fields, edit masks, maxima and rounding.
+#include "controls/UCWDBGridMv.h"
 #include "controls/UCWNumEdit.h"
 #include "controls/UCWPeriod.h"
 #include "controls/UEdicion.h"
@@ -200,6 +201,8 @@ TEST(EdicionControls, NumericEditsAndSummaryFootersTakeTheirSymbolsMasks)
         auto *grid = new TdxDBGrid(&form);
         TdxDBGridColumn *total = grid->AddColumn(QStringLiteral("Total"));
         total->SummaryFooterFormat = QStringLiteral("IMPORTE");
+        auto *dataGrid = new TDBGridMv(&form);
+        dataGrid->SetDisplayFormat(QStringLiteral("precio"));
         const TEdicion e = company();
         older ? e.AplicarMascaras(&form) : e.AplicarMascaras2(&form);
         EXPECT_EQ(amount->DisplayFormat(), QStringLiteral("##,###,###,##0.00"));
@@ -207,6 +210,7 @@ TEST(EdicionControls, NumericEditsAndSummaryFootersTakeTheirSymbolsMasks)
         EXPECT_EQ(literal->DisplayFormat(), QStringLiteral("#,##0.0"));
         EXPECT_EQ(literal->EditFormatMV(), QStringLiteral("#,##0.0"));
         EXPECT_EQ(total->SummaryFooterFormat, QStringLiteral("##,###,###,##0.00"));
+        EXPECT_EQ(dataGrid->DisplayFormat(), QStringLiteral("#,###,###,##0.000"));
         amount->SetValue(1234.5);
         EXPECT_EQ(amount->text(), QStringLiteral("1,234.50"));
     }
