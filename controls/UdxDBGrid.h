@@ -9,6 +9,8 @@
 
 #include <QFrame>
 #include <QList>
+#include <QMenu>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -142,8 +144,8 @@ public:
     // The item shown after or before the focused one, skipping group rows when asked.
     QTreeWidgetItem *FocusedItem() const;
 
-    // The popup shown on a right click; none: no menu.
-    QMenu *PopupMenu = nullptr;
+    // The popup shown on a right click; none: no menu (nor once its owner freed it).
+    QPointer<QMenu> PopupMenu;
 
     // Events, as the container hooks them.
     std::function<void(TdxDBGrid *, Qt::MouseButton, const QPoint &)> OnMouseDown;

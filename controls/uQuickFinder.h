@@ -195,7 +195,7 @@ private:
     QPointer<QWidget> FLastActiveControl;
     QStringList FNonFocusableClasses;
     TQuickFinderType FType = qftSecondaryFinder;
-    QWidget *FOwner;
+    QPointer<QWidget> FOwner;
     bool FDestroying = false;
     QMetaObject::Connection FFocusConnection;
 };

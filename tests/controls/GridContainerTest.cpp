@@ -127,6 +127,17 @@ TEST_F(GridContainerLoadTest, ColumnsMadeAtDesignAreToldApart)
     }
 }
 
+TEST_F(GridContainerTest, AGridFreedByItsOwnerLeavesTheActionsOnTheContainersOwnSource)
+{
+    EXPECT_EQ(container->ActionsDataSource(), grid->DataSource());
+    delete grid;
+    grid = nullptr;
+    container->UpdateActions();
+    EXPECT_EQ(states(), QStringLiteral("000000"));
+    EXPECT_NE(container->ActionsDataSource(), nullptr);
+    EXPECT_EQ(container->ActionsDataSource()->DataSet(), nullptr);
+}
+
 TEST_F(GridContainerTest, TheToolBarReadsFromFirstToDelete)
 {
     QStringList names;
