@@ -1355,6 +1355,12 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
     }
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool alt = mods & Qt::AltModifier;
+    // Ctrl+Del is the grid's: it deletes the row, not a word of the cell.
+    if (key == Qt::Key_Delete && (mods & Qt::ControlModifier)) {
+        QKeyEvent copy(QEvent::KeyPress, key, mods, e->text());
+        FGrid->keyPressEvent(&copy);
+        return;
+    }
     // A read-only pick list: the value comes from the list only.
     if (FGrid->ReadOnlyPickList && FGrid->Column(FColumn) &&
         !FGrid->Column(FColumn)->PickList.join(QString()).isEmpty()) {
