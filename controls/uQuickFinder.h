@@ -82,6 +82,7 @@ public:
     void IconClick();
 
 protected:
+    void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
     void SetStyle(TQuickFinderState AState, const QColor &AColor, int AImage);
 

@@ -249,3 +249,27 @@ GENCOT_GALLERY_WINDOW(galleryQuickFinder, "controls-quick-finder-fixture")
     finder->Search();
     return w;
 }
+
+GENCOT_GALLERY_WINDOW(galleryQuickFinderWidths, "controls-quick-finder-widths")
+{
+    auto *w = named(new QWidget, "frmBuscadores");
+    w->setWindowTitle(QStringLiteral("Buscadores"));
+    w->resize(620, 110);
+    const struct
+    {
+        const char *name;
+        int y, width;
+    } finders[] = {{"qfAngosto", 14, 160}, {"qfAncho", 60, 420}};
+    for (const auto &f : finders) {
+        auto *label = new QLabel(QStringLiteral("Cliente:"), w);
+        label->setGeometry(12, f.y + 2, 60, 20);
+        auto *finder = named(new TQuickFinder(w), f.name);
+        finder->setParent(w);
+        finder->move(80, f.y);
+        finder->resize(f.width, 24);
+    }
+    TRadPureThemeStyler theme;
+    theme.SetStyleToForm(w);
+    w->show();
+    return w;
+}
