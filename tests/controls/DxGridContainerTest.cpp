@@ -244,7 +244,11 @@ TEST_F(DxGridContainerTest, TheGridFooterSummariesAndTheirFormats)
 TEST_F(DxGridContainerTest, ADateFooterShowsItsDateAndOnlyTheLabelForAZeroDate)
 {
     choose("FECHA", C::spGridFooter, 1);
-    EXPECT_EQ(col("FECHA")->SummaryFooterFormat, QStringLiteral("Mín  ########0"));
+    // A date's minimum is a date, never a day count.
+    EXPECT_EQ(col("FECHA")->SummaryFooterFormat, QStringLiteral("Mín  "));
+    EXPECT_EQ(grid->FooterText(col("FECHA")), QStringLiteral("Mín  05/01/2024"));
+    choose("FECHA", C::spGridFooter, 2);
+    EXPECT_EQ(grid->FooterText(col("FECHA")), QStringLiteral("Máx  20/04/2024"));
     // The zero date (30/12/1899) as the minimum.
     ds->First();
     ds->Edit();
