@@ -23,7 +23,15 @@ class TdxDBGrid;
 
 enum TdxSummaryType { cstNone, cstSum, cstMin, cstMax, cstCount, cstAvg };
 
-enum TdxDBGridOption { egoLoadAllRecords = 1, egoShowHourGlass = 2, egoCanAppend = 4, egoMultiSelect = 8 };
+enum TdxDBGridOption {
+    egoLoadAllRecords = 1,
+    egoShowHourGlass = 2,
+    egoCanAppend = 4,
+    egoMultiSelect = 8,
+    egoEditing = 16,
+    egoCanDelete = 32,
+    egoCanInsert = 64
+};
 using TdxDBGridOptions = int;
 
 struct TdxDBGridSummaryItem {
@@ -105,7 +113,7 @@ public:
     bool ShowGroupPanel = false;
     bool ShowFooter = false;
     bool ShowGroupFooter = false;
-    TdxDBGridOptions Options = 0;
+    TdxDBGridOptions Options = egoEditing | egoCanDelete | egoCanInsert;
 
     // The value of a summary over the given rows of the dataset (indexes of
     // its visible rows); null when no row has a value (a count is never null).

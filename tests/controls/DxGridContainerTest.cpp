@@ -342,6 +342,39 @@ TEST_F(DxGridContainerTest, AHeaderDroppedOnTheGroupPanelGroupsAndBackUngroups)
     EXPECT_EQ(grid->ShownRows().size(), 4);
 }
 
+TEST_F(DxGridContainerTest, TheToolBarFollowsTheFocusedRowAndGivesTheGridTheFocus)
+{
+    using A = TDxDbGridContainerToolbarQv;
+    // Enabled states in the order delete, insert, last, next, prior, first.
+    auto states = [&] {
+        container->UpdateActions();
+        QString out;
+        for (A::TActionIndex i : {A::aiDelete, A::aiInsert, A::aiLast, A::aiNext, A::aiPrior, A::aiFirst})
+            out += container->Action(i)->isEnabled() ? u'1' : u'0';
+        return out;
+    };
+    QTreeWidget *view = grid->View();
+    const auto itemAt = [&](int n) {
+        QTreeWidgetItemIterator it(view);
+        for (int i = 0; i < n; ++i)
+            ++it;
+        return *it;
+    };
+    view->setCurrentItem(itemAt(0));
+    EXPECT_EQ(states(), QStringLiteral("111100")) << "first row";
+    view->setCurrentItem(itemAt(3));
+    EXPECT_EQ(states(), QStringLiteral("110011")) << "last row";
+    grid->AddGroupColumn(col("ZONA"));
+    view->setCurrentItem(itemAt(0));
+    EXPECT_EQ(states(), QStringLiteral("011100")) << "a group row";
+    grid->Options &= ~(egoCanDelete | egoCanInsert);
+    view->setCurrentItem(itemAt(1));
+    EXPECT_EQ(states(), QStringLiteral("001111")) << "neither delete nor insert allowed";
+
+    container->Action(A::aiNext)->trigger();
+    EXPECT_TRUE(view->hasFocus());
+}
+
 TEST_F(DxGridContainerTest, DeletionRemovesTheSelectedRowsAndReportsAFailure)
 {
     grid->Options |= egoMultiSelect;
