@@ -997,8 +997,12 @@ bool NumericCellKeyAllowed(TField *AField, QLineEdit *AEditor, QChar &AKey, bool
         }
         return false;
     }
-    if (AKey == sep)
-        return format.contains(u'.') && !text.contains(sep);
+    if (AKey == sep) {
+        // Without a format a whole-number field takes no separator, a fractional one takes one.
+        const TFieldType t = f->DataType();
+        const bool fractional = t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd;
+        return (format.isEmpty() ? fractional : format.contains(u'.')) && !text.contains(sep);
+    }
     return true;
 }
 

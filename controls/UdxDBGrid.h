@@ -1,10 +1,15 @@
 #pragma once
-// A read-mostly data grid with grouping and summaries: a group panel on top,
-// rows grouped by the group columns (group rows, data rows, group footers),
-// and a footer row. Summaries are held as items of summary groups (group-row
-// and group-footer items) and as each column's own footer summary; the grid
+// A data grid with grouping and summaries: a group panel on top, rows
+// grouped by the group columns (group rows, data rows, group footers), and a
+// footer row. Summaries are held as items of summary groups (group-row and
+// group-footer items) and as each column's own footer summary; the grid
 // computes their values over the dataset's visible rows and writes them
-// through their format texts. Main thread only.
+// through their format texts. With egoEditing its cells are typed in with the
+// data-aware grid's cell editor (lists and buttons included); a record being
+// inserted shows as a last row until it is posted or cancelled (Esc, or
+// leaving it untouched). Main thread only.
+#include "UCWDBGridMv.h"
+
 #include "platform/db/DataSet.h"
 
 #include <QFrame>
@@ -62,6 +67,8 @@ public:
     bool Visible = true;
     // A drop-down column (its editor opens a list).
     bool DropDown = false;
+    // How its cells are edited: pick list, button, read-only.
+    TColumn Properties;
     // The column's own footer summary.
     QString SummaryFooterField;
     TdxSummaryType SummaryFooterType = cstNone;
@@ -77,7 +84,7 @@ private:
     TdxDBGrid *FGrid;
 };
 
-class TdxDBGrid : public QFrame
+class TdxDBGrid : public QFrame, public TInplaceEditHost
 {
     Q_OBJECT
 public:
@@ -128,7 +135,8 @@ public:
     QString FooterText(const TdxDBGridColumn *AColumn) const;
 
     // The rows as shown: a line per row, group rows "G<level> text", data
-    // rows "R cells|...", group footers "F cells|...".
+    // rows "R cells|...", the record being inserted "N cells|...", group
+    // footers "F cells|...".
     QStringList ShownRows() const;
     QTreeWidget *View() const { return FTree; }
     QWidget *GroupPanel() const { return FGroupPanel; }
@@ -167,6 +175,26 @@ public:
     // A user's click on a column header.
     void ClickColumnHeader(TdxDBGridColumn *AColumn);
 
+    // The cell editor of the focused cell while it is open.
+    TDBGridInplaceEditMV *InplaceEditor() const;
+    // Opens the editor on the focused cell; false when it cannot.
+    bool ShowEditor();
+    // The ellipsis button of a cell was clicked.
+    std::function<void(TdxDBGrid *)> OnEditButtonClick;
+    // Ctrl+Del in the grid or its editor: the container deletes the focused record.
+    std::function<void(TdxDBGrid *)> OnDeleteKey;
+
+    // Hosting the cell editor.
+    QWidget *EditHostWidget() override { return this; }
+    TColumn *EditColumn(int ACol) override;
+    platform::db::TField *EditField(int ACol) const override;
+    platform::db::TDataSource *EditDataSource() const override { return FDataSource; }
+    bool EditReadOnly() const override { return !(Options & egoEditing); }
+    TEditStyle EditStyleFor(int ACol) const override;
+    bool EditKeyPress(QChar &AKey, bool APaste) override;
+    void EditKeyToHost(QKeyEvent *e) override;
+    void EditButtonClick() override;
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -174,9 +202,16 @@ protected:
 private:
     class Link;
     friend class Link;
+    friend class TdxDBGridDelegate;
     void Rebuild();
     void UpdateChrome();
     void SyncCurrent();
+    // The focused row's cells again from the record (being typed in).
+    void RefreshFocusedRow();
+    // Posts or cancels the record being typed in before the focus moves to
+    // the row of ATarget (0: stays), then shows the rows again.
+    void SettleRecord(platform::db::TBookmark ATarget);
+    bool Editing() const;
     void AddGroupLevel(QTreeWidgetItem *AParent, const QList<int> &ARows, int ALevel);
     QString GroupFooterText(const TdxDBGridColumn *AColumn, const QList<int> &ARows) const;
     QString GroupRowText(const TdxDBGridColumn *AColumn, int AFirstRow, const QList<int> &ARows) const;
@@ -193,4 +228,6 @@ private:
     int FLastColumn = 0;
     TdxDBGridColumn *FDragColumn = nullptr;
     bool FDragFromGroupPanel = false;
+    QPointer<TDBGridInplaceEditMV> FEditor;
+    bool FSettling = false;
 };

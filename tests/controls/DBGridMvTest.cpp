@@ -200,6 +200,7 @@ TEST_F(DBGridMvTest, TheNumericFilterFollowsTheEditFormat)
         {"no second point", "IMPORTE", "1.2", -1, 0, ".", "1.2", 1},
         {"a sign takes no position", "IMPORTE", "-1234", -1, 0, "5", "-12345", 0},
         {"no point without a format", "CODIGO", "12", -1, 0, ".", "12", 1},
+        {"a fractional field without a format takes the point", "IMPORTE", "12", -1, 0, ".", "12.", 0, ""},
         {"any digit without a format", "CODIGO", "123456789", -1, 0, "1", "1234567891", 0},
         {"letters pass to the field", "NOMBRE", "ab", -1, 0, ".", "ab.", 0},
     };

@@ -72,6 +72,13 @@ protected:
         ds->Post();
     }
     TdxDBGridColumn *col(const char *field) const { return grid->ColumnByFieldName(QString::fromLatin1(field)); }
+    // Types into the focused cell: the first key opens its editor, the others go to it.
+    void typeInCell(const QString &text)
+    {
+        QTest::keyClicks(grid->View(), text.left(1));
+        ASSERT_NE(grid->InplaceEditor(), nullptr);
+        QTest::keyClicks(grid->InplaceEditor(), text.mid(1));
+    }
     // Right-clicks a column's header and picks a sub-item (position 0 to 6).
     void choose(const char *field, C::TSummaryPlace place, int position)
     {
@@ -373,6 +380,68 @@ TEST_F(DxGridContainerTest, TheToolBarFollowsTheFocusedRowAndGivesTheGridTheFocu
 
     container->Action(A::aiNext)->trigger();
     EXPECT_TRUE(view->hasFocus());
+}
+
+TEST_F(DxGridContainerTest, ANewRecordShowsIsTypedInAndIsPostedOrCancelled)
+{
+    using A = TDxDbGridContainerToolbarQv;
+    QTreeWidget *view = grid->View();
+    const struct
+    {
+        const char *name;
+        QString zona, importe;
+        int leaveKey;
+        int records;
+    } cases[] = {
+        {"typed in and left for another row", QStringLiteral("Oeste"), QStringLiteral("75.5"), Qt::Key_Up, 5},
+        {"left untouched", QString(), QString(), Qt::Key_Up, 4},
+        {"typed in, then Esc", QStringLiteral("Este"), QString(), Qt::Key_Escape, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ds->First();
+        container->Action(A::aiInsert)->trigger();
+        ASSERT_EQ(ds->State(), dsInsert);
+        EXPECT_TRUE(view->hasFocus());
+        EXPECT_EQ(grid->ShownRows().size(), 5);
+        EXPECT_EQ(view->currentItem()->data(0, Qt::UserRole).toInt(), 3) << "the new row is focused";
+        grid->SetFocusedColumn(col("ZONA")->Index());
+        if (!c.zona.isEmpty()) {
+            typeInCell(c.zona);
+            QTest::keyClick(grid->InplaceEditor(), Qt::Key_Tab);
+            EXPECT_EQ(grid->ShownRows().last().section(u'|', 0, 0), QStringLiteral("N ") + c.zona);
+        }
+        if (!c.importe.isEmpty()) {
+            grid->SetFocusedColumn(col("IMPORTE")->Index());
+            typeInCell(c.importe);
+            QTest::keyClick(grid->InplaceEditor(), Qt::Key_Tab);
+        }
+        if (c.leaveKey == Qt::Key_Escape && grid->InplaceEditor())
+            QTest::keyClick(grid->InplaceEditor(), Qt::Key_Escape);
+        QTest::keyClick(view, Qt::Key(c.leaveKey));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ds->State() == platform::db::dsBrowse; }, 2000));
+        EXPECT_EQ(ds->RecordCount(), c.records);
+        EXPECT_EQ(grid->ShownRows().size(), c.records);
+        if (c.records == 5) {
+            EXPECT_TRUE(ds->Locate(QStringLiteral("ZONA"), DbValue(c.zona), 0));
+            EXPECT_EQ(ds->FieldByName(u"IMPORTE")->AsFloat(), 75.5);
+            ds->Delete();
+        }
+    }
+}
+
+TEST_F(DxGridContainerTest, TypingInACellWritesTheRecordWhichIsPostedOnLeavingTheRow)
+{
+    QTreeWidget *view = grid->View();
+    view->setFocus();
+    grid->FocusRecordRow(1);
+    grid->SetFocusedColumn(col("NOTA")->Index());
+    typeInCell(QStringLiteral("urgente"));
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Down);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ds->State() == platform::db::dsBrowse; }, 2000));
+    ds->MoveToIndex(1);
+    EXPECT_EQ(ds->FieldByName(u"NOTA")->AsString(), QStringLiteral("urgente"));
+    EXPECT_TRUE(grid->ShownRows().at(1).endsWith(QStringLiteral("|urgente")));
 }
 
 TEST_F(DxGridContainerTest, DeletionRemovesTheSelectedRowsAndReportsAFailure)
