@@ -579,9 +579,13 @@ TEST_F(DxDbgridMVTest, AnEmptyRequiredColumnKeepsTheFocusAndIsRefused)
     EXPECT_FALSE(grid->ChangingColumn);
     // A drop-down column is not refused: its list opens instead.
     grid->Columns(0)->DropDown = true;
+    grid->Columns(0)->Properties.PickList = {QStringLiteral("Uno"), QStringLiteral("Tres")};
     grid->SetFocusedColumn(1);
     EXPECT_NO_THROW(grid->CheckColumnLeft(1, 0));
     EXPECT_EQ(grid->FocusedColumn(), 0);
+    ASSERT_NE(grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(grid->InplaceEditor()->EditStyle(), esPickList);
+    EXPECT_TRUE(grid->InplaceEditor()->ListVisible());
 }
 
 } // namespace
