@@ -54,6 +54,11 @@ void TDxDbGridContainerToolbarQv::SetGridProperties(TdxDBGrid *aGrid)
     GridContainerParts::PlaceGrid(this, aGrid);
     if (!Loading)
         TDxDbGridContainerQv::SetGridProperties(aGrid);
+    // Ctrl+Del, in the grid or in a cell being typed in, is the tool bar's Delete.
+    aGrid->OnDeleteKey = [this](TdxDBGrid *) {
+        if (FActions[aiDelete]->isEnabled())
+            FActions[aiDelete]->trigger();
+    };
     UpdateActions();
 }
 

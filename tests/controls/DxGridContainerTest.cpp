@@ -444,6 +444,21 @@ TEST_F(DxGridContainerTest, TypingInACellWritesTheRecordWhichIsPostedOnLeavingTh
     EXPECT_TRUE(grid->ShownRows().at(1).endsWith(QStringLiteral("|urgente")));
 }
 
+TEST_F(DxGridContainerTest, CtrlDelInTheGridOrInACellDeletesTheFocusedRecord)
+{
+    QTreeWidget *view = grid->View();
+    view->setFocus();
+    grid->FocusRecordRow(1);
+    container->UpdateActions();
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ds->RecordCount(), 3);
+    grid->SetFocusedColumn(col("NOTA")->Index());
+    typeInCell(QStringLiteral("borrar"));
+    container->UpdateActions();
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ds->RecordCount(), 2);
+}
+
 TEST_F(DxGridContainerTest, DeletionRemovesTheSelectedRowsAndReportsAFailure)
 {
     grid->Options |= egoMultiSelect;
