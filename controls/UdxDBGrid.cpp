@@ -275,11 +275,20 @@ public:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        // Keys of an open list are the editor's own.
         if (event->type() == QEvent::KeyPress) {
             auto *e = qobject_cast<TDBGridInplaceEditMV *>(object);
-            if (e && e->WantsKey(static_cast<QKeyEvent *>(event)))
+            auto *k = static_cast<QKeyEvent *>(event);
+            // Keys of an open list are the editor's own.
+            if (e && e->WantsKey(k))
                 return false;
+            // Tab takes the cell's text and goes on to the next column, as in the grid.
+            if (e && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
+                emit commitData(e);
+                emit closeEditor(e, QAbstractItemDelegate::NoHint);
+                QKeyEvent tab(QEvent::KeyPress, k->key(), k->modifiers());
+                QCoreApplication::sendEvent(FGrid->FTree, &tab);
+                return true;
+            }
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
@@ -605,6 +614,31 @@ bool TdxDBGrid::ShowEditor()
     return InplaceEditor() != nullptr;
 }
 
+bool TdxDBGrid::TabToColumn(bool AForward)
+{
+    QList<int> columns;
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (Columns(c)->Visible && Columns(c)->TabStop && Columns(c)->GroupIndex() < 0)
+            columns.append(c);
+    QTreeWidgetItem *item = FTree->currentItem();
+    if (columns.isEmpty() || !item)
+        return false;
+    const int at = int(columns.indexOf(FocusedColumn()));
+    const int next = at < 0 ? 0 : at + (AForward ? 1 : -1);
+    if (next >= 0 && next < columns.size()) {
+        SetFocusedColumn(columns.at(next));
+        return true;
+    }
+    // Past the row's ends: the next (or previous) row that is not a group row.
+    QTreeWidgetItem *row = AForward ? FTree->itemBelow(item) : FTree->itemAbove(item);
+    while (row && row->data(0, KindRole).toInt() != rkData && row->data(0, KindRole).toInt() != rkNew)
+        row = AForward ? FTree->itemBelow(row) : FTree->itemAbove(row);
+    if (!row)
+        return false;
+    FTree->setCurrentItem(row, (AForward ? columns.first() : columns.last()) + 1);
+    return true;
+}
+
 void TdxDBGrid::RefreshFocusedRow()
 {
     QTreeWidgetItem *item = FTree->currentItem();
@@ -926,6 +960,10 @@ bool TdxDBGrid::eventFilter(QObject *o, QEvent *e)
                 platform::ui::ApplicationShell::Guard(this, [this] { OnDeleteKey(this); });
             return true;
         }
+        // Tab goes from column to column, then on to the next row; past the
+        // last row the focus leaves the grid.
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && !(k->modifiers() & Qt::ControlModifier))
+            return TabToColumn(k->key() == Qt::Key_Tab);
         // Esc drops what was typed into the record; the window sees it only then.
         if (k->key() == Qt::Key_Escape && Editing()) {
             platform::ui::ApplicationShell::Guard(this, [this] { DataSet()->Cancel(); });

@@ -212,6 +212,8 @@ private:
     // the row of ATarget (0: stays), then shows the rows again.
     void SettleRecord(platform::db::TBookmark ATarget);
     bool Editing() const;
+    // Tab within the row, then to the next row; false past the last one.
+    bool TabToColumn(bool AForward);
     void AddGroupLevel(QTreeWidgetItem *AParent, const QList<int> &ARows, int ALevel);
     QString GroupFooterText(const TdxDBGridColumn *AColumn, const QList<int> &ARows) const;
     QString GroupRowText(const TdxDBGridColumn *AColumn, int AFirstRow, const QList<int> &ARows) const;
