@@ -584,8 +584,15 @@ void TfrmMain::FormShow()
     CargarDatosOrigen();
     CargarBarraEstado();
 
-    if (dm)
+    if (dm) {
         dm->PathFile = sistema;
+        // What an interrupted sending of the installation left is finished now, and said.
+        if (!FCierrePorVerificacion) {
+            const QString hallado = dm->RecuperarEnviosInterrumpidos();
+            if (!hallado.isEmpty())
+                mensaje(this, hallado, MB_OK | MB_ICONWARNING);
+        }
+    }
     const QDateTime ahora = platform::win::SystemClock::now();
     txtFechaSalida->SetDateTime(DbValue::fromDate(ahora.date()));
     txtHoraSalida->SetText(ahora.time().toString(QStringLiteral("hh:mm")));
@@ -824,7 +831,10 @@ void TfrmMain::ActAceptarExecute()
         {
             const std::unique_ptr<TThreadedSplash> splash = CrearSplash();
             splash->Show();
+            // A wait for another workstation's sending is said under "Procesando...".
+            dm->AvisoEspera = [&splash](const QString &aviso) { splash->SetMensaje2(aviso); };
             resultado = dm->GenerarEnvio();
+            dm->AvisoEspera = nullptr;
         }
         if (resultado.RespuestaProcesada()) {
             const int resultados = cxPageControl1->indexOf(cxTabSheet2);
@@ -851,7 +861,8 @@ void TfrmMain::ActAceptarExecute()
     }
     ActualizarAcciones();
     if (!resultado.Mensaje.isEmpty())
-        mensaje(this, resultado.Mensaje, MB_OK | MB_ICONERROR);
+        mensaje(this, resultado.Mensaje,
+                MB_OK | (resultado.Estado == TEstadoEnvio::Procesado ? MB_ICONINFORMATION : MB_ICONERROR));
 }
 
 std::unique_ptr<TThreadedSplash> TfrmMain::CrearSplash()
