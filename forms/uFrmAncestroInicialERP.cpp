@@ -2162,6 +2162,30 @@ void TdxBarManager::HideCustomizingForm()
         OnHideCustomizingForm();
 }
 
+QMenu *TfrmAncestroInicialERP::createPopupMenu()
+{
+    QMenu *menu = QMainWindow::createPopupMenu();
+    TdxBarManager *manager = findChild<TdxBarManager *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!manager)
+        return menu;
+    if (!menu)
+        menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnuPersonalizarBarras"));
+    menu->addSeparator();
+    QAction *grandes = menu->addAction(QStringLiteral("Iconos grandes"));
+    grandes->setObjectName(QStringLiteral("actIconosGrandes"));
+    grandes->setCheckable(true);
+    grandes->setChecked(manager->LargeIcons);
+    connect(grandes, &QAction::toggled, manager, [manager](bool on) { manager->LargeIcons = on; });
+    // The choices take effect as the customising ends (after the item
+    // chosen, which runs once the menu is hidden).
+    connect(
+        menu, &QMenu::aboutToHide, manager,
+        [this, manager] { ApplicationShell::Guard(this, [manager] { manager->HideCustomizingForm(); }); },
+        Qt::QueuedConnection);
+    return menu;
+}
+
 // ---------------------------------------------------------------------------
 // Parts of the ancestor windows with bars
 

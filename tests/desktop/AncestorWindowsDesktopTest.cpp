@@ -229,6 +229,39 @@ TEST_F(AncestorWindowsDesktop, EscInARecordEditingWindowFirstClosesAnOpenCellEdi
     EXPECT_TRUE(desktop::waitUntil([&] { return !w->isVisible(); }));
 }
 
+TEST_F(AncestorWindowsDesktop, ARightClickOnTheBarsOffersLargeIconsAndTheChoiceIsKept)
+{
+    for (int vez = 0; vez < 2; ++vez) {
+        auto w = shown<TfrmConsultaEscritorio>();
+        QToolBar *bar = w->dxBarManager1Bar2;
+        if (vez == 1) {
+            EXPECT_EQ(bar->iconSize(), QSize(32, 32)) << "the choice comes back with the window";
+            break;
+        }
+        EXPECT_EQ(bar->iconSize(), QSize(16, 16));
+        QStringList offered;
+        QTimer choose;
+        choose.setInterval(25);
+        QObject::connect(&choose, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !offered.isEmpty())
+                return;
+            for (const QAction *a : menu->actions())
+                if (!a->isSeparator())
+                    offered << a->text();
+            // The last item is the icon size.
+            desktop::press(Qt::Key_Up);
+            desktop::press(Qt::Key_Return);
+        });
+        choose.start();
+        desktop::click(bar, QPoint(bar->width() - 4, bar->height() / 2), Qt::RightButton);
+        EXPECT_TRUE(desktop::waitUntil([&] { return !offered.isEmpty() && !QApplication::activePopupWidget(); }));
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("Utiles"), QStringLiteral("Iconos grandes")}));
+        EXPECT_TRUE(desktop::waitUntil([&] { return bar->iconSize() == QSize(32, 32); }));
+        w->close();
+    }
+}
+
 TEST_F(AncestorWindowsDesktop, TheSaveDialogReadsAsAnArgentineUserExpects)
 {
     testsupport::writeAll(dir.file(QStringLiteral("exportados/resultados.xml")), QByteArray("<viejo/>"));
