@@ -3,11 +3,16 @@
 #include "uInicializacion.h"
 #include "uMirvaMessage.h"
 
+#include "SystemMessageBox.h"
+#include "ufrmMsjBox.h"
+
+#include "controls/UCWDBGridMv.h"
 #include "controls/UQvControlPrompts.h"
 #include "data/uControlesMirva.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UKuvelException.h"
 #include "foundation/uQvFrmTransient.h"
+#include "foundation/uQvApplication.h"
 #include "foundation/uQvHtmlHelp.h"
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvWriteToLog.h"
@@ -23,10 +28,14 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
@@ -42,8 +51,6 @@ const QString TInitApp::ConnectionLostMessage =
                    "ingresar. Pulse OK para cerrar la aplicación");
 
 namespace {
-
-QString g_title;
 
 const QString kCancelo = QStringLiteral("Cancelo");
 
@@ -97,12 +104,37 @@ bool keepsEnter(QWidget *w, const QString &cls)
     const QString owner = upperClassName(w->window());
     if (owner == QStringLiteral("TFRMDATETIMEDLG") || owner == QStringLiteral("TFRMPRNTDESTDLGMV"))
         return true;
-    // Grids: the grid itself and its cell editors.
+    // Grids keep their Enter, the data-aware grid and its cell editor aside,
+    // where Enter moves to the next cell.
     for (QObject *p = w; p; p = p->parent()) {
+        if (qobject_cast<TDBGridMv *>(p))
+            return false;
         if (upperClassName(p) == QStringLiteral("TCXGRID") || qobject_cast<QAbstractItemView *>(p))
             return true;
     }
     return false;
+}
+
+bool inMenu(const QWidget *w)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget()) {
+        if (qobject_cast<const QMenu *>(p) || qobject_cast<const QMenuBar *>(p))
+            return true;
+    }
+    return false;
+}
+
+// Where Enter is the window's own: menus and the menu bar, a pop-up that has
+// the focus (a list a control shows while it keeps the focus follows that
+// control), message boxes and the file dialogs.
+bool inWindowKeepingEnter(const QWidget *focus)
+{
+    if (inMenu(focus))
+        return true;
+    const QWidget *window = focus->window();
+    return window->windowType() == Qt::Popup || qobject_cast<const QFileDialog *>(window)
+           || qobject_cast<const QMessageBox *>(window) || qobject_cast<const TSystemMessageBox *>(window)
+           || qobject_cast<const TfrmMsjBox *>(window);
 }
 
 void sendTab(QWidget *w, bool post)
@@ -119,7 +151,14 @@ void sendTab(QWidget *w, bool post)
 
 QString TInitApp::ApplicationTitle()
 {
-    return g_title;
+    return TQvApplication::Title();
+}
+
+void TInitApp::SetApplicationTitle(const QString &Titulo)
+{
+    QString title = Titulo;
+    Internacionalizacion().Internacionalizar(title, Inicializacion ? Inicializacion->Legislacion() : lArg);
+    TQvApplication::SetTitle(title);
 }
 
 bool TInitApp::MostrarBanners(const QStringList &arguments)
@@ -158,17 +197,14 @@ int TInitApp::Inicializar(int Modulo, const QString &Titulo, const QString &IdMe
     FExitCode = 1;
     try {
         AntesDeIniciar();
-        QString title = Titulo;
-        Internacionalizacion().Internacionalizar(title, Inicializacion->Legislacion());
-        g_title = title;
-        QGuiApplication::setApplicationDisplayName(title);
+        SetApplicationTitle(Titulo);
         ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
         ApplicationShell::SetHelpHook(&TInitApp::HtmlHelpHook);
         // The library controls ask and tell through the suite's message box.
         QvControlPrompts::SetConfirm([](const QString &text, const QString &caption) {
             return MirvaMessageBox(text, caption, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDYES;
         });
-        QvControlPrompts::SetShowMessage([](const QString &text) { MirvaMessageBox(text, g_title, MB_OK); });
+        QvControlPrompts::SetShowMessage([](const QString &text) { MirvaMessageBox(text, ApplicationTitle(), MB_OK); });
         // Until the program's windows install it themselves.
         ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
 
@@ -369,13 +405,19 @@ void TInitApp::OnMsgTabTranslate(QObject *Receiver, QKeyEvent *Msg, bool &Handle
     QWidget *w = QApplication::focusWidget();
     // The Enter may reach a combo box's list (open, or just closed by that
     // Enter with the chosen item kept): the combo box is the control.
+    bool inCombo = false;
     for (QObject *o = Receiver; o; o = o->parent()) {
         if (auto *combo = qobject_cast<QComboBox *>(o)) {
             w = combo;
+            inCombo = true;
             break;
         }
     }
     if (!w)
+        return;
+    auto *receiver = qobject_cast<QWidget *>(Receiver);
+    QWidget *focus = QApplication::focusWidget();
+    if ((receiver && inMenu(receiver)) || (!inCombo && focus && inWindowKeepingEnter(focus)))
         return;
     const QString cls = upperClassName(w);
 
@@ -395,11 +437,10 @@ void TInitApp::OnMsgTabTranslate(QObject *Receiver, QKeyEvent *Msg, bool &Handle
     if (keepsEnter(w, cls))
         return;
 
-    static const QStringList inPlaceEditors = {QStringLiteral("TDBGRIDINPLACEEDITMV"),
-                                               QStringLiteral("TDXINPLACEDBTREELISTPICKEDIT"),
-                                               QStringLiteral("TDXINPLACEDBTREELISTLOOKUPEDIT")};
-    if (inPlaceEditors.contains(cls) && w->property("DroppedDown").toBool()) {
-        sendTab(w, false);
+    // A cell editor with its list open takes the Enter (the item is kept),
+    // then moves on to the next cell.
+    if (auto *editor = qobject_cast<TDBGridInplaceEditMV *>(w); editor && editor->ListVisible()) {
+        sendTab(w, true);
         return;
     }
     if (!ancestorOfClass(w, QStringLiteral("TQUICKFINDER"))) {

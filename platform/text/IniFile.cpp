@@ -219,9 +219,30 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
+namespace {
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+// What the file could not give back as written, with no escaping in the
+// format: a line break would start a line of its own (a new section, even),
+// an "=" would move the split between key and value, a key starting with ";"
+// or "[" reads as a comment or a section.
+bool writable(const QString &section, const QString &key, const QString &value)
+{
+    const QString k = key.trimmed();
+    return !hasLineBreak(section) && !section.contains(QLatin1Char(']')) && !k.isEmpty() && !hasLineBreak(k)
+           && !k.contains(QLatin1Char('=')) && !k.startsWith(QLatin1Char(';')) && !k.startsWith(QLatin1Char('['))
+           && !hasLineBreak(value);
+}
+
+} // namespace
+
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    if (m_unreadable)
+    if (m_unreadable || !writable(section, key, value))
         return false;
     const QString line = key.trimmed() + QLatin1Char('=') + value;
     const qsizetype k = findKey(section, key);

@@ -13,7 +13,10 @@
 // fails and the user's content stays.
 //
 // Every write goes to disk at once (as the profile API does) and returns
-// whether it could. Not thread-safe: one object per thread.
+// whether it could. With no escaping in the format, a write that could not be
+// read back as written is refused: a line break in a name or value, an "=" in
+// a key, a key starting with ";" or "[", a "]" in a section name.
+// Not thread-safe: one object per thread.
 #include <QList>
 #include <QPair>
 #include <QString>

@@ -115,6 +115,41 @@ TEST(IniFile, MissingFileReadsEmptyAndIsCreatedOnWrite)
     EXPECT_EQ(readAll(path), QByteArray("[X]\r\nk=1\r\n"));
 }
 
+TEST(IniFile, WhatCouldNotBeReadBackIsRefused)
+{
+    struct Case
+    {
+        const char *name;
+        QString section, key, value;
+    } cases[] = {
+        {"CR LF in the value", QStringLiteral("Datos"), QStringLiteral("Nota"), QStringLiteral("uno\r\n[Otra]")},
+        {"LF in the value", QStringLiteral("Datos"), QStringLiteral("Nota"), QStringLiteral("uno\ndos")},
+        {"= in the key", QStringLiteral("Datos"), QStringLiteral("a=b"), QStringLiteral("1")},
+        {"line break in the key", QStringLiteral("Datos"), QStringLiteral("a\rb"), QStringLiteral("1")},
+        {"key read as a comment", QStringLiteral("Datos"), QStringLiteral(";Nota"), QStringLiteral("1")},
+        {"key read as a section", QStringLiteral("Datos"), QStringLiteral("[Nota]"), QStringLiteral("1")},
+        {"blank key", QStringLiteral("Datos"), QStringLiteral("  "), QStringLiteral("1")},
+        {"] in the section", QStringLiteral("Da]tos"), QStringLiteral("Nota"), QStringLiteral("1")},
+        {"line break in the section", QStringLiteral("Da\ntos"), QStringLiteral("Nota"), QStringLiteral("1")},
+    };
+    for (const Case &c : cases) {
+        testsupport::TempDir dir;
+        const QString path = fixture(dir, "[Datos]\r\nNota=vieja\r\n");
+        IniFile ini(path);
+        EXPECT_FALSE(ini.writeString(c.section, c.key, c.value)) << c.name;
+        EXPECT_EQ(readAll(path), QByteArray("[Datos]\r\nNota=vieja\r\n")) << c.name;
+        EXPECT_EQ(IniFile(path).readString(QStringLiteral("Datos"), QStringLiteral("Nota"), QString()),
+                  QStringLiteral("vieja"))
+            << c.name;
+    }
+    // A value that only holds an "=" reads back whole.
+    testsupport::TempDir dir;
+    IniFile ini(dir.file(QStringLiteral("b.ini")));
+    ASSERT_TRUE(ini.writeString(QStringLiteral("Datos"), QStringLiteral("Filtro"), QStringLiteral("a=b")));
+    EXPECT_EQ(IniFile(ini.fileName()).readString(QStringLiteral("Datos"), QStringLiteral("Filtro"), QString()),
+              QStringLiteral("a=b"));
+}
+
 TEST(IniFile, IntegerTexts)
 {
     struct Case
