@@ -7,6 +7,7 @@
 #include "forms/FormsFixture.h"
 
 #include "app/MessageBoxPresenter.h"
+#include "app/UInitApplication.h"
 #include "app/uMirvaMessage.h"
 #include "forms/UCWDialogs.h"
 #include "forms/UfrmAncestroProcesoERP.h"
@@ -176,7 +177,7 @@ TEST_F(AncestorWindowsDesktop, AfterAMessageOrADialogTypingGoesOnWhereTheUserWas
             EXPECT_EQ(answer.texts(), QStringList{c.seen});
             EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(u'\n').toStdString();
         }
-        ASSERT_TRUE(desktop::waitUntil([&] { return w->isActiveWindow(); }));
+        ASSERT_TRUE(desktop::waitForInputFocus(w.get()));
         desktop::type(QStringLiteral("c"));
         EXPECT_EQ(w->txtSegundo->text(), QStringLiteral("fac"));
         EXPECT_EQ(w->txtPrimero->text(), QString());
@@ -265,6 +266,9 @@ TEST_F(AncestorWindowsDesktop, ARightClickOnTheBarsOffersLargeIconsAndTheChoiceI
 TEST_F(AncestorWindowsDesktop, TheSaveDialogReadsAsAnArgentineUserExpects)
 {
     testsupport::writeAll(dir.file(QStringLiteral("exportados/resultados.xml")), QByteArray("<viejo/>"));
+    // Enter as Tab on, as in the program: the dialog keeps Enter for itself.
+    ASSERT_TRUE(Inicializacion->EnterPorTab);
+    platform::ui::ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
     auto w = shown<TfrmConsultaEscritorio>();
     w->Dialogo.InitialDir = dir.file(QStringLiteral("exportados"));
     QString openedIn, question;
