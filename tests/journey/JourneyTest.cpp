@@ -58,18 +58,31 @@ protected:
         return env;
     }
 
-    // The program always asks 127.0.0.1:9097; the test holds that port alone.
+    // The program always asks 127.0.0.1:9097. Journeys take turns for it; a
+    // demo someone left running on this machine holds it too, so the port is
+    // waited for a while before the journey gives up.
     void startService()
     {
-        service.setProcessChannelMode(QProcess::MergedChannels);
-        service.start(QStringLiteral(GENCOT_TEST_BIN_DIR "/qvsysinfo-service"),
-                      {QStringLiteral("--store"), TDemoInstallation::SysInfoStore(dir.path()), QStringLiteral("--port"),
-                       QStringLiteral("9097")});
-        ASSERT_TRUE(service.waitForStarted(10000));
         QByteArray out;
-        while (!out.contains("LISTENING") && service.waitForReadyRead(10000))
-            out += service.readAll();
-        ASSERT_TRUE(out.contains("LISTENING")) << out.constData();
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            if (service.state() != QProcess::NotRunning)
+                service.waitForFinished(5000);
+            service.setProcessChannelMode(QProcess::MergedChannels);
+            service.start(QStringLiteral(GENCOT_TEST_BIN_DIR "/qvsysinfo-service"),
+                          {QStringLiteral("--store"), TDemoInstallation::SysInfoStore(dir.path()),
+                           QStringLiteral("--port"), QStringLiteral("9097")});
+            ASSERT_TRUE(service.waitForStarted(10000));
+            out.clear();
+            while (!out.contains("LISTENING") && service.waitForReadyRead(10000))
+                out += service.readAll();
+            if (out.contains("LISTENING"))
+                return;
+            QThread::msleep(500);
+        } while (clock.elapsed() < 60000);
+        FAIL() << "the system-information service could not take 127.0.0.1:9097 (is a demo running on this "
+                  "machine?): " << out.constData();
     }
 
     void pointAgency(const QString &url)

@@ -85,6 +85,7 @@ TEST_F(SendingFaults, TwoWorkstationsAtOnce)
 {
     constexpr int kRounds = 8;
     constexpr int kEach = 20;
+    const int before = Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt();
     agency.acceptEveryDocument();
     QStringList all;
     int leftOut = 0;
@@ -137,8 +138,10 @@ TEST_F(SendingFaults, TwoWorkstationsAtOnce)
         expected << n + u'|' + numbers.value(0);
     }
     EXPECT_EQ(Recorded(all), expected);
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")), QString::number(all.size()));
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(DISTINCT ID_A_RENTA) FROM GVA12 WHERE ID_A_RENTA <> 0")),
+    // One row and one link of its own for each, besides what the demo company held.
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt(), before + all.size());
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(DISTINCT ID_A_RENTA) FROM GVA12 WHERE N_COMP LIKE 'A0002%' AND "
+                                   "ID_A_RENTA <> 0")),
               QString::number(all.size()));
     // Each program deleted its own files and nothing else is left.
     EXPECT_EQ(Left(), QStringList());
@@ -231,6 +234,8 @@ TEST_F(SendingFaults, DatabaseLockedByAnotherProgram)
                                                        "sys.stdin.readline()\n"),
                   TDemoInstallation::CompanyDatabase(dir.path())});
     ASSERT_TRUE(holder.waitForReadyRead(15000));
+    const QString rows = Value(QStringLiteral("SELECT COUNT(*) FROM GVA124"));
+    const QString links = Value(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0"));
     agency.acceptEveryDocument();
     QString out;
     EXPECT_EQ(RunDriver(out), 1);
@@ -241,8 +246,8 @@ TEST_F(SendingFaults, DatabaseLockedByAnotherProgram)
     EXPECT_TRUE(out.contains(QStringLiteral("la base de datos de la empresa está bloqueada por otro proceso")))
         << out.toStdString();
     EXPECT_TRUE(agency.requests().isEmpty());
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")), QStringLiteral("0"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")), rows);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0")), links);
     EXPECT_EQ(Left(), QStringList());
 }
 
@@ -284,6 +289,7 @@ TEST_F(SendingFaults, FullOrReadOnlyFileSystems)
     agency.acceptEveryDocument();
     const QString documents = WriteDocuments(QStringLiteral("una-factura"), {QStringLiteral("A000100000101")});
     const QString company = TDemoInstallation::CompanyDatabase(dir.path());
+    const int rows = Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt();
     for (const auto &c : cases) {
         const qsizetype before = agency.requests().size();
         // The company database as the run left it, also when it lived in the private file system.
@@ -315,15 +321,15 @@ TEST_F(SendingFaults, FullOrReadOnlyFileSystems)
             const auto rs = db.OpenQuery(QStringLiteral(
                 "SELECT (SELECT COUNT(*) FROM GVA124), (SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND "
                 "N_COMP = 'A000100000101')"));
-            EXPECT_EQ(rs->value(0).toInt32(), c.posted ? 1 : 0) << c.name;
-            EXPECT_EQ(rs->value(1).toInt32(), c.posted ? 1 : 0) << c.name;
+            EXPECT_EQ(rs->value(0).toInt32(), rows + (c.posted ? 1 : 0)) << c.name;
+            EXPECT_EQ(rs->value(1).toInt32() != 0, c.posted) << c.name;
         }
         // Nothing of the sending stays in the folder: no empty or cut file, no reply, no record.
         const QStringList kept = QString::fromUtf8(testsupport::readAll(listing)).split(u'\n', Qt::SkipEmptyParts);
         for (const QString &f : kept)
             EXPECT_FALSE(f.startsWith(QLatin1String("TB_")) || f.contains(QLatin1String(".tmp")))
                 << c.name << ": " << f.toStdString();
-        Connect()->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 0"));
-        Connect()->Execute(QStringLiteral("DELETE FROM GVA124"));
+        Connect()->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 0 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
+        Connect()->Execute(QStringLiteral("DELETE FROM GVA124 WHERE FILLER <> '000001'"));
     }
 }
