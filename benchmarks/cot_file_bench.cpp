@@ -2,6 +2,8 @@
 // database, against the floor of reading the same rows with one plain join.
 // Counters: documents per second, and the ratio of the generation's time to
 // the floor's.
+#include "StepAgainstFloor.h"
+
 #include "cot/uDemoInstallation.h"
 #include "cot/udmGeneracionCOT.h"
 
@@ -10,7 +12,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -25,7 +26,6 @@ struct Fixture
     std::unique_ptr<TCB4DataBaseMV> conn;
     std::unique_ptr<TdmGenCOT> dm;
     TRecordingMessageBox messages;
-    double floorSeconds = 0;
 
     Fixture()
     {
@@ -85,24 +85,17 @@ Fixture &Shared()
     return *gFixture;
 }
 
-void BM_PlainJoinFloor(benchmark::State &state)
+// The floor: the same documents, their lines and articles read with one plain join.
+void PlainJoin(Fixture &f)
 {
-    Fixture &f = Shared();
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const auto rs = f.conn->OpenQuery(QStringLiteral(
-            "select Gva12.T_Comp, Gva12.N_Comp, Gva12.Importe, Sta14.IMPORTE_TOTAL_CON_IMPUESTOS, Gva53.Cantidad, "
-            "Sta11.Cod_Articu, Sta11.Descripcio, Sta11.Renta_Prod, Medida.Sigla_Medida from Gva12 join Sta14 on "
-            "Gva12.N_Comp = Sta14.N_Comp and Gva12.T_Comp = Sta14.T_Comp join Gva53 on Gva53.T_Comp = Gva12.T_Comp and "
-            "Gva53.N_Comp = Gva12.N_Comp join Sta11 on Sta11.Cod_Articu = Gva53.Cod_Articu left join Medida on "
-            "Gva53.Id_Medida_Ventas = Medida.Id_Medida where Gva12.N_Comp like 'A0009%'"));
-        benchmark::DoNotOptimize(rs->recordCount());
-        f.floorSeconds = t.nsecsElapsed() / 1e9;
-    }
-    state.counters["documentos/s"] = benchmark::Counter(double(kDocumentos) * state.iterations(), benchmark::Counter::kIsRate);
+    const auto rs = f.conn->OpenQuery(QStringLiteral(
+        "select Gva12.T_Comp, Gva12.N_Comp, Gva12.Importe, Sta14.IMPORTE_TOTAL_CON_IMPUESTOS, Gva53.Cantidad, "
+        "Sta11.Cod_Articu, Sta11.Descripcio, Sta11.Renta_Prod, Medida.Sigla_Medida from Gva12 join Sta14 on "
+        "Gva12.N_Comp = Sta14.N_Comp and Gva12.T_Comp = Sta14.T_Comp join Gva53 on Gva53.T_Comp = Gva12.T_Comp and "
+        "Gva53.N_Comp = Gva12.N_Comp join Sta11 on Sta11.Cod_Articu = Gva53.Cod_Articu left join Medida on "
+        "Gva53.Id_Medida_Ventas = Medida.Id_Medida where Gva12.N_Comp like 'A0009%'"));
+    benchmark::DoNotOptimize(rs->recordCount());
 }
-BENCHMARK(BM_PlainJoinFloor)->Unit(benchmark::kMillisecond);
 
 void BM_GenerarASCII(benchmark::State &state)
 {
@@ -111,19 +104,11 @@ void BM_GenerarASCII(benchmark::State &state)
         state.SkipWithError("the selection grid was not filled");
         return;
     }
-    double seconds = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        f.dm->GenerarASCII();
-        seconds = t.nsecsElapsed() / 1e9;
-    }
-    state.counters["documentos/s"] = benchmark::Counter(double(kDocumentos) * state.iterations(), benchmark::Counter::kIsRate);
-    if (f.floorSeconds > 0)
-        state.counters["veces_el_piso"] = seconds / f.floorSeconds;
+    bench::MeasureAgainstFloor(state, {[&f] { PlainJoin(f); }, [&f] { f.dm->GenerarASCII(); }, {}});
+    state.counters["documentos/s"] = kDocumentos / state.counters["segundos"];
     state.counters["lineas"] = double(f.dm->StrListCOT().size());
 }
-BENCHMARK(BM_GenerarASCII)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GenerarASCII)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Rounds(11));
 
 } // namespace
 

@@ -4,13 +4,15 @@
 // schema builder declares. The database is built once and kept in
 // GENCOT_BENCH_DATA (default: bench-data beside the build's bin folder).
 //
-// Each step is timed and printed against its floor, one plain indexed query
-// reading the same rows:
+// Each step is timed against its floor, one plain indexed query reading the
+// same rows, in rounds (see StepAgainstFloor.h):
 //   Seleccion   the selection dialog's "&Obtener comprobantes": the query,
 //               the filling of its list and the list shown
 //   Aceptar     the dialog's "&Aceptar": every row ticked, copied into the
 //               selection grid
 //   GenerarASCII the COT file written (the post goes to a closed local port)
+#include "StepAgainstFloor.h"
+
 #include "cot/uDemoInstallation.h"
 #include "cot/udmGeneracionCOT.h"
 #include "cot/ufrmSeleccionComprobante.h"
@@ -122,9 +124,6 @@ struct Fixture
     std::unique_ptr<TCB4DataBaseMV> conn;
     std::unique_ptr<TdmGenCOT> dm;
     TRecordingMessageBox messages;
-    double floorDocumentos = 0;
-    double floorLineas = 0;
-    int filas = 0;
 
     Fixture()
     {
@@ -180,133 +179,97 @@ Fixture &Shared()
     return *gFixture;
 }
 
-double Seconds(const QElapsedTimer &t)
-{
-    return t.nsecsElapsed() / 1e9;
-}
-
-void Report(benchmark::State &state, double seconds, double floor)
-{
-    state.counters["segundos"] = seconds;
-    state.counters["piso_s"] = floor;
-    if (floor > 0)
-        state.counters["veces_el_piso"] = seconds / floor;
-}
-
 // The documents of the day with their customers, as one plain query.
-void BM_PisoDocumentos(benchmark::State &state)
+int PisoDocumentos(Fixture &f)
 {
-    Fixture &f = Shared();
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const auto rs = f.conn->OpenQuery(
-            QStringLiteral("select G.T_COMP, G.N_COMP, G.FECHA_EMIS, C.COD_CLIENT, C.RAZON_SOCI, S.CANTIDAD_KILOS "
-                           "from GVA12 G join STA14 S on S.N_COMP = G.N_COMP and S.T_COMP = G.T_COMP and "
-                           "S.TCOMP_IN_S = G.TCOMP_IN_V join GVA14 C on C.COD_CLIENT = G.COD_CLIENT "
-                           "where G.FECHA_EMIS between ? and ? "
-                           "union all select S.T_COMP, S.N_COMP, S.FECHA_MOV, C.COD_CLIENT, C.RAZON_SOCI, "
-                           "S.CANTIDAD_KILOS from STA14 S join GVA14 C on C.COD_CLIENT = S.COD_PRO_CL "
-                           "where S.T_COMP = 'REM' and S.FECHA_MOV between ? and ?"),
-            {DbValue(kDiaIso), DbValue(kDiaIso), DbValue(kDiaIso), DbValue(kDiaIso)});
-        f.filas = rs->recordCount();
-        f.floorDocumentos = Seconds(t);
-    }
-    state.counters["filas"] = f.filas;
+    const auto rs = f.conn->OpenQuery(
+        QStringLiteral("select G.T_COMP, G.N_COMP, G.FECHA_EMIS, C.COD_CLIENT, C.RAZON_SOCI, S.CANTIDAD_KILOS "
+                       "from GVA12 G join STA14 S on S.N_COMP = G.N_COMP and S.T_COMP = G.T_COMP and "
+                       "S.TCOMP_IN_S = G.TCOMP_IN_V join GVA14 C on C.COD_CLIENT = G.COD_CLIENT "
+                       "where G.FECHA_EMIS between ? and ? "
+                       "union all select S.T_COMP, S.N_COMP, S.FECHA_MOV, C.COD_CLIENT, C.RAZON_SOCI, "
+                       "S.CANTIDAD_KILOS from STA14 S join GVA14 C on C.COD_CLIENT = S.COD_PRO_CL "
+                       "where S.T_COMP = 'REM' and S.FECHA_MOV between ? and ?"),
+        {DbValue(kDiaIso), DbValue(kDiaIso), DbValue(kDiaIso), DbValue(kDiaIso)});
+    return rs->recordCount();
 }
-BENCHMARK(BM_PisoDocumentos)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The documents of the day with their lines, as one plain query.
-void BM_PisoLineas(benchmark::State &state)
+int PisoLineas(Fixture &f)
 {
-    Fixture &f = Shared();
-    int filas = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const auto rs = f.conn->OpenQuery(
-            QStringLiteral("select G.T_COMP, G.N_COMP, C.CUIT, L.COD_ARTICU, L.CANTIDAD, A.RENTA_PROD from GVA12 G "
-                           "join GVA14 C on C.COD_CLIENT = G.COD_CLIENT join GVA53 L on L.T_COMP = G.T_COMP and "
-                           "L.N_COMP = G.N_COMP join STA11 A on A.COD_ARTICU = L.COD_ARTICU "
-                           "where G.FECHA_EMIS between ? and ? "
-                           "union all select S.T_COMP, S.N_COMP, C.CUIT, L.COD_ARTICU, L.CANTIDAD, A.RENTA_PROD "
-                           "from STA14 S join GVA14 C on C.COD_CLIENT = S.COD_PRO_CL join STA20 L on "
-                           "L.TCOMP_IN_S = S.TCOMP_IN_S and L.NCOMP_IN_S = S.NCOMP_IN_S join STA11 A on "
-                           "A.COD_ARTICU = L.COD_ARTICU where S.T_COMP = 'REM' and S.FECHA_MOV between ? and ?"),
-            {DbValue(kDiaIso), DbValue(kDiaIso), DbValue(kDiaIso), DbValue(kDiaIso)});
-        filas = rs->recordCount();
-        f.floorLineas = Seconds(t);
-    }
-    state.counters["filas"] = filas;
+    const auto rs = f.conn->OpenQuery(
+        QStringLiteral("select G.T_COMP, G.N_COMP, C.CUIT, L.COD_ARTICU, L.CANTIDAD, A.RENTA_PROD from GVA12 G "
+                       "join GVA14 C on C.COD_CLIENT = G.COD_CLIENT join GVA53 L on L.T_COMP = G.T_COMP and "
+                       "L.N_COMP = G.N_COMP join STA11 A on A.COD_ARTICU = L.COD_ARTICU "
+                       "where G.FECHA_EMIS between ? and ? "
+                       "union all select S.T_COMP, S.N_COMP, C.CUIT, L.COD_ARTICU, L.CANTIDAD, A.RENTA_PROD "
+                       "from STA14 S join GVA14 C on C.COD_CLIENT = S.COD_PRO_CL join STA20 L on "
+                       "L.TCOMP_IN_S = S.TCOMP_IN_S and L.NCOMP_IN_S = S.NCOMP_IN_S join STA11 A on "
+                       "A.COD_ARTICU = L.COD_ARTICU where S.T_COMP = 'REM' and S.FECHA_MOV between ? and ?"),
+        {DbValue(kDiaIso), DbValue(kDiaIso), DbValue(kDiaIso), DbValue(kDiaIso)});
+    return rs->recordCount();
 }
-BENCHMARK(BM_PisoLineas)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The dialog with every document of the day listed and ticked, and the
+// selection grid empty, ready for "&Aceptar".
+std::unique_ptr<TfrmSeleccionComprobante> Marcado(Fixture &f)
+{
+    auto dialogo = f.Dialogo();
+    f.Obtener(*dialogo);
+    dialogo->actSeleccionarExecute();
+    f.dm->cmdSeleccionComprobantes->Close();
+    f.dm->cmdSeleccionComprobantes->Open();
+    return dialogo;
+}
 
 void BM_Seleccion(benchmark::State &state)
 {
     Fixture &f = Shared();
-    double seconds = 0;
+    std::unique_ptr<TfrmSeleccionComprobante> dialogo;
     int filas = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto dialogo = f.Dialogo();
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        f.Obtener(*dialogo);
-        seconds = Seconds(t);
-        filas = dialogo->cxCantSelected->text().toInt();
-        state.PauseTiming();
-        dialogo.reset();
-        state.ResumeTiming();
-    }
+    bench::MeasureAgainstFloor(state, {[&f] { PisoDocumentos(f); },
+                                       [&] {
+                                           f.Obtener(*dialogo);
+                                           filas = dialogo->cxCantSelected->text().toInt();
+                                       },
+                                       [&] {
+                                           dialogo.reset();
+                                           dialogo = f.Dialogo();
+                                       }});
+    dialogo.reset();
     state.counters["filas"] = filas;
-    Report(state, seconds, f.floorDocumentos);
+    state.counters["filas_piso"] = PisoDocumentos(f);
 }
-BENCHMARK(BM_Seleccion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Seleccion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Rounds(11));
 
 void BM_Aceptar(benchmark::State &state)
 {
     Fixture &f = Shared();
-    double seconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto dialogo = f.Dialogo();
-        f.Obtener(*dialogo);
-        dialogo->actSeleccionarExecute();
-        f.dm->cmdSeleccionComprobantes->Close();
-        f.dm->cmdSeleccionComprobantes->Open();
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        dialogo->actAceptarExecute();
-        seconds = Seconds(t);
-        state.PauseTiming();
-        dialogo.reset();
-        state.ResumeTiming();
-    }
+    std::unique_ptr<TfrmSeleccionComprobante> dialogo;
+    bench::MeasureAgainstFloor(state, {[&f] { PisoDocumentos(f); }, [&] { dialogo->actAceptarExecute(); },
+                                       [&] {
+                                           dialogo.reset();
+                                           dialogo = Marcado(f);
+                                       }});
+    dialogo.reset();
     state.counters["filas"] = f.dm->cmdSeleccionComprobantes->RecordCount();
-    Report(state, seconds, f.floorDocumentos);
 }
-BENCHMARK(BM_Aceptar)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Aceptar)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Rounds(11));
 
 void BM_GenerarASCII(benchmark::State &state)
 {
     Fixture &f = Shared();
+    if (f.dm->cmdSeleccionComprobantes->RecordCount() == 0)
+        Marcado(f)->actAceptarExecute();
     if (f.dm->cmdSeleccionComprobantes->RecordCount() == 0) {
         state.SkipWithError("the selection grid is empty");
         return;
     }
-    double seconds = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        f.dm->GenerarASCII();
-        seconds = Seconds(t);
-    }
+    bench::MeasureAgainstFloor(state, {[&f] { PisoLineas(f); }, [&f] { f.dm->GenerarASCII(); }, {}});
     state.counters["lineas_archivo"] = double(f.dm->StrListCOT().size());
-    Report(state, seconds, f.floorLineas);
+    state.counters["filas_piso"] = PisoLineas(f);
 }
-BENCHMARK(BM_GenerarASCII)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GenerarASCII)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Rounds(11));
 
 } // namespace
 

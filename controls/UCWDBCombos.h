@@ -40,6 +40,7 @@
 // missing list field...) reach the application's exception handler.
 // Main thread only.
 #include "UCWCombo.h"
+#include "uQvExitCheck.h"
 #include "uFieldBindingMv.h"
 #include "uQvEditButton.h"
 
@@ -287,6 +288,7 @@ private:
     bool FMouseInControl = false;
     bool FClosing = false;
     TDropdownPosition FDropDownPosition = dpDown;
+    TQvExitCheck FExit{this};
 };
 
 class TDBComboBoxMv : public TComboBoxMv, public TFieldBindingMv
@@ -316,6 +318,7 @@ public:
 protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void Accept() override;
     void Click() override;
@@ -335,4 +338,5 @@ private:
     QString FValue;
     QStringList FValues;
     QString OldText;
+    TQvExitCheck FExit{this};
 };

@@ -1216,13 +1216,41 @@ void TDBGridInplaceEditMV::DropDown()
             FDataList->SetKeyValue(key->Value());
         list = FDataList.get();
     }
+    PlaceList(list);
+    list->show();
+    FListVisible = true;
+    // The list follows the window when it moves.
+    window()->installEventFilter(this);
+    update();
+}
+
+void TDBGridInplaceEditMV::PlaceList(QWidget *list)
+{
     QPoint at = mapToGlobal(QPoint(0, height()));
     if (const QScreen *s = screen(); s && at.y() + list->height() > s->availableGeometry().bottom())
         at = mapToGlobal(QPoint(0, -list->height()));
     list->move(at);
-    list->show();
-    FListVisible = true;
-    update();
+}
+
+bool TDBGridInplaceEditMV::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == window() && FListVisible && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        if (QWidget *list = ActiveList())
+            PlaceList(list);
+    return QLineEdit::eventFilter(watched, e);
+}
+
+bool TDBGridInplaceEditMV::event(QEvent *e)
+{
+    // A press anywhere but on the editor and its list closes the list, not accepting.
+    if (e->type() == platform::ui::CancelModeEvent::type()) {
+        QWidget *sender = static_cast<platform::ui::CancelModeEvent *>(e)->Sender();
+        QWidget *list = ActiveList();
+        if (FListVisible && sender != this && !(list && (sender == list || list->isAncestorOf(sender))))
+            CloseUp(false);
+        return true;
+    }
+    return QLineEdit::event(e);
 }
 
 void TDBGridInplaceEditMV::CloseUp(bool AAccept)
@@ -1266,6 +1294,7 @@ void TDBGridInplaceEditMV::CloseUp(bool AAccept)
         }
     }
     FListVisible = false;
+    window()->removeEventFilter(this);
     update();
 }
 

@@ -188,6 +188,8 @@ public:
     bool WantsKey(const QKeyEvent *e) const;
 
 protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
@@ -197,6 +199,8 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
+    // Below the editor, or above it when the screen ends first.
+    void PlaceList(QWidget *list);
     bool CanModifyLookupKey() const;
     QWidget *ActiveList() const;
 

@@ -913,13 +913,27 @@ bool TDBLookupComboBoxMv::event(QEvent *e)
             return true;
         }
     }
+    if (e->type() == platform::ui::CancelModeEvent::type()) {
+        // A press elsewhere closes the list, taking its row; the touch keyboard's keys do not.
+        QWidget *sender = static_cast<platform::ui::CancelModeEvent *>(e)->Sender();
+        const bool own = sender == this || sender == FDataList || FDataList->isAncestorOf(sender);
+        const bool keyboard = sender && sender->parentWidget() &&
+                              qstrcmp(sender->parentWidget()->metaObject()->className(), "TTecladoMv") == 0;
+        if (sender && !own && !keyboard)
+            ApplicationShell::Guard(this, [this] {
+                if (FLinkStyle == lsNormal && FButton.Tracking())
+                    FButton.Stop(this);
+                CloseUp(true, false);
+            });
+        return true;
+    }
     return QLineEdit::event(e);
 }
 
 void TDBLookupComboBoxMv::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (!FExit.Enter(e))
         return;
     const bool editable = !(DataSource() && !(FMasterField && FMasterField->CanModify()));
     setReadOnly(FDataLink->ReadOnly || !editable);
@@ -929,12 +943,16 @@ void TDBLookupComboBoxMv::focusInEvent(QFocusEvent *e)
 void TDBLookupComboBoxMv::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
+    // The lookup runs when the clerk moves on, not when a message or another window comes up.
+    if (FExit.Leave(e) && FLinkStyle == lsEllipsis)
+        FExit.Run([this] {
+            FSearching = false;
+            EllipsisAction(false);
+        });
     if (e->reason() == Qt::PopupFocusReason)
         return;
     ApplicationShell::Guard(this, [this] {
         FSearching = false;
-        if (FLinkStyle == lsEllipsis)
-            EllipsisAction(false);
         CloseUp(true, false);
         update();
     });

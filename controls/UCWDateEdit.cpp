@@ -377,15 +377,17 @@ void TDateMv::resizeEvent(QResizeEvent *e)
     PlaceSpin();
 }
 
+void TDateMv::PrepareEntry()
+{
+    FDisplayText = false;
+    ApplyMask();
+    shortdateformatmv = FEditDate;
+    shorttimeformatmv = FEditTime;
+    ShowValue();
+}
+
 void TDateMv::focusInEvent(QFocusEvent *e)
 {
-    if (e->reason() != Qt::PopupFocusReason && !FReturning) {
-        FDisplayText = false;
-        ApplyMask();
-        shortdateformatmv = FEditDate;
-        shorttimeformatmv = FEditTime;
-        ShowValue();
-    }
     TCustomMaskEditMv::focusInEvent(e);
     PlaceSpin();
 }

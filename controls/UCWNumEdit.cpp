@@ -356,18 +356,17 @@ void TNumEditMv::ButtonAction()
 
 void TNumEditMv::ReturnFocus()
 {
-    if (hasFocus())
-        return;
     // Within a refused exit the edit never really left: no new entry.
-    FReturning = FExiting;
-    setFocus();
-    FReturning = false;
+    if (FExit.Leaving())
+        FExit.TakeBack();
+    else if (!hasFocus())
+        setFocus();
 }
 
 void TNumEditMv::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason || FReturning)
+    if (!FExit.Enter(e))
         return;
     FOldValue = text();
     ApplicationShell::Guard(this, [this] { DoEnter(); });
@@ -387,13 +386,11 @@ void TNumEditMv::DoEnter()
 void TNumEditMv::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (!FExit.Leave(e))
         return;
     FModified = isModified();
     FFocused = false;
-    FExiting = true;
-    ApplicationShell::Guard(this, [this] { DoExit(); });
-    FExiting = false;
+    FExit.Run([this] { DoExit(); });
 }
 
 void TNumEditMv::DoExit()

@@ -19,6 +19,7 @@
 // ellipsis button (LinkStyle lsEllipsis, the default) and Ctrl+Enter fire
 // OnButtonClick. Main thread only.
 #include "uQvEditButton.h"
+#include "uQvExitCheck.h"
 
 #include <QLineEdit>
 
@@ -99,10 +100,9 @@ protected:
     QRect ButtonRect() const;
     void LayoutButton();
     void SetRawText(const QString &Value);
-    // Takes the focus back after a refused exit, keeping the text as typed.
+    // Takes the focus back after a refused value, keeping the text as typed.
     void ReturnFocus();
-    bool FReturning = false;
-    bool FExiting = false;
+    TQvExitCheck FExit{this};
 
     bool FModified = false;
     int FDecimalPlaces = 0;

@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -175,6 +178,24 @@ void TfrmConfiguracion::FormShow()
     FRadPureThemeStyler.SetStyleToToolBar(tbrConfiguracion);
     FRadPureThemeStyler.SetStyleToForm(this);
     CargarConfiguracion();
+    AjustarAnchoURL();
+}
+
+// The agency's address is read whole: the dialog widens for a long one, within the screen.
+void TfrmConfiguracion::AjustarAnchoURL()
+{
+    if (QLayout *l = layout())
+        l->activate();
+    QStyleOptionFrame frame;
+    frame.initFrom(txtURL);
+    const int marcos = txtURL->width() - txtURL->style()->subElementRect(QStyle::SE_LineEditContents, &frame, txtURL).width();
+    const int falta = txtURL->fontMetrics().horizontalAdvance(txtURL->text()) + marcos + 8 - txtURL->width();
+    if (falta <= 0)
+        return;
+    int ancho = width() + falta;
+    if (const QScreen *s = screen())
+        ancho = qMin(ancho, s->availableGeometry().width() - 40);
+    setFixedWidth(qMax(ancho, width()));
 }
 
 void TfrmConfiguracion::CargarConfiguracion()

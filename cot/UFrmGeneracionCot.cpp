@@ -45,6 +45,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -147,6 +148,13 @@ QTableView *grilla(QWidget *parent, const char *name, TDataSetModel *&model, TDa
     model->AttachView(view);
     QObject::connect(model, &QAbstractItemModel::modelReset, view,
                      [view, model, fields] { mostrarColumnas(view, model, fields); });
+    // A row is appended empty and filled afterwards: the columns follow its
+    // values, once per turn of the event loop however many cells changed.
+    auto *pendiente = new QTimer(view);
+    pendiente->setSingleShot(true);
+    pendiente->setInterval(0);
+    QObject::connect(pendiente, &QTimer::timeout, view, [view] { view->resizeColumnsToContents(); });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, pendiente, qOverload<>(&QTimer::start));
     mostrarColumnas(view, model, fields);
     return view;
 }
@@ -401,11 +409,8 @@ void TfrmMain::CrearPaginaResultados()
     cxGridAceptDBTableView3 = grilla(cxGridAcept, "cxGridAceptDBTableView3", ModeloTBError,
                                      dm ? dm->cmdTBError : nullptr,
                                      {QStringLiteral("Tipo"), QStringLiteral("Codigo"), QStringLiteral("Descripcion")});
-    // Read-only lists: their columns follow what they hold.
-    for (QTableView *v : {cxGridAceptDBTableView1, cxGridAceptDBTableView2, cxGridAceptDBTableView3}) {
+    for (QTableView *v : {cxGridAceptDBTableView1, cxGridAceptDBTableView2, cxGridAceptDBTableView3})
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        connect(v->model(), &QAbstractItemModel::dataChanged, v, [v] { v->resizeColumnsToContents(); });
-    }
     cxGridAcept->addTab(cxGridAceptDBTableView1, QStringLiteral("Comprobantes Aceptados"));
     cxGridAcept->addTab(cxGridAceptDBTableView2, QStringLiteral("Comprobantes Rechazados"));
     cxGridAcept->addTab(cxGridAceptDBTableView3, QStringLiteral("Errores de envío"));
@@ -579,8 +584,15 @@ void TfrmMain::FormShow()
     CargarDatosOrigen();
     CargarBarraEstado();
 
-    if (dm)
+    if (dm) {
         dm->PathFile = sistema;
+        // What an interrupted sending of the installation left is finished now, and said.
+        if (!FCierrePorVerificacion) {
+            const QString hallado = dm->RecuperarEnviosInterrumpidos();
+            if (!hallado.isEmpty())
+                mensaje(this, hallado, MB_OK | MB_ICONWARNING);
+        }
+    }
     const QDateTime ahora = platform::win::SystemClock::now();
     txtFechaSalida->SetDateTime(DbValue::fromDate(ahora.date()));
     txtHoraSalida->SetText(ahora.time().toString(QStringLiteral("hh:mm")));
@@ -819,7 +831,10 @@ void TfrmMain::ActAceptarExecute()
         {
             const std::unique_ptr<TThreadedSplash> splash = CrearSplash();
             splash->Show();
+            // A wait for another workstation's sending is said under "Procesando...".
+            dm->AvisoEspera = [&splash](const QString &aviso) { splash->SetMensaje2(aviso); };
             resultado = dm->GenerarEnvio();
+            dm->AvisoEspera = nullptr;
         }
         if (resultado.RespuestaProcesada()) {
             const int resultados = cxPageControl1->indexOf(cxTabSheet2);
@@ -846,7 +861,8 @@ void TfrmMain::ActAceptarExecute()
     }
     ActualizarAcciones();
     if (!resultado.Mensaje.isEmpty())
-        mensaje(this, resultado.Mensaje, MB_OK | MB_ICONERROR);
+        mensaje(this, resultado.Mensaje,
+                MB_OK | (resultado.Estado == TEstadoEnvio::Procesado ? MB_ICONINFORMATION : MB_ICONERROR));
 }
 
 std::unique_ptr<TThreadedSplash> TfrmMain::CrearSplash()
@@ -864,7 +880,8 @@ void TfrmMain::actSalirExecute()
 
 void TfrmMain::actSeleccionarComprobantesExecute()
 {
-    TfrmSeleccionComprobante dialogo(nullptr, FModulo);
+    // Owned by this window, so that it opens over it.
+    TfrmSeleccionComprobante dialogo(this, FModulo);
     dialogo.resize(750, dialogo.height());
     RunModal(dialogo);
 }

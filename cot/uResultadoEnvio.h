@@ -29,6 +29,11 @@ struct TResultadoEnvio
     QString RespuestaGuardada;
     // The accepted documents not recorded, "type number" each.
     QStringList NoGrabados;
+    // Documents of the grid left out of the file because another workstation
+    // recorded them after they were loaded, "type number" each.
+    QStringList NoEnviados;
+    // What was found of sendings interrupted before this one, for the user.
+    QString Recuperacion;
 
     // The agency's reply was read and the result lists hold it (what GenerarASCII answers).
     bool RespuestaProcesada() const;

@@ -44,7 +44,8 @@ QAction *accionDeFila(const QTreeWidgetItem *Item)
 // its first "&"; its name when it has neither.
 QString descripcionDe(const QAction *a)
 {
-    QString text = a->statusTip();
+    // The tip in force: the hint, or the current caption when there is none.
+    QString text = a->toolTip();
     if (text.isEmpty())
         text = a->text();
     const qsizetype amp = text.indexOf(QLatin1Char('&'));
@@ -190,7 +191,6 @@ TfrmConfigureKeysERP::TfrmConfigureKeysERP(QWidget *AOwner, const QList<TActionL
     lbxAcciones->setColumnWidth(colShortCut, 136);
     lbxAcciones->setColumnWidth(colAccion, 79);
     lbxAcciones->header()->setSectionResizeMode(colDesc, QHeaderView::Stretch);
-    lbxAcciones->installEventFilter(this);
     general->addWidget(lbxAcciones);
     PageControl->addTab(TsGeneral, QStringLiteral("General"));
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int i) { PageControlPageChanging(i); });
@@ -267,7 +267,6 @@ TfrmConfigureKeysERP::TfrmConfigureKeysERP(QWidget *AOwner, const QList<TActionL
     }
     cxLookupCmbBusquedaRapida->OnKeyValueAccepted = [this](TDBLookupControlMV *) { BusquedaRapidaElegida(); };
     connect(cxLookupCmbBusquedaRapida, &QLineEdit::textEdited, this, [this] { BusquedaRapidaCambio(); });
-    cxLookupCmbBusquedaRapida->installEventFilter(this);
     EncontroAccion = false;
     EncontroArticulo = false;
 }
@@ -431,7 +430,6 @@ void TfrmConfigureKeysERP::AddPage(const QString &Descripcion, const QString &Cl
                             QStringLiteral("Teclas Rápidas"), QStringLiteral("Accion")});
     lista->setColumnHidden(colModificado, true);
     lista->setColumnHidden(colAccion, true);
-    lista->installEventFilter(this);
     layout->addWidget(lista);
     ConfigureGrilla(lista, Lookup);
     PageControl->addTab(sheet, Descripcion);
@@ -544,7 +542,13 @@ void TfrmConfigureKeysERP::AsignarTeclas(QTreeWidget *Lista, const QString &Text
 
 bool TfrmConfigureKeysERP::eventFilter(QObject *watched, QEvent *event)
 {
+    // Seen once, as the window's look at the application's input (its lists'
+    // keys and its quick search's events); what is not taken here goes on to
+    // the ancestor's keys (Esc, hidden actions).
     if (auto *lista = qobject_cast<QTreeWidget *>(watched); lista && Listas().contains(lista)) {
+        // A combination pressed on a list is one to assign, not the window's.
+        if (event->type() == QEvent::ShortcutOverride)
+            return false;
         if (event->type() == QEvent::KeyPress) {
             bool taken = false;
             // A refused duplicate still consumes its key.
@@ -555,9 +559,7 @@ bool TfrmConfigureKeysERP::eventFilter(QObject *watched, QEvent *event)
             if (taken)
                 return true;
         }
-        return false;
-    }
-    if (watched == cxLookupCmbBusquedaRapida) {
+    } else if (watched == cxLookupCmbBusquedaRapida) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             cxLookupCmbBusquedaRapida->clear();
             BusquedaRapidaCambio();
@@ -565,7 +567,6 @@ bool TfrmConfigureKeysERP::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::FocusOut)
             cxLookupCmbBusquedaRapidaExit();
-        return false;
     }
     return TfrmAncestroProcesoERP::eventFilter(watched, event);
 }

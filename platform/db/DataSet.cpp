@@ -679,10 +679,42 @@ TDataSet::~TDataSet()
     }
 }
 
+namespace {
+
+// Names that compare equal without regard to case hash alike: letters are
+// folded one code point at a time, as that comparison folds them.
+size_t foldedNameHash(QStringView name)
+{
+    size_t h = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z')
+                c += 32;
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), name[++i].unicode());
+            c = QChar::toCaseFolded(c);
+        }
+        h = h * 31 + c;
+    }
+    return h;
+}
+
+} // namespace
+
 TField *TDataSet::FindField(QStringView FieldName) const
 {
-    for (TField *f : FFields)
-        if (f->FieldName().compare(FieldName, Qt::CaseInsensitive) == 0)
+    if (!FFieldIndexValid) {
+        FFieldIndex.clear();
+        FFieldIndex.reserve(FFields.size());
+        for (TField *f : FFields)
+            FFieldIndex.emplace_back(foldedNameHash(f->FieldName()), f);
+        FFieldIndexValid = true;
+    }
+    const size_t h = foldedNameHash(FieldName);
+    for (const auto &[hash, f] : FFieldIndex)
+        if (hash == h && f->FieldName().compare(FieldName, Qt::CaseInsensitive) == 0)
             return f;
     return nullptr;
 }
@@ -728,6 +760,7 @@ TField *TDataSet::AddField(std::unique_ptr<TField> Field)
         databaseError(QStringLiteral("Duplicate field name '%1'").arg(Field->FieldName()));
     Field->FDataSet = this;
     FFields.append(Field.get());
+    FieldsChanged();
     return Field.release();
 }
 
@@ -735,12 +768,14 @@ TField *TDataSet::AppendField(std::unique_ptr<TField> Field)
 {
     Field->FDataSet = this;
     FFields.append(Field.get());
+    FieldsChanged();
     return Field.release();
 }
 
 void TDataSet::RemoveField(TField *Field)
 {
     if (FFields.removeAll(Field) > 0) {
+        FieldsChanged();
         FCalcValues.remove(Field);
         delete Field;
     }
@@ -762,6 +797,7 @@ void TDataSet::ClearFields()
         delete f;
     }
     FFields.clear();
+    FieldsChanged();
     FCalcValues.clear();
     FDefaultFields = false;
 }
@@ -823,6 +859,7 @@ void TDataSet::BindFields(const RecordsetPtr &Rs)
                 continue;
             FFields.append(CreateField(d).release());
         }
+        FieldsChanged();
         FDefaultFields = true;
     }
     for (TField *f : FFields) {

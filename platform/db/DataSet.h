@@ -443,7 +443,13 @@ private:
     bool EvaluateFilter(const Row &Row) const;
     void NotifyLinks(TDataEvent Event, TField *Field);
 
+    void FieldsChanged() { FFieldIndexValid = false; }
+
     QList<TField *> FFields;
+    // Each field's name hashed as the name comparison folds it, in field
+    // order: a lookup by name compares whole names only where hashes agree.
+    mutable std::vector<std::pair<size_t, TField *>> FFieldIndex;
+    mutable bool FFieldIndexValid = false;
     QList<TDataSource *> FDataSources;
     int FDisableCount = 0;
     bool FPendingChange = false;

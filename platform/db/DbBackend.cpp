@@ -3,6 +3,8 @@
 #include "OdbcBackend.h"
 #include "SqliteBackend.h"
 
+#include <QHash>
+
 namespace platform::db {
 
 namespace {
@@ -172,9 +174,10 @@ std::unique_ptr<DbBackend> createBackend(const QString &connectionString)
 
 void setBackendFactory(const BackendFactory &factory) { factoryOverride() = factory; }
 
-void applyDeclaredType(ColumnDef &c, const QString &declaredType)
+namespace {
+
+void parseDeclaredType(ColumnDef &c, const QString &declaredType)
 {
-    c.declaredType = declaredType;
     QString decl = declaredType.trimmed().toLower();
     QList<int> args;
     bool max = false;
@@ -252,6 +255,34 @@ void applyDeclaredType(ColumnDef &c, const QString &declaredType)
         c.attributes |= caFixed;
     if (c.type == DbType::Memo || c.type == DbType::WideMemo || (c.type == DbType::Bytes && c.size == 0))
         c.attributes |= caLong;
+}
+
+} // namespace
+
+void applyDeclaredType(ColumnDef &c, const QString &declaredType)
+{
+    // Every result repeats a few declared types: each is read once.
+    struct Parsed
+    {
+        DbType type;
+        int size, precision, scale, attributes;
+    };
+    thread_local QHash<QString, Parsed> parsed;
+    auto it = parsed.constFind(declaredType);
+    if (it == parsed.cend()) {
+        ColumnDef d;
+        d.attributes = 0;
+        parseDeclaredType(d, declaredType);
+        if (parsed.size() > 1000)
+            parsed.clear();
+        it = parsed.insert(declaredType, {d.type, d.size, d.precision, d.scale, d.attributes});
+    }
+    c.declaredType = declaredType;
+    c.type = it->type;
+    c.size = it->size;
+    c.precision = it->precision;
+    c.scale = it->scale;
+    c.attributes |= it->attributes;
 }
 
 } // namespace platform::db

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace platform::db {
 
@@ -62,6 +64,117 @@ struct Edit
     QString with;
 };
 
+// The statements' words are matched as the patterns' case-insensitive
+// matching does: ASCII letters in either case, and the two signs that fold
+// to an ASCII letter (long s, Kelvin sign).
+bool sameLetter(QChar c, char lower)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'A' && u <= u'Z' ? u + 32 : u) == char16_t(lower);
+    return (lower == 's' && u == 0x017F) || (lower == 'k' && u == 0x212A);
+}
+
+bool wordAt(QStringView text, qsizetype i, const char *word)
+{
+    for (; *word; ++word, ++i)
+        if (i >= text.size() || !sameLetter(text[i], *word))
+            return false;
+    return true;
+}
+
+// The blanks of the patterns: tab, line feed, vertical tab, form feed,
+// carriage return and space.
+bool isBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= 9 && u <= 13);
+}
+
+bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x80 && (std::isalnum(int(u)) || u == u'_');
+}
+
+qsizetype skipBlanks(QStringView text, qsizetype i)
+{
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    return i;
+}
+
+// "set dateformat" at the start, after blanks, as a word of its own.
+bool startsWithDateFormat(QStringView text)
+{
+    const qsizetype i = skipBlanks(text, 0);
+    if (!wordAt(text, i, "set"))
+        return false;
+    const qsizetype j = skipBlanks(text, i + 3);
+    if (j == i + 3 || !wordAt(text, j, "dateformat"))
+        return false;
+    return j + 10 == text.size() || !isWordChar(text[j + 10]);
+}
+
+// "set dateformat dmy" at the start, blanks before and after, ended by ";"
+// or by the end of the text: where it ends, or -1.
+qsizetype leadingDateFormatEnd(QStringView text)
+{
+    qsizetype i = skipBlanks(text, 0);
+    if (!wordAt(text, i, "set"))
+        return -1;
+    qsizetype j = skipBlanks(text, i + 3);
+    if (j == i + 3 || !wordAt(text, j, "dateformat"))
+        return -1;
+    i = skipBlanks(text, j + 10);
+    if (i == j + 10 || !wordAt(text, i, "dmy"))
+        return -1;
+    i = skipBlanks(text, i + 3);
+    if (i == text.size())
+        return i;
+    return text[i] == u';' ? i + 1 : -1;
+}
+
+// Whether an ASCII word is in the text, in any letter case. The words looked
+// for have no letter with another sign folding to it.
+bool containsWord(QStringView text, const char *word)
+{
+    const qsizetype n = qsizetype(std::strlen(word));
+    for (qsizetype i = 0; i + n <= text.size(); ++i)
+        if (sameLetter(text[i], word[0]) && wordAt(text, i, word))
+            return true;
+    return false;
+}
+
+struct Hint
+{
+    qsizetype start;
+    qsizetype end;   // after the closing parenthesis
+    QStringView inside;
+};
+
+// Every table hint "with (...)" of the text, the word standing on its own.
+QList<Hint> tableHints(QStringView text)
+{
+    QList<Hint> hints;
+    qsizetype i = 0;
+    while (i + 4 <= text.size()) {
+        if (wordAt(text, i, "with") && (i == 0 || !isWordChar(text[i - 1]))) {
+            const qsizetype open = skipBlanks(text, i + 4);
+            if (open < text.size() && text[open] == u'(') {
+                const qsizetype close = text.indexOf(u')', open + 1);
+                if (close >= 0) {
+                    hints.append({i, close + 1, text.mid(open + 1, close - open - 1)});
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        ++i;
+    }
+    return hints;
+}
+
 } // namespace
 
 SqlDialect::SqlDialect(Kind kind, bool foldingCollation, DbProvider provider)
@@ -89,9 +202,7 @@ QStringList SqlDialect::sessionSetup() const
 
 QString SqlDialect::withDateFormatPrefix(const QString &sql)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*set\\s+dateformat\\b"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    if (re.match(sql).hasMatch())
+    if (startsWithDateFormat(sql))
         return sql;
     return QStringLiteral("SET DATEFORMAT dmy; ") + sql;
 }
@@ -103,38 +214,39 @@ QString SqlDialect::prepare(const QString &sql) const
 
     QString text = sql;
     // Leading date-format statements: SQLite keeps dates as ISO text.
-    static const QRegularExpression leading(QStringLiteral("^\\s*set\\s+dateformat\\s+dmy\\s*(;|$)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    for (;;) {
-        const QRegularExpressionMatch m = leading.match(text);
-        if (!m.hasMatch())
-            break;
-        text = text.mid(m.capturedEnd());
+    for (qsizetype end = leadingDateFormatEnd(text); end >= 0; end = leadingDateFormatEnd(text)) {
+        text = text.mid(end);
         while (!text.isEmpty() && text.front().isSpace())
             text.remove(0, 1);
     }
     if (text.trimmed().isEmpty())
         return QString();
+    // Each rewrite below needs its word in the text; most statements hold
+    // none of them, and go through untouched.
+    const bool hints = containsWord(text, "with");
+    const bool nulls = containsWord(text, "null");
+    const bool collations = containsWord(text, "collate");
+    const bool dateFormat = containsWord(text, "dateformat");
+    if (!hints && !nulls && !collations && !dateFormat)
+        return text;
 
     const QString masked = maskQuoted(text);
     QList<Edit> edits;
-    static const QRegularExpression hint(QStringLiteral("\\bwith\\s*\\(([^)]*)\\)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    for (auto it = hint.globalMatch(masked); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.captured(1).trimmed().compare(QLatin1String("nolock"), Qt::CaseInsensitive) != 0)
-            throw DbError::notSupported(m_provider, QStringLiteral("sugerencia de tabla '%1'").arg(m.captured(0)));
-        edits.append({m.capturedStart(), m.capturedLength(), QString()});
+    for (const Hint &h : hints ? tableHints(masked) : QList<Hint>()) {
+        if (h.inside.trimmed().compare(QLatin1String("nolock"), Qt::CaseInsensitive) != 0)
+            throw DbError::notSupported(
+                m_provider, QStringLiteral("sugerencia de tabla '%1'").arg(masked.mid(h.start, h.end - h.start)));
+        edits.append({h.start, h.end - h.start, QString()});
     }
     static const QRegularExpression isnull(QStringLiteral("\\bisnull\\s*\\("),
                                            QRegularExpression::CaseInsensitiveOption);
-    for (auto it = isnull.globalMatch(masked); it.hasNext();) {
+    for (auto it = nulls ? isnull.globalMatch(masked) : QRegularExpressionMatchIterator(); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         edits.append({m.capturedStart(), m.capturedLength(), QStringLiteral("ifnull(")});
     }
     static const QRegularExpression collate(QStringLiteral("\\bcollate\\s+([a-z0-9_]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
-    for (auto it = collate.globalMatch(masked); it.hasNext();) {
+    for (auto it = collations ? collate.globalMatch(masked) : QRegularExpressionMatchIterator(); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QString name = m.captured(1);
         const bool folding = name.compare(foldingCollationName(), Qt::CaseInsensitive) == 0;
@@ -143,7 +255,7 @@ QString SqlDialect::prepare(const QString &sql) const
     }
     static const QRegularExpression dateformat(QStringLiteral("\\bset\\s+dateformat\\b"),
                                                QRegularExpression::CaseInsensitiveOption);
-    if (dateformat.match(masked).hasMatch())
+    if (dateFormat && dateformat.match(masked).hasMatch())
         throw DbError::notSupported(m_provider, QStringLiteral("SET DATEFORMAT dentro de la sentencia"));
 
     std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.pos > b.pos; });

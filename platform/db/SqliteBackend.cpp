@@ -15,11 +15,26 @@ int foldingCollation(void *, int lenA, const void *a, int lenB, const void *b)
     return compareFoldedIgnoringTrailingBlanks(sa, sb);
 }
 
-QString text16(sqlite3_stmt *st, int col)
+// The collation in the database's own encoding, so that no comparison has to
+// convert its texts first.
+int foldingCollationUtf8(void *, int lenA, const void *a, int lenB, const void *b)
 {
-    const void *p = sqlite3_column_text16(st, col);
-    const int bytes = sqlite3_column_bytes16(st, col);
-    return p ? QString::fromUtf16(static_cast<const char16_t *>(p), bytes / 2) : QString();
+    return compareFoldedIgnoringTrailingBlanksUtf8(QByteArrayView(static_cast<const char *>(a), lenA),
+                                                   QByteArrayView(static_cast<const char *>(b), lenB));
+}
+
+QString text(sqlite3_stmt *st, int col)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+    const int bytes = sqlite3_column_bytes(st, col);
+    return p ? QString::fromUtf8(p, bytes) : QString();
+}
+
+// Texts go in in the database's encoding, so comparisons need not convert them.
+int bindText(sqlite3_stmt *st, int i, const QString &value)
+{
+    const QByteArray bytes = value.toUtf8();
+    return sqlite3_bind_text(st, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
 QString utf8(const char *p) { return p ? QString::fromUtf8(p) : QString(); }
@@ -34,8 +49,38 @@ DbValue naturalValue(sqlite3_stmt *st, int col)
         const int n = sqlite3_column_bytes(st, col);
         return DbValue(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, col)), n));
     }
-    default: return DbValue(text16(st, col));
+    default: return DbValue(text(st, col));
     }
+}
+
+// A whole number stored as one, read without its text: the value the text
+// would give.
+bool integerValue(const ColumnDef &def, sqlite3_int64 v, DbValue *out)
+{
+    switch (def.type) {
+    case DbType::Int64: *out = DbValue(qint64(v)); return true;
+    case DbType::Int32: *out = DbValue(int(v)); return true;
+    case DbType::Int16: *out = DbValue::int16(qint16(v)); return true;
+    case DbType::UInt8: *out = DbValue::uint8(quint8(v)); return true;
+    case DbType::Bool:
+        if (v != 0 && v != 1)
+            return false;
+        *out = DbValue(v == 1);
+        return true;
+    default: return false;
+    }
+}
+
+// Settings of the library itself, made before its first connection: no
+// memory statistics (each allocation would take a lock for them). Connections
+// are used by one thread at a time, so they take no locks of their own either.
+void configureLibrary()
+{
+    static const bool done = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); // refused once the library runs: harmless
+        return true;
+    }();
+    Q_UNUSED(done);
 }
 
 } // namespace
@@ -55,7 +100,8 @@ void SqliteBackend::open()
 {
     if (m_db)
         return;
-    const int flags = SQLITE_OPEN_READWRITE | (m_create ? SQLITE_OPEN_CREATE : 0);
+    configureLibrary();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (m_create ? SQLITE_OPEN_CREATE : 0);
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(m_file.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -68,8 +114,13 @@ void SqliteBackend::open()
     sqlite3_extended_result_codes(m_db, 1);
     // Second connections of the program wait for a writer instead of failing at once.
     sqlite3_busy_timeout(m_db, 10000);
-    sqlite3_create_collation_v2(m_db, foldingCollationName().toUtf8().constData(), SQLITE_UTF16_ALIGNED, nullptr,
-                                foldingCollation, nullptr);
+    // Room for the allocations of a statement of many joins, so that
+    // preparing one seldom reaches the general allocator.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 1200, 500);
+    const QByteArray collation = foldingCollationName().toUtf8();
+    sqlite3_create_collation_v2(m_db, collation.constData(), SQLITE_UTF8, nullptr, foldingCollationUtf8, nullptr);
+    sqlite3_create_collation_v2(m_db, collation.constData(), SQLITE_UTF16_ALIGNED, nullptr, foldingCollation,
+                                nullptr);
 }
 
 void SqliteBackend::close()
@@ -90,17 +141,16 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
     RecordsetPtr result;
     qint64 changed = 0;
     int nextParam = 0;
-    const char16_t *base = reinterpret_cast<const char16_t *>(sql.utf16());
-    const char16_t *p = base;
-    const char16_t *end = base + sql.size();
+    const QByteArray text8 = sql.toUtf8();
+    const char *p = text8.constData();
+    const char *end = p + text8.size();
     while (p < end) {
         sqlite3_stmt *st = nullptr;
-        const void *tail = nullptr;
-        const int bytes = int((end - p) * 2);
-        int rc = sqlite3_prepare16_v3(m_db, p, bytes, 0, &st, &tail);
+        const char *tail = nullptr;
+        int rc = sqlite3_prepare_v3(m_db, p, int(end - p), 0, &st, &tail);
         if (rc != SQLITE_OK)
             fail(operation, original, rc);
-        p = tail ? static_cast<const char16_t *>(tail) : end;
+        p = tail ? tail : end;
         if (!st)
             continue; // blanks or a comment
         struct Finalizer
@@ -128,18 +178,15 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
             case DbValue::Kind::Double: rc = sqlite3_bind_double(st, i, v.toDouble()); break;
             case DbValue::Kind::Currency:
             case DbValue::Kind::Decimal: {
-                const QString t = v.toDecimal().toString();
-                rc = sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+                rc = bindText(st, i, v.toDecimal().toString());
                 break;
             }
             case DbValue::Kind::DateTime: {
-                const QString t = isoDateText(v.toMSecs());
-                rc = sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+                rc = bindText(st, i, isoDateText(v.toMSecs()));
                 break;
             }
             case DbValue::Kind::String: {
-                const QString t = v.toString();
-                rc = sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+                rc = bindText(st, i, v.toString());
                 break;
             }
             case DbValue::Kind::Bytes: {
@@ -169,7 +216,7 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
         QList<bool> sawReal(columnCount, false);
         for (int c = 0; c < columnCount; ++c) {
             ColumnDef def;
-            def.name = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(st, c)));
+            def.name = utf8(sqlite3_column_name(st, c));
             const QString decl = utf8(sqlite3_column_decltype(st, c));
             def.baseTable = utf8(sqlite3_column_table_name(st, c));
             def.baseColumn = utf8(sqlite3_column_origin_name(st, c));
@@ -234,17 +281,25 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
                     continue;
                 }
                 if (def.type == DbType::Bytes) {
-                    values.append(naturalValue(st, c).kind() == DbValue::Kind::Bytes
-                                      ? naturalValue(st, c)
-                                      : DbValue(text16(st, c).toUtf8()));
+                    if (storage == SQLITE_BLOB) {
+                        values.append(naturalValue(st, c));
+                    } else {
+                        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                        values.append(DbValue(QByteArray(p, sqlite3_column_bytes(st, c))));
+                    }
                     continue;
                 }
                 DbValue v;
-                if (!decodeColumnText(def, text16(st, c), &v))
+                if (storage == SQLITE_INTEGER && integerValue(def, sqlite3_column_int64(st, c), &v)) {
+                    values.append(std::move(v));
+                    continue;
+                }
+                const QString t = text(st, c);
+                if (!decodeColumnText(def, t, &v))
                     throw DbError(DbProvider::Sqlite, QStringLiteral("22018"), 0,
-                                  QStringLiteral("Valor inválido en la columna %1: '%2'").arg(def.name, text16(st, c)),
-                                  operation, original);
-                values.append(v);
+                                  QStringLiteral("Valor inválido en la columna %1: '%2'").arg(def.name, t), operation,
+                                  original);
+                values.append(std::move(v));
             }
             rows.append(std::move(values));
             rc = sqlite3_step(st);

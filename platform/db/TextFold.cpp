@@ -73,32 +73,65 @@ int compareNormalized(const QString &a, const QString &b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+namespace {
+
+char16_t unit(QChar c) { return c.unicode(); }
+char16_t unit(char c) { return uchar(c); }
+
+// Texts that start alike in plain ASCII (codes, numbers) up to their first
+// difference are ordered there by letter case folded alone, or by length when
+// one is the start of the other: folding keeps every text's length, so the
+// full comparison would decide the same. False when a sign of anything else
+// comes first. Works on UTF-16 units and UTF-8 bytes alike.
+template <typename Text>
+bool compareAscii(Text a, Text b, int *result)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = unit(a[i]), cb = unit(b[i]);
+        if (ca >= 0x80 || cb >= 0x80)
+            return false;
+        if (ca >= u'A' && ca <= u'Z')
+            ca += 32;
+        if (cb >= u'A' && cb <= u'Z')
+            cb += 32;
+        if (ca != cb) {
+            *result = ca < cb ? -1 : 1;
+            return true;
+        }
+    }
+    *result = a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return true;
+}
+
+template <typename Text>
+Text chopBlanks(Text t)
+{
+    while (!t.isEmpty() && unit(t.back()) == u' ')
+        t.chop(1);
+    return t;
+}
+
+} // namespace
+
 int compareFoldedIgnoringTrailingBlanks(QStringView a, QStringView b)
 {
-    while (!a.isEmpty() && a.back() == u' ')
-        a.chop(1);
-    while (!b.isEmpty() && b.back() == u' ')
-        b.chop(1);
-    // Plain ASCII (codes, numbers): the same order without building folded copies.
-    bool ascii = true;
-    for (QChar c : a)
-        ascii = ascii && c.unicode() < 0x80;
-    for (QChar c : b)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii) {
-        const qsizetype n = std::min(a.size(), b.size());
-        for (qsizetype i = 0; i < n; ++i) {
-            char16_t ca = a[i].unicode(), cb = b[i].unicode();
-            if (ca >= u'A' && ca <= u'Z')
-                ca += 32;
-            if (cb >= u'A' && cb <= u'Z')
-                cb += 32;
-            if (ca != cb)
-                return ca < cb ? -1 : 1;
-        }
-        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-    }
+    a = chopBlanks(a);
+    b = chopBlanks(b);
+    int result = 0;
+    if (compareAscii(a, b, &result))
+        return result;
     return compareNormalized(normalizeText(a.toString()), normalizeText(b.toString()));
+}
+
+int compareFoldedIgnoringTrailingBlanksUtf8(QByteArrayView a, QByteArrayView b)
+{
+    a = chopBlanks(a);
+    b = chopBlanks(b);
+    int result = 0;
+    if (compareAscii(a, b, &result))
+        return result;
+    return compareNormalized(normalizeText(QString::fromUtf8(a)), normalizeText(QString::fromUtf8(b)));
 }
 
 QString foldingCollationName() { return QStringLiteral("Modern_Spanish_CI_AI"); }

@@ -3,6 +3,7 @@
 // ERP's database compares its text columns (Spanish rules: ñ is a letter of
 // its own, sorted after n). Shared by the client-side comparisons of the
 // data layer and by the collation registered on SQLite connections.
+#include <QByteArrayView>
 #include <QString>
 
 #include <utility>
@@ -20,6 +21,8 @@ int compareNormalized(const QString &a, const QString &b);
 // Case- and accent-insensitive ordering, trailing blanks ignored (the
 // database's comparison of text columns).
 int compareFoldedIgnoringTrailingBlanks(QStringView a, QStringView b);
+// The same for texts in UTF-8, without decoding texts of plain ASCII.
+int compareFoldedIgnoringTrailingBlanksUtf8(QByteArrayView a, QByteArrayView b);
 
 // Name under which the collation is registered.
 QString foldingCollationName();

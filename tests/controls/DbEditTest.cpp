@@ -136,6 +136,7 @@ TEST(DBEdit, CommittingOutsideTheBoundsRaises1479)
     rig.other->setFocus();
     ASSERT_EQ(errors.codes, QList<int>{1479});
     EXPECT_EQ(errors.params.first(), QStringLiteral("0~10"));
+    EXPECT_EQ(errors.messages.first(), QStringLiteral("11 es un número inválido. El rango permitido es 0 a 10."));
     EXPECT_TRUE(rig.edit->hasFocus());
     EXPECT_EQ(rig.db.trips->FieldByName(u"CANT")->AsInteger(), 3);
 }

@@ -211,16 +211,26 @@ TEST_F(CotFile, CarrierCuit)
     EXPECT_EQ(Field02(35), QStringLiteral("20123456789"));
 }
 
-TEST_F(CotFile, SequenceFollowsTheStoredLinks)
+TEST_F(CotFile, EachSendingTakesASequenceOfItsOwn)
 {
     conn->Execute(QStringLiteral("INSERT INTO GVA124 (FILLER, ID_A_RENTA) VALUES ('000041', 1)"));
     dm->GenerarASCII();
     EXPECT_EQ(dm->UltimoArchivoCOT(), QStringLiteral("TB_30712345671_007012_20261212_000042.txt"));
-    const QString first = Path();
-    // Nothing accepted: the next file of the day has the same name and replaces it.
+    // Nothing accepted: the next sending still draws a sequence of its own and the first file stays.
     dm->GenerarASCII();
-    EXPECT_EQ(Path(), first);
-    EXPECT_EQ(QDir(work()).entryList({QStringLiteral("TB_*")}).size(), 1);
+    EXPECT_EQ(dm->UltimoArchivoCOT(), QStringLiteral("TB_30712345671_007012_20261212_000043.txt"));
+    // A file of the next name that this program did not write is neither taken over nor replaced.
+    testsupport::writeAll(QDir(work()).filePath(QStringLiteral("TB_30712345671_007012_20261212_000044.txt")), "ajeno");
+    dm->GenerarASCII();
+    EXPECT_EQ(dm->UltimoArchivoCOT(), QStringLiteral("TB_30712345671_007012_20261212_000045.txt"));
+    EXPECT_EQ(QDir(work()).entryList({QStringLiteral("TB_*")}),
+              (QStringList{QStringLiteral("TB_30712345671_007012_20261212_000042.txt"),
+                           QStringLiteral("TB_30712345671_007012_20261212_000043.txt"),
+                           QStringLiteral("TB_30712345671_007012_20261212_000044.txt"),
+                           QStringLiteral("TB_30712345671_007012_20261212_000045.txt")}));
+    EXPECT_EQ(testsupport::readAll(QDir(work()).filePath(QStringLiteral("TB_30712345671_007012_20261212_000044.txt"))),
+              QByteArrayLiteral("ajeno"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GENCOT_SECUENCIA")), QStringLiteral("4"));
 }
 
 TEST_F(CotFile, AmountOutOfRangeStopsTheSending)

@@ -1,6 +1,7 @@
 // The main window driven as a user drives it: offscreen, with keys and
 // clicks, on the demo company's database and, for the sending, a fake agency
 // of the tests' own.
+#include "EnvioInterrumpido.h"
 #include "MainWindowFixture.h"
 
 #include "app/ModalRunner.h"
@@ -212,6 +213,28 @@ TEST_F(MainWindow, OpensOnTheCompanyOriginWithTodayAndTheUserAsksBeforeLeaving)
     EXPECT_EQ(messages.Requests[0].Text,
               QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"));
     EXPECT_EQ(messages.Requests[0].Buttons(), (QList<int>{IDYES, IDNO}));
+}
+
+// A sending of this installation killed after the agency answered is
+// finished when the window opens, and the user is told.
+TEST_F(MainWindow, InterruptedSendingIsFinishedAndSaidAtStart)
+{
+    const TEnvioCOT e = EnvioDeUnaFactura(QStringLiteral("000007"));
+    DejarEnvioInterrumpido(sistema(), e,
+                           QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><TBCOMPROBANTE><cuitEmpresa>"
+                                             "30712345671</cuitEmpresa><numeroComprobante>555</numeroComprobante>"
+                                             "<nombreArchivo>x</nombreArchivo><codigoIntegridad>abc</codigoIntegridad>"
+                                             "<validacionesRemitos class=\"list\"><remito><numeroUnico>01 A000100000101"
+                                             "</numeroUnico><procesado>SI</procesado></remito></validacionesRemitos>"
+                                             "</TBCOMPROBANTE>"));
+    Abrir();
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("Se completó el envío interrumpido del archivo ") + e.Archivo
+                                    + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados.")});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Contar(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'")), 1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT NCOMP_RENT FROM GVA124")).toDouble(), 555);
+    EXPECT_FALSE(QFile::exists(QDir(sistema()).filePath(e.ArchivoRespuesta())));
+    EXPECT_FALSE(QFile::exists(QDir(sistema()).filePath(e.ArchivoEnvio())));
 }
 
 TEST_F(MainWindow, MenusAndToolBarOfferTheWindowsActionsOnly)

@@ -3,6 +3,11 @@
 #include "FormsFixture.h"
 #include "TestWindows.h"
 
+#include "controls/UdxDBGrid.h"
+#include <QTreeWidget>
+#include "platform/db/DataSetModel.h"
+#include "platform/db/MemData.h"
+
 #include "app/ModalRunner.h"
 #include "app/UFrmLog.h"
 #include "app/UInitApplication.h"
@@ -214,6 +219,55 @@ TEST_F(AncestroInicial, EscapeInAnOpenListOrAGridEditorClosesOnlyThatEditor)
     w->grdItems->setFocus();
     QTest::keyClick(w->grdItems, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(AncestroInicial, EscapeInAGridWhoseRecordIsBeingEditedLeavesTheWindowOpen)
+{
+    using namespace platform::db;
+    struct Case {
+        const char *name;
+        bool legacyGrid;
+        void (TDataSet::*state)();
+        bool closes;
+    };
+    const Case cases[] = {
+        {"grid, record being edited", false, &TDataSet::Edit, false},
+        {"grid, record being inserted", false, &TDataSet::Append, false},
+        {"grid, browsing", false, nullptr, true},
+        {"legacy grid, record being edited", true, &TDataSet::Edit, false},
+        {"legacy grid, browsing", true, nullptr, true},
+    };
+    for (const Case &c : cases) {
+        TMemData data;
+        data.FieldDefs = {TFieldDef{QStringLiteral("NOMBRE"), ftString, 20}};
+        data.Open();
+        data.Append();
+        data.FieldByName(u"NOMBRE")->SetAsString(QStringLiteral("Clavos"));
+        data.Post();
+        std::unique_ptr<TfrmPruebaBase> w(TfrmAncestroInicialERP::Create<TfrmPruebaBase>(nullptr));
+        QWidget *focus = nullptr;
+        if (c.legacyGrid) {
+            auto *grid = new TdxDBGrid(w->cxTabCtrlMain);
+            grid->SetDataSet(&data);
+            grid->AddColumn(QStringLiteral("NOMBRE"));
+            w->cxTabCtrlMainLayout->addWidget(grid);
+            focus = grid->View();
+        } else {
+            auto *view = new QTableView(w->cxTabCtrlMain);
+            auto *model = new TDataSetModel(view);
+            model->SetDataSet(&data);
+            view->setModel(model);
+            w->cxTabCtrlMainLayout->addWidget(view);
+            focus = view;
+        }
+        showActive(w.get());
+        focus->setFocus();
+        if (c.state)
+            (data.*c.state)();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_EQ(w->isVisible(), !c.closes) << c.name;
+        data.Cancel();
+    }
 }
 
 TEST_F(AncestroInicial, FirstShowSetsUpTheControlsOnce)

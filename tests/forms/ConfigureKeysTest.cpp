@@ -138,6 +138,16 @@ TEST_F(ConfigureKeys, ListsTheVisibleConfigurableActionsWithTheirStoredKeys)
     EXPECT_EQ(editor->PageControl->tabText(0), QStringLiteral("General"));
 }
 
+TEST_F(ConfigureKeys, DescriptionsReadTheCaptionAndHintInForce)
+{
+    // What a window does to the actions its ancestor made.
+    actBorrar->setText(QStringLiteral("&Eliminar fila"));
+    actGrabar->setToolTip(QStringLiteral("Grabar y cerrar"));
+    openEditor();
+    EXPECT_EQ(row(QStringLiteral("actBorrar"))->text(TfrmConfigureKeysERP::colDesc), QStringLiteral("Eliminar fila"));
+    EXPECT_EQ(row(QStringLiteral("actGrabar"))->text(TfrmConfigureKeysERP::colDesc), QStringLiteral("Grabar y cerrar"));
+}
+
 TEST_F(ConfigureKeys, KeyPressedOnARowFollowsTheAcceptanceRules)
 {
     openEditor();

@@ -245,6 +245,14 @@ void FakeAgency::neverAnswer()
     writeScript(R"({"action": "never"})");
 }
 
+void FakeAgency::acceptEveryDocument(const QString &gateFile)
+{
+    QJsonObject o{{QStringLiteral("action"), QStringLiteral("accept_all")}};
+    if (!gateFile.isEmpty())
+        o.insert(QStringLiteral("gate"), gateFile);
+    writeScript(QJsonDocument(o).toJson());
+}
+
 void FakeAgency::closeConnection()
 {
     writeScript(R"({"action": "close"})");
@@ -260,6 +268,7 @@ QList<ReceivedRequest> FakeAgency::requests() const
         r.tlsVersion = o.value(QStringLiteral("tls")).toString();
         r.headers = headerList(o.value(QStringLiteral("headers")).toArray());
         r.body = QByteArray::fromBase64(o.value(QStringLiteral("body_b64")).toString().toLatin1());
+        r.reply = QByteArray::fromBase64(o.value(QStringLiteral("reply_b64")).toString().toLatin1());
         r.isMultipart = o.value(QStringLiteral("parts")).isArray();
         for (const QJsonValue &v : o.value(QStringLiteral("parts")).toArray()) {
             const QJsonObject po = v.toObject();

@@ -60,6 +60,7 @@ struct ReceivedRequest
     QString tlsVersion;        // "TLSv1.3"...; empty over plain HTTP
     HeaderList headers;
     QByteArray body;
+    QByteArray reply;          // what the agency answered (empty when it did not)
     bool isMultipart = false;  // parts holds the form when set
     QList<ReceivedPart> parts;
     QString header(const QString &name) const; // first one, any letter case
@@ -112,6 +113,10 @@ public:
                 const QByteArray &contentType = QByteArrayLiteral("text/xml"));
     void redirect(int status, const QString &location);
     void neverAnswer();      // silent for 30 s, longer than any test's time-out
+    // Every following request gets the agency's acceptance of every document
+    // of the file it posted, each file under an agency number of its own
+    // (1000, 1001...). With a gate, the answer waits until that file exists.
+    void acceptEveryDocument(const QString &gateFile = QString());
     void closeConnection();  // closes after reading the request
 
     // The requests received so far, oldest first.

@@ -1,5 +1,6 @@
 #include "DbTestSupport.h"
 #include "platform/db/OdbcBackend.h"
+#include "platform/db/TextFold.h"
 
 #include <gtest/gtest.h>
 
@@ -274,4 +275,111 @@ TEST(SqliteBackend, AutoIncrementColumnsAreMarked)
     EXPECT_TRUE(c[0].autoIncrement);
     EXPECT_FALSE(c[1].autoIncrement);
     EXPECT_FALSE(c[2].autoIncrement);
+}
+
+// The database's text comparison, on UTF-16 and on UTF-8 texts alike.
+TEST(TextFold, FoldedComparisonInBothEncodings)
+{
+    struct Case
+    {
+        const char *a;
+        const char *b;
+        int expected;
+    } cases[] = {
+        {"ABC", "abc", 0},      {"abc  ", "ABC", 0},    {"abc", "abd", -1},     {"abd", "abc", 1},
+        {"ab", "abc", -1},      {"ab", "abé", -1},      {"abé", "ab", 1},       {"abc", "abdé", -1},
+        {"é1", "E2", -1},       {"José", "JOSE", 0},    {"nube", "ñandú", -1},  {"ñu", "oso", -1},
+        {"a_b", "a-b", 1},      {"", "  ", 0},          {" a", "a", -1},        {"Zeta", "árbol", 1},
+    };
+    const auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    for (const Case &c : cases) {
+        const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
+        EXPECT_EQ(sign(compareFoldedIgnoringTrailingBlanks(a, b)), c.expected) << c.a << " / " << c.b;
+        EXPECT_EQ(sign(compareFoldedIgnoringTrailingBlanksUtf8(QByteArrayView(c.a), QByteArrayView(c.b))), c.expected)
+            << c.a << " / " << c.b;
+    }
+}
+
+// The collation compares UTF-8 texts itself and UTF-16 texts itself: a
+// database of either encoding finds and orders the same rows.
+TEST(SqliteBackend, FoldingCollationInBothEncodings)
+{
+    const QStringList names = {QStringLiteral("Ñandú"), QStringLiteral("NANDU"), QStringLiteral("nube"),
+                               QStringLiteral("Oso"),   QStringLiteral("árbol"), QStringLiteral("Arbol  "),
+                               QStringLiteral("ÁRBOLES"), QStringLiteral("zeta"), QStringLiteral("Çedilla"),
+                               QStringLiteral("cedilla")};
+    for (const char *encoding : {"UTF-8", "UTF-16le"}) {
+        SCOPED_TRACE(encoding);
+        testsupport::TempDir dir;
+        const QString file = dir.file(QStringLiteral("e.db"));
+        QStringList setup = {QStringLiteral("PRAGMA encoding = '%1'").arg(QLatin1String(encoding)),
+                             QStringLiteral("CREATE TABLE T (ID INT, NOMBRE VARCHAR(20) COLLATE Modern_Spanish_CI_AI)"),
+                             QStringLiteral("CREATE INDEX T_NOMBRE ON T (NOMBRE)")};
+        for (int i = 0; i < names.size(); ++i)
+            setup << QStringLiteral("INSERT INTO T VALUES (%1, '%2')").arg(i).arg(names[i]);
+        dbtest::runOnFile(file, setup);
+        SqliteBackend b(file);
+        b.open();
+        ASSERT_EQ(b.query(QStringLiteral("PRAGMA encoding"))->value(0).toString(), QLatin1String(encoding));
+
+        QStringList order;
+        for (RecordsetPtr rs = b.query(QStringLiteral("select NOMBRE from T order by NOMBRE, ID")); !rs->eof();
+             rs->moveNext())
+            order << rs->value(0).toString();
+        EXPECT_EQ(order, (QStringList{QStringLiteral("árbol"), QStringLiteral("Arbol  "), QStringLiteral("ÁRBOLES"),
+                                      QStringLiteral("Çedilla"), QStringLiteral("cedilla"), QStringLiteral("NANDU"),
+                                      QStringLiteral("nube"), QStringLiteral("Ñandú"), QStringLiteral("Oso"),
+                                      QStringLiteral("zeta")}));
+        // Through the index, a bound value and a literal alike.
+        EXPECT_EQ(b.query(QStringLiteral("select ID from T where NOMBRE = ? order by ID"), {DbValue(QStringLiteral("ARBOL"))})
+                      ->recordCount(),
+                  2);
+        EXPECT_EQ(b.query(QStringLiteral("select ID from T where NOMBRE = 'ñandu '"))->value(0), DbValue(0));
+        EXPECT_EQ(b.query(QStringLiteral("select count(*) from T where NOMBRE > 'nz'"))->value(0).toInt32(), 3);
+    }
+}
+
+// Whole numbers stored as such are read without their text; they must come
+// out as their text would have.
+TEST(SqliteBackend, WholeNumbersReadAsTheirColumnTypeSays)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.file(QStringLiteral("n.db"));
+    struct Case
+    {
+        const char *declared;
+        qint64 stored;
+    } cases[] = {
+        {"TINYINT", 7},  {"TINYINT", 300},    {"SMALLINT", -70000},      {"INT", 1LL << 40},
+        {"BIGINT", -(1LL << 62)}, {"BIT", 1}, {"BIT", 0}, {"DECIMAL(10,2)", 12}, {"MONEY", -5},
+        {"DATETIME", 45000},
+    };
+    QStringList setup;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        setup << QStringLiteral("CREATE TABLE T%1 (V %2)").arg(i).arg(QLatin1String(cases[i].declared))
+              << QStringLiteral("INSERT INTO T%1 VALUES (%2)").arg(i).arg(cases[i].stored);
+    dbtest::runOnFile(file, setup);
+    SqliteBackend b(file);
+    b.open();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.declared);
+        SCOPED_TRACE(c.stored);
+        ASSERT_EQ(b.query(QStringLiteral("select typeof(V) from T%1").arg(i))->value(0).toString(),
+                  QStringLiteral("integer"));
+        ColumnDef def;
+        applyDeclaredType(def, QLatin1String(c.declared));
+        DbValue expected;
+        const bool readable = decodeColumnText(def, QString::number(c.stored), &expected);
+        if (!readable) {
+            EXPECT_THROW(b.query(QStringLiteral("select V from T%1").arg(i)), DbError);
+            continue;
+        }
+        const DbValue read = b.query(QStringLiteral("select V from T%1").arg(i))->value(0);
+        EXPECT_EQ(read.kind(), expected.kind());
+        EXPECT_EQ(read, expected);
+    }
+    // A bit column holding another number is refused, as its text is.
+    dbtest::runOnFile(file, {QStringLiteral("CREATE TABLE B (V BIT)"), QStringLiteral("INSERT INTO B VALUES (2)")});
+    EXPECT_THROW(b.query(QStringLiteral("select V from B")), DbError);
 }

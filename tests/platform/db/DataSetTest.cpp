@@ -184,6 +184,49 @@ TEST(DataSet, FieldsByNameWithoutRegardToCase)
     EXPECT_THROW(ds->FieldByName(u"SALDO")->SetAsFloat(1), DatabaseError); // not in edit state
 }
 
+// Lookup by name finds what the case-insensitive name comparison finds, and
+// follows the fields as they are made again, added and removed.
+TEST(DataSet, FieldLookupFollowsTheNameComparisonAndTheFields)
+{
+    struct Case
+    {
+        const char *field;
+        const char *asked;
+    } cases[] = {
+        {"Año", "AÑO"},         {"Índice", "íNDICE"},          {"CODIGO", "codigo"},
+        {"KILOS", "\u212Ailos"}, {"CALLE", "calle "},           {"STRASSE", "straße"},
+        {"İL", "il"},           {"\U00010400X", "\U00010428x"}, {"A_B", "a-b"},
+    };
+    for (const Case &c : cases) {
+        const QString field = QString::fromUtf8(c.field), asked = QString::fromUtf8(c.asked);
+        SCOPED_TRACE(c.field);
+        TMemData ds;
+        TFieldDef def = fd("", ftString, 10);
+        def.Name = field;
+        ds.FieldDefs = {fd("OTRO", ftInteger), def};
+        ds.Open();
+        const bool same = field.compare(asked, Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(ds.FindField(asked), same ? ds.Fields().at(1) : nullptr);
+        EXPECT_EQ(ds.FindField(field), ds.Fields().at(1));
+    }
+
+    TMemData ds;
+    ds.FieldDefs = {fd("NOMBRE", ftString, 10), fd("nombre", ftInteger)};
+    ds.Open();
+    EXPECT_EQ(ds.FindField(u"Nombre"), ds.Fields().at(0)); // the first of equal names
+    ds.Close();
+    ds.FieldDefs = {fd("SALDO", ftFloat)};
+    ds.Open();
+    EXPECT_EQ(ds.FindField(u"NOMBRE"), nullptr);
+    ASSERT_NE(ds.FindField(u"saldo"), nullptr);
+    ds.Close();
+    TField *added = ds.AddField(QStringLiteral("Nuevo"), ftInteger);
+    EXPECT_EQ(ds.FindField(u"NUEVO"), added);
+    EXPECT_EQ(ds.FindField(u"SALDO"), nullptr); // persistent fields replace the default ones
+    ds.RemoveField(added);
+    EXPECT_EQ(ds.FindField(u"NUEVO"), nullptr);
+}
+
 TEST(DataSet, SmallintValuesOutOfRangeAreRefusedNotWrapped)
 {
     TMemData ds;

@@ -159,3 +159,36 @@ TEST(ConnectionString, MapsProvidersToBackends)
     EXPECT_EQ(maskedConnectionString(QStringLiteral("Provider=SQLOLEDB;User ID=sa;Password=secreto")),
               QStringLiteral("PROVIDER=SQLOLEDB;USER ID=sa;PASSWORD=***"));
 }
+
+// Where the rewrite's words stand on their own and where they do not.
+TEST(SqlDialect, SqliteRewriteFindsItsWordsExactly)
+{
+    struct Case
+    {
+        const char *name;
+        const char *sql;
+        const char *expected;
+    } cases[] = {
+        {"hint after a parenthesis", "select * from (select 1 x)with(nolock)", "select * from (select 1 x)"},
+        {"hint after line breaks and tabs", "select * from T with\t\r\n(\tnolock\n)", "select * from T "},
+        {"word that ends in with", "select * from T xwith (nolock)", "select * from T xwith (nolock)"},
+        {"word that starts with with", "select * from T withx (nolock)", "select * from T withx (nolock)"},
+        {"hint never closed", "select * from T with (nolock", "select * from T with (nolock"},
+        {"common table expression", "with x as (select 1 a) select a from x", "with x as (select 1 a) select a from x"},
+        {"date format ended by the text", "set dateformat dmy  ", ""},
+        {"date format with line breaks", "\r\nSET\tDATEFORMAT\nDMY\n;\nselect 1", "select 1"},
+        {"date format of a long s", "\u017Fet dateformat dmy; select 1", "select 1"},
+        {"no rewrite word at all", "select A from T where B = 'x'", "select A from T where B = 'x'"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SqlDialect::sqlite().prepare(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.name;
+
+    for (const char *unsupported : {"select * from T WITH(index(ix))", "set dateformat dmyx select 1",
+                                    "set dateformat ymd; select 1", "select 1;\nSET  DATEFORMAT dmy"}) {
+        EXPECT_THROW(SqlDialect::sqlite().prepare(QString::fromUtf8(unsupported)), DbError) << unsupported;
+    }
+    EXPECT_EQ(SqlDialect::withDateFormatPrefix(QStringLiteral("\tSET\nDateFormat dmy; select 1")),
+              QStringLiteral("\tSET\nDateFormat dmy; select 1"));
+    EXPECT_EQ(SqlDialect::withDateFormatPrefix(QStringLiteral("set dateformats")),
+              QStringLiteral("SET DATEFORMAT dmy; set dateformats"));
+}
