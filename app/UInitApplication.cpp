@@ -15,6 +15,7 @@
 #include "foundation/uQvApplication.h"
 #include "foundation/uQvHtmlHelp.h"
 #include "foundation/uQvSysInfoGW.h"
+#include "foundation/uQvSysInfoStub.h"
 #include "foundation/uQvWriteToLog.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/ui/ApplicationShell.h"
@@ -28,17 +29,22 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
 #include <QTextEdit>
 #include <QWidget>
+#include <QWindow>
 
 using platform::ui::ApplicationShell;
 using platform::win::CommandLine;
@@ -137,6 +143,45 @@ bool inWindowKeepingEnter(const QWidget *focus)
            || qobject_cast<const TfrmMsjBox *>(window);
 }
 
+// The notice on the screen while the start waits for a stopped
+// system-information service: the user learns at once why nothing else shows.
+QPointer<QLabel> g_serviceNotice;
+
+void tellServiceWait(const QString &text)
+{
+    if (text.isEmpty()) {
+        delete g_serviceNotice.data();
+        return;
+    }
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (!g_serviceNotice) {
+        g_serviceNotice = new QLabel;
+        g_serviceNotice->setObjectName(QStringLiteral("ServiceWaitNotice"));
+        g_serviceNotice->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        g_serviceNotice->setAttribute(Qt::WA_ShowWithoutActivating);
+        g_serviceNotice->setFrameStyle(QFrame::Box | QFrame::Plain);
+        g_serviceNotice->setMargin(16);
+        g_serviceNotice->setWordWrap(true);
+        g_serviceNotice->setFixedWidth(480);
+    }
+    g_serviceNotice->setText(text);
+    g_serviceNotice->adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect place = g_serviceNotice->frameGeometry();
+        place.moveCenter(screen->availableGeometry().center());
+        g_serviceNotice->move(place.topLeft());
+    }
+    g_serviceNotice->show();
+    // The caller blocks while it waits: the notice is drawn before that.
+    QDeadlineTimer shown(1000);
+    while (g_serviceNotice && g_serviceNotice->windowHandle() && !g_serviceNotice->windowHandle()->isExposed()
+           && !shown.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    if (g_serviceNotice)
+        g_serviceNotice->repaint();
+}
+
 void sendTab(QWidget *w, bool post)
 {
     if (post)
@@ -181,6 +226,7 @@ void TInitApp::Finalizar()
     ApplicationShell::SetIdleHandler({});
     ApplicationShell::SetExceptionHandler({});
     ApplicationShell::SetKeyHook({});
+    TQvSysInfoStub::SetWaitNotice({});
     QvControlPrompts::SetConfirm({});
     QvControlPrompts::SetShowMessage({});
 }
@@ -207,6 +253,7 @@ int TInitApp::Inicializar(int Modulo, const QString &Titulo, const QString &IdMe
         QvControlPrompts::SetShowMessage([](const QString &text) { MirvaMessageBox(text, ApplicationTitle(), MB_OK); });
         // Until the program's windows install it themselves.
         ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
+        TQvSysInfoStub::SetWaitNotice(&tellServiceWait);
 
         QString user = CommandLine::paramStr(3);
         QString company = CommandLine::paramStr(4);

@@ -282,8 +282,11 @@ TfrmConfigureKeysERP::~TfrmConfigureKeysERP()
         FDm->memDataAcciones->Clear();
     }
     if (FAdicionalPage) {
-        for (TItemPage *p : FAdicionalPage->lista)
+        for (TItemPage *p : FAdicionalPage->lista) {
+            if (p->Busqueda)
+                p->Busqueda->SetDataSet(nullptr);
             delete p->DataSource;
+        }
         delete FAdicionalPage;
     }
 }
@@ -307,6 +310,15 @@ QTreeWidget *TfrmConfigureKeysERP::ListaActual() const
 {
     QWidget *page = PageControl->currentWidget();
     return page ? page->findChild<QTreeWidget *>() : lbxAcciones;
+}
+
+TItemPage *TfrmConfigureKeysERP::PaginaActual() const
+{
+    QWidget *page = PageControl->currentWidget();
+    for (TItemPage *p : FAdicionalPage->lista)
+        if (page && page->isAncestorOf(p->GrillaAsociada))
+            return p;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -391,11 +403,18 @@ void TfrmConfigureKeysERP::CargarPaginaAdicional(TItemPage *Page)
     TConfigureKeys *keys = Inicializacion ? Inicializacion->ConfigureKeys() : nullptr;
     if (!keys)
         return;
+    if (Page->Busqueda)
+        Page->Busqueda->SetDataSet(nullptr);
     delete Page->DataSource;
     Page->DataSource = keys->GetAdicionalQuery(Page->FormAsociado, Page->Lookup, Page->Clasificacion);
     TADODataSetMV *q = Page->DataSource;
     if (!q)
         return;
+    // The quick search lists the page's own rows while the page is shown.
+    if (!Page->Busqueda)
+        Page->Busqueda = new TDataSource(this);
+    Page->Busqueda->SetDataSet(q);
+    q->OnFilterRecord = [this](TDataSet *d, bool &Accept) { Accept = FiltroBusqueda(d); };
     const bool articulos = Page->Lookup.compare(kArticulos, Qt::CaseInsensitive) == 0;
     for (q->First(); !q->Eof(); q->Next()) {
         QString accion = q->FieldByName(u"accion")->AsString();
@@ -476,8 +495,12 @@ bool TfrmConfigureKeysERP::TextoDeTecla(const QKeyEvent *Key, QString &Texto, bo
                                             || k == Qt::Key_Period || k == Qt::Key_Slash || k == Qt::Key_Comma);
     if (!(digito || letra || operadorTeclado) || (mods & Qt::ShiftModifier) || (keypad && digito))
         return false;
+    // The keypad's operators keep the keypad in their stored name ("Num *").
+    Qt::KeyboardModifiers keep = mods & (Qt::ControlModifier | Qt::AltModifier);
+    if (operadorTeclado)
+        keep |= Qt::KeypadModifier;
     // A key the stored format has no name for cannot be kept.
-    Texto = ShortCutToText(QKeySequence(QKeyCombination(mods & (Qt::ControlModifier | Qt::AltModifier), Qt::Key(k))));
+    Texto = ShortCutToText(QKeySequence(QKeyCombination(keep, Qt::Key(k))));
     return !Texto.isEmpty();
 }
 
@@ -681,6 +704,11 @@ void TfrmConfigureKeysERP::actVerTeclasArticulosExecute()
 void TfrmConfigureKeysERP::PageControlPageChanging(int Index)
 {
     Q_UNUSED(Index);
+    // The quick search searches the page shown: the actions, or the page's items.
+    TItemPage *pagina = PaginaActual();
+    TDataSource *fuente = pagina ? pagina->Busqueda : DataSourceAcciones;
+    if (fuente && cxLookupCmbBusquedaRapida->ListSource() != fuente)
+        cxLookupCmbBusquedaRapida->SetListSource(fuente);
     cxLookupCmbBusquedaRapida->clear();
     FTextoBusqueda.clear();
     BusquedaRapidaCambio();
@@ -706,18 +734,10 @@ void TfrmConfigureKeysERP::BusquedaRapidaCambio()
         }
         return;
     }
-    // Other pages: the rows whose description or keys hold the text.
-    QTreeWidget *lista = ListaActual();
-    if (!lista || FTextoBusqueda.isEmpty()) {
-        if (lista)
-            for (int i = 0; i < lista->topLevelItemCount(); ++i)
-                lista->topLevelItem(i)->setHidden(false);
-        return;
-    }
-    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = lista->topLevelItem(i);
-        row->setHidden(!row->text(colDesc).contains(FTextoBusqueda, Qt::CaseInsensitive)
-                       && !row->text(colShortCut).contains(FTextoBusqueda, Qt::CaseInsensitive));
+    // Other pages: the page's items whose description or keys hold the text.
+    if (TItemPage *pagina = PaginaActual(); pagina && pagina->DataSource) {
+        pagina->DataSource->SetFilteredValue(false);
+        pagina->DataSource->SetFilteredValue(true);
     }
 }
 
@@ -751,6 +771,8 @@ void TfrmConfigureKeysERP::BusquedaRapidaElegida()
     FTextoBusqueda.clear();
     if (FDm)
         FDm->memDataAcciones->SetFilteredValue(false);
+    if (TItemPage *pagina = PaginaActual(); pagina && pagina->DataSource)
+        pagina->DataSource->SetFilteredValue(false);
 }
 
 void TfrmConfigureKeysERP::cxLookupCmbBusquedaRapidaExit()

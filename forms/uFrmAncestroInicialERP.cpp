@@ -46,6 +46,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -1033,6 +1035,15 @@ void TfrmAncestroInicialERP::RecorrerComponentes(QObject *Container)
             ConfigurarComboBox(combo);
             continue;
         }
+        if (auto *grid = qobject_cast<TdxDBGrid *>(c)) {
+            ConfigurarGrilla(grid);
+            continue;
+        }
+        // The window's own query datasets make floating-point fields of decimals.
+        if (auto *ds = qobject_cast<TADODataSetMV *>(c)) {
+            ds->EnableBCD = false;
+            continue;
+        }
         if (c->isWidgetType())
             RecorrerComponentes(c);
     }
@@ -1056,7 +1067,39 @@ void TfrmAncestroInicialERP::ConfigurarComboBox(QWidget *Combo)
 
 void TfrmAncestroInicialERP::ConfigurarGrilla(QWidget *Grid)
 {
-    Q_UNUSED(Grid);
+    LogStep log("ConfigurarGrilla");
+    auto *grid = qobject_cast<TdxDBGrid *>(Grid);
+    if (!grid)
+        return;
+    // The grid's menu gets a separator between any two items that have none.
+    if (QMenu *menu = grid->PopupMenu) {
+        const QList<QAction *> items = menu->actions();
+        for (int i = 0; i + 1 < items.size(); ++i) {
+            if (!items.at(i)->isSeparator() && !items.at(i + 1)->isSeparator()) {
+                QAction *separator = new QAction(grid);
+                separator->setSeparator(true);
+                menu->insertAction(items.at(i + 1), separator);
+            }
+        }
+    }
+    // The suite's colours: the group panel in the active caption's light
+    // blue, white text on it, white header, footer and group rows. (The grid
+    // offers no delete of its own to switch off.)
+    auto paint = [](QWidget *w, QPalette::ColorRole role, const QColor &colour) {
+        if (!w)
+            return;
+        QPalette p = w->palette();
+        p.setColor(role, colour);
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
+    };
+    paint(grid->GroupPanel(), QPalette::Window, QColor(0xB9, 0xD1, 0xEA));
+    paint(grid->GroupPanel(), QPalette::WindowText, Qt::white);
+    if (QTreeWidget *view = grid->View()) {
+        paint(view->header(), QPalette::Button, Qt::white);
+        paint(view, QPalette::Base, Qt::white);
+    }
+    paint(grid->Footer(), QPalette::Window, Qt::white);
 }
 
 // ---------------------------------------------------------------------------
@@ -2117,6 +2160,30 @@ void TdxBarManager::HideCustomizingForm()
 {
     if (OnHideCustomizingForm)
         OnHideCustomizingForm();
+}
+
+QMenu *TfrmAncestroInicialERP::createPopupMenu()
+{
+    QMenu *menu = QMainWindow::createPopupMenu();
+    TdxBarManager *manager = findChild<TdxBarManager *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!manager)
+        return menu;
+    if (!menu)
+        menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnuPersonalizarBarras"));
+    menu->addSeparator();
+    QAction *grandes = menu->addAction(QStringLiteral("Iconos grandes"));
+    grandes->setObjectName(QStringLiteral("actIconosGrandes"));
+    grandes->setCheckable(true);
+    grandes->setChecked(manager->LargeIcons);
+    connect(grandes, &QAction::toggled, manager, [manager](bool on) { manager->LargeIcons = on; });
+    // The choices take effect as the customising ends (after the item
+    // chosen, which runs once the menu is hidden).
+    connect(
+        menu, &QMenu::aboutToHide, manager,
+        [this, manager] { ApplicationShell::Guard(this, [manager] { manager->HideCustomizingForm(); }); },
+        Qt::QueuedConnection);
+    return menu;
 }
 
 // ---------------------------------------------------------------------------

@@ -417,6 +417,10 @@ protected:
     // Centres a window whose position mode asks for it the first time it shows.
     void CentrarSiCorresponde();
 
+    // The bars' own menu (a right click on them): each bar shown or hidden,
+    // and the large-icons choice; closing it ends the customising.
+    QMenu *createPopupMenu() override;
+
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

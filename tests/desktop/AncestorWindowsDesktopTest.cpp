@@ -7,6 +7,7 @@
 #include "forms/FormsFixture.h"
 
 #include "app/MessageBoxPresenter.h"
+#include "app/UInitApplication.h"
 #include "app/uMirvaMessage.h"
 #include "forms/UCWDialogs.h"
 #include "forms/UfrmAncestroProcesoERP.h"
@@ -176,7 +177,7 @@ TEST_F(AncestorWindowsDesktop, AfterAMessageOrADialogTypingGoesOnWhereTheUserWas
             EXPECT_EQ(answer.texts(), QStringList{c.seen});
             EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(u'\n').toStdString();
         }
-        ASSERT_TRUE(desktop::waitUntil([&] { return w->isActiveWindow(); }));
+        ASSERT_TRUE(desktop::waitForInputFocus(w.get()));
         desktop::type(QStringLiteral("c"));
         EXPECT_EQ(w->txtSegundo->text(), QStringLiteral("fac"));
         EXPECT_EQ(w->txtPrimero->text(), QString());
@@ -229,9 +230,45 @@ TEST_F(AncestorWindowsDesktop, EscInARecordEditingWindowFirstClosesAnOpenCellEdi
     EXPECT_TRUE(desktop::waitUntil([&] { return !w->isVisible(); }));
 }
 
+TEST_F(AncestorWindowsDesktop, ARightClickOnTheBarsOffersLargeIconsAndTheChoiceIsKept)
+{
+    for (int vez = 0; vez < 2; ++vez) {
+        auto w = shown<TfrmConsultaEscritorio>();
+        QToolBar *bar = w->dxBarManager1Bar2;
+        if (vez == 1) {
+            EXPECT_EQ(bar->iconSize(), QSize(32, 32)) << "the choice comes back with the window";
+            break;
+        }
+        EXPECT_EQ(bar->iconSize(), QSize(16, 16));
+        QStringList offered;
+        QTimer choose;
+        choose.setInterval(25);
+        QObject::connect(&choose, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !offered.isEmpty())
+                return;
+            for (const QAction *a : menu->actions())
+                if (!a->isSeparator())
+                    offered << a->text();
+            // The last item is the icon size.
+            desktop::press(Qt::Key_Up);
+            desktop::press(Qt::Key_Return);
+        });
+        choose.start();
+        desktop::click(bar, QPoint(bar->width() - 4, bar->height() / 2), Qt::RightButton);
+        EXPECT_TRUE(desktop::waitUntil([&] { return !offered.isEmpty() && !QApplication::activePopupWidget(); }));
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("Utiles"), QStringLiteral("Iconos grandes")}));
+        EXPECT_TRUE(desktop::waitUntil([&] { return bar->iconSize() == QSize(32, 32); }));
+        w->close();
+    }
+}
+
 TEST_F(AncestorWindowsDesktop, TheSaveDialogReadsAsAnArgentineUserExpects)
 {
     testsupport::writeAll(dir.file(QStringLiteral("exportados/resultados.xml")), QByteArray("<viejo/>"));
+    // Enter as Tab on, as in the program: the dialog keeps Enter for itself.
+    ASSERT_TRUE(Inicializacion->EnterPorTab);
+    platform::ui::ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
     auto w = shown<TfrmConsultaEscritorio>();
     w->Dialogo.InitialDir = dir.file(QStringLiteral("exportados"));
     QString openedIn, question;

@@ -4,6 +4,8 @@
 #include "TestWindows.h"
 
 #include "controls/UdxDBGrid.h"
+#include "data/uControlesMirva.h"
+#include <QMenu>
 #include <QTreeWidget>
 #include "platform/db/DataSetModel.h"
 #include "platform/db/MemData.h"
@@ -239,7 +241,11 @@ TEST_F(AncestroInicial, EscapeInAGridWhoseRecordIsBeingEditedLeavesTheWindowOpen
     };
     for (const Case &c : cases) {
         TMemData data;
-        data.FieldDefs = {TFieldDef{QStringLiteral("NOMBRE"), ftString, 20}};
+        TFieldDef nombre;
+        nombre.Name = QStringLiteral("NOMBRE");
+        nombre.DataType = ftString;
+        nombre.Size = 20;
+        data.FieldDefs = {nombre};
         data.Open();
         data.Append();
         data.FieldByName(u"NOMBRE")->SetAsString(QStringLiteral("Clavos"));
@@ -296,6 +302,28 @@ TEST_F(AncestroInicial, FirstShowSetsUpTheControlsOnce)
     w->show();
     EXPECT_EQ(w->FlstAction.size(), 1);
     EXPECT_EQ(logText().count(QStringLiteral("TfrmAncestroInicialERP.ConfigurarComboBox")), 6);
+}
+
+TEST_F(AncestroInicial, FirstShowSetsUpLegacyGridMenusAndTheWindowsOwnDatasets)
+{
+    std::unique_ptr<TfrmPruebaBase> w(TfrmAncestroInicialERP::Create<TfrmPruebaBase>(nullptr));
+    auto *grid = new TdxDBGrid(w->cxTabCtrlMain);
+    w->cxTabCtrlMainLayout->addWidget(grid);
+    grid->PopupMenu = new QMenu(grid);
+    grid->PopupMenu->addAction(QStringLiteral("A"));
+    grid->PopupMenu->addAction(QStringLiteral("B"));
+    grid->PopupMenu->addSeparator();
+    grid->PopupMenu->addAction(QStringLiteral("C"));
+    auto *propio = new TADODataSetMV(w.get());
+    TADODataSetMV ajeno;
+    showActive(w.get());
+    QStringList items;
+    for (const QAction *a : grid->PopupMenu->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, (QStringList{QStringLiteral("A"), QStringLiteral("-"), QStringLiteral("B"), QStringLiteral("-"),
+                                  QStringLiteral("C")}));
+    EXPECT_FALSE(propio->EnableBCD);
+    EXPECT_TRUE(ajeno.EnableBCD) << "a dataset the window does not own";
 }
 
 TEST_F(AncestroInicial, IdsAreKeptOnceReadWhileTheFolderFollowsTheCompany)

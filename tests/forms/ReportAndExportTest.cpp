@@ -13,7 +13,13 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QStandardItemModel>
@@ -104,21 +110,157 @@ TEST(PrintingSystemReport, AGridPrintsWithTheCompanyHeaderItsSubtitlesAndThePage
                                                                : firstRow.indexOf(QStringLiteral("12/1/26")));
 }
 
-TEST(PrintingSystemReport, OnlyGridsAreValidComponents)
+TEST(PrintingSystemReport, WhatCannotBePrintedIsRefused)
 {
     TPrintingSystemReportMV report;
     FixtureGrid grid(1);
-    report.SetComponentToPrint(&grid.view);
     QLineEdit edit;
-    try {
-        report.SetComponentToPrint(&edit);
-        FAIL() << "no exception";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("No es un componente valido."));
-    }
-    EXPECT_EQ(report.ComponentToPrint(), nullptr);
     QWidget form;
-    EXPECT_THROW(report.SetComponentToPrint(&form), Exception);
+    QLabel sinImagen(QStringLiteral("solo texto"));
+    for (QObject *refused : std::initializer_list<QObject *>{&edit, &form, &sinImagen}) {
+        report.SetComponentToPrint(&grid.view);
+        try {
+            report.SetComponentToPrint(refused);
+            ADD_FAILURE() << "no exception for " << refused->metaObject()->className();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("No es un componente valido."));
+        }
+        EXPECT_EQ(report.ComponentToPrint(), nullptr);
+    }
+}
+
+// A listing of rejected documents whose agency messages run 150 characters.
+struct RejectedListing {
+    RejectedListing()
+    {
+        model.setHorizontalHeaderLabels({QStringLiteral("T_comp"), QStringLiteral("n_comp"), QStringLiteral("fecha_emis"),
+                                         QStringLiteral("cod_error"), QStringLiteral("descripcionerror")});
+        for (int r = 0; r < 40; ++r) {
+            QString message = QStringLiteral("Comprobante %1 rechazado: el CUIT del destinatario no coincide con el "
+                                             "padron, verifique los datos del destinatario y del domicilio de entrega")
+                                  .arg(r + 1, 3, 10, QChar(u'0'));
+            message += QStringLiteral(" fin%1").arg(r + 1).rightJustified(150 - message.size(), u'.');
+            messages << message;
+            model.appendRow({new QStandardItem(QStringLiteral("FAC")),
+                             new QStandardItem(QStringLiteral("A0001%1").arg(r + 1, 8, 10, QChar(u'0'))),
+                             new QStandardItem(QStringLiteral("10/12/2026")), new QStandardItem(QStringLiteral("E%1").arg(r)),
+                             new QStandardItem(message)});
+        }
+        view.setModel(&model);
+    }
+    QStandardItemModel model;
+    QTableView view;
+    QStringList messages;
+};
+
+QString withoutSpaces(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+TEST(PrintingSystemReport, NoCharacterIsLostOnPaperOrInThePreview)
+{
+    struct Case {
+        const char *name;
+        bool portrait;
+        bool preview;
+    };
+    const Case cases[] = {
+        {"landscape, printed", false, false},
+        {"portrait, printed (the messages wrap)", true, false},
+        {"landscape, previewed", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString pdf = dir.file(QStringLiteral("rechazados.pdf"));
+        PdfPrinters printers({QStringLiteral("Oficina")}, pdf);
+        RejectedListing listing;
+        TPrintingSystemReportMV report(nullptr, QStringLiteral("DEMO"), QStringLiteral("Rechazados"), QString());
+        report.SetComponentToPrint(&listing.view);
+        report.OrientationPortrait = c.portrait;
+        if (c.preview) {
+            // What the preview paints, painted on a PDF.
+            SetModalRunner([&](QDialog &d) {
+                QPrinter out(QPrinter::HighResolution);
+                out.setOutputFormat(QPrinter::PdfFormat);
+                out.setOutputFileName(pdf);
+                out.setPageOrientation(c.portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+                emit qobject_cast<QPrintPreviewDialog *>(&d)->paintRequested(&out);
+                return int(QDialog::Rejected);
+            });
+            report.Execute(tdPreview);
+            SetModalRunner({});
+        } else {
+            report.Execute(tdPrint);
+        }
+        const QString text = pdfText(pdf);
+        const QString joined = withoutSpaces(text);
+        for (const QString &message : std::as_const(listing.messages))
+            EXPECT_TRUE(joined.contains(withoutSpaces(message))) << message.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("…")));
+        // The columns that do not fit continue on their own pages, their captions too.
+        EXPECT_EQ(text.count(QStringLiteral("descripcionerror")), text.count(QStringLiteral("n_comp")));
+        EXPECT_GT(pdfPages(pdf), 1);
+    }
+}
+
+TEST(PrintingSystemReport, TreesListsRichTextsAndImagesPrintUnderTheTitleAndSubtitles)
+{
+    QTreeWidget tree;
+    tree.setHeaderLabels({QStringLiteral("Ubicación"), QStringLiteral("Artículos")});
+    auto *deposito = new QTreeWidgetItem(&tree, {QStringLiteral("Depósito Central"), QStringLiteral("120")});
+    new QTreeWidgetItem(deposito, {QStringLiteral("Estante 4"), QStringLiteral("35")}); // collapsed: printed all the same
+    QListWidget list;
+    for (const auto &[day, checked] : {std::pair{"Lunes", true}, std::pair{"Martes", false}}) {
+        auto *item = new QListWidgetItem(QString::fromUtf8(day), &list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    QTextEdit rich;
+    QString html = QStringLiteral("<p><b>Aviso importante</b></p>");
+    for (int i = 0; i < 120; ++i)
+        html += QStringLiteral("<p>Párrafo %1 del aviso a los transportistas.</p>").arg(i + 1);
+    rich.setHtml(html);
+    QPixmap picture(320, 200);
+    picture.fill(Qt::darkBlue);
+    QLabel image;
+    image.setPixmap(picture);
+
+    struct Case {
+        const char *name;
+        QWidget *component;
+        QStringList shown;
+        int minPages;
+    };
+    const Case cases[] = {
+        {"tree", &tree, {QStringLiteral("Depósito Central"), QStringLiteral("Estante 4"), QStringLiteral("Artículos")}, 1},
+        {"list", &list, {QStringLiteral("[X] Lunes"), QStringLiteral("[ ] Martes")}, 1},
+        {"rich text", &rich, {QStringLiteral("Aviso importante"), QStringLiteral("Párrafo 120 del aviso")}, 2},
+        {"image", &image, {}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString pdf = dir.file(QStringLiteral("otro.pdf"));
+        PdfPrinters printers({QStringLiteral("Oficina")}, pdf);
+        TPrintingSystemReportMV report(nullptr, QStringLiteral("DEMO"), QStringLiteral("Título del informe"),
+                                       QStringLiteral("Primer subtítulo\nSegundo subtítulo"));
+        report.SetComponentToPrint(c.component);
+        report.Execute(tdPrint);
+        const QString text = pdfText(pdf);
+        // The report's title, then its subtitles below it.
+        const qsizetype title = text.indexOf(QStringLiteral("Título del informe"));
+        EXPECT_GE(title, 0) << text.left(400).toStdString();
+        EXPECT_GT(text.indexOf(QStringLiteral("Primer subtítulo")), title);
+        EXPECT_GT(text.indexOf(QStringLiteral("Segundo subtítulo")), text.indexOf(QStringLiteral("Primer subtítulo")));
+        for (const QString &shown : c.shown)
+            EXPECT_TRUE(text.contains(shown)) << shown.toStdString();
+        EXPECT_GE(pdfPages(pdf), c.minPages);
+        if (c.component == &image) {
+            EXPECT_TRUE(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).contains(QStringLiteral("image")));
+        }
+    }
 }
 
 TEST(PrintingSystemReport, AGridLinkTakesTheSubtitlesAsItsTitleAndOneLinkAtATime)
@@ -141,6 +283,9 @@ TEST(PrintingSystemReport, AGridLinkTakesTheSubtitlesAsItsTitleAndOneLinkAtATime
     EXPECT_EQ(link->Header[0], QStringLiteral("DEMO"));
     EXPECT_TRUE(link->HeaderFont.italic());
     EXPECT_EQ(link->HeaderFont.family(), QStringLiteral("Arial Black"));
+    // Heavy, as the name says, whatever font stands in for it.
+    EXPECT_GE(QFontInfo(link->HeaderFont).weight(), int(QFont::Bold));
+    EXPECT_TRUE(QFontInfo(link->HeaderFont).italic());
     EXPECT_EQ(link->Footer[2], QStringLiteral("Página [Page #] de [Total Pages]"));
     // Without header and footer every part is empty again.
     report.IncludeHeaderFooter = false;
@@ -238,7 +383,7 @@ TEST_P(PrintingOptions, FitToPageAndTheReportTitle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PrintingOptions,
-                         ::testing::Values(OptionCase{"normal_scale_cuts_texts", false, false, false},
+                         ::testing::Values(OptionCase{"normal_scale_continues_on_further_pages", false, false, true},
                                            OptionCase{"fit_to_page_keeps_texts", true, false, true},
                                            OptionCase{"report_title", true, true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
