@@ -2388,6 +2388,7 @@ struct TdmGenCOT::TGrabacion
     QHash<QString, int> tamanos;
     qint64 siguiente = 0; // the next link number; 0 until read
     QList<TAceptado> aceptados;
+    QHash<QString, QString> fillers; // each document's sta14 Filler, read once for the whole reply
     QString perdido;             // why nothing of this reply may be recorded
     bool sinTransaccion = false; // the database could not be written at all
     bool completa = false;
@@ -2603,10 +2604,7 @@ bool TdmGenCOT::GrabarComprobante(TGrabacion &g, TAceptado &a, const TDocumentoE
             if (n == 0)
                 throw Exception(QStringLiteral("No se encontró el comprobante %1 %2 en sta14.").arg(d.Tipo, d.Numero));
         }
-        const RecordsetPtr filler = db->OpenQuery(
-            QStringLiteral("select Filler from Sta14 with (nolock) where T_Comp = ? and N_Comp = ?"),
-            {DbValue(d.Tipo), DbValue(d.Numero)});
-        Log(QStringLiteral("filler") + (filler->isEmpty() ? QString() : TdmGenCOT::ValorNoNulo(filler->value(0), DbValue(QString())).toString()));
+        Log(QStringLiteral("filler") + g.fillers.value(Clave(d.Tipo, d.Numero)));
 
         db->Execute(QStringLiteral("INSERT INTO GVA124 (COD_INTEG, COT, FECHA_SAL, FILLER, HORA_SAL, ID_A_RENTA, NCOMP_RENT, "
                                    "NRO_PLANTA, NRO_PUERTA, PATENTE_AC, PATENTE_TR, REC_CALLE, REC_LOCALI, REC_RUTA, "
@@ -2641,6 +2639,39 @@ bool TdmGenCOT::GrabarComprobante(TGrabacion &g, TAceptado &a, const TDocumentoE
     return true;
 }
 
+void TdmGenCOT::LeerFillers(TGrabacion &g, const QList<TDocRespuesta> &Documentos,
+                            const QHash<QString, QList<int>> &Indice)
+{
+    // The accepted documents' sta14 rows are read a block at a time, never one
+    // query per document.
+    QStringList numeros;
+    QSet<QString> vistos;
+    for (const TDocRespuesta &r : Documentos) {
+        QString motivo;
+        if (const TDocumentoEnviado *d = r.aceptado ? Ubicar(g.Envio, Indice, r.unico, motivo) : nullptr)
+            if (!vistos.contains(d->Numero)) {
+                vistos.insert(d->Numero);
+                numeros << d->Numero;
+            }
+    }
+    constexpr qsizetype kBloque = 500;
+    for (qsizetype i = 0; i < numeros.size(); i += kBloque) {
+        const QStringList bloque = numeros.mid(i, kBloque);
+        QList<DbValue> valores;
+        valores.reserve(bloque.size());
+        for (const QString &n : bloque)
+            valores << DbValue(n);
+        QString marcas(bloque.size() * 2 - 1, u',');
+        for (qsizetype k = 0; k < marcas.size(); k += 2)
+            marcas[k] = u'?';
+        const RecordsetPtr rs = g.db->OpenQuery(
+            QStringLiteral("select T_Comp, N_Comp, Filler from Sta14 with (nolock) where N_Comp in (") + marcas + u')', valores);
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            g.fillers.insert(Clave(rs->value(0).toString(), rs->value(1).toString()),
+                             ValorNoNulo(rs->value(2), DbValue(QString())).toString());
+    }
+}
+
 void TdmGenCOT::GrabarRespuesta(TGrabacion &g, const QList<TDocRespuesta> &Documentos)
 {
     const QHash<QString, QList<int>> indice = g.Envio.Indice();
@@ -2652,6 +2683,7 @@ void TdmGenCOT::GrabarRespuesta(TGrabacion &g, const QList<TDocRespuesta> &Docum
             g.db = Conexion();
             g.sqlite = g.db->Dialect().kind() == SqlDialect::Kind::Sqlite;
             g.tamanos = TamanosGva124();
+            LeerFillers(g, Documentos, indice);
             g.db->StartTransaction();
         } catch (const std::exception &e) {
             LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
@@ -2669,6 +2701,7 @@ void TdmGenCOT::GrabarRespuesta(TGrabacion &g, const QList<TDocRespuesta> &Docum
     };
     try {
         QSet<QString> vistos;
+        g.aceptados.reserve(Documentos.size());
         for (const TDocRespuesta &r : Documentos) {
             if (!r.aceptado)
                 continue;
@@ -2709,7 +2742,7 @@ void TdmGenCOT::GrabarRespuesta(TGrabacion &g, const QList<TDocRespuesta> &Docum
             }
             if (!r.ajena.isEmpty())
                 a.motivo = r.ajena;
-            g.aceptados << a;
+            g.aceptados << std::move(a);
         }
         if (!g.perdido.isEmpty())
             perder(g.perdido);
@@ -2922,7 +2955,7 @@ void TdmGenCOT::ProcesarCot()
             }
             TGrabacion g(FEnvio);
             GrabarRespuesta(g, documentos);
-            aceptados = g.aceptados;
+            aceptados = std::move(g.aceptados);
             FResultado.Aceptados = int(aceptados.size());
             completa = g.completa;
         }

@@ -224,6 +224,8 @@ private:
     struct TDocRespuesta;
     QList<TDocRespuesta> LeerRespuesta(const TEnvioCOT &Envio);
     void GrabarRespuesta(TGrabacion &Grabacion, const QList<TDocRespuesta> &Documentos);
+    void LeerFillers(TGrabacion &Grabacion, const QList<TDocRespuesta> &Documentos,
+                     const QHash<QString, QList<int>> &Indice);
     TEnvioCOT EnvioDesdeGrilla();
     bool ConvertirRespuesta(const QByteArray &Respuesta, bool Error, const QString &Origen);
     QString RecuperarPendientes();
