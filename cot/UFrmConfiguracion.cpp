@@ -42,14 +42,10 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption, QWidget
 // A whole number of digits only, within the limits; false otherwise.
 bool entero(const QString &text, qint64 minimo, qint64 maximo, qint64 &valor)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (!TdmGenCOT::SoloDigitos(text))
         return false;
-    for (QChar c : t)
-        if (c < u'0' || c > u'9')
-            return false;
     bool ok = false;
-    valor = t.toLongLong(&ok);
+    valor = text.trimmed().toLongLong(&ok);
     return ok && valor >= minimo && valor <= maximo;
 }
 

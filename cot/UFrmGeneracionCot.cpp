@@ -101,17 +101,6 @@ int entero(const QString &text)
     return v;
 }
 
-// A plant or door number as the file name carries it: digits only.
-bool NumeroDeOrigen(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    for (QChar c : t)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
 
 int mensaje(QWidget *owner, const QString &text, quint32 flags)
 {
@@ -824,7 +813,8 @@ void TfrmMain::ActAceptarExecute()
     // Nor an origin whose plant or door is not a number.
     for (const auto &[campo, texto] : {std::pair{txtPlanta, "El número de planta no es válido."},
                                        std::pair{txtPuerta, "El número de puerta no es válido."}}) {
-        if (!NumeroDeOrigen(campo->text())) {
+        // As the file name carries them: digits only.
+        if (!TdmGenCOT::SoloDigitos(campo->text())) {
             mensaje(this, QString::fromUtf8(texto), MB_OK | MB_ICONWARNING);
             cxPageControl1->setCurrentWidget(cxTabSheet1);
             campo->setFocus();

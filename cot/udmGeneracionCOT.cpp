@@ -25,6 +25,7 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -419,6 +420,12 @@ QString TdmGenCOT::FormatearCuit(const QString &Text)
             ++i;
     }
     return AlinearDerecha(s, u' ', 11).left(11);
+}
+
+bool TdmGenCOT::SoloDigitos(const QString &Text)
+{
+    const QString t = Text.trimmed();
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QString TdmGenCOT::FormatearHora(const QString &Text)

@@ -168,6 +168,8 @@ public:
     static QString AlinearDerecha(const QString &Text, QChar Fill, int Width);
     static QString FormatearCuit(const QString &Text);
     static QString FormatearHora(const QString &Text);
+    // A typed whole number: digits only (blanks around it aside), at least one.
+    static bool SoloDigitos(const QString &Text);
     // Raise ERangoCot outside the range the file's width holds.
     static QString FormatearImporte(double Value);
     static QString FormatearCantidad(double Value);
