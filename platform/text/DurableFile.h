@@ -4,11 +4,12 @@
 // is checked, the file is flushed to the disk and its size checked, and only
 // then is it renamed into place. A full disk, a quota or a crash leave no
 // empty or cut file under the final name. The temporary file is removed on
-// every failure.
+// every failure. Replacing through a symbolic link replaces the file it
+// points to, and a replaced file keeps its permissions.
 #include <QByteArray>
 #include <QString>
 
-namespace platform::win {
+namespace platform::text {
 
 class DurableFile
 {
@@ -17,9 +18,14 @@ public:
         Replace,   // an existing file of that name is replaced in one step
         NoReplace  // an existing file of that name is left alone and the write fails
     };
+    enum Access {
+        UsualAccess, // a replaced file's permissions, or the usual ones for a new file
+        OwnerOnly    // readable and writable by its owner only, before a byte is written
+    };
 
-    // True when the whole file is in place; otherwise error() says why.
-    static bool write(const QString &fileName, const QByteArray &data, Mode mode, QString *error = nullptr);
+    // True when the whole file is in place; otherwise *error says why.
+    static bool write(const QString &fileName, const QByteArray &data, Mode mode, QString *error = nullptr,
+                      Access access = UsualAccess);
 };
 
-} // namespace platform::win
+} // namespace platform::text
