@@ -73,6 +73,12 @@ bool DurableFile::write(const QString &fileName, const QByteArray &data, Mode mo
 
     if (mode == NoReplace && QFileInfo::exists(fileName))
         return fail(error, QStringLiteral("%1 ya existe").arg(fileName));
+    // A file its user may not write is not replaced behind its back, though the folder would allow it.
+    if (mode == Replace && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) {
+        const int code = errno;
+        if (code != ENOENT)
+            return fail(error, QStringLiteral("No se puede escribir %1: %2").arg(fileName, errnoText(code)));
+    }
 
     int fd;
     do {

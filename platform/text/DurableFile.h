@@ -5,7 +5,8 @@
 // then is it renamed into place. A full disk, a quota or a crash leave no
 // empty or cut file under the final name. The temporary file is removed on
 // every failure. Replacing through a symbolic link replaces the file it
-// points to, and a replaced file keeps its permissions.
+// points to, a replaced file keeps its permissions, and a file the user may
+// not write is not replaced.
 #include <QByteArray>
 #include <QString>
 

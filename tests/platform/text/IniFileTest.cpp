@@ -258,6 +258,29 @@ TEST(IniFile, FileTheUserMayWriteButNotReadKeepsItsContent)
     EXPECT_EQ(readAll(path), QByteArray("[Ventana]\r\nTop=120\r\nLeft=40\r\n"));
 }
 
+// The folder would let a replacement in, but the file is not the user's to write.
+TEST(IniFile, FileTheUserMayReadButNotWriteIsLeftAlone)
+{
+    testsupport::TempDir dir;
+    const QByteArray content = "[Ventana]\r\nTop=120\r\n";
+    const QString path = fixture(dir, content);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QByteArray file = QFile::encodeName(path);
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(file.constData(), testsupport::AsOtherUser::kNobody, testsupport::AsOtherUser::kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(file.constData(), 0444), 0);
+    {
+        testsupport::AsOtherUser other;
+        IniFile ini(path);
+        EXPECT_FALSE(ini.unreadable());
+        EXPECT_FALSE(ini.writeInteger(QStringLiteral("Ventana"), QStringLiteral("Top"), 300));
+        EXPECT_EQ(ini.readInteger(QStringLiteral("Ventana"), QStringLiteral("Top"), 7), 120);
+    }
+    EXPECT_EQ(readAll(path), content);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.ini")});
+}
+
 // On a full disk every kind of write is refused, the file stays as it was,
 // and the object forgets the refused change: a later write that goes through
 // does not carry it along.
