@@ -11,7 +11,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/net/HttpClient.h"
 #include "platform/text/Cp1252.h"
-#include "platform/win/DurableFile.h"
+#include "platform/text/DurableFile.h"
 #include "platform/win/FileLock.h"
 #include "platform/win/Installation.h"
 #include "platform/win/SystemClock.h"
@@ -1589,11 +1589,11 @@ bool TdmGenCOT::Generar_Archivo_Txt()
         // The sending's record first: a reply without it could not be recorded later.
         QString error;
         const QString registro = CarpetaEnvio(FEnvio.ArchivoEnvio());
-        if (!platform::win::DurableFile::write(registro, FEnvio.ToJson(), platform::win::DurableFile::NoReplace, &error))
+        if (!platform::text::DurableFile::write(registro, FEnvio.ToJson(), platform::text::DurableFile::NoReplace, &error))
             throw Exception(error);
         escritos[0] = registro;
         FRegistroPropio = true;
-        if (!platform::win::DurableFile::write(path, bytes, platform::win::DurableFile::NoReplace, &error))
+        if (!platform::text::DurableFile::write(path, bytes, platform::text::DurableFile::NoReplace, &error))
             throw Exception(error);
         escritos[1] = path;
         FUltimoArchivo = FEnvio.Archivo;
@@ -2024,7 +2024,7 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
             FRespuestaError = error;
             const QString nombre = error ? FEnvio.ArchivoRespuestaError() : FEnvio.ArchivoRespuesta();
             QString fallo;
-            if (platform::win::DurableFile::write(CarpetaEnvio(nombre), FRespuesta, platform::win::DurableFile::NoReplace,
+            if (platform::text::DurableFile::write(CarpetaEnvio(nombre), FRespuesta, platform::text::DurableFile::NoReplace,
                                                   &fallo))
                 FRespuestaGuardada = nombre;
             else
@@ -2805,7 +2805,7 @@ QString TdmGenCOT::GuardarCopia(const QByteArray &Respuesta, const QString &Nomb
         if (QFileInfo::exists(CarpetaEnvio(nombre)))
             continue;
         QString error;
-        if (platform::win::DurableFile::write(CarpetaEnvio(nombre), Respuesta, platform::win::DurableFile::NoReplace,
+        if (platform::text::DurableFile::write(CarpetaEnvio(nombre), Respuesta, platform::text::DurableFile::NoReplace,
                                               &error))
             return CarpetaEnvio(nombre);
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot No se pudo guardar la respuesta de Rentas: ")
