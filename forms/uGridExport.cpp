@@ -3,7 +3,7 @@
 #include "foundation/Exceptions.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/text/Cp1252.h"
-#include "platform/win/DurableFile.h"
+#include "platform/text/DurableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -360,6 +360,6 @@ void ExportGridToExcel(const QString &AFileName, const QTableView &AGrid)
     if (!leido)
         throw CannotWrite(AFileName, errorLectura);
     QString error;
-    if (!platform::win::DurableFile::write(AFileName, bytes, platform::win::DurableFile::Replace, &error))
+    if (!platform::text::DurableFile::write(AFileName, bytes, platform::text::DurableFile::Replace, &error))
         throw CannotWrite(AFileName, error);
 }
