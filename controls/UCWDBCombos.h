@@ -183,6 +183,9 @@ public:
     void SetRowCount(int Rows) { FRows = Rows; }
     int RowHeight() const;
     int ListHeight() const;
+    // Sizes the shown columns to their widest text; the width the list needs
+    // to show them whole.
+    int FitColumns();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;

@@ -627,7 +627,8 @@ void TDateToMv::ValidaRangos()
     if (FDateFromControl)
         FDateFromControl->ValidateEdit();
     if (FDateFromControl && !(FPeriodControl && FPeriodControl->Updating) && !IsEmpty()) {
-        if (FDateFromControl->IsEmpty() || FDateTime.toMSecs() < FDateFromControl->DateTime().toMSecs()) {
+        // An empty start is the start edit's own check to make.
+        if (!FDateFromControl->IsEmpty() && FDateTime.toMSecs() < FDateFromControl->DateTime().toMSecs()) {
             setFocus();
             throw EQuarvControl(qcInvalidDateRange, QuarvTexts::InvalidDateRange, QString());
         }

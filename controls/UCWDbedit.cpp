@@ -334,10 +334,9 @@ bool TDBEditMv::NumericKeyAccepted(int Key)
             t.remove(0, 1);
         else
             t.prepend(k);
-        if (Fits(t, F)) {
+        // Read-only is read-only: the shown value never departs from the field's.
+        if (Fits(t, F) && !isReadOnly() && f->CanModify() && FDataLink->Edit()) {
             const int pos = cursorPosition();
-            if (!isReadOnly() && f->CanModify())
-                FDataLink->Edit();
             FShowing = true;
             setText(t);
             FShowing = false;

@@ -1,5 +1,7 @@
 #include "UCWMaskEdit.h"
 
+#include "UCWDBGridMv.h"
+
 #include "UQvControlStylers.h"
 #include "UQvStyler.h"
 
@@ -472,4 +474,15 @@ void TCustomMaskEditMv::dropEvent(QDropEvent *e)
     if (own)
         e->setDropAction(Qt::CopyAction);
     setCursorPosition(std::min<int>(P + int(S.size()), int(text().size())));
+}
+
+QString GetGridDisplayFormat(const TDBGridMv *Grid)
+{
+    return Grid ? Grid->DisplayFormat() : QString();
+}
+
+void SetGridDisplayFormat(TDBGridMv *Grid, const QString &Value)
+{
+    if (Grid && Value != Grid->DisplayFormat())
+        Grid->SetDisplayFormat(Value);
 }

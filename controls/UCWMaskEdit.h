@@ -119,3 +119,10 @@ class TMaskEditMv : public TCustomMaskEditMv
 public:
     explicit TMaskEditMv(QWidget *parent = nullptr);
 };
+
+class TDBGridMv;
+// The display format of a data-aware grid, for the masks unit: reading it,
+// and writing a different one (the grid shows it and lays its columns out
+// again; an equal one does nothing).
+QString GetGridDisplayFormat(const TDBGridMv *Grid);
+void SetGridDisplayFormat(TDBGridMv *Grid, const QString &Value);

@@ -66,7 +66,8 @@ public:
     void SetEditText(const QString &Value);
 
     // The picture of a number: 0 a digit always shown, # a digit when significant,
-    // . the decimal separator, any , switches group separators on.
+    // . the decimal separator, any , switches group separators on; ";" parts
+    // for negatives and zero, other characters written as they are.
     static QString FormatNumber(const QString &Format, double Value);
 
     std::function<void(TNumEditMv *)> OnButtonClick, OnDisplayText, OnEnter, OnExit;
