@@ -97,9 +97,10 @@ int entero(const QString &text)
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EConvertError(QStringLiteral("'%1' no es un número entero válido").arg(text));
     return v;
 }
+
 
 int mensaje(QWidget *owner, const QString &text, quint32 flags)
 {
@@ -340,7 +341,9 @@ void TfrmMain::CrearPaginaSeleccion()
             cxGridDBTableView2->setItemDelegateForColumn(c, nullptr);
         if (ModeloSeleccion->columnCount() == 0)
             return;
-        cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("Dom_Trans")), domicilio);
+        // The whole delivery address is the clerk's to correct, each within its field's size.
+        for (const QString &campo : {QStringLiteral("Cod_Postal"), QStringLiteral("Localidad_T"), QStringLiteral("Dom_Trans")})
+            cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, campo), domicilio);
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("ImporteConImpuesto")), importe);
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("TotalKilogramos")), kilos);
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("Destino")), DelegadoDestino);
@@ -806,6 +809,17 @@ void TfrmMain::ActAceptarExecute()
         mensaje(this, QStringLiteral("La fecha de salida no es válida."), MB_OK | MB_ICONWARNING);
         txtFechaSalida->setFocus();
         return;
+    }
+    // Nor an origin whose plant or door is not a number.
+    for (const auto &[campo, texto] : {std::pair{txtPlanta, "El número de planta no es válido."},
+                                       std::pair{txtPuerta, "El número de puerta no es válido."}}) {
+        // As the file name carries them: digits only.
+        if (!TdmGenCOT::SoloDigitos(campo->text())) {
+            mensaje(this, QString::fromUtf8(texto), MB_OK | MB_ICONWARNING);
+            cxPageControl1->setCurrentWidget(cxTabSheet1);
+            campo->setFocus();
+            return;
+        }
     }
     PasarDatosAlDataModule();
     TDataSet *seleccion = dm->cmdSeleccionComprobantes;

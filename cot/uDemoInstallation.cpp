@@ -8,10 +8,10 @@
 #include "foundation/uQvWriteToLog.h"
 #include "platform/remoting/SysInfoStore.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/DurableFile.h"
 #include "platform/win/Installation.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -31,13 +31,16 @@ void makeFolder(const QString &path)
         throw Exception(QStringLiteral("No se pudo crear la carpeta %1").arg(path));
 }
 
-void writeFile(const QString &path, const QString &text)
+void writeBytes(const QString &path, const QByteArray &data)
 {
     makeFolder(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    const QByteArray data = platform::text::toAnsi(text);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+    if (!platform::text::DurableFile::write(path, data, platform::text::DurableFile::Replace))
         throw Exception(QStringLiteral("No se pudo escribir %1").arg(path));
+}
+
+void writeFile(const QString &path, const QString &text)
+{
+    writeBytes(path, platform::text::toAnsi(text));
 }
 
 QString record(const QList<QPair<QString, QString>> &values)
@@ -83,6 +86,8 @@ void TDemoInstallation::CreateCompanyDatabase(const QString &file, const QString
 {
     QFile::remove(file);
     ErpSchema::Create(file);
+    // It holds the agency's password: its owner's only, before anything is written into it.
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     TCB4DataBaseMV db;
     db.SetConnectionString(sqliteConnection(file));
     db.Open();
@@ -378,9 +383,13 @@ void TDemoInstallation::Create(const QString &folder)
     // The agency's reply transformations belong to the system folder.
     for (const char *name : {"TransformationCOT.xtr", "TransformationError.xtr"}) {
         const QString target = QDir(root).filePath(QStringLiteral("system/") + QString::fromLatin1(name));
-        QFile::remove(target);
-        if (!QFile::copy(QStringLiteral(GENCOT_RESOURCES_DIR "/") + QString::fromLatin1(name), target))
-            throw Exception(QStringLiteral("No se pudo escribir %1").arg(target));
+        QFile source(QStringLiteral(GENCOT_RESOURCES_DIR "/") + QString::fromLatin1(name));
+        QByteArray data;
+        if (source.open(QIODevice::ReadOnly))
+            data = source.readAll();
+        if (data.isEmpty() || source.error() != QFileDevice::NoError)
+            throw Exception(QStringLiteral("No se pudo leer %1").arg(source.fileName()));
+        writeBytes(target, data);
     }
 
     // Log.Ini comes from the log's first line.

@@ -11,7 +11,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/net/HttpClient.h"
 #include "platform/text/Cp1252.h"
-#include "platform/win/DurableFile.h"
+#include "platform/text/DurableFile.h"
 #include "platform/win/FileLock.h"
 #include "platform/win/Installation.h"
 #include "platform/win/SystemClock.h"
@@ -23,7 +23,9 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QSysInfo>
+#include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +39,10 @@ const QString kNomBd = QStringLiteral("dbgenCOT");
 const QString kRespuesta = QStringLiteral("FileLogRentas.xml");
 const QString kRespuestaError = QStringLiteral("FileLogRentasError.xml");
 const QString kOcasional = QStringLiteral("000000");
+// What the user is told whenever the agency may have the file without its result here.
+const QString kPuedeHaberloProcesado = QStringLiteral(
+    "Rentas puede haber procesado el archivo: antes de enviarlo nuevamente, verifique en Rentas si sus "
+    "comprobantes ya tienen COT.");
 // Held while a sending of the installation runs, so sendings take turns.
 const QString kTurnoEnvio = QStringLiteral("EnvioCOT.lock");
 
@@ -70,12 +76,13 @@ QString MessageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// A value of the file: separators and line ends inside it would break the record.
+// A value of the file: separators, line ends and any other control character
+// (a tab, a NUL, an escape) inside it would break the record or the agency's reading.
 QString Campo(const QString &text)
 {
     QString s = text;
     for (QChar &c : s)
-        if (c == u'|' || c == u'\r' || c == u'\n')
+        if (c == u'|' || c.category() == QChar::Other_Control)
             c = u' ';
     return s;
 }
@@ -413,6 +420,12 @@ QString TdmGenCOT::FormatearCuit(const QString &Text)
             ++i;
     }
     return AlinearDerecha(s, u' ', 11).left(11);
+}
+
+bool TdmGenCOT::SoloDigitos(const QString &Text)
+{
+    const QString t = Text.trimmed();
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QString TdmGenCOT::FormatearHora(const QString &Text)
@@ -900,9 +913,13 @@ void TdmGenCOT::InsertData()
         q->First();
         if (!cmdSeleccionComprobantes->Active())
             cmdSeleccionComprobantes->Open();
+        const QString tipo = Texto(q, "T_Comp"), numero = Texto(q, "N_Comp");
+        const qint64 vinculo = VinculoActual(tipo, numero);
         bool agregar = true;
         if (Tipo_Carga == 1) {
-            if (ExisteComprobante(Texto(q, "T_Comp"), Texto(q, "N_Comp")))
+            if (ExisteComprobante(tipo, numero))
+                agregar = false;
+            else if (vinculo > 0 && !ConfirmarReenvio(tipo, numero, vinculo))
                 agregar = false;
             else if (Numero(q, "Afec_Stk") == 0)
                 agregar = MirvaMessageBox(QStringLiteral("El comprobante no afecta stock, ¿Desea incluirlo?"),
@@ -911,13 +928,32 @@ void TdmGenCOT::InsertData()
         }
         if (agregar) {
             // Its link as loaded: the sending will not send it again if it changes meanwhile.
-            const QString tipo = Texto(q, "T_Comp"), numero = Texto(q, "N_Comp");
-            FVinculosAlCargar.insert(Clave(tipo, numero), qMax<qint64>(VinculoActual(tipo, numero), 0));
+            FVinculosAlCargar.insert(Clave(tipo, numero), qMax<qint64>(vinculo, 0));
             AgregarFilaSeleccion(q, cmdSeleccionComprobantes);
             cmdSeleccionComprobantes->First();
         }
     }
     Log(QStringLiteral("TdmGenCOT.InsertData sali"));
+}
+
+bool TdmGenCOT::ConfirmarReenvio(const QString &T_Comp, const QString &N_Comp, qint64 Vinculo)
+{
+    // A new trip for the same goods is legitimate; sending it again by mistake
+    // gives the goods two COT numbers, so No is the default.
+    QString cot;
+    const RecordsetPtr rs = Conexion()->OpenQuery(
+        QStringLiteral("select COT, NCOMP_RENT from Gva124 with (nolock) where Id_A_Renta = ?"), {DbValue(Vinculo)});
+    if (!rs->isEmpty()) {
+        cot = ValorNoNulo(rs->value(0), DbValue(QString())).toString().trimmed();
+        if (cot.isEmpty() && !rs->value(1).isEmptyOrNull())
+            cot = QString::number(qint64(rs->value(1).toDouble()));
+    }
+    if (cot.isEmpty())
+        cot = QStringLiteral("del registro %1").arg(Vinculo);
+    return MirvaMessageBox(QStringLiteral("El comprobante %1 %2 ya tiene el COT %3. ¿Desea enviarlo nuevamente?")
+                               .arg(T_Comp, N_Comp, cot),
+                           GenCotTitulo, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+           == IDYES;
 }
 
 bool TdmGenCOT::ExisteComprobante(const QString &T_Comp, const QString &N_Comp)
@@ -1553,11 +1589,11 @@ bool TdmGenCOT::Generar_Archivo_Txt()
         // The sending's record first: a reply without it could not be recorded later.
         QString error;
         const QString registro = CarpetaEnvio(FEnvio.ArchivoEnvio());
-        if (!platform::win::DurableFile::write(registro, FEnvio.ToJson(), platform::win::DurableFile::NoReplace, &error))
+        if (!platform::text::DurableFile::write(registro, FEnvio.ToJson(), platform::text::DurableFile::NoReplace, &error))
             throw Exception(error);
         escritos[0] = registro;
         FRegistroPropio = true;
-        if (!platform::win::DurableFile::write(path, bytes, platform::win::DurableFile::NoReplace, &error))
+        if (!platform::text::DurableFile::write(path, bytes, platform::text::DurableFile::NoReplace, &error))
             throw Exception(error);
         escritos[1] = path;
         FUltimoArchivo = FEnvio.Archivo;
@@ -1583,6 +1619,11 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
 {
     Log(QStringLiteral("TdmGenCOT.GenerarASCII entre"));
     FResultado = TResultadoEnvio();
+    // The lists of an earlier sending never stand for this one, however it ends.
+    for (TCustomMemDataMv *t : {cmdAceptados, cmdErrores, cmdTBError}) {
+        t->Close();
+        t->Open();
+    }
     FEnvio = TEnvioCOT();
     FIndiceEnvio.clear();
     FRespuesta.clear();
@@ -1633,9 +1674,14 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
         interrumpido = true;
-        if (!FResultado.RespuestaProcesada() && FResultado.Mensaje.isEmpty())
-            fallo(publicado ? TEstadoEnvio::RespuestaNoInterpretada : TEstadoEnvio::ArchivoNoGenerado,
-                  QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
+        if (!FResultado.RespuestaProcesada() && FResultado.Mensaje.isEmpty()) {
+            if (publicado)
+                fallo(TEstadoEnvio::RespuestaNoInterpretada,
+                      QStringLiteral("El archivo se envió a Rentas, pero su respuesta no pudo procesarse: ") + MessageOf(e)
+                          + u'\n' + kPuedeHaberloProcesado);
+            else
+                fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
+        }
     }
     // Nothing of this sending is left to finish: its record goes, unless the
     // processing of its reply broke off and the next sending is to finish it.
@@ -1733,7 +1779,20 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
     }
     Publicado = true;
     if (!Enviar_Archivo_a_Rentas()) {
-        fallo(TEstadoEnvio::EnvioFallido, QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas."));
+        if (!FFormularioSalio) {
+            fallo(TEstadoEnvio::EnvioFallido,
+                  QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n") + FFalloEnvio
+                      + QStringLiteral("\nEl archivo no llegó a Rentas: puede enviarlo nuevamente."));
+        } else {
+            FResultado.RespuestaGuardada = FCopiaRecibida;
+            fallo(TEstadoEnvio::EnvioSinRespuesta,
+                  QStringLiteral("El archivo %1 se envió a Rentas, pero no se recibió su respuesta: %2.\n")
+                          .arg(FEnvio.Archivo, FFalloEnvio)
+                      + kPuedeHaberloProcesado
+                      + (FCopiaRecibida.isEmpty() ? QString()
+                                                  : QStringLiteral("\nLo que respondió el servidor se guardó en ")
+                                                        + FCopiaRecibida + u'.'));
+        }
         return;
     }
     const QString nombreRespuesta = FRespuestaError ? FEnvio.ArchivoRespuestaError() : FEnvio.ArchivoRespuesta();
@@ -1751,16 +1810,27 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
                       .arg(FRespuesta.size())
                       .arg(TopeRespuesta)
                   + (copia.isEmpty() ? QStringLiteral("No se pudo guardar; consulte el registro.")
-                                     : QStringLiteral("Se guardó en ") + copia + u'.'));
+                                     : QStringLiteral("Se guardó en ") + copia + u'.')
+                  + u'\n' + kPuedeHaberloProcesado);
     } else if (!ConvertirRespuesta(FRespuesta, FRespuestaError, nombreRespuesta)) {
         // Whatever the agency said is kept for the user, never silently dropped.
         const QString copia = GuardarCopiaRespuesta();
         fallo(TEstadoEnvio::RespuestaNoInterpretada,
               QStringLiteral("La respuesta de Rentas no pudo interpretarse. ")
                   + (copia.isEmpty() ? QStringLiteral("No se pudo guardar una copia; consulte el registro.")
-                                     : QStringLiteral("Se guardó en ") + copia + u'.'));
+                                     : QStringLiteral("Se guardó en ") + copia + u'.')
+                  + u'\n' + kPuedeHaberloProcesado);
     } else {
         ProcesarCot();
+        if (FEstadoHttp != 0) {
+            // The status said failure while the reply said what happened: the reply counts, and the user hears both.
+            const QString copia = GuardarCopiaRespuesta();
+            const QString aviso = QStringLiteral("Rentas respondió con el estado HTTP %1, pero su respuesta trae el "
+                                                 "resultado del archivo y se procesó. ")
+                                      .arg(FEstadoHttp)
+                                  + (copia.isEmpty() ? QString() : QStringLiteral("La respuesta se guardó en ") + copia + u'.');
+            FResultado.Mensaje = FResultado.Mensaje.isEmpty() ? aviso : aviso + u'\n' + FResultado.Mensaje;
+        }
     }
     if (!nota.isEmpty())
         FResultado.Mensaje = FResultado.Mensaje.isEmpty() ? nota : FResultado.Mensaje + u'\n' + nota;
@@ -1877,6 +1947,12 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
     bool result = false;
     FRespuesta.clear();
     FRespuestaGuardada.clear();
+    FFormularioSalio = false;
+    FFalloEnvio.clear();
+    FEstadoHttp = 0;
+    FCopiaRecibida.clear();
+    QByteArray cuerpo;
+    bool llegoAlgo = false;
     try {
         platform::net::HttpClient client;
         platform::net::HttpClient::Proxy proxy;
@@ -1904,36 +1980,116 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
         form.addField(QStringLiteral("user"), QByteArray::number(Usuario_Rentas));
         form.addField(QStringLiteral("password"), platform::text::toAnsi(Pass_Rentas()));
         form.addFile(QStringLiteral("file"), CarpetaEnvio(FUltimoArchivo));
-        const platform::net::HttpReply reply = client.post(http, form);
+        try {
+            const platform::net::HttpReply reply = client.post(http, form);
+            cuerpo = reply.body;
+            FFormularioSalio = true;
+            llegoAlgo = true;
+        } catch (const platform::net::HttpError &e) {
+            LogError(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "), e);
+            // Only a form that never left is safe to send again; one that left
+            // may have been processed, whatever came back.
+            FFormularioSalio = e.requestSent();
+            FFalloEnvio = CausaFalloEnvio(e);
+            FEstadoHttp = e.httpStatus();
+            cuerpo = e.body();
+            llegoAlgo = !cuerpo.isEmpty();
+        }
 
-        const bool aceptada = reply.body.contains("TBCOMPROBANTE");
-        const bool error = !aceptada && reply.body.contains("TBError");
+        // The agency's reply is its XML, whatever status came with it.
+        const bool aceptada = cuerpo.contains("TBCOMPROBANTE");
+        const bool error = !aceptada && cuerpo.contains("TBError");
         if (!aceptada && !error) {
-            TManagedLogFile::Write(ltError,
-                                   QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas - Error en la respuesta del servidor (")
-                                       + TextoRespuesta(reply.body) + u')');
+            if (llegoAlgo) {
+                TManagedLogFile::Write(ltError,
+                                       QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas - Error en la respuesta del servidor (")
+                                           + TextoParaRegistro(cuerpo) + u')');
+                if (FFalloEnvio.isEmpty())
+                    FFalloEnvio = QStringLiteral("lo que respondió el servidor no es una respuesta de Rentas que el "
+                                                 "programa pueda leer");
+                // Kept for the user under this sending's name, never whole when it is huge.
+                FCopiaRecibida = GuardarCopia(cuerpo.left(TopeRespuesta),
+                                              (FEnvio.Archivo.isEmpty() ? QStringLiteral("TB") : FEnvio.Base())
+                                                  + QStringLiteral("_RespuestaRentas.txt"));
+            }
         } else {
+            if (FEstadoHttp != 0)
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas Rentas respondió HTTP %1 "
+                                                               "con su respuesta; se procesa la respuesta")
+                                                    .arg(FEstadoHttp));
             // Held in memory for the conversion; on disk, under this sending's
             // name and as received (its XML declaration names the encoding),
             // so an interrupted write-back can be finished later.
-            FRespuesta = reply.body;
+            FRespuesta = cuerpo;
             FRespuestaError = error;
             const QString nombre = error ? FEnvio.ArchivoRespuestaError() : FEnvio.ArchivoRespuesta();
             QString fallo;
-            if (platform::win::DurableFile::write(CarpetaEnvio(nombre), FRespuesta, platform::win::DurableFile::NoReplace,
+            if (platform::text::DurableFile::write(CarpetaEnvio(nombre), FRespuesta, platform::text::DurableFile::NoReplace,
                                                   &fallo))
                 FRespuestaGuardada = nombre;
             else
                 TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas No se pudo guardar la "
                                                                "respuesta de Rentas: ")
-                                                    + fallo + QStringLiteral(" - Respuesta: ") + TextoRespuesta(FRespuesta));
+                                                    + fallo + QStringLiteral(" - Respuesta: ") + TextoParaRegistro(FRespuesta));
+            FFalloEnvio.clear();
             result = true;
         }
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "), e);
+        if (FFalloEnvio.isEmpty())
+            FFalloEnvio = MessageOf(e);
     }
     Log(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas Sali"));
     return result;
+}
+
+QString TdmGenCOT::TextoParaRegistro(const QByteArray &Cuerpo, qsizetype Tope) const
+{
+    // Enough to tell what the server said; a page that echoes the request
+    // never puts a password into the log.
+    QString texto = TextoRespuesta(Cuerpo.left(Tope * 4));
+    for (const QString &clave : {Pass_Rentas(), ProxyPassword()})
+        if (!clave.isEmpty())
+            texto.replace(clave, QStringLiteral("***"));
+    if (texto.size() > Tope || Cuerpo.size() > Tope * 4)
+        texto = texto.left(Tope) + QStringLiteral("... [%1 bytes en total]").arg(Cuerpo.size());
+    return texto;
+}
+
+QString TdmGenCOT::CausaFalloEnvio(const platform::net::HttpError &e) const
+{
+    using Kind = platform::net::HttpError::Kind;
+    // The library's own words stay in the log; the user reads what happened.
+    const QString servidor = QUrl(http.trimmed()).host();
+    if (!e.requestSent()) {
+        switch (e.kind()) {
+        case Kind::HostNotFound:
+            return QStringLiteral("No se encontró el servidor %1.").arg(servidor);
+        case Kind::ConnectionFailed:
+            return QStringLiteral("El servidor %1 no aceptó la conexión.").arg(servidor);
+        case Kind::Tls:
+            return QStringLiteral("No se pudo establecer una conexión segura con %1: su certificado o su protocolo no "
+                                  "son aceptados.")
+                .arg(servidor);
+        case Kind::Timeout:
+            return QStringLiteral("El servidor %1 no respondió a tiempo.").arg(servidor);
+        case Kind::Proxy:
+            return e.httpStatus() == 407 ? QStringLiteral("El proxy rechazó el usuario o la contraseña configurados.")
+                                         : QStringLiteral("No se pudo usar el proxy configurado.");
+        default:
+            return e.message();
+        }
+    }
+    switch (e.kind()) {
+    case Kind::Timeout:
+        return QStringLiteral("Rentas no respondió dentro del tiempo de espera");
+    case Kind::HttpStatus:
+        return QStringLiteral("el servidor de Rentas respondió con un error (HTTP %1)").arg(e.httpStatus());
+    case Kind::Redirect:
+        return QStringLiteral("el servidor de Rentas derivó el envío a otra dirección (HTTP %1)").arg(e.httpStatus());
+    default:
+        return QStringLiteral("la comunicación con Rentas se interrumpió antes de recibir su respuesta completa");
+    }
 }
 
 namespace {
@@ -2099,15 +2255,21 @@ bool TdmGenCOT::EsRemito(const QString &CodigoUnico) const
 
 namespace {
 
+// A unique code as the sending's index keys it: type code, one blank, the number trimmed.
+QString ClaveCodigo(const QString &CodigoUnico)
+{
+    const QString codigo = CodigoUnico.trimmed();
+    const qsizetype blank = codigo.indexOf(u' ');
+    return blank < 0 ? codigo : codigo.left(blank) + u' ' + codigo.mid(blank + 1).trimmed();
+}
+
 // The document of the sending that a unique code of the reply names; null,
 // with the reason, when none or more than one does.
 const TDocumentoEnviado *Ubicar(const TEnvioCOT &Envio, const QHash<QString, QList<int>> &Indice,
                                 const QString &CodigoUnico, QString &Motivo)
 {
     const QString codigo = CodigoUnico.trimmed();
-    const qsizetype blank = codigo.indexOf(u' ');
-    const QString clave = blank < 0 ? codigo : codigo.left(blank) + u' ' + codigo.mid(blank + 1).trimmed();
-    const QList<int> lista = Indice.value(clave);
+    const QList<int> lista = Indice.value(ClaveCodigo(CodigoUnico));
     if (lista.size() > 1) {
         Motivo = QStringLiteral("El código %1 corresponde a más de un comprobante del archivo.").arg(codigo);
         return nullptr;
@@ -2216,8 +2378,10 @@ struct TdmGenCOT::TAceptado
 struct TdmGenCOT::TDocRespuesta
 {
     QString unico, numero, integridad, cot;
-    QString nota; // the reply's values longer than the agency's sizes
-    bool aceptado = false;
+    QString nota;       // the reply's values longer than the agency's sizes
+    QString procesado;  // as the reply gave it; null when it gave none
+    bool aceptado = false, rechazado = false; // "SI" or "NO"; neither: the reply does not say
+    QString ajena;      // why the reply is not this sending's: nothing of it is recorded
     QList<QPair<QString, QString>> errores;
 };
 
@@ -2231,6 +2395,7 @@ struct TdmGenCOT::TGrabacion
     QHash<QString, int> tamanos;
     qint64 siguiente = 0; // the next link number; 0 until read
     QList<TAceptado> aceptados;
+    QHash<QString, QString> fillers; // each document's sta14 Filler, read once for the whole reply
     QString perdido;             // why nothing of this reply may be recorded
     bool sinTransaccion = false; // the database could not be written at all
     bool completa = false;
@@ -2257,21 +2422,93 @@ void Cabe(const QHash<QString, int> &Tamanos, const char *Columna, const QString
 
 } // namespace
 
-QList<TdmGenCOT::TDocRespuesta> TdmGenCOT::LeerRespuesta()
+namespace {
+
+// Why a reply is not the one of this sending (another company's, another
+// file's); empty when it is, or when the reply does not say.
+QString RespuestaAjena(const TEnvioCOT &Envio, const QString &Cuit, const QString &Archivo)
+{
+    QString digitos;
+    for (QChar c : Cuit)
+        if (c.isDigit())
+            digitos += c;
+    if (!Envio.Cuit.isEmpty() && !digitos.isEmpty() && digitos != Envio.Cuit)
+        return QStringLiteral("La respuesta de Rentas es de la empresa de CUIT %1, no de la del envío (%2).")
+            .arg(Cuit.trimmed(), Envio.Cuit);
+    const QString archivo = Archivo.trimmed();
+    if (!Envio.Archivo.isEmpty() && !archivo.isEmpty() && archivo.compare(Envio.Archivo, Qt::CaseInsensitive) != 0
+        && archivo.compare(Envio.Base(), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("La respuesta de Rentas es del archivo %1, no del enviado (%2).").arg(archivo, Envio.Archivo);
+    return QString();
+}
+
+// A document of the sending, or a code of the reply, whose fate the reply
+// does not settle, with what the reply said of it.
+struct TIncierto
+{
+    const TDocumentoEnviado *doc = nullptr;
+    QString unico;
+    QString dicho;
+    QString Documento() const { return doc ? doc->Tipo + u' ' + doc->Numero : unico; }
+};
+
+template <class TDoc>
+QList<TIncierto> Inciertos(const TEnvioCOT &Envio, const QHash<QString, QList<int>> &Indice,
+                           const QList<TDoc> &Documentos)
+{
+    QList<TIncierto> inciertos;
+    QSet<QString> mencionados;
+    mencionados.reserve(Documentos.size());
+    for (const auto &r : Documentos) {
+        mencionados.insert(ClaveCodigo(r.unico));
+        if (r.aceptado || (r.rechazado && !r.errores.isEmpty()))
+            continue;
+        QString motivo;
+        TIncierto i;
+        i.doc = Ubicar(Envio, Indice, r.unico, motivo);
+        i.unico = r.unico;
+        if (r.rechazado)
+            i.dicho = QStringLiteral("Rentas lo rechazó sin informar el motivo.");
+        else if (r.procesado.isNull())
+            i.dicho = QStringLiteral("Rentas no informó si lo procesó.");
+        else
+            i.dicho = QStringLiteral("Rentas no informó si lo procesó (procesado: \"%1\").").arg(r.procesado);
+        inciertos << i;
+    }
+    for (const TDocumentoEnviado &d : Envio.Documentos)
+        if (!mencionados.contains(d.Codigo))
+            inciertos << TIncierto{&d, d.Codigo, QStringLiteral("La respuesta de Rentas no lo menciona.")};
+    return inciertos;
+}
+
+} // namespace
+
+QList<TdmGenCOT::TDocRespuesta> TdmGenCOT::LeerRespuesta(const TEnvioCOT &Envio)
 {
     QList<TDocRespuesta> documentos;
-    if (!cdsCOT->Active() || !FRemitos)
+    FRespuestaAjena.clear();
+    if (!cdsCOT->Active())
         return documentos;
     for (cdsCOT->First(); !cdsCOT->Eof(); cdsCOT->Next()) {
         const QString numero = Texto(cdsCOT, "numeroComprobante");
         const QString integridad = Texto(cdsCOT, "codigoIntegridad");
         const QString notaArchivo = Texto(cdsCOT, "Excedidos");
+        const QString ajena = RespuestaAjena(Envio, Texto(cdsCOT, "cuitEmpresa"), Texto(cdsCOT, "nombreArchivo"));
+        if (FRespuestaAjena.isEmpty())
+            FRespuestaAjena = ajena;
+        if (!FRemitos)
+            continue;
         for (FRemitos->First(); !FRemitos->Eof(); FRemitos->Next()) {
             TDocRespuesta d;
             d.unico = Texto(FRemitos.get(), "numeroUnico");
             d.numero = numero;
             d.integridad = integridad;
-            d.aceptado = Texto(FRemitos.get(), "Procesado").trimmed().toUpper() == QLatin1String("SI");
+            d.ajena = ajena;
+            if (!EsNulo(FRemitos.get(), "Procesado"))
+                d.procesado = Texto(FRemitos.get(), "Procesado");
+            const QString procesado = d.procesado.trimmed().toUpper();
+            d.aceptado = procesado == QLatin1String("SI");
+            d.rechazado = procesado == QLatin1String("NO");
             d.cot = Texto(FRemitos.get(), "cot");
             d.nota = notaArchivo;
             const QString notaRemito = Texto(FRemitos.get(), "Excedidos");
@@ -2295,7 +2532,7 @@ bool TdmGenCOT::GrabarComprobante(TGrabacion &g, TAceptado &a, const TDocumentoE
     try {
         bool okNumero = false;
         const qint64 ncompRent = a.numero.trimmed().toLongLong(&okNumero);
-        if (!okNumero)
+        if (!okNumero || ncompRent < 0)
             throw Exception(QStringLiteral("El número de comprobante de Rentas \"%1\" no es válido.").arg(a.numero));
         const TEnvioCOT &e = g.Envio;
         const QString hora = e.HoraSalida + QStringLiteral("00");
@@ -2374,10 +2611,7 @@ bool TdmGenCOT::GrabarComprobante(TGrabacion &g, TAceptado &a, const TDocumentoE
             if (n == 0)
                 throw Exception(QStringLiteral("No se encontró el comprobante %1 %2 en sta14.").arg(d.Tipo, d.Numero));
         }
-        const RecordsetPtr filler = db->OpenQuery(
-            QStringLiteral("select Filler from Sta14 with (nolock) where T_Comp = ? and N_Comp = ?"),
-            {DbValue(d.Tipo), DbValue(d.Numero)});
-        Log(QStringLiteral("filler") + (filler->isEmpty() ? QString() : TdmGenCOT::ValorNoNulo(filler->value(0), DbValue(QString())).toString()));
+        Log(QStringLiteral("filler") + g.fillers.value(Clave(d.Tipo, d.Numero)));
 
         db->Execute(QStringLiteral("INSERT INTO GVA124 (COD_INTEG, COT, FECHA_SAL, FILLER, HORA_SAL, ID_A_RENTA, NCOMP_RENT, "
                                    "NRO_PLANTA, NRO_PUERTA, PATENTE_AC, PATENTE_TR, REC_CALLE, REC_LOCALI, REC_RUTA, "
@@ -2412,17 +2646,51 @@ bool TdmGenCOT::GrabarComprobante(TGrabacion &g, TAceptado &a, const TDocumentoE
     return true;
 }
 
+void TdmGenCOT::LeerFillers(TGrabacion &g, const QList<TDocRespuesta> &Documentos,
+                            const QHash<QString, QList<int>> &Indice)
+{
+    // The accepted documents' sta14 rows are read a block at a time, never one
+    // query per document.
+    QStringList numeros;
+    QSet<QString> vistos;
+    for (const TDocRespuesta &r : Documentos) {
+        QString motivo;
+        if (const TDocumentoEnviado *d = r.aceptado ? Ubicar(g.Envio, Indice, r.unico, motivo) : nullptr)
+            if (!vistos.contains(d->Numero)) {
+                vistos.insert(d->Numero);
+                numeros << d->Numero;
+            }
+    }
+    constexpr qsizetype kBloque = 500;
+    for (qsizetype i = 0; i < numeros.size(); i += kBloque) {
+        const QStringList bloque = numeros.mid(i, kBloque);
+        QList<DbValue> valores;
+        valores.reserve(bloque.size());
+        for (const QString &n : bloque)
+            valores << DbValue(n);
+        QString marcas(bloque.size() * 2 - 1, u',');
+        for (qsizetype k = 0; k < marcas.size(); k += 2)
+            marcas[k] = u'?';
+        const RecordsetPtr rs = g.db->OpenQuery(
+            QStringLiteral("select T_Comp, N_Comp, Filler from Sta14 with (nolock) where N_Comp in (") + marcas + u')', valores);
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            g.fillers.insert(Clave(rs->value(0).toString(), rs->value(1).toString()),
+                             ValorNoNulo(rs->value(2), DbValue(QString())).toString());
+    }
+}
+
 void TdmGenCOT::GrabarRespuesta(TGrabacion &g, const QList<TDocRespuesta> &Documentos)
 {
     const QHash<QString, QList<int>> indice = g.Envio.Indice();
     bool hayAceptados = false;
     for (const TDocRespuesta &d : Documentos)
-        hayAceptados = hayAceptados || d.aceptado;
+        hayAceptados = hayAceptados || (d.aceptado && d.ajena.isEmpty());
     if (hayAceptados) {
         try {
             g.db = Conexion();
             g.sqlite = g.db->Dialect().kind() == SqlDialect::Kind::Sqlite;
             g.tamanos = TamanosGva124();
+            LeerFillers(g, Documentos, indice);
             g.db->StartTransaction();
         } catch (const std::exception &e) {
             LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
@@ -2440,6 +2708,7 @@ void TdmGenCOT::GrabarRespuesta(TGrabacion &g, const QList<TDocRespuesta> &Docum
     };
     try {
         QSet<QString> vistos;
+        g.aceptados.reserve(Documentos.size());
         for (const TDocRespuesta &r : Documentos) {
             if (!r.aceptado)
                 continue;
@@ -2456,7 +2725,9 @@ void TdmGenCOT::GrabarRespuesta(TGrabacion &g, const QList<TDocRespuesta> &Docum
                 a.localidad = d->Localidad;
                 a.domicilio = d->Domicilio;
                 a.motivo.clear();
-                if (vistos.contains(d->Codigo)) {
+                if (!r.ajena.isEmpty()) {
+                    a.motivo = r.ajena;
+                } else if (vistos.contains(d->Codigo)) {
                     a.motivo = QStringLiteral("Rentas informó el comprobante más de una vez en la respuesta; se registra "
                                               "una sola vez.");
                 } else if (!g.perdido.isEmpty()) {
@@ -2476,7 +2747,9 @@ void TdmGenCOT::GrabarRespuesta(TGrabacion &g, const QList<TDocRespuesta> &Docum
                 }
                 vistos.insert(d->Codigo);
             }
-            g.aceptados << a;
+            if (!r.ajena.isEmpty())
+                a.motivo = r.ajena;
+            g.aceptados << std::move(a);
         }
         if (!g.perdido.isEmpty())
             perder(g.perdido);
@@ -2532,7 +2805,7 @@ QString TdmGenCOT::GuardarCopia(const QByteArray &Respuesta, const QString &Nomb
         if (QFileInfo::exists(CarpetaEnvio(nombre)))
             continue;
         QString error;
-        if (platform::win::DurableFile::write(CarpetaEnvio(nombre), Respuesta, platform::win::DurableFile::NoReplace,
+        if (platform::text::DurableFile::write(CarpetaEnvio(nombre), Respuesta, platform::text::DurableFile::NoReplace,
                                               &error))
             return CarpetaEnvio(nombre);
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot No se pudo guardar la respuesta de Rentas: ")
@@ -2593,7 +2866,7 @@ QString TdmGenCOT::GuardarCopiaRespuesta()
     } else {
         // Not on disk anywhere: the log keeps it whole.
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Respuesta de Rentas no guardada: ")
-                                            + TextoRespuesta(FRespuesta));
+                                            + TextoParaRegistro(FRespuesta, TopeRespuesta));
     }
     return FResultado.RespuestaGuardada;
 }
@@ -2603,6 +2876,8 @@ void TdmGenCOT::ProcesarCot()
     Log(QStringLiteral("TdmGenCOT.ProcesarCot entre"));
     FResultado.Aceptados = FResultado.Grabados = FResultado.Rechazados = 0;
     FResultado.NoGrabados.clear();
+    FResultado.Inciertos.clear();
+    FRespuestaAjena.clear();
     // Called without a sending of this run: the grid's documents stand for it.
     if (FEnvio.Documentos.isEmpty()) {
         try {
@@ -2665,9 +2940,9 @@ void TdmGenCOT::ProcesarCot()
             cmdTBError->First();
             completa = true;
         } else {
-            const QList<TDocRespuesta> documentos = LeerRespuesta();
+            const QList<TDocRespuesta> documentos = LeerRespuesta(FEnvio);
             for (const TDocRespuesta &r : documentos) {
-                if (r.aceptado)
+                if (!r.rechazado)
                     continue;
                 ++FResultado.Rechazados;
                 QString motivo;
@@ -2676,9 +2951,18 @@ void TdmGenCOT::ProcesarCot()
                     agregarError(d ? d->Tipo : r.unico.left(2), d ? d->Numero : r.unico, d ? d->Fecha : QDate(), codigo,
                                  descripcion);
             }
+            // Every document the reply leaves unsettled is listed with what it said, never dropped.
+            for (const TIncierto &i : Inciertos(FEnvio, FIndiceEnvio, documentos)) {
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Sin resultado claro: ") + i.Documento()
+                                                    + QStringLiteral(" (código ") + i.unico + QStringLiteral(") - ")
+                                                    + i.dicho);
+                FResultado.Inciertos << i.Documento() + QStringLiteral(" - ") + i.dicho;
+                agregarError(i.doc ? i.doc->Tipo : i.unico.left(2), i.doc ? i.doc->Numero : i.unico,
+                             i.doc ? i.doc->Fecha : QDate(), QString(), i.dicho);
+            }
             TGrabacion g(FEnvio);
             GrabarRespuesta(g, documentos);
-            aceptados = g.aceptados;
+            aceptados = std::move(g.aceptados);
             FResultado.Aceptados = int(aceptados.size());
             completa = g.completa;
         }
@@ -2726,19 +3010,32 @@ void TdmGenCOT::ProcesarCot()
         completa = false;
     }
 
-    if (FRespuestaExcedida || !FResultado.NoGrabados.isEmpty() || !completa)
+    const QString ajena = FRespuestaError ? QString() : FRespuestaAjena;
+    const bool dudas = !ajena.isEmpty() || !FResultado.Inciertos.isEmpty();
+    if (FRespuestaExcedida || !FResultado.NoGrabados.isEmpty() || !completa || dudas)
         GuardarCopiaRespuesta();
     if (FRespuestaError)
         FResultado.Estado = TEstadoEnvio::ErrorDeArchivo;
+    else if (!ajena.isEmpty())
+        FResultado.Estado = TEstadoEnvio::RespuestaIncierta;
     else if (!FResultado.NoGrabados.isEmpty() || !completa)
         FResultado.Estado = TEstadoEnvio::AceptadosSinGrabar;
+    else if (dudas)
+        FResultado.Estado = TEstadoEnvio::RespuestaIncierta;
     else
         FResultado.Estado = TEstadoEnvio::Procesado;
-    if (!FResultado.NoGrabados.isEmpty() || !completa) {
+    if (!FResultado.NoGrabados.isEmpty() || !completa || dudas) {
         QString m;
+        if (!ajena.isEmpty())
+            m = ajena + QStringLiteral(" No se registró ningún comprobante de esa respuesta.\n");
         if (!FResultado.NoGrabados.isEmpty())
-            m = QStringLiteral("Rentas aceptó comprobantes que no se pudieron grabar en la base de datos:\n")
+            m += QStringLiteral("Rentas aceptó comprobantes que no se pudieron grabar en la base de datos:\n")
                 + FResultado.NoGrabados.join(u'\n') + u'\n';
+        if (!FResultado.Inciertos.isEmpty())
+            m += QStringLiteral("La respuesta de Rentas no dice qué pasó con estos comprobantes:\n")
+                 + FResultado.Inciertos.join(u'\n') + u'\n';
+        if (dudas)
+            m += QStringLiteral("Los comprobantes quedan en la grilla. ") + kPuedeHaberloProcesado + u'\n';
         if (!completa)
             m += QStringLiteral("La respuesta de Rentas no pudo procesarse completa.\n");
         m += FResultado.RespuestaGuardada.isEmpty()
@@ -2838,8 +3135,13 @@ QString TdmGenCOT::Recuperar(const QString &Base)
     if (!ConvertirRespuesta(bytes, false, respuesta))
         return apartarPorque(QStringLiteral("no pudo interpretarse"));
 
+    const QList<TDocRespuesta> documentos = LeerRespuesta(e);
+    if (!FRespuestaAjena.isEmpty()) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + FRespuestaAjena);
+        return apartarPorque(QStringLiteral("no corresponde a ese envío y no se procesó"));
+    }
     TGrabacion g(e);
-    GrabarRespuesta(g, LeerRespuesta());
+    GrabarRespuesta(g, documentos);
     if (g.sinTransaccion) {
         // The database refuses writes now: everything stays for the next try.
         return QStringLiteral("La respuesta de Rentas del envío interrumpido del archivo %1 no pudo registrarse todavía "
@@ -2858,7 +3160,13 @@ QString TdmGenCOT::Recuperar(const QString &Base)
                                             + QStringLiteral(" - ") + a.motivo);
         noGrabados << a.Documento() + QStringLiteral(" - ") + a.DatosRentas() + QStringLiteral(" - ") + a.motivo;
     }
-    if (noGrabados.isEmpty() && g.completa) {
+    QStringList inciertos;
+    for (const TIncierto &i : Inciertos(e, e.Indice(), documentos)) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Sin resultado claro: ") + i.Documento()
+                                            + QStringLiteral(" - ") + i.dicho);
+        inciertos << i.Documento() + QStringLiteral(" - ") + i.dicho;
+    }
+    if (noGrabados.isEmpty() && inciertos.isEmpty() && g.completa) {
         BorrarPropio(respuesta);
         BorrarPropio(registro);
         return QStringLiteral("Se completó el envío interrumpido del archivo %1: %2 comprobante(s) aceptado(s) por "
@@ -2867,7 +3175,17 @@ QString TdmGenCOT::Recuperar(const QString &Base)
             .arg(grabados);
     }
     const QString apartada = apartar();
-    return QStringLiteral("Del envío interrumpido del archivo %1, Rentas aceptó comprobantes que no se pudieron "
-                          "registrar:\n%2\nSu respuesta se guardó en %3.")
-        .arg(archivo, noGrabados.join(u'\n'), apartada);
+    QString texto;
+    if (!noGrabados.isEmpty())
+        texto = QStringLiteral("Del envío interrumpido del archivo %1, Rentas aceptó comprobantes que no se pudieron "
+                               "registrar:\n%2\n")
+                    .arg(archivo, noGrabados.join(u'\n'));
+    if (!inciertos.isEmpty())
+        texto += QStringLiteral("Del envío interrumpido del archivo %1, la respuesta de Rentas no dice qué pasó con estos "
+                                "comprobantes:\n%2\n")
+                     .arg(archivo, inciertos.join(u'\n'));
+    if (texto.isEmpty())
+        texto = QStringLiteral("La respuesta de Rentas del envío interrumpido del archivo %1 no pudo procesarse completa.\n")
+                    .arg(archivo);
+    return texto + QStringLiteral("Su respuesta se guardó en %1.").arg(apartada);
 }

@@ -25,6 +25,10 @@
 #include <functional>
 #include <memory>
 
+namespace platform::net {
+class HttpError;
+}
+
 class TdmGenCOT : public TDmAncestro
 {
     Q_OBJECT
@@ -164,6 +168,8 @@ public:
     static QString AlinearDerecha(const QString &Text, QChar Fill, int Width);
     static QString FormatearCuit(const QString &Text);
     static QString FormatearHora(const QString &Text);
+    // A typed whole number: digits only (blanks around it aside), at least one.
+    static bool SoloDigitos(const QString &Text);
     // Raise ERangoCot outside the range the file's width holds.
     static QString FormatearImporte(double Value);
     static QString FormatearCantidad(double Value);
@@ -194,6 +200,8 @@ private:
     void AgregarFilaSeleccion(platform::db::TDataSet *Origen, TCustomMemDataMv *Destino);
     void AgregarFilaSeleccion(TCustomMemDataMv *Destino, const TCopiaSeleccion &Copia);
     bool ExisteComprobante(const QString &T_Comp, const QString &N_Comp);
+    // Asks whether a document that already has its COT is to be sent again; No is the default.
+    bool ConfirmarReenvio(const QString &T_Comp, const QString &N_Comp, qint64 Vinculo);
     bool ExisteEnSeleccion(const QString &T_Comp, const QString &N_Comp);
     bool LlenarDetalleGrilla();
     QString ConsumidorFinal();
@@ -216,8 +224,10 @@ private:
     QString ReservarNombre();
     void EnviarConTurno(bool &Publicado);
     struct TDocRespuesta;
-    QList<TDocRespuesta> LeerRespuesta();
+    QList<TDocRespuesta> LeerRespuesta(const TEnvioCOT &Envio);
     void GrabarRespuesta(TGrabacion &Grabacion, const QList<TDocRespuesta> &Documentos);
+    void LeerFillers(TGrabacion &Grabacion, const QList<TDocRespuesta> &Documentos,
+                     const QHash<QString, QList<int>> &Indice);
     TEnvioCOT EnvioDesdeGrilla();
     bool ConvertirRespuesta(const QByteArray &Respuesta, bool Error, const QString &Origen);
     QString RecuperarPendientes();
@@ -248,6 +258,18 @@ private:
     // The agency's reply to it, as received, and the name it was saved under (empty: not saved).
     QByteArray FRespuesta;
     QString FRespuestaGuardada;
+    // The last upload: whether the form left for the agency (so it may have
+    // it), what went wrong for the user, the status that came with a reply,
+    // and where a body that was not a reply was kept (empty: nowhere).
+    bool FFormularioSalio = false;
+    QString FFalloEnvio;
+    int FEstadoHttp = 0;
+    QString FCopiaRecibida;
+    // Why the last reply read is not the sending's (empty: it is, or it does not say).
+    QString FRespuestaAjena;
+    // A body for the log: its beginning only, passwords masked.
+    QString TextoParaRegistro(const QByteArray &Cuerpo, qsizetype Tope = 2000) const;
+    QString CausaFalloEnvio(const platform::net::HttpError &e) const;
     // The sending's record was written by this module (only then is it deleted).
     bool FRegistroPropio = false;
     // Each grid document's link when it was loaded: a change by the sending

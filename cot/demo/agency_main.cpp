@@ -7,6 +7,7 @@
 // takes uploads, then one line per upload.
 #include "uDemoAgency.h"
 
+#include "platform/text/DurableFile.h"
 #include "platform/text/IniFile.h"
 
 #include <QCommandLineParser>
@@ -17,7 +18,6 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
-#include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslKey>
 
@@ -54,9 +54,9 @@ public:
 
     bool use(int number) const
     {
-        QSaveFile f(m_file);
-        const QByteArray text = QByteArray::number(number) + '\n';
-        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit();
+        // A number file emptied by a full disk would start the numbers over.
+        return platform::text::DurableFile::write(m_file, QByteArray::number(number) + '\n',
+                                                  platform::text::DurableFile::Replace);
     }
 
 private:

@@ -151,7 +151,7 @@ TEST_F(CotFile, DocumentsGiveTheKeptFile)
         testsupport::writeAll(QStringLiteral(GENCOT_TEST_SOURCE_DIR "/tests/cot/data/golden-cot.txt"), written);
     EXPECT_EQ(written, expected);
     EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::EnvioFallido);
-    EXPECT_EQ(dm->ResultadoEnvio().Mensaje, QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas."));
+    EXPECT_TRUE(dm->ResultadoEnvio().Mensaje.startsWith(QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n")));
     EXPECT_TRUE(messages.Requests.isEmpty());
 }
 
@@ -193,6 +193,28 @@ TEST_F(CotFile, DispatchNoteAlwaysWritesTheAmountWithTaxes)
     EXPECT_EQ(Field02(43), QStringLiteral("1210000 "));
     EXPECT_EQ(Field02(2), QStringLiteral("94 X000100000020"));
     EXPECT_EQ(Field02(42), QStringLiteral("1")); // a line of an unfinished product
+}
+
+// A control character in a trip value or a database text would break the
+// record or the agency's reading of it: each one goes as a blank.
+TEST_F(CotFile, ControlCharactersGoAsBlanks)
+{
+    const QString controles = QStringLiteral("a\tb") + QChar(0) + QStringLiteral("c\vd\fe") + QChar(0x1b)
+                              + QStringLiteral("f") + QChar(0x7f) + QStringLiteral("g") + QChar(0x85) + QStringLiteral("h");
+    const QString blancos = QStringLiteral("a b c d e f g h");
+    conn->Execute(QStringLiteral("UPDATE GVA14 SET RAZON_SOCI = ? WHERE COD_CLIENT = (SELECT COD_CLIENT FROM GVA12 "
+                                 "WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101')"),
+                  {DbValue(controles)});
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
+    dm->SetR_Calle(QStringLiteral("Calle") + controles);
+    dm->GenerarASCII();
+    EXPECT_EQ(Field02(10), blancos);
+    EXPECT_EQ(Field02(38), QStringLiteral("Calle") + blancos);
+    const QByteArray escrito = Written();
+    for (char c : escrito)
+        EXPECT_TRUE(uchar(c) >= 0x20 || c == '\r' || c == '\n') << int(c);
+    for (const QString &r : Records())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^0[1-4]\\|")).match(r).hasMatch()) << r.toStdString();
 }
 
 TEST_F(CotFile, CarrierCuit)

@@ -188,7 +188,9 @@ TEST_F(Sending, ReplyTooLargeToProcessIsKept)
     EXPECT_EQ(r.Mensaje, QStringLiteral("La respuesta de Rentas tiene %1 bytes, más de los 200 que el programa procesa; "
                                         "no se procesó. Se guardó en ")
                                  .arg(reply.size())
-                             + r.RespuestaGuardada + u'.');
+                             + r.RespuestaGuardada
+                             + QStringLiteral(".\nRentas puede haber procesado el archivo: antes de enviarlo nuevamente, "
+                                              "verifique en Rentas si sus comprobantes ya tienen COT."));
     EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada), reply);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
 }
@@ -198,8 +200,10 @@ TEST_F(Sending, ReplyTooLargeToProcessIsKept)
 // dated name, and said; files of another company are not touched.
 TEST_F(Sending, InterruptedSendingsAreFinishedOrSetAside)
 {
-    const QByteArray accepted = Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), {}, {}}}, QStringLiteral("555"));
     const TEnvioCOT e = EnvioDeUnaFactura(QStringLiteral("000007"));
+    const QByteArray accepted = Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), {}, {}}},
+                                      QStringLiteral("555"), QStringLiteral("9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8"), false,
+                                      e.Archivo);
     const QString ajeno = QStringLiteral("TB_20111111112_007012_20261212_000007");
     const QString apartada = QStringLiteral("^") + e.Base() + QStringLiteral("_FileLogRentas_20261212_090000\\.xml$");
     const struct

@@ -22,14 +22,17 @@ struct Remito
 
 // An accepted reply shaped as the agency's: its lists carry class="list", and
 // its bytes are ISO-8859-1 (accented letters as single bytes) unless asked for UTF-8.
+// It names the file posted (the fake agency fills "@ARCHIVO@" in) unless told another.
 inline QByteArray Reply(const QList<Remito> &remitos, const QString &numero = QStringLiteral("104857361"),
-                 const QString &integridad = QStringLiteral("9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8"), bool utf8 = false)
+                        const QString &integridad = QStringLiteral("9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8"), bool utf8 = false,
+                        const QString &archivo = QStringLiteral("@ARCHIVO@"),
+                        const QString &cuit = QStringLiteral("30712345671"))
 {
     QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"%3\"?>\n<TBCOMPROBANTE>\n"
-                               "  <cuitEmpresa>30712345671</cuitEmpresa>\n  <numeroComprobante>%1</numeroComprobante>\n"
-                               "  <nombreArchivo>TB_30712345671_007012_20261212_000001.txt</nombreArchivo>\n"
+                               "  <cuitEmpresa>%5</cuitEmpresa>\n  <numeroComprobante>%1</numeroComprobante>\n"
+                               "  <nombreArchivo>%4</nombreArchivo>\n"
                                "  <codigoIntegridad>%2</codigoIntegridad>\n  <validacionesRemitos class=\"list\">\n")
-                    .arg(numero, integridad, utf8 ? QStringLiteral("UTF-8") : QStringLiteral("ISO-8859-1"));
+                    .arg(numero, integridad, utf8 ? QStringLiteral("UTF-8") : QStringLiteral("ISO-8859-1"), archivo, cuit);
     for (const Remito &r : remitos) {
         x += QStringLiteral("    <remito>\n      <numeroUnico>%1</numeroUnico>\n      <procesado>%2</procesado>\n")
                  .arg(r.unico, r.procesado);

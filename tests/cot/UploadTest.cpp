@@ -205,9 +205,11 @@ TEST_F(Upload, NothingWrittenWhenNothingIsAccepted)
     LoadTwo();
 
     agency.answer(200, Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("NO"), {}, {{QStringLiteral("12"), QStringLiteral("Fecha")}}},
-                              {QStringLiteral("91 R000100000021"), QStringLiteral("NO"), {}, {}}}));
+                              {QStringLiteral("91 R000100000021"), QStringLiteral("NO"), {}, {{QStringLiteral("13"), QStringLiteral("Peso")}}}}));
     ASSERT_TRUE(dm->GenerarASCII());
-    EXPECT_EQ(Rows(dm->cmdErrores, {QStringLiteral("T_comp"), QStringLiteral("cod_error")}), QStringList{QStringLiteral("FAC|12")});
+    EXPECT_EQ(Rows(dm->cmdErrores, {QStringLiteral("T_comp"), QStringLiteral("cod_error")}),
+              (QStringList{QStringLiteral("FAC|12"), QStringLiteral("REM|13")}));
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::Procesado);
     EXPECT_TRUE(dm->cmdAceptados->IsEmpty());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
 
@@ -244,62 +246,28 @@ TEST_F(Upload, NothingWrittenWhenNothingIsAccepted)
     }
 }
 
-TEST_F(Upload, FailedSendingsAreFailures)
+// A certificate that does not verify stops the sending before the file goes:
+// sending again is safe, and the user is told so.
+TEST_F(Upload, AnUntrustedAgencyNeverGetsTheFile)
 {
     const testsupport::TestCertificates certs = testsupport::makeTestCertificates(dir.path());
     ASSERT_TRUE(certs.ok()) << certs.error.toStdString();
-    const struct
-    {
-        const char *name;
-        int status;
-        QByteArray body;
-        bool secure, untrusted, silent;
-        const char *replyFile;
-    } cases[] = {
-        {"HTML error page", 200, QByteArrayLiteral("<html><body>Servicio no disponible</body></html>"), false, false, false, nullptr},
-        {"redirect", 302, QByteArray(), false, false, false, nullptr},
-        {"HTTP error status", 500, QByteArrayLiteral("<TBError/>"), false, false, false, nullptr},
-        {"malformed reply", 200, QByteArrayLiteral("<?xml version=\"1.0\"?><TBCOMPROBANTE><cuitEmpresa>"), false, false, false, "FileLogRentas.xml"},
-        {"never answers", 200, QByteArray(), false, false, true, nullptr},
-        {"untrusted certificate", 200, Reply({}), true, true, false, nullptr},
-    };
+    FakeAgency agency({certs.untrustedCertFile, certs.untrustedKeyFile, false});
+    ASSERT_TRUE(agency.isRunning());
+    agency.answer(200, Reply({}));
+    dm->CaBundle = certs.caFile;
+    Point(agency.url());
     LoadTwo();
-    for (const auto &c : cases) {
-        FakeAgency agency(c.secure ? FakeAgency::Tls{c.untrusted ? certs.untrustedCertFile : certs.certFile,
-                                                     c.untrusted ? certs.untrustedKeyFile : certs.keyFile, false}
-                                   : FakeAgency::Tls{});
-        ASSERT_TRUE(agency.isRunning()) << c.name;
-        dm->CaBundle = certs.caFile;
-        if (c.silent)
-            agency.neverAnswer();
-        else if (c.status == 302)
-            agency.redirect(302, agency.url(QStringLiteral("/otra")));
-        else
-            agency.answer(c.status, c.body);
-        Point(agency.url());
-        messages.Requests.clear();
-        const qsizetype antes = Respuestas().size();
-        EXPECT_FALSE(dm->GenerarASCII()) << c.name;
-        EXPECT_EQ(Respuestas().size() - antes, c.replyFile != nullptr ? 1 : 0) << c.name;
-        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0) << c.name;
-        EXPECT_FALSE(conn->InTransaction()) << c.name;
-        // The data module shows nothing itself: the outcome carries the message.
-        EXPECT_TRUE(messages.Requests.isEmpty()) << c.name;
-        const TResultadoEnvio &r = dm->ResultadoEnvio();
-        EXPECT_FALSE(r.RespuestaProcesada()) << c.name;
-        EXPECT_FALSE(r.VaciarSeleccion()) << c.name;
-        if (!c.replyFile) {
-            EXPECT_EQ(r.Estado, TEstadoEnvio::EnvioFallido) << c.name;
-            EXPECT_EQ(r.Mensaje, QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.")) << c.name;
-        } else {
-            // A reply that could not be read is kept for the user and said so.
-            EXPECT_EQ(r.Estado, TEstadoEnvio::RespuestaNoInterpretada) << c.name;
-            EXPECT_TRUE(r.Mensaje.startsWith(QStringLiteral("La respuesta de Rentas no pudo interpretarse. Se guardó en ")))
-                << r.Mensaje.toStdString();
-            EXPECT_TRUE(QFile::exists(r.RespuestaGuardada)) << c.name;
-            EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada), c.body) << c.name;
-        }
-    }
+    EXPECT_FALSE(dm->GenerarASCII());
+    EXPECT_TRUE(agency.requests().isEmpty());
+    const TResultadoEnvio &r = dm->ResultadoEnvio();
+    EXPECT_EQ(r.Estado, TEstadoEnvio::EnvioFallido);
+    EXPECT_TRUE(r.Mensaje.startsWith(QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n")));
+    EXPECT_TRUE(r.Mensaje.endsWith(QStringLiteral("El archivo no llegó a Rentas: puede enviarlo nuevamente.")));
+    EXPECT_TRUE(r.RespuestaGuardada.isEmpty());
+    EXPECT_TRUE(Respuestas().isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
+    EXPECT_TRUE(messages.Requests.isEmpty());
 }
 
 TEST_F(Upload, SecureAgencyWithItsCaTrusted)
@@ -351,23 +319,34 @@ TEST_F(Upload, PasswordsNeverReachTheLog)
     testsupport::FakeProxy proxy(QStringLiteral("ana"), QStringLiteral("secreta"));
     ASSERT_TRUE(agency.isRunning());
     ASSERT_TRUE(proxy.isRunning());
-    agency.answer(200, QStringLiteral("<html>clave123 equivocada, intente más tarde</html>").toLatin1());
+    // A page that echoes the request, padded to far more than a log line should hold.
+    const QByteArray pagina = QStringLiteral("<html>clave123 equivocada, intente más tarde</html>").toLatin1()
+                              + QByteArray(200000, 'x');
+    agency.answer(200, pagina);
     Point(agency.url());
     conn->Execute(QStringLiteral("UPDATE GVA123 SET AUT_BASICA = 1, SERVIDOR = '127.0.0.1', PORT_PROXY = ?, "
                                  "USER_PROXY = 'ana', PROXY_CONT = 'equivocada'"),
                   {DbValue(int(proxy.port()))});
     EXPECT_FALSE(dm->GenerarASCII()); // the proxy refuses the credentials
     conn->Execute(QStringLiteral("UPDATE GVA123 SET AUT_BASICA = 0"));
-    EXPECT_FALSE(dm->GenerarASCII()); // the agency's page is logged whole
+    EXPECT_FALSE(dm->GenerarASCII()); // the agency's page is logged, capped and masked
+    const TResultadoEnvio r = dm->ResultadoEnvio();
     QString log;
     for (const QString &f : QDir(dir.file(QStringLiteral("appdata/Quarv/Logs"))).entryList({QStringLiteral("*.log")}))
         log += QString::fromUtf8(testsupport::readAll(dir.file(QStringLiteral("appdata/Quarv/Logs/")) + f));
     TManagedLogFile::ClearThreadData();
     TQvPaths::ResetCache();
     EXPECT_TRUE(log.contains(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("(<html>clave123 equivocada, intente más tarde</html>)"))) << log.toStdString();
-    EXPECT_EQ(log.count(QStringLiteral("clave123")), 1) << log.toStdString(); // only inside the agency's page
-    EXPECT_EQ(log.count(QStringLiteral("equivocada")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("(<html>*** ***, intente más tarde</html>xxx"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" bytes en total])")));
+    EXPECT_EQ(log.count(QStringLiteral("clave123")), 0);
+    EXPECT_EQ(log.count(QStringLiteral("equivocada")), 0);
+    EXPECT_LT(log.size(), 20000);
+    // The page itself is kept whole for the user, beside the sending's file.
+    EXPECT_EQ(r.Estado, TEstadoEnvio::EnvioSinRespuesta);
+    EXPECT_TRUE(r.RespuestaGuardada.endsWith(QStringLiteral("_000002_RespuestaRentas_20261212_090000.txt")))
+        << r.RespuestaGuardada.toStdString();
+    EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada), pagina);
 }
 
 TEST_F(Upload, MissingTransformationIsAFailedConversion)
@@ -386,7 +365,8 @@ TEST_F(Upload, MissingTransformationIsAFailedConversion)
     EXPECT_EQ(r.RespuestaGuardada, Copia("TB_30712345671_007012_20261212_000001_FileLogRentas_20261212_090000.xml"));
     EXPECT_EQ(Respuestas(), QStringList{QFileInfo(r.RespuestaGuardada).fileName()});
     EXPECT_EQ(r.Mensaje, QStringLiteral("La respuesta de Rentas no pudo interpretarse. Se guardó en ") + r.RespuestaGuardada
-                             + u'.');
+                             + QStringLiteral(".\nRentas puede haber procesado el archivo: antes de enviarlo nuevamente, "
+                                              "verifique en Rentas si sus comprobantes ya tienen COT."));
     // The copy outlives the data module.
     dm.reset();
     EXPECT_TRUE(QFile::exists(r.RespuestaGuardada));
@@ -438,7 +418,7 @@ TEST_F(Upload, AcceptedDocumentThatCannotBeRecordedIsNotLost)
                              + copia + u'.');
     dm.reset();
     EXPECT_EQ(Respuestas(), QStringList{QFileInfo(copia).fileName()});
-    EXPECT_EQ(testsupport::readAll(copia), enviada);
+    EXPECT_EQ(testsupport::readAll(copia), agency.requests().value(0).reply);
 }
 
 // A value longer than the agency's own size sets only its document apart.

@@ -29,6 +29,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace gridoutput;
 
@@ -60,6 +61,8 @@ struct FixtureGrid {
     QStandardItemModel model;
     QTableView view;
 };
+
+using Exporter = void (*)(const QString &, const QTableView &);
 
 struct Clock {
     Clock() { platform::win::SystemClock::setSource([] { return QDateTime(QDate(2026, 12, 12), QTime(9, 5)); }); }
@@ -409,10 +412,12 @@ TEST(GridExport, ExcelHasTheVisibleColumnsCaptionsAndTypedCells)
     EXPECT_FALSE(cells.contains(QStringLiteral("A5")));
 }
 
-TEST(GridExport, TextIsFixedWidthColumnsWithoutSeparators)
+TEST(GridExport, TextIsFixedWidthColumnsTwoBlanksApart)
 {
     testsupport::TempDir dir;
     FixtureGrid grid(2);
+    // A tab and a line break inside a cell stay on its line, in its column.
+    grid.model.item(1, 0)->setText(QStringLiteral("F\tC\nB"));
     const QString file = dir.file(QStringLiteral("grilla.txt"));
     ExportGridToText(file, grid.view);
     const QByteArray bytes = testsupport::readAll(file);
@@ -420,10 +425,9 @@ TEST(GridExport, TextIsFixedWidthColumnsWithoutSeparators)
     ASSERT_EQ(lines.size(), 4); // caption, two rows, the empty rest after the last CR LF
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     // "Fecha Emisión" in Windows-1252.
-    EXPECT_EQ(lines[0], QByteArray("Tipo") + "Nro. Comprobante" + "Importe" + "Fecha Emisi\xf3n\r");
-    const QString row = QStringLiteral("FCA") + QStringLiteral(" ") + QStringLiteral("0001-00000001") +
-                        QStringLiteral("   ") + QStringLiteral(" 1000.5");
-    EXPECT_TRUE(QString::fromLatin1(lines[1]).startsWith(row)) << lines[1].constData();
+    EXPECT_EQ(lines[0], QByteArray("Tipo ") + "  Nro. Comprobante" + "  Importe" + "  Fecha Emisi\xf3n\r");
+    EXPECT_EQ(lines[1], QByteArray("FCA  ") + "  0001-00000001   " + "   1000.5" + "  2026-12-01   \r");
+    EXPECT_EQ(lines[2], QByteArray("F C B") + "  0001-00000002   " + "   1001.5" + "  2026-12-02   \r");
 }
 
 TEST(GridExport, XmlHoldsColumnsAndTypedRows)
@@ -456,6 +460,53 @@ TEST(GridExport, XmlHoldsColumnsAndTypedRows)
                                   QStringLiteral("Importe="), QStringLiteral("Fecha Emisión=2026-12-02")}));
 }
 
+// Any text a cell holds gives a file every reader takes, and a new export
+// gets the permissions the user's umask gives any new file.
+TEST(GridExport, AnyTextGivesAReadableFileWithTheUsersPermissions)
+{
+    testsupport::TempDir dir;
+    FixtureGrid grid(2);
+    const QString raro = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x1b) + QStringLiteral("c\vd")
+                         + QChar(0xfffe) + QStringLiteral("e") + QChar(0xd800) + QStringLiteral("f");
+    grid.model.item(0, 1)->setText(raro);
+    struct Mask
+    {
+        explicit Mask(mode_t m) : old(::umask(m)) {}
+        ~Mask() { ::umask(old); }
+        mode_t old;
+    };
+    for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+        const Mask m(mask);
+        const QFileDevice::Permissions otros = mask == 022 ? QFileDevice::ReadOther : QFileDevice::Permissions();
+        const struct
+        {
+            const char *ext;
+            Exporter exportar;
+        } kinds[] = {{"xlsx", &ExportGridToExcel}, {"txt", &ExportGridToText}, {"xml", &ExportGridToXML}};
+        for (const auto &k : kinds) {
+            SCOPED_TRACE(std::string(k.ext) + (mask == 022 ? " 022" : " 077"));
+            const QString file = dir.file(QStringLiteral("raro%1.").arg(int(mask)) + QString::fromLatin1(k.ext));
+            ASSERT_NO_THROW(k.exportar(file, grid.view));
+            EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther), otros);
+            EXPECT_TRUE(QFileInfo(file).permissions() & QFileDevice::ReadOwner);
+        }
+        const QString xml = dir.file(QStringLiteral("raro%1.xml").arg(int(mask)));
+        QXmlStreamReader x(testsupport::readAll(xml));
+        QStringList numeros;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QStringLiteral("celda")
+                && x.attributes().value(QStringLiteral("nombre")) == QStringLiteral("Nro. Comprobante"))
+                numeros << x.readElementText();
+        }
+        ASSERT_FALSE(x.hasError()) << x.errorString().toStdString();
+        EXPECT_EQ(numeros.value(0), QStringLiteral("a b c d e f"));
+        const auto cells = xlsxCells(dir.file(QStringLiteral("raro%1.xlsx").arg(int(mask))));
+        EXPECT_EQ(cells.value(QStringLiteral("B3")).value, QStringLiteral("0001-00000002"));
+        EXPECT_FALSE(cells.value(QStringLiteral("B2")).value.isEmpty());
+    }
+}
+
 // The file-size limit stands for a full disk: writes past it fail.
 struct FullDisk {
     explicit FullDisk(rlim_t bytes)
@@ -473,8 +524,6 @@ struct FullDisk {
     }
     rlimit old{};
 };
-
-using Exporter = void (*)(const QString &, const QTableView &);
 
 class GridExportFailure : public ::testing::TestWithParam<std::pair<const char *, Exporter>> {};
 

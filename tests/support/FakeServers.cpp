@@ -232,6 +232,15 @@ void FakeAgency::answer(int status, const QByteArray &body, const QByteArray &co
     writeScript(QJsonDocument(o).toJson());
 }
 
+void FakeAgency::answerCut(int status, const QByteArray &body, int bytesSent)
+{
+    QJsonObject o{{QStringLiteral("action"), QStringLiteral("answer")},
+                  {QStringLiteral("status"), status},
+                  {QStringLiteral("body_b64"), QString::fromLatin1(body.toBase64())},
+                  {QStringLiteral("cut"), bytesSent}};
+    writeScript(QJsonDocument(o).toJson());
+}
+
 void FakeAgency::redirect(int status, const QString &location)
 {
     QJsonObject o{{QStringLiteral("action"), QStringLiteral("answer")},

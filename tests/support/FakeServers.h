@@ -108,9 +108,13 @@ public:
     QString url(const QString &path = QStringLiteral("/upload")) const;
 
     // What every following request gets, until changed. The default is 200
-    // with an empty body.
+    // with an empty body. "@ARCHIVO@" in the body becomes the name of the
+    // file the request posted.
     void answer(int status, const QByteArray &body,
                 const QByteArray &contentType = QByteArrayLiteral("text/xml"));
+    // The same, but only the body's first bytes are sent (its whole length
+    // announced) before the connection is closed.
+    void answerCut(int status, const QByteArray &body, int bytesSent);
     void redirect(int status, const QString &location);
     void neverAnswer();      // silent for 30 s, longer than any test's time-out
     // Every following request gets the agency's acceptance of every document

@@ -12,7 +12,11 @@ to --record: method, path, headers, TLS version, and the multipart parts
 Each request is answered as the JSON file --script says when the request
 arrives (the test may rewrite it between requests):
   {"action": "answer", "status": 200, "content_type": "text/xml",
-   "headers": {"Location": "..."}, "body_b64": "..."}
+   "headers": {"Location": "..."}, "body_b64": "...", "cut": 40}
+                        the body's "@ARCHIVO@" becomes the name of the file
+                        posted; with "cut", the whole length is announced but
+                        only that many bytes are sent before the connection
+                        is closed
   {"action": "never"}   read the request, then stay silent (at most 30 s)
   {"action": "close"}   read the request, then close without answering
   {"action": "accept_all"}  accept every document of the posted COT file
@@ -151,6 +155,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             reply = accept_all(parts)
         else:
             reply = base64.b64decode(script.get("body_b64", ""))
+            posted = [p["filename"] for p in parts or [] if p["name"] == "file" and p["filename"]]
+            if posted:
+                reply = reply.replace(b"@ARCHIVO@", posted[0].encode("latin-1"))
         entry = {
             "method": self.command,
             "path": self.path,
@@ -185,6 +192,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(reply)))
         self.send_header("Connection", "close")
         self.end_headers()
+        cut = script.get("cut")
+        if cut is not None:
+            self.wfile.write(reply[:int(cut)])
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
         self.wfile.write(reply)
         self.close_connection = True
 

@@ -13,7 +13,7 @@ TEST_F(EndToEnd, SendingRunsToTheRowsWrittenBack)
     ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
     agency.answer(200, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBCOMPROBANTE>"
                                          "<cuitEmpresa>30712345671</cuitEmpresa><numeroComprobante>555</numeroComprobante>"
-                                         "<nombreArchivo>x</nombreArchivo><codigoIntegridad>abc</codigoIntegridad>"
+                                         "<nombreArchivo>@ARCHIVO@</nombreArchivo><codigoIntegridad>abc</codigoIntegridad>"
                                          "<validacionesRemitos class=\"list\"><remito><numeroUnico>01 A000100000101</numeroUnico>"
                                          "<procesado>SI</procesado></remito><remito><numeroUnico>94 X000100000020"
                                          "</numeroUnico><procesado>NO</procesado><errores class=\"list\"><error><codigo>31</codigo>"
@@ -43,7 +43,7 @@ TEST_F(EndToEnd, EveryOtherOutcomeIsAFailure)
     QString out;
     EXPECT_EQ(RunDriver(out), 1);
     EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tEnvioFallido aceptados=0 grabados=0 rechazados=0 | "
-                                              "No se pudo establecer la conexión con el servidor de Rentas.\n")))
+                                              "No se pudo establecer la conexión con el servidor de Rentas. ")))
         << out.toStdString() << errors.toStdString();
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")), QStringLiteral("1"));
 

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform::win {
+namespace platform::text {
 
 namespace {
 
@@ -57,10 +57,15 @@ void syncFolder(const QByteArray &file)
 
 } // namespace
 
-bool DurableFile::write(const QString &fileName, const QByteArray &data, Mode mode, QString *error)
+bool DurableFile::write(const QString &fileName, const QByteArray &data, Mode mode, QString *error, Access access)
 {
     static QAtomicInteger<quint32> counter;
-    const QFileInfo info(fileName);
+    QFileInfo info(fileName);
+    // Through a link the file it points to is replaced; the link stays.
+    if (mode == Replace && info.isSymLink()) {
+        const QString target = info.canonicalFilePath();
+        info = QFileInfo(target.isEmpty() ? info.symLinkTarget() : target);
+    }
     const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName()
                               + QStringLiteral(".%1-%2.tmp").arg(QCoreApplication::applicationPid()).arg(++counter);
     const QByteArray tmp = QFile::encodeName(temporary);
@@ -68,10 +73,16 @@ bool DurableFile::write(const QString &fileName, const QByteArray &data, Mode mo
 
     if (mode == NoReplace && QFileInfo::exists(fileName))
         return fail(error, QStringLiteral("%1 ya existe").arg(fileName));
+    // A file its user may not write is not replaced behind its back, though the folder would allow it.
+    if (mode == Replace && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) {
+        const int code = errno;
+        if (code != ENOENT)
+            return fail(error, QStringLiteral("No se puede escribir %1: %2").arg(fileName, errnoText(code)));
+    }
 
     int fd;
     do {
-        fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, access == OwnerOnly ? 0600 : 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return fail(error, QStringLiteral("No se pudo crear %1: %2").arg(temporary, errnoText(errno)));
@@ -82,6 +93,16 @@ bool DurableFile::write(const QString &fileName, const QByteArray &data, Mode mo
         ::unlink(tmp.constData());
         return fail(error, QStringLiteral("%1 %2: %3").arg(what, fileName, errnoText(code)));
     };
+
+    if (access == OwnerOnly) {
+        if (::fchmod(fd, 0600) != 0)
+            return abandon(QStringLiteral("No se pudo restringir el acceso a"), errno);
+    } else if (mode == Replace) {
+        struct stat old;
+        // Best effort, as a file system without permissions still takes the file.
+        if (::stat(target.constData(), &old) == 0)
+            (void)::fchmod(fd, old.st_mode & 07777);
+    }
 
     const char *p = data.constData();
     qint64 left = data.size();
@@ -124,4 +145,4 @@ bool DurableFile::write(const QString &fileName, const QByteArray &data, Mode mo
     return true;
 }
 
-} // namespace platform::win
+} // namespace platform::text
