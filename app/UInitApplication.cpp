@@ -487,9 +487,18 @@ void TInitApp::OnMsgTabTranslate(QObject *Receiver, QKeyEvent *Msg, bool &Handle
     // A cell editor with its list open takes the Enter (the item is kept),
     // then moves on to the next cell.
     if (auto *editor = qobject_cast<TDBGridInplaceEditMV *>(w); editor && editor->ListVisible()) {
+        // The list's own Enter is delivered first, past this hook, so the
+        // Tab that follows finds the item kept and the editor still there.
+        static bool forwarding = false;
+        if (forwarding)
+            return;
+        QPointer<QWidget> guard(w);
         QKeyEvent enter(Msg->type(), Msg->key(), Msg->modifiers(), Msg->text());
-        QCoreApplication::sendEvent(w, &enter);
-        sendTab(w);
+        forwarding = true;
+        QCoreApplication::sendEvent(Receiver ? Receiver : w, &enter);
+        forwarding = false;
+        if (QWidget *next = guard ? guard.data() : QApplication::focusWidget())
+            sendTab(next);
         Handled = true;
         return;
     }
