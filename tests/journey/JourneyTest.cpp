@@ -279,5 +279,7 @@ TEST_F(Journey, AClerkSendsTheDocumentsTypedAndNothingElse)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM STA14 WHERE ID_A_RENTA <> 0 AND N_COMP = 'X000100000020'")),
               QStringLiteral("1"));
     // The date's message was shown once, not once per focus change.
-    EXPECT_EQ(log().count(QStringLiteral("31/02/2024")), 1) << log().toStdString();
+    // (The message box logs every text it shows as an audit line.)
+    EXPECT_EQ(log().count(QStringLiteral("| T_AUDI | La fecha 31/02/2024 ingresada es inválida.")), 1)
+        << log().toStdString();
 }
