@@ -16,6 +16,7 @@
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -215,8 +216,43 @@ KeyStroke strokeFor(KeySym sym)
     return {target, false};
 }
 
+bool inputFocusIn(QWidget *widget);
+QString focusReport(QWidget *expected);
+
+// The window the program has in front: its modal window, else its active one.
+QWidget *frontWindow()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+// A key goes out once the X server sends the keyboard where the program
+// thinks it goes: just after a window closed or opened the focus is on its
+// way (on the root window, or on the window manager's own), and a key sent
+// then is lost, as it would be for a clerk typing into a window not yet
+// there. A process that shows no window types into another program's.
+void waitForKeyboard()
+{
+    const auto showsAWindow = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [](QWidget *w) {
+            return w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip
+                   && w->windowType() != Qt::Desktop;
+        });
+    };
+    const bool settled = desktop::waitUntil([&] {
+        QWidget *front = frontWindow();
+        return front ? inputFocusIn(front) : !showsAWindow();
+    });
+    if (!settled)
+        qWarning("a key was sent with the keyboard elsewhere: %s",
+                 qPrintable(frontWindow() ? focusReport(frontWindow()) : QStringLiteral("no active window")));
+}
+
 void sendStroke(const KeyStroke &stroke, Qt::KeyboardModifiers modifiers)
 {
+    waitForKeyboard();
     Display *dpy = display();
     QList<KeyCode> held;
     if (stroke.shift)
