@@ -273,8 +273,28 @@ void sendStroke(const KeyStroke &stroke, Qt::KeyboardModifiers modifiers)
     desktop::sync();
 }
 
+// Where the X server has the window: its inside, in screen coordinates.
+QRect serverGeometry(QWidget *window)
+{
+    const Window id = static_cast<Window>(window->winId());
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display(), id, &attributes))
+        return {};
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(display(), id, DefaultRootWindow(display()), 0, 0, &x, &y, &child);
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+// A point of a widget on the screen, once the program knows where the window
+// manager put and how it sized the window: a window just shown or resized is
+// framed and moved after the program placed it, and a click aimed by the old
+// place lands on the wrong control.
 QPoint globalPoint(QWidget *widget, QPoint pos)
 {
+    QWidget *window = widget->window();
+    if (window->isVisible() && window->windowType() != Qt::Popup && !window->testAttribute(Qt::WA_DontShowOnScreen))
+        desktop::waitUntil([window] { return window->geometry() == serverGeometry(window); });
     if (pos == QPoint(-1, -1))
         pos = widget->rect().center();
     return widget->mapToGlobal(pos);
