@@ -256,7 +256,9 @@ void waitForKeyboard()
 
 void sendStroke(const KeyStroke &stroke, Qt::KeyboardModifiers modifiers)
 {
-    waitForKeyboard();
+    // Typing ahead means not waiting for anything, the window included.
+    if (!g_typingAhead)
+        waitForKeyboard();
     Display *dpy = display();
     QList<KeyCode> held;
     if (stroke.shift)
