@@ -137,6 +137,7 @@ TEST_F(EnterAsTabDesktop, EnterInTheDataAwareGridsCellEditorMovesToTheNextCell)
     ASSERT_TRUE(desktop::waitUntil([&] { return grid->isVisible() && grid->viewport()->height() > 60; }));
     desktop::click(grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
     ASSERT_EQ(grid->currentIndex().column(), 0);
+    ASSERT_EQ(desktop::focused(), grid);
 
     // Typed into a cell, Enter keeps the text and goes to the next cell.
     desktop::type(QStringLiteral("Clavos"));

@@ -2,6 +2,7 @@
 
 #include "support/TestMainHooks.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -83,7 +84,7 @@ bool startServer(QString *error)
     // Xvfb writes the display number it chose once it accepts clients.
     QByteArray number;
     pollfd p{fds[0], POLLIN, 0};
-    for (int waited = 0; waited < 20000 && !number.endsWith('\n');) {
+    for (int waited = 0; waited < 60000 && !number.endsWith('\n');) {
         if (poll(&p, 1, 100) > 0) {
             char c;
             if (read(fds[0], &c, 1) != 1)
@@ -102,8 +103,10 @@ bool startServer(QString *error)
     return true;
 }
 
-// The window manager has taken the screen when the root window names its check window.
-bool managerRunning(Display *dpy)
+// The window manager names its check window on the root window as soon as it
+// owns the screen, well before it has read its configuration and manages and
+// focuses new windows: a window the test maps in between may stay unfocused.
+bool managerOwnsScreen(Display *dpy)
 {
     const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
     Atom type = None;
@@ -112,10 +115,63 @@ bool managerRunning(Display *dpy)
     unsigned char *data = nullptr;
     const int status = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type,
                                           &format, &count, &after, &data);
-    const bool running = status == Success && type == XA_WINDOW && count == 1;
+    const bool owns = status == Success && type == XA_WINDOW && count == 1;
     if (data)
         XFree(data);
-    return running;
+    return owns;
+}
+
+bool managerAlive()
+{
+    int status = 0;
+    if (waitpid(g_manager, &status, WNOHANG) == g_manager) {
+        g_manager = 0;
+        return false;
+    }
+    return true;
+}
+
+// Maps a window and waits, for a while, until the manager framed and focused it.
+bool probeFocused(Display *dpy, const QDeadlineTimer &deadline, qint64 waitMs)
+{
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = StructureNotifyMask;
+    const Window probe = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 40, 40, 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWEventMask, &attributes);
+    XStoreName(dpy, probe, "desktop-ready-probe");
+    XMapWindow(dpy, probe);
+    XSync(dpy, False);
+    const QDeadlineTimer patience(qMin<qint64>(waitMs, deadline.remainingTime()));
+    bool framed = false, focused = false;
+    while (!focused && !patience.hasExpired() && managerAlive()) {
+        while (XPending(dpy)) {
+            XEvent e;
+            XNextEvent(dpy, &e);
+            if (e.type == ReparentNotify && e.xreparent.window == probe)
+                framed = e.xreparent.parent != DefaultRootWindow(dpy);
+        }
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(dpy, &focus, &revert);
+        focused = framed && focus == probe;
+        if (!focused)
+            usleep(20000);
+    }
+    XDestroyWindow(dpy, probe);
+    XSync(dpy, False);
+    return focused;
+}
+
+// So the manager is taken as ready once it framed and focused a window of
+// ours, as it will the test's first one. A window mapped while it still
+// starts is framed but never focused, so the probe is mapped afresh, each
+// time waited for longer in case the machine is only slow.
+bool managerFocusesNewWindows(Display *dpy, const QDeadlineTimer &deadline)
+{
+    for (qint64 waitMs = 250; !deadline.hasExpired() && managerAlive(); waitMs *= 2)
+        if (probeFocused(dpy, deadline, waitMs))
+            return true;
+    return false;
 }
 
 bool startManager(QString *error)
@@ -131,21 +187,22 @@ bool startManager(QString *error)
         *error = QStringLiteral("cannot open display %1").arg(g_display);
         return false;
     }
-    bool running = false;
-    for (int i = 0; i < 400 && !running; ++i) {
-        running = managerRunning(dpy);
-        if (!running)
-            usleep(25000);
-        int status = 0;
-        if (waitpid(g_manager, &status, WNOHANG) == g_manager) {
-            g_manager = 0;
-            break;
-        }
+    // Generous: a loaded machine starts many desktops at once, and a ready
+    // manager ends the wait at once.
+    const QDeadlineTimer deadline(60000);
+    bool owns = false;
+    while (!owns && !deadline.hasExpired() && managerAlive()) {
+        owns = managerOwnsScreen(dpy);
+        if (!owns)
+            usleep(20000);
     }
+    const bool ready = owns && managerFocusesNewWindows(dpy, deadline);
     XCloseDisplay(dpy);
-    if (!running)
+    if (!owns)
         *error = QStringLiteral("openbox did not take the display (is the openbox package installed?)");
-    return running;
+    else if (!ready)
+        *error = QStringLiteral("openbox took the display but did not focus a new window");
+    return ready;
 }
 
 // A test stuck in a modal loop nobody answers would wait for CTest's time-out;

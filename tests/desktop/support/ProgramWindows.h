@@ -26,6 +26,6 @@ QList<TopWindow> managedWindows();
 
 // Waits until the active window satisfies the condition; the window found,
 // or an invalid one after the time-out.
-TopWindow waitForActive(const std::function<bool(const TopWindow &)> &condition, int timeoutMs = 10000);
+TopWindow waitForActive(const std::function<bool(const TopWindow &)> &condition, int timeoutMs = 30000);
 
 } // namespace desktop

@@ -16,6 +16,7 @@
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -48,6 +49,9 @@ public:
         m_window->setObjectName(QStringLiteral("desktopSyncWindow"));
         m_id = static_cast<Window>(m_window->winId());
         m_atom = XInternAtom(display(), "GENCOT_TEST_SYNC", False);
+        int event = 0, error = 0;
+        if (!XQueryExtension(display(), "XInputExtension", &m_inputOpcode, &event, &error))
+            m_inputOpcode = -1;
         qApp->installNativeEventFilter(this);
     }
 
@@ -56,6 +60,7 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
+        countButton(event);
         if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
             return false;
         auto *client = reinterpret_cast<xcb_client_message_event_t *>(event);
@@ -82,13 +87,38 @@ public:
         clock.start();
         // A modal loop opened by the keys runs inside processEvents; the
         // wait resumes when it has ended.
-        while (m_seen < serial && clock.elapsed() < 10000)
+        while (m_seen < serial && clock.elapsed() < desktop::kPatienceMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         // What the keys posted (deferred deletes aside) is handled too.
         QCoreApplication::processEvents();
     }
 
+    // Mouse buttons pressed and released as the program read them from the
+    // server, before any modal window could hold them back.
+    int presses = 0;
+    int releases = 0;
+
 private:
+    void countButton(const xcb_generic_event_t *event)
+    {
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_BUTTON_PRESS)
+            ++presses;
+        else if (type == XCB_BUTTON_RELEASE)
+            ++releases;
+        else if (type == XCB_GE_GENERIC) {
+            // The pointer arrives as input-extension events where the server has them.
+            const auto *ge = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+            if (ge->extension == m_inputOpcode && ge->event_type == kXiButtonPress)
+                ++presses;
+            else if (ge->extension == m_inputOpcode && ge->event_type == kXiButtonRelease)
+                ++releases;
+        }
+    }
+
+    static constexpr int kXiButtonPress = 4;
+    static constexpr int kXiButtonRelease = 5;
+    int m_inputOpcode = -1;
     std::unique_ptr<QWidget> m_window;
     Window m_id = 0;
     Atom m_atom = None;
@@ -190,8 +220,45 @@ KeyStroke strokeFor(KeySym sym)
     return {target, false};
 }
 
+bool inputFocusIn(QWidget *widget);
+QString focusReport(QWidget *expected);
+
+// The window the program has in front: its modal window, else its active one.
+QWidget *frontWindow()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+// A key goes out once the X server sends the keyboard where the program
+// thinks it goes: just after a window closed or opened the focus is on its
+// way (on the root window, or on the window manager's own), and a key sent
+// then is lost, as it would be for a clerk typing into a window not yet
+// there. A process that shows no window types into another program's.
+void waitForKeyboard()
+{
+    const auto showsAWindow = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [](QWidget *w) {
+            return w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip
+                   && w->windowType() != Qt::Desktop;
+        });
+    };
+    const bool settled = desktop::waitUntil([&] {
+        QWidget *front = frontWindow();
+        return front ? inputFocusIn(front) : !showsAWindow();
+    });
+    if (!settled)
+        qWarning("a key was sent with the keyboard elsewhere: %s",
+                 qPrintable(frontWindow() ? focusReport(frontWindow()) : QStringLiteral("no active window")));
+}
+
 void sendStroke(const KeyStroke &stroke, Qt::KeyboardModifiers modifiers)
 {
+    // Typing ahead means not waiting for anything, the window included.
+    if (!g_typingAhead)
+        waitForKeyboard();
     Display *dpy = display();
     QList<KeyCode> held;
     if (stroke.shift)
@@ -215,8 +282,28 @@ void sendStroke(const KeyStroke &stroke, Qt::KeyboardModifiers modifiers)
         desktop::sync();
 }
 
+// Where the X server has the window: its inside, in screen coordinates.
+QRect serverGeometry(QWidget *window)
+{
+    const Window id = static_cast<Window>(window->winId());
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display(), id, &attributes))
+        return {};
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(display(), id, DefaultRootWindow(display()), 0, 0, &x, &y, &child);
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+// A point of a widget on the screen, once the program knows where the window
+// manager put and how it sized the window: a window just shown or resized is
+// framed and moved after the program placed it, and a click aimed by the old
+// place lands on the wrong control.
 QPoint globalPoint(QWidget *widget, QPoint pos)
 {
+    QWidget *window = widget->window();
+    if (window->isVisible() && window->windowType() != Qt::Popup && !window->testAttribute(Qt::WA_DontShowOnScreen))
+        desktop::waitUntil([window] { return window->geometry() == serverGeometry(window); });
     if (pos == QPoint(-1, -1))
         pos = widget->rect().center();
     return widget->mapToGlobal(pos);
@@ -228,34 +315,85 @@ void movePointer(QPoint global)
     desktop::sync();
 }
 
-// The window manager holds a click on a window it is to activate and lets it
-// through afterwards, so the click is waited for, not only synchronised.
-class ReleaseWatch : public QObject
+// Waits until the program has read the button events sent so far. The window
+// manager holds a click on a window it is to activate and lets it through
+// afterwards, so a click is waited for, not only synchronised.
+void waitForButtons(int presses, int releases)
 {
-public:
-    ReleaseWatch() { qApp->installEventFilter(this); }
-    ~ReleaseWatch() override { qApp->removeEventFilter(this); }
-    int releases = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType())
-            ++releases;
-        return false;
-    }
-};
+    SyncFilter &filter = syncFilter();
+    desktop::waitUntil([&] { return filter.presses >= presses && filter.releases >= releases; });
+}
 
 void clickButton(Qt::MouseButton button, int times = 1)
 {
     const unsigned int number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
-    ReleaseWatch watch;
+    SyncFilter &filter = syncFilter();
+    const int presses = filter.presses, releases = filter.releases;
+    if (times == 1) {
+        // The press is handled before the release is sent, as a hand's click
+        // is: a press that closes a pop-up is passed on to what is under the
+        // pointer afterwards, and a release read with it would come first.
+        XTestFakeButtonEvent(display(), number, True, CurrentTime);
+        XSync(display(), False);
+        waitForButtons(presses + 1, releases);
+        desktop::sync();
+        XTestFakeButtonEvent(display(), number, False, CurrentTime);
+        XSync(display(), False);
+        waitForButtons(presses + 1, releases + 1);
+        return;
+    }
+    // The clicks of a double click go together: their times are the server's,
+    // taken when they are sent, however slowly the program reads them.
     for (int i = 0; i < times; ++i) {
         XTestFakeButtonEvent(display(), number, True, CurrentTime);
         XTestFakeButtonEvent(display(), number, False, CurrentTime);
     }
     XSync(display(), False);
-    desktop::waitUntil([&] { return watch.releases >= times; }, 2000);
+    waitForButtons(presses + times, releases + times);
+}
+
+// The X server's keyboard focus: None, PointerRoot or a window.
+Window inputFocus()
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display(), &focus, &revert);
+    return focus;
+}
+
+// Whether the X server sends the keyboard to the widget's window or a window inside it.
+bool inputFocusIn(QWidget *widget)
+{
+    const Window target = static_cast<Window>(widget->window()->winId());
+    for (Window w = inputFocus(); w != None && w != PointerRoot;) {
+        if (w == target)
+            return true;
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display(), w, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return false;
+        w = parent;
+    }
+    return false;
+}
+
+// Where the focus is, for the report of a wait that failed.
+QString focusReport(QWidget *expected)
+{
+    QWidget *active = QApplication::activeWindow();
+    QWidget *focus = QApplication::focusWidget();
+    return QStringLiteral("expected \"%1\" (0x%2, visible %3); X focus 0x%4; program's active window \"%5\"; "
+                          "focus on %6")
+        .arg(expected->window()->windowTitle())
+        .arg(expected->window()->winId(), 0, 16)
+        .arg(expected->window()->isVisible())
+        .arg(inputFocus(), 0, 16)
+        .arg(active ? active->windowTitle() : QStringLiteral("none"))
+        .arg(focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing"));
 }
 
 } // namespace
@@ -332,11 +470,28 @@ bool desktop::waitUntil(const std::function<bool()> &condition, int timeoutMs)
 bool desktop::showAndActivate(QWidget *window, int timeoutMs)
 {
     window->show();
-    window->raise();
-    window->activateWindow();
-    const bool active = waitUntil([window] { return window->isActiveWindow() && QApplication::focusWidget(); },
-                                  timeoutMs);
+    QElapsedTimer asked;
+    const auto ask = [&] {
+        window->raise();
+        window->activateWindow();
+        asked.start();
+    };
+    ask();
+    // The window manager may turn an application's request down while it is
+    // still placing the window (its focus-stealing prevention compares
+    // times); the test asks again, as a clerk would click the window.
+    const bool active = waitUntil(
+        [&] {
+            if (window->isActiveWindow() && QApplication::focusWidget() && inputFocusIn(window))
+                return true;
+            if (asked.elapsed() > 1000)
+                ask();
+            return false;
+        },
+        timeoutMs);
     sync();
+    if (!active)
+        qWarning("showAndActivate: %s", qPrintable(focusReport(window)));
     return active;
 }
 
@@ -370,10 +525,11 @@ void desktop::ModalAnswer::poll()
         m_seenAt.start();
     }
     QWidget *focus = QApplication::focusWidget();
-    const bool ready = modal->isActiveWindow() && focus && (focus == modal || modal->isAncestorOf(focus));
+    const bool ready = modal->isActiveWindow() && focus && (focus == modal || modal->isAncestorOf(focus))
+                       && inputFocusIn(modal);
     if (!ready) {
-        if (m_seenAt.elapsed() > 5000) {
-            m_failures << QStringLiteral("\"%1\" never took the focus").arg(modal->windowTitle());
+        if (m_seenAt.elapsed() > kPatienceMs) {
+            m_failures << QStringLiteral("\"%1\" never took the focus: %2").arg(modal->windowTitle(), focusReport(modal));
             m_answering.append(modal);
             modal->close();
             m_answering.removeAll(modal);
@@ -402,28 +558,10 @@ void desktop::ModalAnswer::poll()
 
 bool desktop::waitForInputFocus(QWidget *window, int timeoutMs)
 {
-    const Window target = static_cast<Window>(window->window()->winId());
-    // The X server's keyboard focus: the window itself or a window inside it.
-    auto focusIsIn = [target] {
-        Window focus = None;
-        int revert = 0;
-        XGetInputFocus(display(), &focus, &revert);
-        for (Window w = focus; w != None && w != PointerRoot;) {
-            if (w == target)
-                return true;
-            Window root = None, parent = None, *children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(display(), w, &root, &parent, &children, &count))
-                return false;
-            if (children)
-                XFree(children);
-            if (parent == root)
-                return false;
-            w = parent;
-        }
-        return false;
-    };
-    const bool arrived = waitUntil([&] { return focusIsIn() && window->window()->isActiveWindow(); }, timeoutMs);
+    const bool arrived = waitUntil([&] { return inputFocusIn(window) && window->window()->isActiveWindow(); },
+                                   timeoutMs);
     sync();
+    if (!arrived)
+        qWarning("waitForInputFocus: %s", qPrintable(focusReport(window)));
     return arrived;
 }

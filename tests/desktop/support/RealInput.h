@@ -44,14 +44,20 @@ void doubleClick(QWidget *widget, QPoint pos = QPoint(-1, -1));
 // Moves the pointer without clicking.
 void moveTo(QWidget *widget, QPoint pos = QPoint(-1, -1));
 
+// How long a wait goes on before it gives up. Generous on purpose: a wait
+// that succeeds returns at once, and a machine running many desktops side by
+// side may take seconds to map, focus or repaint a window.
+inline constexpr int kPatienceMs = 30000;
+
 // Processes events until the condition holds; false after the time-out.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
-// Shows a window and waits until the window manager made it the active one.
-bool showAndActivate(QWidget *window, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = kPatienceMs);
+// Shows a window and waits until the window manager made it the active one
+// and the X server sends it the keyboard.
+bool showAndActivate(QWidget *window, int timeoutMs = kPatienceMs);
 // Waits until the X server sends the keyboard to the widget's window (a
 // window just closed may have left it elsewhere for a moment) and the
 // program knows the window is active.
-bool waitForInputFocus(QWidget *window, int timeoutMs = 5000);
+bool waitForInputFocus(QWidget *window, int timeoutMs = kPatienceMs);
 // Waits until everything sent so far was handled by the program.
 void sync();
 
