@@ -28,12 +28,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -104,7 +106,10 @@ bool keepsEnter(QWidget *w, const QString &cls)
         QStringLiteral("TCXRICHINNEREDIT")};
     if (names.contains(cls))
         return true;
-    if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QCalendarWidget *>(w) || qobject_cast<QListView *>(w)
+    // Push buttons take their Enter; a radio button or check box is a field
+    // the Enter moves on from, leaving it as it is.
+    const bool field = qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w);
+    if ((qobject_cast<QAbstractButton *>(w) && !field) || qobject_cast<QCalendarWidget *>(w) || qobject_cast<QListView *>(w)
         || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
         return true;
     const QString owner = upperClassName(w->window());

@@ -122,7 +122,7 @@ protected:
     }
 
 private:
-    static constexpr int kPatienceMs = 2000;
+    static constexpr int kPatienceMs = 15000;
     QPointer<QWidget> m_focus;
 };
 

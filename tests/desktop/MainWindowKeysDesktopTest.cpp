@@ -36,7 +36,7 @@ protected:
 
 // Off until Enter as Tab treats a radio button as a field, not as a push
 // button that keeps its Enter.
-TEST_F(MainWindowKeysDesktop, DISABLED_EnterMovesOnThroughTheDestinationChoiceWithoutChangingIt)
+TEST_F(MainWindowKeysDesktop, EnterMovesOnThroughTheDestinationChoiceWithoutChangingIt)
 {
     Abrir();
     for (bool transportista : {false, true}) {
