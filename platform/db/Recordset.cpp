@@ -423,8 +423,18 @@ int Recordset::status() const { return current().status; }
 
 void Recordset::addNew()
 {
+    const bool shownAsStored = m_seenVersion == m_store->version() && m_filterKind == FilterKind::None
+                               && m_sort.isEmpty() && (!m_current || m_current->removed || passes(*m_current));
     m_current = m_store->appendNew();
-    rebuild();
+    if (!shownAsStored) {
+        rebuild();
+        return;
+    }
+    // Unfiltered and unsorted, the cursor shows the store's rows in order:
+    // the new row goes last, without going over all the others.
+    m_visible.push_back(m_current);
+    m_pos = qsizetype(m_visible.size()) - 1;
+    m_seenVersion = m_store->version();
 }
 
 void Recordset::deleteCurrent()
@@ -436,10 +446,19 @@ void Recordset::deleteCurrent()
 
 void Recordset::updateBatch(bool currentOnly)
 {
-    if (currentOnly)
-        m_store->acceptRow(currentMutable());
-    else
+    if (!currentOnly) {
         m_store->acceptAll();
+        sync();
+        return;
+    }
+    Row &row = currentMutable();
+    // A row kept (not a delete) that an unfiltered, unsorted cursor shows
+    // stays where it is: the rows shown are the same.
+    const bool sameRows = m_seenVersion == m_store->version() && m_filterKind == FilterKind::None
+                          && m_sort.isEmpty() && !(row.status & rsDeletedRow);
+    m_store->acceptRow(row);
+    if (sameRows)
+        m_seenVersion = m_store->version();
     sync();
 }
 
