@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cctype>
 
 namespace platform::db {
 
@@ -95,7 +94,7 @@ bool isBlank(QChar c)
 bool isWordChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return u < 0x80 && (std::isalnum(int(u)) || u == u'_');
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
 }
 
 qsizetype skipBlanks(QStringView text, qsizetype i)
@@ -179,7 +178,8 @@ QList<std::pair<qsizetype, qsizetype>> isnullCalls(QStringView text)
     QList<std::pair<qsizetype, qsizetype>> calls;
     qsizetype i = 0;
     while (i + 6 <= text.size()) {
-        if (wordAt(text, i, "isnull") && (i == 0 || !isWordChar(text[i - 1]))) {
+        if ((text[i].unicode() | 0x20) == u'i' && wordAt(text, i, "isnull")
+            && (i == 0 || !isWordChar(text[i - 1]))) {
             const qsizetype open = skipBlanks(text, i + 6);
             if (open < text.size() && text[open] == u'(') {
                 calls.append({i, open + 1});
@@ -205,7 +205,8 @@ QList<Hint> tableHints(QStringView text)
     QList<Hint> hints;
     qsizetype i = 0;
     while (i + 4 <= text.size()) {
-        if (wordAt(text, i, "with") && (i == 0 || !isWordChar(text[i - 1]))) {
+        if ((text[i].unicode() | 0x20) == u'w' && wordAt(text, i, "with")
+            && (i == 0 || !isWordChar(text[i - 1]))) {
             const qsizetype open = skipBlanks(text, i + 4);
             if (open < text.size() && text[open] == u'(') {
                 const qsizetype close = text.indexOf(u')', open + 1);

@@ -5,7 +5,11 @@
 // text (see isoDateText).
 #include "DbBackend.h"
 
+#include <QByteArray>
+#include <QHash>
+
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform::db {
 
@@ -32,11 +36,30 @@ public:
 
 private:
     RecordsetPtr run(const QString &operation, const QString &sql, const QList<DbValue> &params, qint64 *changes);
+    // Runs the statement through the prepared statement of its shape; false
+    // when it has none (then nothing ran and no value was taken).
+    bool runShaped(const QString &operation, const QString &original, const QString &sql,
+                   const std::function<const DbValue &()> &nextValue, RecordsetPtr *result, qint64 *changed);
+    void keepStatement(const QByteArray &key, sqlite3_stmt *st);
+    void bind(sqlite3_stmt *st, int i, const DbValue &v, const QString &operation, const QString &original);
+    // Steps a bound statement to its end: its rows, or null for a statement without columns.
+    RecordsetPtr step(sqlite3_stmt *st, const QString &operation, const QString &original, qint64 *changed);
     [[noreturn]] void fail(const QString &operation, const QString &sql, int rc);
 
     QString m_file;
     bool m_create;
     sqlite3 *m_db = nullptr;
+
+    // Prepared statements of the shapes last run, the least recently used
+    // one dropped for a new one.
+    struct KeptStatement
+    {
+        sqlite3_stmt *statement = nullptr;
+        quint64 lastUse = 0;
+    };
+    static constexpr int kKeptStatements = 32;
+    QHash<QByteArray, KeptStatement> m_statements;
+    quint64 m_uses = 0;
 };
 
 } // namespace platform::db
