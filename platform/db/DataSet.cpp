@@ -695,6 +695,26 @@ size_t foldedNameHash(QStringView name)
     return h;
 }
 
+// Names equal without regard to case, as QString::compare finds them; names
+// of plain ASCII (nearly all) are compared without folding.
+bool sameName(QStringView a, QStringView b)
+{
+    if (a.size() == b.size()) {
+        qsizetype i = 0;
+        for (; i < a.size(); ++i) {
+            const char16_t x = a[i].unicode(), y = b[i].unicode();
+            if ((x | y) >= 0x80)
+                break;
+            const char16_t lx = x | 0x20;
+            if (x != y && (lx != (y | 0x20) || lx < u'a' || lx > u'z'))
+                return false;
+        }
+        if (i == a.size())
+            return true;
+    }
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 TField *TDataSet::FindField(QStringView FieldName) const
@@ -708,7 +728,7 @@ TField *TDataSet::FindField(QStringView FieldName) const
     }
     const size_t h = foldedNameHash(FieldName);
     for (const auto &[hash, f] : FFieldIndex)
-        if (hash == h && f->FieldName().compare(FieldName, Qt::CaseInsensitive) == 0)
+        if (hash == h && sameName(f->FieldName(), FieldName))
             return f;
     return nullptr;
 }

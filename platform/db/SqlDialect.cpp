@@ -266,7 +266,7 @@ QString SqlDialect::prepare(const QString &sql) const
         while (!text.isEmpty() && text.front().isSpace())
             text.remove(0, 1);
     }
-    if (text.trimmed().isEmpty())
+    if (QStringView(text).trimmed().isEmpty())
         return QString();
     // Each rewrite below needs its word in the text; most statements hold
     // none of them, and go through untouched.

@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 
 namespace platform::db {
 
@@ -14,8 +15,13 @@ bool isSpace(char16_t c) { return c == u' ' || (c >= 9 && c <= 13); }
 // "$" and every character beyond ASCII.
 bool isNameChar(char16_t c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
-           || c == u'$' || c >= 0x80;
+    static constexpr auto ascii = [] {
+        std::array<bool, 128> t{};
+        for (int c = 0; c < 128; ++c)
+            t[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+        return t;
+    }();
+    return c >= 0x80 || ascii[c];
 }
 
 bool isNameStart(char16_t c) { return isNameChar(c) && c != u'$' && !(c >= u'0' && c <= u'9'); }
@@ -36,13 +42,22 @@ enum class Clause { Other, Kept, Shaped };
 
 Clause clauseOf(QStringView word)
 {
-    for (const char *k : {"select", "group", "order", "limit", "window", "values"})
-        if (sameWord(word, k))
-            return Clause::Kept;
-    for (const char *k : {"from", "where", "having"})
-        if (sameWord(word, k))
-            return Clause::Shaped;
-    return Clause::Other;
+    // Most words are names: told apart by length and first letter before
+    // any comparison.
+    if (word.size() < 4 || word.size() > 6)
+        return Clause::Other;
+    switch (word[0].unicode() | 0x20) {
+    case u's': return sameWord(word, "select") ? Clause::Kept : Clause::Other;
+    case u'g': return sameWord(word, "group") ? Clause::Kept : Clause::Other;
+    case u'o': return sameWord(word, "order") ? Clause::Kept : Clause::Other;
+    case u'l': return sameWord(word, "limit") ? Clause::Kept : Clause::Other;
+    case u'v': return sameWord(word, "values") ? Clause::Kept : Clause::Other;
+    case u'f': return sameWord(word, "from") ? Clause::Shaped : Clause::Other;
+    case u'h': return sameWord(word, "having") ? Clause::Shaped : Clause::Other;
+    case u'w':
+        return sameWord(word, "where") ? Clause::Shaped : sameWord(word, "window") ? Clause::Kept : Clause::Other;
+    default: return Clause::Other;
+    }
 }
 
 } // namespace
@@ -51,7 +66,9 @@ std::optional<StatementShape> shapeOf(QStringView sql)
 {
     StatementShape shape;
     QString out;
-    out.reserve(sql.size());
+    // The text is copied in spans: up to each quoted text taken out, then
+    // the rest at the end.
+    qsizetype copied = 0;
     // Per parenthesis level, whether its current clause keeps its texts.
     QVarLengthArray<bool, 16> kept{false};
     auto keptHere = [&kept] {
@@ -63,61 +80,63 @@ std::optional<StatementShape> shapeOf(QStringView sql)
     bool first = true;
     bool ended = false;
     char16_t lastSignificant = 0;
+    const char16_t *t = sql.utf16();
     const qsizetype n = sql.size();
     qsizetype i = 0;
     while (i < n) {
-        const char16_t c = sql[i].unicode();
+        const char16_t c = t[i];
         const qsizetype start = i;
         if (isSpace(c)) {
-            out += sql[i++];
+            ++i;
             continue;
         }
-        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
+        if (c == u'-' && i + 1 < n && t[i + 1] == u'-') {
+            while (i < n && t[i] != u'\n')
                 ++i;
-            out += sql.sliced(start, i - start);
             continue;
         }
-        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+        if (c == u'/' && i + 1 < n && t[i + 1] == u'*') {
             const qsizetype close = sql.indexOf(QStringView(u"*/"), i + 2);
             i = close < 0 ? n : close + 2;
-            out += sql.sliced(start, i - start);
             continue;
         }
         if (ended)
             return std::nullopt; // a second statement
         if (first && !(isNameStart(c) && sameWord(sql.sliced(i, std::min<qsizetype>(6, n - i)), "select")
-                       && (i + 6 == n || !isNameChar(sql[i + 6].unicode()))))
+                       && (i + 6 == n || !isNameChar(t[i + 6]))))
             return std::nullopt;
         first = false;
 
         if (c == u'\'') {
-            QString text;
-            ++i;
-            for (;; ++i) {
+            bool doubled = false;
+            for (++i;; ++i) {
                 if (i >= n)
                     return std::nullopt;
-                if (sql[i] == u'\'') {
-                    if (i + 1 < n && sql[i + 1] == u'\'') {
-                        text += u'\'';
+                if (t[i] == u'\'') {
+                    if (i + 1 < n && t[i + 1] == u'\'') {
+                        doubled = true;
                         ++i;
                         continue;
                     }
                     break;
                 }
-                text += sql[i];
             }
             ++i;
             qsizetype after = i;
-            while (after < n && isSpace(sql[after].unicode()))
+            while (after < n && isSpace(t[after]))
                 ++after;
             // A quoted text can also name a table or a column ("t.'col'"):
             // next to a dot it is left alone.
-            const bool nextToDot = lastSignificant == u'.' || (after < n && sql[after] == u'.');
-            if (keptHere() || nextToDot) {
-                out += sql.sliced(start, i - start);
-            } else {
-                out += u'?';
+            const bool nextToDot = lastSignificant == u'.' || (after < n && t[after] == u'.');
+            if (!keptHere() && !nextToDot) {
+                QString text = sql.sliced(start + 1, i - start - 2).toString();
+                if (doubled)
+                    text.replace(QStringLiteral("''"), QStringLiteral("'"));
+                if (out.isEmpty())
+                    out.reserve(sql.size());
+                out.append(sql.sliced(copied, start - copied));
+                out.append(u'?');
+                copied = i;
                 shape.sources.append(int(shape.texts.size()));
                 shape.texts.append(text);
             }
@@ -126,12 +145,11 @@ std::optional<StatementShape> shapeOf(QStringView sql)
         }
         if (c == u'"' || c == u'`' || c == u'[') {
             const char16_t close = c == u'[' ? u']' : c;
-            ++i;
-            for (;; ++i) {
+            for (++i;; ++i) {
                 if (i >= n)
                     return std::nullopt;
-                if (sql[i] == close) {
-                    if (close != u']' && i + 1 < n && sql[i + 1] == close) {
+                if (t[i] == close) {
+                    if (close != u']' && i + 1 < n && t[i + 1] == close) {
                         ++i;
                         continue;
                     }
@@ -139,15 +157,14 @@ std::optional<StatementShape> shapeOf(QStringView sql)
                 }
             }
             ++i;
-            out += sql.sliced(start, i - start);
             lastSignificant = close;
             continue;
         }
         if (isNameStart(c)) {
-            while (i < n && isNameChar(sql[i].unicode()))
+            while (i < n && isNameChar(t[i]))
                 ++i;
             const QStringView word = sql.sliced(start, i - start);
-            if ((word == u"x" || word == u"X") && i < n && sql[i] == u'\'') {
+            if ((word == u"x" || word == u"X") && i < n && t[i] == u'\'') {
                 // A blob literal: kept whole.
                 const qsizetype close = sql.indexOf(u'\'', i + 1);
                 if (close < 0)
@@ -158,27 +175,25 @@ std::optional<StatementShape> shapeOf(QStringView sql)
                 if (clause != Clause::Other)
                     kept.back() = clause == Clause::Kept;
             }
-            out += sql.sliced(start, i - start);
             lastSignificant = u'a';
             continue;
         }
-        if (isDigit(c) || (c == u'.' && i + 1 < n && isDigit(sql[i + 1].unicode()))) {
+        if (isDigit(c) || (c == u'.' && i + 1 < n && isDigit(t[i + 1]))) {
             while (i < n) {
-                const char16_t d = sql[i].unicode();
-                const bool exponentSign = (d == u'+' || d == u'-') && (sql[i - 1] == u'e' || sql[i - 1] == u'E');
+                const char16_t d = t[i];
+                const bool exponentSign = (d == u'+' || d == u'-') && (t[i - 1] == u'e' || t[i - 1] == u'E');
                 if (!isNameChar(d) && d != u'.' && !exponentSign)
                     break;
                 ++i;
             }
-            out += sql.sliced(start, i - start);
             lastSignificant = u'0';
             continue;
         }
         if (c == u'?') {
-            if (i + 1 < n && isDigit(sql[i + 1].unicode()))
+            if (i + 1 < n && isDigit(t[i + 1]))
                 return std::nullopt; // numbered
             shape.sources.append(-1);
-        } else if ((c == u':' || c == u'@' || c == u'$') && i + 1 < n && isNameChar(sql[i + 1].unicode())) {
+        } else if ((c == u':' || c == u'@' || c == u'$') && i + 1 < n && isNameChar(t[i + 1])) {
             return std::nullopt; // named
         } else if (c == u'(') {
             kept.append(false);
@@ -189,11 +204,12 @@ std::optional<StatementShape> shapeOf(QStringView sql)
         } else if (c == u';') {
             ended = true;
         }
-        out += sql[i++];
+        ++i;
         lastSignificant = c;
     }
     if (first)
         return std::nullopt;
+    out.append(sql.sliced(copied));
     shape.sql = out.toUtf8();
     return shape;
 }
