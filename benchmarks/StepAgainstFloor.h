@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <ctime>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <functional>
 #include <vector>
 
@@ -62,9 +65,22 @@ inline int Rounds(int given)
 
 constexpr int kWarmUpRounds = 3;
 
+// Memory freed by one side stays with the process for the other. Otherwise
+// the allocator hands large blocks back to the system and, on a loaded
+// machine, a side that happens to get them anew pays for their pages several
+// times over, in some rounds and not in others.
+inline void KeepFreedMemory()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
+}
+
 // Use with ->UseManualTime() and ->Iterations(Rounds(n)).
 inline void MeasureAgainstFloor(benchmark::State &state, const Round &round)
 {
+    KeepFreedMemory();
     // Warm-up rounds, not counted: the first ones run slower (the file
     // cache, the allocator settling on the sizes the rounds ask for).
     for (int i = 0; i < kWarmUpRounds; ++i) {

@@ -15,6 +15,13 @@ namespace platform::db {
 
 namespace {
 
+// A field of detail rows; the type is looked at first, since most datasets
+// have none and this is asked on every scroll.
+TDataSetField *asDataSetField(TField *f)
+{
+    return f->DataType() == ftDataSet ? dynamic_cast<TDataSetField *>(f) : nullptr;
+}
+
 DataErrorRaiser &errorRaiser()
 {
     static DataErrorRaiser r;
@@ -663,7 +670,7 @@ TDataSet::~TDataSet()
     }
     delete FMasterLink;
     for (TField *f : FFields) {
-        if (auto *df = dynamic_cast<TDataSetField *>(f)) {
+        if (auto *df = asDataSetField(f)) {
             for (TDataSet *d : df->FNestedList)
                 d->FDataSetField = nullptr;
             for (TDataSet *d : FAllNested)
@@ -798,7 +805,7 @@ void TDataSet::RemoveField(TField *Field)
 void TDataSet::ClearFields()
 {
     for (TField *f : FFields) {
-        if (auto *df = dynamic_cast<TDataSetField *>(f)) {
+        if (auto *df = asDataSetField(f)) {
             const QList<TDataSet *> nested = df->FNestedList;
             for (TDataSet *d : nested) {
                 if (d->Active())
@@ -1890,7 +1897,7 @@ void TDataSet::DataEvent(TDataEvent Event, TField *Field)
     }
     if ((Event == deDataSetChange || Event == deDataSetScroll || Event == deUpdateState) && FState != dsInactive) {
         for (TField *f : FFields)
-            if (auto *df = dynamic_cast<TDataSetField *>(f))
+            if (auto *df = asDataSetField(f))
                 for (TDataSet *d : df->FNestedList)
                     if (d->Active())
                         d->ParentScrolled();
@@ -1994,7 +2001,7 @@ QList<TDataSet *> TDataSet::NestedDataSets() const
 {
     QList<TDataSet *> out;
     for (TField *f : FFields)
-        if (auto *df = dynamic_cast<TDataSetField *>(f))
+        if (auto *df = asDataSetField(f))
             out += df->FNestedList;
     return out;
 }

@@ -254,20 +254,26 @@ QString SqlDialect::withDateFormatPrefix(const QString &sql)
     return QStringLiteral("SET DATEFORMAT dmy; ") + sql;
 }
 
+QStringView SqlDialect::withoutLeadingDateFormat(QStringView sql)
+{
+    // SQLite keeps dates as ISO text.
+    for (qsizetype end = leadingDateFormatEnd(sql); end >= 0; end = leadingDateFormatEnd(sql)) {
+        sql = sql.sliced(end);
+        while (!sql.isEmpty() && sql.front().isSpace())
+            sql = sql.sliced(1);
+    }
+    return sql;
+}
+
 QString SqlDialect::prepare(const QString &sql) const
 {
     if (m_kind == Kind::SqlServer)
         return sql;
 
-    QString text = sql;
-    // Leading date-format statements: SQLite keeps dates as ISO text.
-    for (qsizetype end = leadingDateFormatEnd(text); end >= 0; end = leadingDateFormatEnd(text)) {
-        text = text.mid(end);
-        while (!text.isEmpty() && text.front().isSpace())
-            text.remove(0, 1);
-    }
-    if (QStringView(text).trimmed().isEmpty())
+    const QStringView body = withoutLeadingDateFormat(sql);
+    if (body.trimmed().isEmpty())
         return QString();
+    QString text = body.size() == sql.size() ? sql : body.toString();
     // Each rewrite below needs its word in the text; most statements hold
     // none of them, and go through untouched.
     const Words words = wordsIn(text);

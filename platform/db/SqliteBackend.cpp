@@ -162,47 +162,24 @@ void SqliteBackend::bind(sqlite3_stmt *st, int i, const DbValue &v, const QStrin
         fail(operation, original, rc);
 }
 
-RecordsetPtr SqliteBackend::step(sqlite3_stmt *st, const QString &operation, const QString &original,
-                                 qint64 *changed)
+QList<ColumnDef> SqliteBackend::describeColumns(sqlite3_stmt *st)
 {
-    int rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        fail(operation, original, rc);
-    // Counted after the first step: a kept statement is prepared again
-    // there when the schema changed since.
-    const int columnCount = sqlite3_column_count(st);
-    if (columnCount == 0) {
-        *changed += sqlite3_changes(m_db);
-        return nullptr;
-    }
     QList<ColumnDef> columns;
-    // Expression columns typed from their first row: an integer there and a
-    // real further down makes the whole column real.
-    QList<bool> inferredInteger(columnCount, false);
-    QList<bool> sawReal(columnCount, false);
+    const int columnCount = sqlite3_column_count(st);
     for (int c = 0; c < columnCount; ++c) {
         ColumnDef def;
         def.name = utf8(sqlite3_column_name(st, c));
         const QString decl = utf8(sqlite3_column_decltype(st, c));
         def.baseTable = utf8(sqlite3_column_table_name(st, c));
         def.baseColumn = utf8(sqlite3_column_origin_name(st, c));
-        if (!decl.isEmpty()) {
+        if (!decl.isEmpty())
             applyDeclaredType(def, decl);
-        } else if (rc == SQLITE_ROW) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: def.type = DbType::Int64; inferredInteger[c] = true; break;
-            case SQLITE_FLOAT: def.type = DbType::Double; break;
-            case SQLITE_BLOB: def.type = DbType::Bytes; break;
-            case SQLITE_TEXT: def.type = DbType::String; break;
-            default: break;
-            }
-        }
         def.attributes = caIsNullable | caMayBeNull;
         if (!def.baseTable.isEmpty()) {
             def.attributes |= caUpdatable;
             int notNull = 0, pk = 0;
             const char *collation = nullptr;
-            if (sqlite3_table_column_metadata(m_db, utf8(sqlite3_column_database_name(st, c)).toUtf8().constData(),
+            if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(st, c),
                                               def.baseTable.toUtf8().constData(),
                                               def.baseColumn.toUtf8().constData(), nullptr, &collation, &notNull,
                                               &pk, nullptr)
@@ -218,6 +195,50 @@ RecordsetPtr SqliteBackend::step(sqlite3_stmt *st, const QString &operation, con
         if (def.type == DbType::FixedChar)
             def.attributes |= caFixed;
         columns.append(def);
+    }
+    return columns;
+}
+
+RecordsetPtr SqliteBackend::step(sqlite3_stmt *st, const QString &operation, const QString &original,
+                                 qint64 *changed, KeptStatement *kept)
+{
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(operation, original, rc);
+    // Counted after the first step: a kept statement is prepared again
+    // there when the schema changed since.
+    const int columnCount = sqlite3_column_count(st);
+    if (columnCount == 0) {
+        *changed += sqlite3_changes(m_db);
+        return nullptr;
+    }
+    // What the database says of each column, read once per preparation of a
+    // kept statement.
+    const int preparations = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    QList<ColumnDef> columns;
+    if (kept && kept->columnsRead && kept->preparations == preparations && kept->columns.size() == columnCount)
+        columns = kept->columns;
+    else
+        columns = describeColumns(st);
+    if (kept) {
+        kept->columns = columns;
+        kept->preparations = preparations;
+        kept->columnsRead = true;
+    }
+    // Expression columns typed from their first row: an integer there and a
+    // real further down makes the whole column real.
+    QList<bool> inferredInteger(columnCount, false);
+    QList<bool> sawReal(columnCount, false);
+    for (int c = 0; c < columnCount && rc == SQLITE_ROW; ++c) {
+        if (!columns[c].declaredType.isEmpty())
+            continue;
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: columns[c].type = DbType::Int64; inferredInteger[c] = true; break;
+        case SQLITE_FLOAT: columns[c].type = DbType::Double; break;
+        case SQLITE_BLOB: columns[c].type = DbType::Bytes; break;
+        case SQLITE_TEXT: columns[c].type = DbType::String; break;
+        default: break;
+        }
     }
     QList<QList<DbValue>> rows;
     while (rc == SQLITE_ROW) {
@@ -291,7 +312,6 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
     if (!m_db)
         throw DbError(DbProvider::Sqlite, QStringLiteral("08003"), 0,
                       QStringLiteral("La conexión no está abierta."), operation, original);
-    const QString sql = dialect().prepare(original);
     RecordsetPtr result;
     qint64 changed = 0;
     int nextParam = 0;
@@ -301,8 +321,8 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
                           QStringLiteral("Faltan valores para los parámetros de la sentencia."), operation, original);
         return params[nextParam++];
     };
-    if (!runShaped(operation, original, sql, nextValue, &result, &changed)) {
-        const QByteArray text8 = sql.toUtf8();
+    if (!runShaped(operation, original, nextValue, &result, &changed)) {
+        const QByteArray text8 = dialect().prepare(original).toUtf8();
         const char *p = text8.constData();
         const char *end = p + text8.size();
         while (p < end) {
@@ -322,7 +342,7 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
             const int paramCount = sqlite3_bind_parameter_count(st);
             for (int i = 1; i <= paramCount; ++i)
                 bind(st, i, nextValue(), operation, original);
-            if (RecordsetPtr rs = step(st, operation, original, &changed))
+            if (RecordsetPtr rs = step(st, operation, original, &changed, nullptr))
                 result = rs;
         }
     }
@@ -334,39 +354,48 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
     return result;
 }
 
-bool SqliteBackend::runShaped(const QString &operation, const QString &original, const QString &sql,
+bool SqliteBackend::runShaped(const QString &operation, const QString &original,
                               const std::function<const DbValue &()> &nextValue, RecordsetPtr *result,
                               qint64 *changed)
 {
-    if (sql.isEmpty())
-        return false;
-    const std::optional<StatementShape> shape = shapeOf(sql);
+    const std::optional<StatementShape> shape = shapeOf(SqlDialect::withoutLeadingDateFormat(original));
     if (!shape)
         return false;
     // The statement is taken out of the cache while it runs, and goes back
     // reset, its values cleared, whatever happens.
-    sqlite3_stmt *st = m_statements.take(shape->sql).statement;
-    if (!st) {
-        const int rc = sqlite3_prepare_v3(m_db, shape->sql.constData(), int(shape->sql.size()),
+    KeptStatement kept = m_statements.take(shape->sql);
+    if (!kept.statement) {
+        // The dialect rewrites a shape as it rewrites its statements: it
+        // never looks into quoted texts.
+        QByteArray rewritten;
+        try {
+            rewritten = dialect().prepare(shape->sql).toUtf8();
+        } catch (const DbError &) {
+            return false; // run as written, to fail as written
+        }
+        sqlite3_stmt *st = nullptr;
+        const int rc = sqlite3_prepare_v3(m_db, rewritten.constData(), int(rewritten.size()),
                                           SQLITE_PREPARE_PERSISTENT, &st, nullptr);
         if (rc != SQLITE_OK || !st || !sqlite3_stmt_readonly(st)
             || sqlite3_bind_parameter_count(st) != shape->sources.size()) {
             sqlite3_finalize(st);
-            return false; // run as written
+            return false;
         }
+        kept.statement = st;
     }
     struct Keep
     {
         SqliteBackend *backend;
-        const QByteArray &key;
-        sqlite3_stmt *st;
+        const QString &key;
+        KeptStatement &kept;
         ~Keep()
         {
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
-            backend->keepStatement(key, st);
+            sqlite3_reset(kept.statement);
+            sqlite3_clear_bindings(kept.statement);
+            backend->keepStatement(key, std::move(kept));
         }
-    } keep{this, shape->sql, st};
+    } keep{this, shape->sql, kept};
+    sqlite3_stmt *st = kept.statement;
     for (int i = 0; i < shape->sources.size(); ++i) {
         const int source = shape->sources[i];
         if (source < 0) {
@@ -377,14 +406,14 @@ bool SqliteBackend::runShaped(const QString &operation, const QString &original,
                 fail(operation, original, rc);
         }
     }
-    *result = step(st, operation, original, changed);
+    *result = step(st, operation, original, changed, &kept);
     return true;
 }
 
-void SqliteBackend::keepStatement(const QByteArray &key, sqlite3_stmt *st)
+void SqliteBackend::keepStatement(const QString &key, KeptStatement &&kept)
 {
     if (!m_db) {
-        sqlite3_finalize(st);
+        sqlite3_finalize(kept.statement);
         return;
     }
     if (m_statements.size() >= kKeptStatements) {
@@ -395,7 +424,8 @@ void SqliteBackend::keepStatement(const QByteArray &key, sqlite3_stmt *st)
         sqlite3_finalize(oldest->statement);
         m_statements.erase(oldest);
     }
-    m_statements.insert(key, {st, ++m_uses});
+    kept.lastUse = ++m_uses;
+    m_statements.insert(key, std::move(kept));
 }
 
 RecordsetPtr SqliteBackend::query(const QString &sql, const QList<DbValue> &params)

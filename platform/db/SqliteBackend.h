@@ -5,7 +5,6 @@
 // text (see isoDateText).
 #include "DbBackend.h"
 
-#include <QByteArray>
 #include <QHash>
 
 struct sqlite3;
@@ -35,15 +34,29 @@ public:
     QStringList primaryKey(const QString &table) override;
 
 private:
+    // A prepared statement kept for its shape, and what was read of its columns.
+    struct KeptStatement
+    {
+        sqlite3_stmt *statement = nullptr;
+        quint64 lastUse = 0;
+        QList<ColumnDef> columns;
+        int preparations = 0; // the statement's count of preparations when its columns were read
+        bool columnsRead = false;
+    };
+
     RecordsetPtr run(const QString &operation, const QString &sql, const QList<DbValue> &params, qint64 *changes);
     // Runs the statement through the prepared statement of its shape; false
     // when it has none (then nothing ran and no value was taken).
-    bool runShaped(const QString &operation, const QString &original, const QString &sql,
+    bool runShaped(const QString &operation, const QString &original,
                    const std::function<const DbValue &()> &nextValue, RecordsetPtr *result, qint64 *changed);
-    void keepStatement(const QByteArray &key, sqlite3_stmt *st);
+    void keepStatement(const QString &key, KeptStatement &&kept);
     void bind(sqlite3_stmt *st, int i, const DbValue &v, const QString &operation, const QString &original);
-    // Steps a bound statement to its end: its rows, or null for a statement without columns.
-    RecordsetPtr step(sqlite3_stmt *st, const QString &operation, const QString &original, qint64 *changed);
+    // Steps a bound statement to its end: its rows, or null for a statement
+    // without columns. kept: the statement is a kept one.
+    RecordsetPtr step(sqlite3_stmt *st, const QString &operation, const QString &original, qint64 *changed,
+                      KeptStatement *kept);
+    // Names, types, base columns and constraints of a statement's result columns.
+    QList<ColumnDef> describeColumns(sqlite3_stmt *st);
     [[noreturn]] void fail(const QString &operation, const QString &sql, int rc);
 
     QString m_file;
@@ -52,13 +65,8 @@ private:
 
     // Prepared statements of the shapes last run, the least recently used
     // one dropped for a new one.
-    struct KeptStatement
-    {
-        sqlite3_stmt *statement = nullptr;
-        quint64 lastUse = 0;
-    };
     static constexpr int kKeptStatements = 32;
-    QHash<QByteArray, KeptStatement> m_statements;
+    QHash<QString, KeptStatement> m_statements; // by the shape of the statement as written
     quint64 m_uses = 0;
 };
 

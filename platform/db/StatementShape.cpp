@@ -209,8 +209,12 @@ std::optional<StatementShape> shapeOf(QStringView sql)
     }
     if (first)
         return std::nullopt;
-    out.append(sql.sliced(copied));
-    shape.sql = out.toUtf8();
+    if (copied == 0) {
+        shape.sql = sql.toString();
+    } else {
+        out.append(sql.sliced(copied));
+        shape.sql = std::move(out);
+    }
     return shape;
 }
 

@@ -9,7 +9,6 @@
 // HAVING clauses: the texts of a result column (which name the column),
 // of GROUP BY, ORDER BY and LIMIT stay where they are, as do numbers, names
 // and blobs. Statements the shape cannot be sure of are not shaped.
-#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -19,7 +18,7 @@ namespace platform::db {
 
 struct StatementShape
 {
-    QByteArray sql;      // UTF-8, the texts replaced by "?"
+    QString sql;         // the texts replaced by "?"
     QStringList texts;   // the texts taken out, unquoted
     // Per "?" of the shape, in order: the index of a text taken out, or -1
     // for a "?" of the statement itself (the caller's next value).

@@ -251,3 +251,25 @@ TEST(Recordset, AppendsAndAcceptsKeepTheCursorConsistent)
     }
     EXPECT_EQ(ids(rs), (QList<int>{3, 10, 11, 12, 14, 15}));
 }
+
+// Columns are found by name with ASCII letters in either case, the first of
+// equal names winning, whether a result has few columns or many.
+TEST(Recordset, ColumnsByNameInFewAndManyColumns)
+{
+    for (int padding : {0, 40}) {
+        QList<ColumnDef> columns;
+        for (const char *name : {"Año", "AÑO", "id", "ID"})
+            columns << col(name, DbType::String);
+        for (int i = 0; i < padding; ++i)
+            columns << col(QStringLiteral("C%1").arg(i).toLatin1().constData(), DbType::Int32);
+        columns.first().name = QStringLiteral("Año");
+        columns[1].name = QStringLiteral("AÑO");
+        RowStore store(columns);
+        SCOPED_TRACE(padding);
+        EXPECT_EQ(store.columnIndex(u"aÑo"), 1);
+        EXPECT_EQ(store.columnIndex(u"AñO"), 0);
+        EXPECT_EQ(store.columnIndex(u"Id"), 2);
+        EXPECT_EQ(store.columnIndex(u"I"), -1);
+        EXPECT_EQ(store.columnIndex(QStringLiteral("c%1").arg(padding - 1)), padding ? 4 + padding - 1 : -1);
+    }
+}

@@ -56,9 +56,9 @@ TEST(StatementShape, TakesOutTheTextsOfConditionsOnly)
             continue;
         }
         ASSERT_TRUE(shape.has_value()) << c.name;
-        EXPECT_EQ(QString::fromUtf8(shape->sql), QString::fromUtf8(c.shape)) << c.name;
+        EXPECT_EQ(shape->sql, QString::fromUtf8(c.shape)) << c.name;
         EXPECT_EQ(shape->texts, c.texts) << c.name;
-        EXPECT_EQ(shape->sources.size(), shape->sql.count('?')) << c.name;
+        EXPECT_EQ(shape->sources.size(), shape->sql.count(u'?')) << c.name;
     }
 }
 
@@ -178,6 +178,17 @@ TEST_F(ShapedStatements, GiveWhatTheirTextGives)
             EXPECT_EQ(through(*b, sql), direct(file, sql)) << s;
         }
     }
+    // The program's T-SQL: rewritten once per shape, as each statement would be.
+    for (const char *name : {"ana", "JOSE", "nadie"}) {
+        const QString tsql = QStringLiteral("SET DATEFORMAT dmy; select ID from T with (nolock) where "
+                                            "ISNULL(NOMBRE, '') = '%1' order by ID").arg(QLatin1String(name));
+        const QString sqlite = QStringLiteral("select ID from T where ifnull(NOMBRE, '') = '%1' order by ID")
+                                   .arg(QLatin1String(name));
+        EXPECT_EQ(through(*b, tsql), direct(file, sqlite)) << name;
+    }
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THROW(b->query(QStringLiteral("select ID from T with (updlock) where TIPO = 'FAC'")), DbError);
+
     // The caller's values keep their places among the texts taken out.
     EXPECT_EQ(through(*b, QStringLiteral("select ID from T where TIPO = ? and NOMBRE in ('ana', 'O''Brien') and ID > ?"),
                       {DbValue(QStringLiteral("FAC")), DbValue(1)}),
@@ -216,6 +227,16 @@ TEST_F(ShapedStatements, KeptStatementsFollowTheDatabase)
         EXPECT_EQ(through(*b, QStringLiteral("select ID + %1 from T where TIPO = 'REM'").arg(i)).rows,
                   (QList<QStringList>{{QString::number(2 + i)}}));
     EXPECT_EQ(through(*b, QStringLiteral("select ID + 0 from T where TIPO = 'FAC' order by 1")).rows.size(), 3);
+
+    // The same columns made again with other types: read as the new ones.
+    EXPECT_EQ(b->query(byX.arg(QStringLiteral("a")))->columns().at(0).type, DbType::Int32);
+    b->execute(QStringLiteral("DROP TABLE U"));
+    b->execute(QStringLiteral("CREATE TABLE U (ID VARCHAR(5), T_ID INT, X TEXT, Z BIT)"));
+    b->execute(QStringLiteral("INSERT INTO U VALUES ('x1', 1, 'a', 1)"));
+    RecordsetPtr remade = b->query(byX.arg(QStringLiteral("a")));
+    EXPECT_EQ(remade->columns().at(0).type, DbType::String);
+    EXPECT_EQ(remade->columns().at(3).type, DbType::Bool);
+    EXPECT_EQ(remade->value(0), DbValue(QStringLiteral("x1")));
 
     b->execute(QStringLiteral("DROP TABLE U"));
     EXPECT_THROW(b->query(byX.arg(QStringLiteral("a"))), DbError);
