@@ -601,16 +601,21 @@ bool managed(F write)
 
 } // namespace
 
-bool TManagedLogFile::Write(TLogType logType, const QString &message)
+bool TManagedLogFile::Takes(TLogType logType)
 {
-    // A line the thread's level leaves out costs no more than this test.
     try {
         threadParams();
-        if (!LogTypePasses(logType, t_record.level))
-            return false;
+        return LogTypePasses(logType, t_record.level);
     } catch (...) {
         return false;
     }
+}
+
+bool TManagedLogFile::Write(TLogType logType, const QString &message)
+{
+    // A line the thread's level leaves out costs no more than this test.
+    if (!Takes(logType))
+        return false;
     return managed([&](TLogFile &log) { return log.Write(logType, message); });
 }
 
