@@ -3,6 +3,8 @@
 #include "SystemMessageBox.h"
 #include "ufrmMsjBox.h"
 
+#include "foundation/uQvApplication.h"
+
 #include <QApplication>
 
 namespace {
@@ -22,7 +24,7 @@ public:
         case TMessagePresentation::Suite:
             return TfrmMsjBox::RadMessageBox(r.Owner, r.Text, r.Title, r.Flags, r.Timeout);
         case TMessagePresentation::Plain:
-            return TSystemMessageBox::Execute(r.Owner, r.Text, QGuiApplication::applicationDisplayName(), MB_OK);
+            return TSystemMessageBox::Execute(r.Owner, r.Text, TQvApplication::Title(), MB_OK);
         case TMessagePresentation::System:
         default:
             // The ordinary box has no countdown.

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -58,6 +59,8 @@ TSystemMessageBox::TSystemMessageBox(QWidget *owner, const QString &text, const 
     : QDialog(owner)
 {
     setWindowTitle(title);
+    // A message is answered, not resized or minimised.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     if (flags & MB_SYSTEMMODAL) {
         setWindowModality(Qt::ApplicationModal);
         setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -76,7 +79,6 @@ TSystemMessageBox::TSystemMessageBox(QWidget *owner, const QString &text, const 
     m_text = new QLabel(text, this);
     m_text->setObjectName(QStringLiteral("Text"));
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->addWidget(m_text, 1);
 
@@ -104,7 +106,35 @@ TSystemMessageBox::TSystemMessageBox(QWidget *owner, const QString &text, const 
     layout->addLayout(body);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    m_text->setMaximumWidth(480);
+    FitToTexts(layout, body);
+}
+
+void TSystemMessageBox::FitToTexts(QVBoxLayout *layout, QHBoxLayout *body)
+{
+    // Each given line on one line of its own when it fits; the box grows up
+    // to its widest before a line wraps.
+    const QMargins margins = layout->contentsMargins();
+    int besideText = margins.left() + margins.right();
+    if (body->count() > 1)
+        besideText += body->itemAt(0)->sizeHint().width() + body->spacing();
+    const int widest = kMaxWidth - besideText;
+    const QFontMetrics fm = m_text->fontMetrics();
+    int natural = 0;
+    for (const QString &line : m_text->text().split(QLatin1Char('\n')))
+        natural = qMax(natural, fm.horizontalAdvance(line) + 1);
+    // The label's own guess at a pleasing shape would wrap short texts.
+    m_text->setWordWrap(natural > widest);
+    m_text->setMinimumWidth(qMin(natural, widest));
+    if (m_text->wordWrap())
+        m_text->setFixedHeight(m_text->heightForWidth(widest));
+
+    // The window manager writes the title in bold, beside its icon and buttons.
+    QFont bold = font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(windowTitle()) + kTitleBarFurniture;
+    const QScreen *screen = this->screen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : kMaxWidth;
+    layout->addStrut(qMin(title, qMax(kMaxWidth, screenWidth - 2 * kTitleBarFurniture)));
 }
 
 TSystemMessageBox::~TSystemMessageBox() = default;

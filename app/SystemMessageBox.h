@@ -9,8 +9,10 @@
 
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class TMessageCountdown;
 
 class TSystemMessageBox : public QDialog
@@ -36,10 +38,16 @@ public:
 
     static QString ButtonCaption(int answer);
 
+    // The widest the box grows before its text wraps.
+    static constexpr int kMaxWidth = 640;
+
 protected:
     void reject() override;
 
 private:
+    void FitToTexts(QVBoxLayout *layout, QHBoxLayout *body);
+    static constexpr int kTitleBarFurniture = 96;
+
     QList<QPushButton *> m_buttons;
     int m_default = 0;
     int m_escape = 0;

@@ -5,6 +5,7 @@
 
 #include "controls/URadPureThemeStyler.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/DurableFile.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -122,11 +122,7 @@ bool TFrmLogRepos::GuardarEn(const QString &FileName) const
         bytes += platform::text::toSystemText(line);
         bytes += "\r\n";
     }
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    return platform::text::DurableFile::write(FileName, bytes, platform::text::DurableFile::Replace);
 }
 
 void TFrmLogRepos::btnCerrarClick()

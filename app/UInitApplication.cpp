@@ -3,13 +3,19 @@
 #include "uInicializacion.h"
 #include "uMirvaMessage.h"
 
+#include "SystemMessageBox.h"
+#include "ufrmMsjBox.h"
+
+#include "controls/UCWDBGridMv.h"
 #include "controls/UQvControlPrompts.h"
 #include "data/uControlesMirva.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UKuvelException.h"
 #include "foundation/uQvFrmTransient.h"
+#include "foundation/uQvApplication.h"
 #include "foundation/uQvHtmlHelp.h"
 #include "foundation/uQvSysInfoGW.h"
+#include "foundation/uQvSysInfoStub.h"
 #include "foundation/uQvWriteToLog.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/ui/ApplicationShell.h"
@@ -23,13 +29,22 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
 #include <QTextEdit>
 #include <QWidget>
+#include <QWindow>
 
 using platform::ui::ApplicationShell;
 using platform::win::CommandLine;
@@ -42,8 +57,6 @@ const QString TInitApp::ConnectionLostMessage =
                    "ingresar. Pulse OK para cerrar la aplicación");
 
 namespace {
-
-QString g_title;
 
 const QString kCancelo = QStringLiteral("Cancelo");
 
@@ -97,12 +110,76 @@ bool keepsEnter(QWidget *w, const QString &cls)
     const QString owner = upperClassName(w->window());
     if (owner == QStringLiteral("TFRMDATETIMEDLG") || owner == QStringLiteral("TFRMPRNTDESTDLGMV"))
         return true;
-    // Grids: the grid itself and its cell editors.
+    // Grids keep their Enter, the data-aware grid and its cell editor aside,
+    // where Enter moves to the next cell.
     for (QObject *p = w; p; p = p->parent()) {
+        if (qobject_cast<TDBGridMv *>(p))
+            return false;
         if (upperClassName(p) == QStringLiteral("TCXGRID") || qobject_cast<QAbstractItemView *>(p))
             return true;
     }
     return false;
+}
+
+bool inMenu(const QWidget *w)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget()) {
+        if (qobject_cast<const QMenu *>(p) || qobject_cast<const QMenuBar *>(p))
+            return true;
+    }
+    return false;
+}
+
+// Where Enter is the window's own: menus and the menu bar, a pop-up that has
+// the focus (a list a control shows while it keeps the focus follows that
+// control), message boxes and the file dialogs.
+bool inWindowKeepingEnter(const QWidget *focus)
+{
+    if (inMenu(focus))
+        return true;
+    const QWidget *window = focus->window();
+    return window->windowType() == Qt::Popup || qobject_cast<const QFileDialog *>(window)
+           || qobject_cast<const QMessageBox *>(window) || qobject_cast<const TSystemMessageBox *>(window)
+           || qobject_cast<const TfrmMsjBox *>(window);
+}
+
+// The notice on the screen while the start waits for a stopped
+// system-information service: the user learns at once why nothing else shows.
+QPointer<QLabel> g_serviceNotice;
+
+void tellServiceWait(const QString &text)
+{
+    if (text.isEmpty()) {
+        delete g_serviceNotice.data();
+        return;
+    }
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (!g_serviceNotice) {
+        g_serviceNotice = new QLabel;
+        g_serviceNotice->setObjectName(QStringLiteral("ServiceWaitNotice"));
+        g_serviceNotice->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        g_serviceNotice->setAttribute(Qt::WA_ShowWithoutActivating);
+        g_serviceNotice->setFrameStyle(QFrame::Box | QFrame::Plain);
+        g_serviceNotice->setMargin(16);
+        g_serviceNotice->setWordWrap(true);
+        g_serviceNotice->setFixedWidth(480);
+    }
+    g_serviceNotice->setText(text);
+    g_serviceNotice->adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect place = g_serviceNotice->frameGeometry();
+        place.moveCenter(screen->availableGeometry().center());
+        g_serviceNotice->move(place.topLeft());
+    }
+    g_serviceNotice->show();
+    // The caller blocks while it waits: the notice is drawn before that.
+    QDeadlineTimer shown(1000);
+    while (g_serviceNotice && g_serviceNotice->windowHandle() && !g_serviceNotice->windowHandle()->isExposed()
+           && !shown.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    if (g_serviceNotice)
+        g_serviceNotice->repaint();
 }
 
 void sendTab(QWidget *w, bool post)
@@ -119,7 +196,14 @@ void sendTab(QWidget *w, bool post)
 
 QString TInitApp::ApplicationTitle()
 {
-    return g_title;
+    return TQvApplication::Title();
+}
+
+void TInitApp::SetApplicationTitle(const QString &Titulo)
+{
+    QString title = Titulo;
+    Internacionalizacion().Internacionalizar(title, Inicializacion ? Inicializacion->Legislacion() : lArg);
+    TQvApplication::SetTitle(title);
 }
 
 bool TInitApp::MostrarBanners(const QStringList &arguments)
@@ -142,6 +226,7 @@ void TInitApp::Finalizar()
     ApplicationShell::SetIdleHandler({});
     ApplicationShell::SetExceptionHandler({});
     ApplicationShell::SetKeyHook({});
+    TQvSysInfoStub::SetWaitNotice({});
     QvControlPrompts::SetConfirm({});
     QvControlPrompts::SetShowMessage({});
 }
@@ -158,19 +243,17 @@ int TInitApp::Inicializar(int Modulo, const QString &Titulo, const QString &IdMe
     FExitCode = 1;
     try {
         AntesDeIniciar();
-        QString title = Titulo;
-        Internacionalizacion().Internacionalizar(title, Inicializacion->Legislacion());
-        g_title = title;
-        QGuiApplication::setApplicationDisplayName(title);
+        SetApplicationTitle(Titulo);
         ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
         ApplicationShell::SetHelpHook(&TInitApp::HtmlHelpHook);
         // The library controls ask and tell through the suite's message box.
         QvControlPrompts::SetConfirm([](const QString &text, const QString &caption) {
             return MirvaMessageBox(text, caption, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDYES;
         });
-        QvControlPrompts::SetShowMessage([](const QString &text) { MirvaMessageBox(text, g_title, MB_OK); });
+        QvControlPrompts::SetShowMessage([](const QString &text) { MirvaMessageBox(text, ApplicationTitle(), MB_OK); });
         // Until the program's windows install it themselves.
         ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
+        TQvSysInfoStub::SetWaitNotice(&tellServiceWait);
 
         QString user = CommandLine::paramStr(3);
         QString company = CommandLine::paramStr(4);
@@ -369,13 +452,19 @@ void TInitApp::OnMsgTabTranslate(QObject *Receiver, QKeyEvent *Msg, bool &Handle
     QWidget *w = QApplication::focusWidget();
     // The Enter may reach a combo box's list (open, or just closed by that
     // Enter with the chosen item kept): the combo box is the control.
+    bool inCombo = false;
     for (QObject *o = Receiver; o; o = o->parent()) {
         if (auto *combo = qobject_cast<QComboBox *>(o)) {
             w = combo;
+            inCombo = true;
             break;
         }
     }
     if (!w)
+        return;
+    auto *receiver = qobject_cast<QWidget *>(Receiver);
+    QWidget *focus = QApplication::focusWidget();
+    if ((receiver && inMenu(receiver)) || (!inCombo && focus && inWindowKeepingEnter(focus)))
         return;
     const QString cls = upperClassName(w);
 
@@ -395,11 +484,10 @@ void TInitApp::OnMsgTabTranslate(QObject *Receiver, QKeyEvent *Msg, bool &Handle
     if (keepsEnter(w, cls))
         return;
 
-    static const QStringList inPlaceEditors = {QStringLiteral("TDBGRIDINPLACEEDITMV"),
-                                               QStringLiteral("TDXINPLACEDBTREELISTPICKEDIT"),
-                                               QStringLiteral("TDXINPLACEDBTREELISTLOOKUPEDIT")};
-    if (inPlaceEditors.contains(cls) && w->property("DroppedDown").toBool()) {
-        sendTab(w, false);
+    // A cell editor with its list open takes the Enter (the item is kept),
+    // then moves on to the next cell.
+    if (auto *editor = qobject_cast<TDBGridInplaceEditMV *>(w); editor && editor->ListVisible()) {
+        sendTab(w, true);
         return;
     }
     if (!ancestorOfClass(w, QStringLiteral("TQUICKFINDER"))) {

@@ -58,6 +58,8 @@ public:
     static const QString ConnectionLostMessage;
 
     static QString ApplicationTitle();
+    // Relabels the title for the installation's legislation and makes it the application's title.
+    static void SetApplicationTitle(const QString &Titulo);
 
 protected:
     void RunPostLogonSequence();

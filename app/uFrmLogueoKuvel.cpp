@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 
 using platform::db::ftString;
@@ -98,6 +99,9 @@ TfrmLogueoKuvel::TfrmLogueoKuvel(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmLogueoKuvel"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     resize(977, 546);
+    // Covers the screen also where no window manager maximises it.
+    if (const QScreen *s = screen())
+        setGeometry(s->availableGeometry());
     setWindowState(Qt::WindowMaximized);
     FormCreate();
 }
@@ -192,6 +196,7 @@ void TfrmLogueoKuvel::FormCreate()
 
     FKeyBoard = std::make_unique<TQvTouchKeyboard>(this);
     FKeyBoard->SetBackground(TexturedBackground->pixmap());
+    FKeyBoard->SetOnCloseKeyboard([this] { ArrangeControls(); });
 
     TKuvelImages::GetKuvelImage(imgProductLogo);
     if (!Inicializacion || Inicializacion->Legislacion() == lArg)
@@ -250,6 +255,14 @@ void TfrmLogueoKuvel::ArrangeControls()
 {
     for (QFrame *b : {grpContainerCompanies, grpContainerUser})
         b->move(width() / 2 - b->width() / 2, height() / 2 - b->height() / 2 + 60);
+    // The on-screen keyboard covers the lower part: the user page moves up so
+    // that the boxes and the error line stay above it.
+    if (FKeyBoard && FKeyBoard->Visible() && grpContainerUser->isVisible()) {
+        const int keyboardTop = mapFromGlobal(FKeyBoard->Bounds().topLeft()).y();
+        const int content = lblErrorUser->y() + lblErrorUser->height();
+        const int top = std::min(grpContainerUser->y(), keyboardTop - kKeyboardGap - content);
+        grpContainerUser->move(grpContainerUser->x(), std::max(0, top));
+    }
 }
 
 void TfrmLogueoKuvel::resizeEvent(QResizeEvent *e)
@@ -304,6 +317,7 @@ void TfrmLogueoKuvel::ShowViewCompanyLog()
     FContextualFunctionBar->ArrangeControls();
     FCompanyGrid->SetFocus();
     FKeyBoard->Hide();
+    ArrangeControls();
 }
 
 void TfrmLogueoKuvel::EnableUserLog(bool Value)
@@ -356,6 +370,7 @@ void TfrmLogueoKuvel::actTecladoExecute()
 {
     if (FKeyBoard->Visible()) {
         FKeyBoard->Hide();
+        ArrangeControls();
         return;
     }
     ShowUserKeyboard();
@@ -367,6 +382,7 @@ void TfrmLogueoKuvel::ShowUserKeyboard()
     // In the form's own coordinates: the keyboard lies inside this window.
     const QRect rect(0, 0, width(), height() - FContextualFunctionBar->Height());
     FKeyBoard->Show(kt_AlfaNum, rect);
+    ArrangeControls();
 }
 
 void TfrmLogueoKuvel::SetOnLogCompany(TViewEvent Value)
@@ -399,6 +415,11 @@ void TfrmLogueoKuvel::SelectCompany(const QString &ACompany)
 {
     if (FtblCompany->Active())
         FtblCompany->Locate(QStringLiteral("id"), platform::db::DbValue(ACompany), 0);
+}
+
+void TfrmLogueoKuvel::DeselectCompany()
+{
+    FCompanyGrid->DeselectAll();
 }
 
 void TfrmLogueoKuvel::FreeCompanies()

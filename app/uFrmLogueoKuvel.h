@@ -31,6 +31,8 @@ class TfrmLogueoKuvel : public QDialog, public ILogueoKuvelView
     Q_OBJECT
 public:
     static constexpr quint32 FormColor = 0x4C4C4Cu;
+    // Room left between the error line and the on-screen keyboard.
+    static constexpr int kKeyboardGap = 10;
     static const QString InvalidUserMessage;
 
     explicit TfrmLogueoKuvel(QWidget *parent = nullptr);
@@ -54,6 +56,7 @@ public:
     void ClearCompanyList() override;
     void SuccessfulLog(bool Value) override;
     void SelectCompany(const QString &ACompany) override;
+    void DeselectCompany() override;
     void SetNameUserLogued(const QString &Value) override;
     void EnableUserLog(bool Value) override;
     TipoDeVista InicializeView() const override { return FView; }

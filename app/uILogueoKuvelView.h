@@ -42,6 +42,8 @@ public:
     // Ends the modal display: OK when true, Cancel when false.
     virtual void SuccessfulLog(bool Value) = 0;
     virtual void SelectCompany(const QString &ACompany) = 0;
+    // Takes the tick off the chosen card, so that a tap on it chooses it again.
+    virtual void DeselectCompany() = 0;
     virtual void SetNameUserLogued(const QString &Value) = 0;
     virtual void EnableUserLog(bool Value) = 0;
     virtual TipoDeVista InicializeView() const = 0;

@@ -154,6 +154,8 @@ void TLogueoKuvelPresenter::OnLogCompany()
         if (text.isEmpty())
             text = FModel->LogState();
         TManagedLogFile::Write(ltFail, QStringLiteral("TLogueoKuvelPresenter.OnLogCompany: %1 %2").arg(id, text));
+        // The card is left free: the next tap on it tries again.
+        FView->DeselectCompany();
         MirvaMessageBox(text, QString(), MB_ICONERROR);
         return;
     }

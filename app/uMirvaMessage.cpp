@@ -3,12 +3,15 @@
 #include "MessageBoxPresenter.h"
 #include "ufrmMsjBox.h"
 
+#include "controls/uFocusControlActivatingTabs.h"
 #include "foundation/Exceptions.h"
 #include "foundation/uQvWriteToLog.h"
 #include "platform/win/Installation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -67,6 +70,78 @@ int answerOfFailure(quint32 flags)
     return buttons.first();
 }
 
+// Raises and activates the owner's window. The focus stays on the control
+// that has it: moving it to the window would run that control's exit and
+// leave the window without a focused control when the box closes.
+void bringForward(QWidget *window)
+{
+    window->raise();
+    window->activateWindow();
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window) {
+        if (QWidget *last = window->focusWidget())
+            last->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
+void refocus(QWidget *focus)
+{
+    if (QApplication::focusWidget() == focus)
+        return;
+    // The window's own activation may have brought another page forward.
+    if (!focus->isVisible())
+        FocusControlActivatingTabs(focus);
+    else
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// Gives the focus back to the control that had it before the box, once its
+// window is active again: the window manager activates it after the box has
+// gone, and the window's own activation handling runs first.
+class TFocusReturn : public QObject
+{
+public:
+    TFocusReturn(QWidget *focus) : QObject(focus->window()), m_focus(focus)
+    {
+        focus->window()->installEventFilter(this);
+        // A window that is not activated again soon was left for another one.
+        QTimer::singleShot(kPatienceMs, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::WindowActivate) {
+            QTimer::singleShot(0, this, [this] {
+                if (m_focus && m_focus->isEnabled() && m_focus->window()->isActiveWindow())
+                    refocus(m_focus);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kPatienceMs = 2000;
+    QPointer<QWidget> m_focus;
+};
+
+void giveFocusBack(QWidget *focus)
+{
+    if (!focus || !focus->isEnabled())
+        return;
+    QWidget *window = focus->window();
+    // A window another modal one blocks gets its focus back when that one closes.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != window)
+        return;
+    if (window->isActiveWindow()) {
+        refocus(focus);
+        return;
+    }
+    new TFocusReturn(focus);
+    window->activateWindow();
+}
+
 } // namespace
 
 void SetMirvaMessageContext(const TMirvaMessageContext &context)
@@ -94,15 +169,13 @@ int MirvaMessageBoxWnd(QWidget *Wnd, const QString &Text, const QString &Title, 
     bool *const enterPorTab = g_context.EnterPorTab;
     const bool enterPorTabBefore = enterPorTab ? *enterPorTab : false;
     bool cursorSet = false;
+    // Where the clerk was; the box never moves the focus inside a window.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         cursorSet = true;
-        if (Wnd) {
-            QWidget *window = Wnd->window();
-            window->raise();
-            window->activateWindow();
-            Wnd->setFocus();
-        }
+        if (Wnd)
+            bringForward(Wnd->window());
         if (g_context.Internacionalizar) {
             g_context.Internacionalizar(text);
             g_context.Internacionalizar(title);
@@ -134,6 +207,7 @@ int MirvaMessageBoxWnd(QWidget *Wnd, const QString &Text, const QString &Title, 
         QApplication::restoreOverrideCursor();
     if (enterPorTab)
         *enterPorTab = enterPorTabBefore;
+    giveFocusBack(focus);
     TManagedLogFile::Write(ltDown, QStringLiteral("MirvaMessageBoxWnd"));
     return result;
 }

@@ -15,6 +15,8 @@
 
 TSmartButton2::TSmartButton2(QWidget *parent) : QPushButton(parent)
 {
+    // Pressed by a tap or its own key, never by an Enter meant for a field of the window.
+    setAutoDefault(false);
     setFlat(true);
     ApplyStyle();
 }

@@ -95,8 +95,8 @@ void TfrmTouchKeyboard::ConfigKeyboard(int Width, int)
 
 QRect TfrmTouchKeyboard::Bounds() const
 {
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
-    return QRect(origin, QPoint(width() - 1, height() - 1));
+    // The keyboard's own rectangle on the screen.
+    return QRect(mapToGlobal(QPoint(0, 0)), size());
 }
 
 void TfrmTouchKeyboard::SetOnHideKeyboard(std::function<void()> Value)

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QCursor>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QToolTip>
 
 using platform::ui::ApplicationShell;
@@ -22,6 +24,7 @@ TComboBoxMv::TComboBoxMv(QWidget *parent) : QComboBox(parent)
     setMaxVisibleItems(8);
     setCompleter(nullptr);
     view()->installEventFilter(this);
+    view()->viewport()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, [this](int index) {
         ApplicationShell::Guard(this, [&] { ItemPicked(index); });
     });
@@ -62,13 +65,24 @@ void TComboBoxMv::hidePopup()
 {
     const bool wasOpen = ListVisible();
     QComboBox::hidePopup();
-    // A list closed from outside (a click elsewhere) accepts like Esc.
-    if (wasOpen && !FAccepting)
+    // A list closed from outside (a click elsewhere) accepts like Esc; one
+    // closed by a pick leaves the acceptance to the pick.
+    if (wasOpen && !FAccepting && !FPicking)
         ApplicationShell::Guard(this, [this] { Accept(); });
 }
 
 bool TComboBoxMv::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == view()->viewport() && e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+        // The list closes on this release and then reports the row picked.
+        const QModelIndex row = view()->currentIndex();
+        if (row.isValid() && (row.flags() & Qt::ItemIsEnabled) && (row.flags() & Qt::ItemIsSelectable) &&
+            view()->rect().contains(static_cast<QMouseEvent *>(e)->position().toPoint())) {
+            FPicking = true;
+            QTimer::singleShot(0, this, [this] { FPicking = false; });
+        }
+    }
     if (watched == view() && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         switch (k->key()) {
@@ -183,6 +197,7 @@ void TComboBoxMv::Accept()
 
 void TComboBoxMv::ItemPicked(int Index)
 {
+    FPicking = false;
     FSettingText = true;
     lineEdit()->setText(itemText(Index));
     FSettingText = false;

@@ -69,6 +69,7 @@ protected:
     int FSelStart = -1;
     int FDropDownWidth = 0;
     bool FAccepting = false;
+    bool FPicking = false;
     bool FSettingText = false;
     bool FHintWithText = false;
 

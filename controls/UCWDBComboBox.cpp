@@ -274,17 +274,22 @@ void TDBComboBoxMv::Accept()
     TComboBoxMv::Accept();
 }
 
+void TDBComboBoxMv::focusInEvent(QFocusEvent *e)
+{
+    TComboBoxMv::focusInEvent(e);
+    FExit.Enter(e);
+}
+
 void TDBComboBoxMv::focusOutEvent(QFocusEvent *e)
 {
     TComboBoxMv::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (!FExit.Leave(e))
         return;
-    ApplicationShell::Guard(this, [this] {
+    FExit.Run([this] {
         try {
             FDataLink->UpdateRecord();
         } catch (...) {
             lineEdit()->selectAll();
-            setFocus();
             throw;
         }
     });

@@ -40,6 +40,7 @@
 // missing list field...) reach the application's exception handler.
 // Main thread only.
 #include "UCWCombo.h"
+#include "uQvExitCheck.h"
 #include "uFieldBindingMv.h"
 #include "uQvEditButton.h"
 
@@ -182,6 +183,9 @@ public:
     void SetRowCount(int Rows) { FRows = Rows; }
     int RowHeight() const;
     int ListHeight() const;
+    // Sizes the shown columns to their widest text; the width the list needs
+    // to show them whole.
+    int FitColumns();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -287,6 +291,7 @@ private:
     bool FMouseInControl = false;
     bool FClosing = false;
     TDropdownPosition FDropDownPosition = dpDown;
+    TQvExitCheck FExit{this};
 };
 
 class TDBComboBoxMv : public TComboBoxMv, public TFieldBindingMv
@@ -316,6 +321,7 @@ public:
 protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void Accept() override;
     void Click() override;
@@ -335,4 +341,5 @@ private:
     QString FValue;
     QStringList FValues;
     QString OldText;
+    TQvExitCheck FExit{this};
 };

@@ -8,6 +8,8 @@
 #include "data/uFieldsMV.h"
 #include "foundation/UEQuarvControl.h"
 #include "platform/db/FormatSettings.h"
+#include "uQvEditButton.h"
+
 #include "platform/ui/ApplicationShell.h"
 
 #include <QAction>
@@ -230,6 +232,19 @@ public:
     }
 
 protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (FGrid->DisplayFormat().isEmpty())
+            return;
+        const TField *f = FGrid->ColumnField(index.column());
+        Decimal value;
+        if (f && isNumericField(f) && f->DisplayFormat.isEmpty() &&
+            textToDecimal(index.data(Qt::EditRole).toString(), &value))
+            option->text = formatFloat(FGrid->DisplayFormat(), value);
+    }
+
+protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
         if (event->type() == QEvent::KeyPress) {
@@ -426,6 +441,18 @@ void TDBGridMv::resizeEvent(QResizeEvent *e)
     UpdateFrozenGeometry();
 }
 
+void TDBGridMv::SetDisplayFormat(const QString &AValue)
+{
+    if (AValue == FDisplayFormat)
+        return;
+    FDisplayFormat = AValue;
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (const TField *f = ColumnField(c); f && isNumericField(f) && f->DisplayFormat.isEmpty())
+            resizeColumnToContents(c);
+    LayoutChanged();
+    viewport()->update();
+}
+
 void TDBGridMv::LayoutChanged()
 {
     for (int r = 0; r < FModel->rowCount(); ++r)
@@ -604,26 +631,36 @@ void TDBGridMv::EditorCreated(TDBGridInplaceEditMV *AEditor)
     emit editorOpened();
 }
 
+TEditStyle CellEditStyle(const TColumn *AColumn, TField *AField, bool AEditable)
+{
+    if (!AColumn || !AField)
+        return esSimple;
+    if (AColumn->ButtonStyle == cbsEllipsis)
+        return esEllipsis;
+    if (AColumn->ButtonStyle == cbsNone)
+        return esSimple;
+    if (AField->FieldKind() == fkLookup) {
+        TField *key = lookupKeyField(AField);
+        return key && key->CanModify() && !AColumn->ReadOnly && AEditable ? esDataList : esSimple;
+    }
+    if (!AColumn->PickList.isEmpty() && !AColumn->ReadOnly)
+        return esPickList;
+    if (AField->DataType() == ftReference || AField->DataType() == ftDataSet)
+        return esEllipsis;
+    return esSimple;
+}
+
 TEditStyle TDBGridMv::EditStyleFor(int ACol) const
 {
     TField *f = ColumnField(ACol);
     const TColumn *c = f ? const_cast<TDBGridMv *>(this)->ColumnByField(f->FieldName()) : nullptr;
-    if (!c)
-        return esSimple;
-    if (c->ButtonStyle == cbsEllipsis)
-        return esEllipsis;
-    if (c->ButtonStyle == cbsNone)
-        return esSimple;
-    if (f->FieldKind() == fkLookup) {
-        TField *key = lookupKeyField(f);
-        const bool linkOk = FLink->Active() && !FLink->ReadOnly;
-        return key && key->CanModify() && !c->ReadOnly && !FReadOnly && linkOk ? esDataList : esSimple;
-    }
-    if (!c->PickList.isEmpty() && !c->ReadOnly)
-        return esPickList;
-    if (f->DataType() == ftReference || f->DataType() == ftDataSet)
-        return esEllipsis;
-    return esSimple;
+    return CellEditStyle(c, f, !FReadOnly && FLink->Active() && !FLink->ReadOnly);
+}
+
+void TDBGridMv::EditButtonClick()
+{
+    if (OnEditButtonClick)
+        OnEditButtonClick(this);
 }
 
 void TDBGridMv::DoLookupDropDown(TDataSet *ADataSet, const QString &AFieldName)
@@ -910,28 +947,26 @@ bool TDBGridMv::KeyPress(QChar &AKey, bool APaste)
     return true;
 }
 
-bool TDBGridMv::NumericKeyAllowed(QChar &AKey, bool APaste)
+bool NumericCellKeyAllowed(TField *AField, QLineEdit *AEditor, QChar &AKey, bool APaste,
+                           const std::function<bool()> &AStartEdit)
 {
-    TField *f = SelectedField();
+    TField *f = AField;
     const QString format = !f->EditFormat.trimmed().isEmpty() && f->EditMask.isEmpty() ? f->EditFormat : QString();
-    const QString text = FEditor ? FEditor->text() : QString();
-    const int selStart = FEditor && FEditor->hasSelectedText() ? FEditor->selectionStart()
-                                                               : (FEditor ? FEditor->cursorPosition() : 0);
-    const int selLength = FEditor ? int(FEditor->selectedText().size()) : 0;
+    const QString text = AEditor ? AEditor->text() : QString();
+    const int selStart = AEditor && AEditor->hasSelectedText() ? AEditor->selectionStart()
+                                                               : (AEditor ? AEditor->cursorPosition() : 0);
+    const int selLength = AEditor ? int(AEditor->selectedText().size()) : 0;
     auto withInput = [&](const QString &input) { return text.left(selStart) + input + text.mid(selStart + selLength); };
     const QChar sep = decimalSeparator();
     auto fits = [&](const QString &t) {
         if (format.isEmpty())
             return true;
-        const qsizetype fdot = format.indexOf(u'.');
-        const int formatBefore = int(fdot < 0 ? format.size() : fdot);
-        const int formatAfter = int(fdot < 0 ? 0 : format.size() - fdot - 1);
-        const qsizetype tdot = t.indexOf(sep);
-        int before = int(tdot < 0 ? t.size() : tdot);
-        const int after = int(tdot < 0 ? 0 : t.size() - tdot - 1);
-        if (t.contains(u'-') || t.contains(u'+'))
-            --before;
-        return before <= formatBefore && after <= formatAfter;
+        // A sign takes no position.
+        QString digits = t;
+        const qsizetype sign = digits.indexOf(QRegularExpression(QStringLiteral("[+-]")));
+        if (sign >= 0)
+            digits.remove(sign, 1);
+        return QvEditButton::FitsDigits(digits, format, sep);
     };
 
     if (APaste) {
@@ -953,21 +988,34 @@ bool TDBGridMv::NumericKeyAllowed(QChar &AKey, bool APaste)
         // The sign only: a sign there goes away, else the typed one goes in front.
         const qsizetype sign = text.indexOf(QRegularExpression(QStringLiteral("[+-]")));
         const QString changed = sign >= 0 ? QString(text).remove(sign, 1) : AKey + text;
-        if (fits(changed)) {
-            if (!FReadOnly && f->CanModify())
-                DataSource()->Edit();
-            const int caret = FEditor && FEditor->cursorPosition() == 0 && sign < 0 ? 1 : int(changed.size());
-            if (FEditor) {
-                FEditor->setText(changed);
-                FEditor->setModified(true);
-                FEditor->setCursorPosition(caret);
-            }
+        // Read-only is read-only: a cell that cannot be written shows no sign of its own.
+        if (fits(changed) && AEditor && !AEditor->isReadOnly() && AStartEdit()) {
+            const int caret = AEditor->cursorPosition() == 0 && sign < 0 ? 1 : int(changed.size());
+            AEditor->setText(changed);
+            AEditor->setModified(true);
+            AEditor->setCursorPosition(caret);
         }
         return false;
     }
-    if (AKey == sep)
-        return format.contains(u'.') && !text.contains(sep);
+    if (AKey == sep) {
+        // Without a format a whole-number field takes no separator, a fractional one takes one.
+        const TFieldType t = f->DataType();
+        const bool fractional = t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd;
+        return (format.isEmpty() ? fractional : format.contains(u'.')) && !text.contains(sep);
+    }
     return true;
+}
+
+bool TDBGridMv::NumericKeyAllowed(QChar &AKey, bool APaste)
+{
+    TField *f = SelectedField();
+    return NumericCellKeyAllowed(f, FEditor.data(), AKey, APaste, [&] {
+        if (FReadOnly || !f->CanModify() || !DataSource())
+            return false;
+        DataSource()->Edit();
+        TDataSet *ds = DataSource()->DataSet();
+        return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
+    });
 }
 
 void TDBGridMv::keyPressEvent(QKeyEvent *e)
@@ -1098,19 +1146,19 @@ bool TDBGridMv::eventFilter(QObject *AObject, QEvent *AEvent)
 
 // --- TDBGridInplaceEditMV --------------------------------------------------------------------
 
-TDBGridInplaceEditMV::TDBGridInplaceEditMV(QWidget *AParent, TDBGridMv *AGrid, int AColumn)
-    : QLineEdit(AParent), FGrid(AGrid), FColumn(AColumn),
-      FButtonWidth(AGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AGrid)),
+TDBGridInplaceEditMV::TDBGridInplaceEditMV(QWidget *AParent, TInplaceEditHost *AHost, int AColumn)
+    : QLineEdit(AParent), FHost(AHost), FColumn(AColumn),
+      FButtonWidth(AHost->EditHostWidget()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AHost->EditHostWidget())),
       FLookupSource(new TDataSource(this))
 {
     setObjectName(QStringLiteral("InplaceEditor"));
     setFrame(false);
     setMouseTracking(true);
-    FEditStyle = FGrid->EditStyleFor(FColumn);
-    TColumn *c = FGrid->Column(FColumn);
-    TField *f = FGrid->ColumnField(FColumn);
-    setReadOnly((c && c->ReadOnly) || (f && !f->CanModify() && f->FieldKind() != fkLookup) || FGrid->ReadOnly());
-    setFont(FGrid->font());
+    FEditStyle = FHost->EditStyleFor(FColumn);
+    TColumn *c = FHost->EditColumn(FColumn);
+    TField *f = FHost->EditField(FColumn);
+    setReadOnly((c && c->ReadOnly) || (f && !f->CanModify() && f->FieldKind() != fkLookup) || FHost->EditReadOnly());
+    setFont(FHost->EditHostWidget()->font());
     if (FEditStyle != esSimple)
         setTextMargins(0, 0, FButtonWidth + 2, 0);
     if (f && isNumericField(f))
@@ -1143,18 +1191,18 @@ QWidget *TDBGridInplaceEditMV::ActiveList() const
 
 bool TDBGridInplaceEditMV::CanModifyLookupKey() const
 {
-    TField *f = FGrid->ColumnField(FColumn);
+    TField *f = FHost->EditField(FColumn);
     TField *key = lookupKeyField(f);
-    TDataSet *ds = FGrid->DataSet();
-    return key && key->CanModify() && ds && ds->CanModify() && !FGrid->ReadOnly();
+    TDataSet *ds = FHost->EditDataSource()->DataSet();
+    return key && key->CanModify() && ds && ds->CanModify() && !FHost->EditReadOnly();
 }
 
 void TDBGridInplaceEditMV::DropDown()
 {
     if (FListVisible || (FEditStyle != esPickList && FEditStyle != esDataList))
         return;
-    TColumn *c = FGrid->Column(FColumn);
-    TField *f = FGrid->ColumnField(FColumn);
+    TColumn *c = FHost->EditColumn(FColumn);
+    TField *f = FHost->EditField(FColumn);
     if (!c || !f)
         return;
     QWidget *list = nullptr;
@@ -1165,7 +1213,7 @@ void TDBGridInplaceEditMV::DropDown()
         }
         FPickList->clear();
         FPickList->addItems(c->PickList);
-        FPickList->setFont(FGrid->font());
+        FPickList->setFont(FHost->EditHostWidget()->font());
         const int rows = qMin(int(c->PickList.size()), c->DropDownRows);
         const int itemHeight = qMax(11, FPickList->sizeHintForRow(0));
         int widest = width();
@@ -1187,16 +1235,16 @@ void TDBGridInplaceEditMV::DropDown()
         }
         FSavedText = f->DisplayText();
         FDataList->RowCount = c->DropDownRows;
-        FGrid->DoLookupDropDown(f->LookupDataSet, f->LookupResultField);
+        FHost->EditLookupDropDown(f->LookupDataSet, f->LookupResultField);
         FLookupSource->SetDataSet(f->LookupDataSet);
         const QString listFields = c->PickList.isEmpty() ? f->LookupResultField : c->PickList.join(u';');
         FDataList->SetListSource(f->LookupDataSet, f->LookupKeyFields.section(u';', 0, 0), listFields);
-        FDataList->setFont(FGrid->font());
+        FDataList->setFont(FHost->EditHostWidget()->font());
         int listWidth = width();
         FDataList->ListFieldIndex = 0;
         if (c->PickList.size() >= 2) {
             listWidth = 0;
-            const int a = QFontMetrics(FGrid->font()).horizontalAdvance(u'a');
+            const int a = QFontMetrics(FHost->EditHostWidget()->font()).horizontalAdvance(u'a');
             for (int i = 0; i < c->PickList.size(); ++i) {
                 TField *lf = f->LookupDataSet ? f->LookupDataSet->FindField(c->PickList.at(i)) : nullptr;
                 const int w = (lf ? qMax(lf->DisplayWidth, lf->Size()) : 10) * a;
@@ -1216,13 +1264,41 @@ void TDBGridInplaceEditMV::DropDown()
             FDataList->SetKeyValue(key->Value());
         list = FDataList.get();
     }
+    PlaceList(list);
+    list->show();
+    FListVisible = true;
+    // The list follows the window when it moves.
+    window()->installEventFilter(this);
+    update();
+}
+
+void TDBGridInplaceEditMV::PlaceList(QWidget *list)
+{
     QPoint at = mapToGlobal(QPoint(0, height()));
     if (const QScreen *s = screen(); s && at.y() + list->height() > s->availableGeometry().bottom())
         at = mapToGlobal(QPoint(0, -list->height()));
     list->move(at);
-    list->show();
-    FListVisible = true;
-    update();
+}
+
+bool TDBGridInplaceEditMV::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == window() && FListVisible && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        if (QWidget *list = ActiveList())
+            PlaceList(list);
+    return QLineEdit::eventFilter(watched, e);
+}
+
+bool TDBGridInplaceEditMV::event(QEvent *e)
+{
+    // A press anywhere but on the editor and its list closes the list, not accepting.
+    if (e->type() == platform::ui::CancelModeEvent::type()) {
+        QWidget *sender = static_cast<platform::ui::CancelModeEvent *>(e)->Sender();
+        QWidget *list = ActiveList();
+        if (FListVisible && sender != this && !(list && (sender == list || list->isAncestorOf(sender))))
+            CloseUp(false);
+        return true;
+    }
+    return QLineEdit::event(e);
 }
 
 void TDBGridInplaceEditMV::CloseUp(bool AAccept)
@@ -1231,8 +1307,8 @@ void TDBGridInplaceEditMV::CloseUp(bool AAccept)
         return;
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
-    TField *f = FGrid->ColumnField(FColumn);
-    TDataSet *ds = FGrid->DataSet();
+    TField *f = FHost->EditField(FColumn);
+    TDataSet *ds = FHost->EditDataSource()->DataSet();
     if (FEditStyle == esDataList && FDataList) {
         const DbValue value = FDataList->KeyValue();
         FDataList->hide();
@@ -1241,8 +1317,8 @@ void TDBGridInplaceEditMV::CloseUp(bool AAccept)
         FLookupSource->SetDataSet(nullptr);
         FListVisible = false;
         if (AAccept && !value.isEmptyOrNull() && CanModifyLookupKey()) {
-            ApplicationShell::Guard(FGrid, [&] {
-                FGrid->DataSource()->Edit();
+            ApplicationShell::Guard(FHost->EditHostWidget(), [&] {
+                FHost->EditDataSource()->Edit();
                 lookupKeyField(f)->SetValue(value);
                 setText(f->DisplayText());
             });
@@ -1257,8 +1333,8 @@ void TDBGridInplaceEditMV::CloseUp(bool AAccept)
         FListVisible = false;
         // Without a chosen item the cell keeps what it had.
         if (AAccept && selected && !isReadOnly() && f && f->CanModify() && ds && ds->CanModify()) {
-            ApplicationShell::Guard(FGrid, [&] {
-                FGrid->DataSource()->Edit();
+            ApplicationShell::Guard(FHost->EditHostWidget(), [&] {
+                FHost->EditDataSource()->Edit();
                 f->SetText(value);
                 setText(value);
                 setModified(false);
@@ -1266,13 +1342,13 @@ void TDBGridInplaceEditMV::CloseUp(bool AAccept)
         }
     }
     FListVisible = false;
+    window()->removeEventFilter(this);
     update();
 }
 
 void TDBGridInplaceEditMV::ClickButton()
 {
-    if (FGrid->OnEditButtonClick)
-        FGrid->OnEditButtonClick(FGrid);
+    FHost->EditButtonClick();
 }
 
 bool TDBGridInplaceEditMV::WantsKey(const QKeyEvent *e) const
@@ -1291,7 +1367,7 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers();
     // A shortcut of the column's own menu wins.
-    if (TColumn *c = FGrid->Column(FColumn); c && c->PopupMenu) {
+    if (TColumn *c = FHost->EditColumn(FColumn); c && c->PopupMenu) {
         const QKeySequence pressed(e->keyCombination());
         for (QAction *a : c->PopupMenu->actions()) {
             if (!a->shortcut().isEmpty() && a->shortcut() == pressed) {
@@ -1302,9 +1378,15 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
     }
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool alt = mods & Qt::AltModifier;
+    // Ctrl+Del is the grid's: it deletes the row, not a word of the cell.
+    if (key == Qt::Key_Delete && (mods & Qt::ControlModifier)) {
+        QKeyEvent copy(QEvent::KeyPress, key, mods, e->text());
+        FHost->EditKeyToHost(&copy);
+        return;
+    }
     // A read-only pick list: the value comes from the list only.
-    if (FGrid->ReadOnlyPickList && FGrid->Column(FColumn) &&
-        !FGrid->Column(FColumn)->PickList.join(QString()).isEmpty()) {
+    if (FHost->EditReadOnlyPickList() && FHost->EditColumn(FColumn) &&
+        !FHost->EditColumn(FColumn)->PickList.join(QString()).isEmpty()) {
         static const QList<int> allowed = {Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_Return, Qt::Key_Enter,
                                            Qt::Key_Escape, Qt::Key_PageUp,  Qt::Key_PageDown, Qt::Key_End,
                                            Qt::Key_Home,   Qt::Key_Left,    Qt::Key_Right,  Qt::Key_Up,
@@ -1329,9 +1411,9 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
         }
         if (key == Qt::Key_Delete && FEditStyle == esDataList) {
             if (CanModifyLookupKey()) {
-                ApplicationShell::Guard(FGrid, [&] {
-                    FGrid->DataSource()->Edit();
-                    lookupKeyField(FGrid->ColumnField(FColumn))->Clear();
+                ApplicationShell::Guard(FHost->EditHostWidget(), [&] {
+                    FHost->EditDataSource()->Edit();
+                    lookupKeyField(FHost->EditField(FColumn))->Clear();
                     clear();
                     setModified(false);
                 });
@@ -1354,7 +1436,7 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
     }
     auto toGrid = [&] {
         QKeyEvent copy(QEvent::KeyPress, key, mods, e->text());
-        FGrid->keyPressEvent(&copy);
+        FHost->EditKeyToHost(&copy);
     };
     const bool ctrl = mods & Qt::ControlModifier;
     const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
@@ -1387,7 +1469,7 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
         QChar ch = paste ? QChar(u'\x16') : typed.at(0);
         bool go = false;
         QPointer<TDBGridInplaceEditMV> self(this);
-        ApplicationShell::Guard(FGrid, [&] { go = FGrid->KeyPress(ch, paste); });
+        ApplicationShell::Guard(FHost->EditHostWidget(), [&] { go = FHost->EditKeyPress(ch, paste); });
         if (!go || !self)
             return;
     }
@@ -1479,7 +1561,7 @@ void TDBGridInplaceEditMV::paintEvent(QPaintEvent *e)
         QStyleOption arrow;
         arrow.initFrom(this);
         arrow.rect = r.adjusted(3, 3, -3, -3);
-        if (!ActiveList() && FEditStyle == esDataList && !FGrid->ColumnField(FColumn)->LookupDataSet)
+        if (!ActiveList() && FEditStyle == esDataList && !FHost->EditField(FColumn)->LookupDataSet)
             arrow.state &= ~QStyle::State_Enabled;
         style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &p, this);
     }

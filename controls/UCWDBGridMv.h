@@ -164,12 +164,45 @@ private:
     qint64 FSearchTickCount = 0;
 };
 
-// The cell editor. Its style follows the current cell (TDBGridMv::EditStyleFor).
+// The style of a column's cell editor: its button style, then a lookup list
+// for a lookup field whose key can be written (AEditable: the grid and its
+// link allow writing), a pick list, or the ellipsis of a reference field.
+TEditStyle CellEditStyle(const TColumn *AColumn, platform::db::TField *AField, bool AEditable);
+// The numeric filter of a cell editor over a numeric field: false when the
+// key is refused. A sign toggles the sign in place (AStartEdit puts the
+// dataset into edit state first); a paste that is not a number raises the
+// control exception 165.
+bool NumericCellKeyAllowed(platform::db::TField *AField, QLineEdit *AEditor, QChar &AKey, bool APaste,
+                           const std::function<bool()> &AStartEdit);
+
+// What a cell editor asks of the grid it edits in; the data-aware grid and
+// the summary grid both host it.
+class TInplaceEditHost
+{
+public:
+    virtual ~TInplaceEditHost() = default;
+    virtual QWidget *EditHostWidget() = 0;
+    virtual TColumn *EditColumn(int ACol) = 0;
+    virtual platform::db::TField *EditField(int ACol) const = 0;
+    virtual platform::db::TDataSource *EditDataSource() const = 0;
+    virtual bool EditReadOnly() const = 0;
+    virtual bool EditReadOnlyPickList() const { return false; }
+    virtual TEditStyle EditStyleFor(int ACol) const = 0;
+    // A lookup list is about to open.
+    virtual void EditLookupDropDown(platform::db::TDataSet *, const QString &) {}
+    // The grid's character rules: false when the key was consumed or cleared.
+    virtual bool EditKeyPress(QChar &AKey, bool APaste) = 0;
+    // A key the editor passes on to its grid.
+    virtual void EditKeyToHost(QKeyEvent *e) = 0;
+    virtual void EditButtonClick() = 0;
+};
+
+// The cell editor. Its style follows the current cell (the host's EditStyleFor).
 class TDBGridInplaceEditMV : public QLineEdit
 {
     Q_OBJECT
 public:
-    TDBGridInplaceEditMV(QWidget *AParent, TDBGridMv *AGrid, int AColumn);
+    TDBGridInplaceEditMV(QWidget *AParent, TInplaceEditHost *AHost, int AColumn);
     ~TDBGridInplaceEditMV() override;
 
     TEditStyle EditStyle() const { return FEditStyle; }
@@ -188,6 +221,8 @@ public:
     bool WantsKey(const QKeyEvent *e) const;
 
 protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
@@ -197,10 +232,12 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
+    // Below the editor, or above it when the screen ends first.
+    void PlaceList(QWidget *list);
     bool CanModifyLookupKey() const;
     QWidget *ActiveList() const;
 
-    TDBGridMv *FGrid;
+    TInplaceEditHost *FHost;
     int FColumn;
     TEditStyle FEditStyle = esSimple;
     int FButtonWidth;
@@ -213,7 +250,7 @@ private:
     QString FSavedText;
 };
 
-class TDBGridMv : public QTableView
+class TDBGridMv : public QTableView, public TInplaceEditHost
 {
     Q_OBJECT
     Q_PROPERTY(bool readOnly READ ReadOnly WRITE SetReadOnly)
@@ -246,6 +283,10 @@ public:
     QColor UnOrderTitleColor() const;
     void SetUnOrderTitleColor(const QColor &AValue);
     bool UnOrderTitleColorAssigned() const { return FUnOrderTitleColorAssigned; }
+    // How numbers of fields without a format of their own are shown; a new
+    // one is shown at once and their columns widened to it.
+    QString DisplayFormat() const { return FDisplayFormat; }
+    void SetDisplayFormat(const QString &AValue);
 
     // The grid's columns (the model's), with what the grid keeps of each.
     int ColumnCount() const;
@@ -283,7 +324,21 @@ public:
     void HideEditor();
 
     // The style the cell editor takes in that column.
-    TEditStyle EditStyleFor(int ACol) const;
+    TEditStyle EditStyleFor(int ACol) const override;
+    // Hosting the cell editor.
+    QWidget *EditHostWidget() override { return this; }
+    TColumn *EditColumn(int ACol) override { return Column(ACol); }
+    platform::db::TField *EditField(int ACol) const override { return ColumnField(ACol); }
+    platform::db::TDataSource *EditDataSource() const override { return DataSource(); }
+    bool EditReadOnly() const override { return ReadOnly(); }
+    bool EditReadOnlyPickList() const override { return ReadOnlyPickList; }
+    void EditLookupDropDown(platform::db::TDataSet *ADataSet, const QString &AFieldName) override
+    {
+        DoLookupDropDown(ADataSet, AFieldName);
+    }
+    bool EditKeyPress(QChar &AKey, bool APaste) override { return KeyPress(AKey, APaste); }
+    void EditKeyToHost(QKeyEvent *e) override { keyPressEvent(e); }
+    void EditButtonClick() override;
     virtual void DoLookupDropDown(platform::db::TDataSet *ADataSet, const QString &AFieldName);
     // Deletes the selected rows, or the current one, after the checks, the
     // confirmation and OnDeleteRows.
@@ -355,6 +410,7 @@ private:
     QStringList FColHints;
     QColor FUnOrderTitleColor;
     bool FUnOrderTitleColorAssigned = false;
+    QString FDisplayFormat;
     bool FThemedAtCreation = true;
     bool FThemedDrawing = true;
     QHash<QString, std::shared_ptr<TColumn>> FColumns;

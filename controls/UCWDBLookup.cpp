@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 
 using namespace platform::db;
 using platform::ui::ApplicationShell;
@@ -476,6 +477,28 @@ int TPopupDataListMV::ListHeight() const
     return FRows * RowHeight() + 2 * frameWidth();
 }
 
+int TPopupDataListMV::FitColumns()
+{
+    const QFontMetrics fm(font());
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
+    // The longest texts of a long list are found among its first rows as well.
+    const int rows = qMin(FModel->rowCount(), 5000);
+    int total = 0;
+    for (int c = 0; c < FModel->columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        int widest = 0;
+        for (int r = 0; r < rows; ++r)
+            widest = qMax(widest, fm.horizontalAdvance(FModel->index(r, c).data(Qt::DisplayRole).toString()));
+        setColumnWidth(c, widest + margin);
+        total += widest + margin;
+    }
+    total += 2 * frameWidth();
+    if (FModel->rowCount() > FRows)
+        total += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return total;
+}
+
 void TPopupDataListMV::mouseReleaseEvent(QMouseEvent *e)
 {
     QTableView::mouseReleaseEvent(e);
@@ -677,7 +700,7 @@ void TDBLookupComboBoxMv::DropDown()
         OnDropDown(this);
     FDataList->setPalette(palette());
     FDataList->setFont(font());
-    const int w = FDropDownWidth < 1 ? width() : FDropDownWidth;
+    int w = FDropDownWidth < 1 ? width() : FDropDownWidth;
     FDataList->SetRowCount(FDropDownRows);
     TDataSet *ds = FListLink->DataSet();
     FDataList->SetKeyValue(FKeyValue);
@@ -687,7 +710,11 @@ void TDBLookupComboBoxMv::DropDown()
         if (ds->State() == dsBrowse)
             MovingList([ds] { ds->First(); });
         FDataList->Connect(ds, FKeyFieldName, FListFields);
+        // Wider than asked when its texts need it, within the screen.
+        w = qMax(w, FDataList->FitColumns());
     }
+    QScreen *listScreen = screen() ? screen() : QGuiApplication::primaryScreen();
+    w = qMin(w, listScreen->availableGeometry().width());
     const QSize listSize(w, FDataList->ListHeight());
     const QPoint p = mapToGlobal(QPoint(0, 0));
     QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -913,13 +940,27 @@ bool TDBLookupComboBoxMv::event(QEvent *e)
             return true;
         }
     }
+    if (e->type() == platform::ui::CancelModeEvent::type()) {
+        // A press elsewhere closes the list, taking its row; the touch keyboard's keys do not.
+        QWidget *sender = static_cast<platform::ui::CancelModeEvent *>(e)->Sender();
+        const bool own = sender == this || sender == FDataList || FDataList->isAncestorOf(sender);
+        const bool keyboard = sender && sender->parentWidget() &&
+                              qstrcmp(sender->parentWidget()->metaObject()->className(), "TTecladoMv") == 0;
+        if (sender && !own && !keyboard)
+            ApplicationShell::Guard(this, [this] {
+                if (FLinkStyle == lsNormal && FButton.Tracking())
+                    FButton.Stop(this);
+                CloseUp(true, false);
+            });
+        return true;
+    }
     return QLineEdit::event(e);
 }
 
 void TDBLookupComboBoxMv::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (!FExit.Enter(e))
         return;
     const bool editable = !(DataSource() && !(FMasterField && FMasterField->CanModify()));
     setReadOnly(FDataLink->ReadOnly || !editable);
@@ -929,12 +970,16 @@ void TDBLookupComboBoxMv::focusInEvent(QFocusEvent *e)
 void TDBLookupComboBoxMv::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
+    // The lookup runs when the clerk moves on, not when a message or another window comes up.
+    if (FExit.Leave(e) && FLinkStyle == lsEllipsis)
+        FExit.Run([this] {
+            FSearching = false;
+            EllipsisAction(false);
+        });
     if (e->reason() == Qt::PopupFocusReason)
         return;
     ApplicationShell::Guard(this, [this] {
         FSearching = false;
-        if (FLinkStyle == lsEllipsis)
-            EllipsisAction(false);
         CloseUp(true, false);
         update();
     });

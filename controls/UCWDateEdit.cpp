@@ -377,15 +377,17 @@ void TDateMv::resizeEvent(QResizeEvent *e)
     PlaceSpin();
 }
 
+void TDateMv::PrepareEntry()
+{
+    FDisplayText = false;
+    ApplyMask();
+    shortdateformatmv = FEditDate;
+    shorttimeformatmv = FEditTime;
+    ShowValue();
+}
+
 void TDateMv::focusInEvent(QFocusEvent *e)
 {
-    if (e->reason() != Qt::PopupFocusReason && !FReturning) {
-        FDisplayText = false;
-        ApplyMask();
-        shortdateformatmv = FEditDate;
-        shorttimeformatmv = FEditTime;
-        ShowValue();
-    }
     TCustomMaskEditMv::focusInEvent(e);
     PlaceSpin();
 }
@@ -617,7 +619,8 @@ void TDateToMv::ValidaRangos()
     if (FDateFromControl)
         FDateFromControl->ValidateEdit();
     if (FDateFromControl && !(FPeriodControl && FPeriodControl->Updating) && !IsEmpty()) {
-        if (FDateFromControl->IsEmpty() || FDateTime.toMSecs() < FDateFromControl->DateTime().toMSecs()) {
+        // An empty start is the start edit's own check to make.
+        if (!FDateFromControl->IsEmpty() && FDateTime.toMSecs() < FDateFromControl->DateTime().toMSecs()) {
             setFocus();
             throw EQuarvControl(qcInvalidDateRange, QuarvTexts::InvalidDateRange, QString());
         }

@@ -156,7 +156,11 @@ void TDBEditMv::ValidateEdit()
         bool ok = false;
         const double n = QString(t).remove(formatSettings().ThousandSeparator).toDouble(&ok);
         if (ok && ((FMaxValueAssigned && n > FMaxValue) || (FMinValueAssigned && n < FMinValue)))
-            throw EQuarvControl(qcIntegerRange, QString(),
+            // A refusal the clerk is not told about reads as a lost key: say why.
+            throw EQuarvControl(qcIntegerRange,
+                                FillQuarvText(QuarvTexts::OutOfRange, {QString(t).remove(formatSettings().ThousandSeparator),
+                                                                       QString::number(FMinValue),
+                                                                       QString::number(FMaxValue)}),
                                 QStringLiteral("%1~%2").arg(FMinValue).arg(FMaxValue));
     }
     auto *dt = dynamic_cast<TDateTimeFieldMv *>(Field());
@@ -330,10 +334,9 @@ bool TDBEditMv::NumericKeyAccepted(int Key)
             t.remove(0, 1);
         else
             t.prepend(k);
-        if (Fits(t, F)) {
+        // Read-only is read-only: the shown value never departs from the field's.
+        if (Fits(t, F) && !isReadOnly() && f->CanModify() && FDataLink->Edit()) {
             const int pos = cursorPosition();
-            if (!isReadOnly() && f->CanModify())
-                FDataLink->Edit();
             FShowing = true;
             setText(t);
             FShowing = false;
@@ -365,9 +368,11 @@ void TDBEditMv::keyPressEvent(QKeyEvent *e)
             return;
         }
         if (e->key() == Qt::Key_Escape) {
+            // Esc first undoes the typing; only then does the window see it.
+            const bool undo = HasSomethingToUndo();
             FDataLink->Reset();
             selectAll();
-            e->ignore();
+            e->setAccepted(undo);
             return;
         }
         const int code = QvEditButton::CharCodeOf(e);
@@ -399,37 +404,46 @@ void TDBEditMv::keyPressEvent(QKeyEvent *e)
     });
 }
 
-void TDBEditMv::focusInEvent(QFocusEvent *e)
+bool TDBEditMv::HasSomethingToUndo() const
 {
-    TCustomMaskEditMv::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason || FReturning)
-        return;
+    return isModified() || FDataLink->Modified();
+}
+
+bool TDBEditMv::event(QEvent *e)
+{
+    // The window's Esc shortcut waits while the edit has typing to undo.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier && HasSomethingToUndo()) {
+            e->accept();
+            return true;
+        }
+    }
+    return TCustomMaskEditMv::event(e);
+}
+
+void TDBEditMv::DoEnter()
+{
+    TCustomMaskEditMv::DoEnter();
     Fentered = FSpinButton;
     if (Field() && !isModified())
         ShowField();
     selectAll();
 }
 
-void TDBEditMv::focusOutEvent(QFocusEvent *e)
+void TDBEditMv::DoExit()
 {
-    QLineEdit::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
-        return;
     Fentered = false;
-    FExiting = true;
-    ApplicationShell::Guard(this, [this] {
-        try {
-            FDataLink->UpdateRecord();
-        } catch (...) {
-            ReturnFocus();
-            selectAll();
-            throw;
-        }
-        if (Field())
-            ShowField();
-        TCustomMaskEditMv::DoExit();
-    });
-    FExiting = false;
+    try {
+        FDataLink->UpdateRecord();
+    } catch (...) {
+        ReturnFocus();
+        selectAll();
+        throw;
+    }
+    if (Field())
+        ShowField();
+    TCustomMaskEditMv::DoExit();
 }
 
 void TDBEditMv::SpinUp()
@@ -589,10 +603,15 @@ void TDBMemoMv::insertFromMimeData(const QMimeData *source)
     QPlainTextEdit::insertFromMimeData(source);
 }
 
+void TDBMemoMv::focusInEvent(QFocusEvent *e)
+{
+    QPlainTextEdit::focusInEvent(e);
+    FExit.Enter(e);
+}
+
 void TDBMemoMv::focusOutEvent(QFocusEvent *e)
 {
     QPlainTextEdit::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
-        return;
-    ApplicationShell::Guard(this, [this] { FDataLink->UpdateRecord(); });
+    if (FExit.Leave(e))
+        FExit.Run([this] { FDataLink->UpdateRecord(); });
 }

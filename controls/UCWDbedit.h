@@ -72,9 +72,10 @@ public slots:
     void WriteDateToField(double Days);
 
 protected:
+    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
+    void DoEnter() override;
+    void DoExit() override;
     void resizeEvent(QResizeEvent *e) override;
     int ButtonsWidth() const override;
     void DoButtonClick() override;
@@ -94,6 +95,8 @@ protected:
     bool Step(bool Up);
     void PlaceSpin();
     void ShowField();
+    // Typing not yet written to the field, or written but not posted by this edit.
+    bool HasSomethingToUndo() const;
 
     bool Fentered = false;
     bool FSpinButton = false;
@@ -121,6 +124,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void insertFromMimeData(const QMimeData *source) override;
 
@@ -128,4 +132,5 @@ private:
     void DataChange();
     void UpdateData();
     bool FShowing = false;
+    TQvExitCheck FExit{this};
 };

@@ -1,5 +1,7 @@
 #include "UCWMaskEdit.h"
 
+#include "UCWDBGridMv.h"
+
 #include "UQvControlStylers.h"
 #include "UQvStyler.h"
 
@@ -282,18 +284,20 @@ void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
 
 void TCustomMaskEditMv::ReturnFocus()
 {
-    if (hasFocus())
-        return;
     // Within a refused exit the edit never really left: no new entry.
-    FReturning = FExiting;
-    setFocus();
-    FReturning = false;
+    if (FExit.Leaving())
+        FExit.TakeBack();
+    else if (!hasFocus())
+        setFocus();
 }
 
 void TCustomMaskEditMv::focusInEvent(QFocusEvent *e)
 {
+    const bool entry = FExit.Enter(e);
+    if (entry)
+        ApplicationShell::Guard(this, [this] { PrepareEntry(); });
     QLineEdit::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason || FReturning)
+    if (!entry)
         return;
     FEntryText = text();
     setModified(false);
@@ -312,11 +316,8 @@ void TCustomMaskEditMv::DoEnter()
 void TCustomMaskEditMv::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
-        return;
-    FExiting = true;
-    ApplicationShell::Guard(this, [this] { DoExit(); });
-    FExiting = false;
+    if (FExit.Leave(e))
+        FExit.Run([this] { DoExit(); });
 }
 
 void TCustomMaskEditMv::DoExit()
@@ -473,4 +474,15 @@ void TCustomMaskEditMv::dropEvent(QDropEvent *e)
     if (own)
         e->setDropAction(Qt::CopyAction);
     setCursorPosition(std::min<int>(P + int(S.size()), int(text().size())));
+}
+
+QString GetGridDisplayFormat(const TDBGridMv *Grid)
+{
+    return Grid ? Grid->DisplayFormat() : QString();
+}
+
+void SetGridDisplayFormat(TDBGridMv *Grid, const QString &Value)
+{
+    if (Grid && Value != Grid->DisplayFormat())
+        Grid->SetDisplayFormat(Value);
 }

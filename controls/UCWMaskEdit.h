@@ -14,6 +14,7 @@
 // Not data-aware by itself: TDBEditMv (UCWDbedit.h) binds a mask edit to a
 // field. Esc puts back the text of entry. Main thread only.
 #include "uQvEditButton.h"
+#include "uQvExitCheck.h"
 
 #include "foundation/Exceptions.h"
 
@@ -85,7 +86,10 @@ protected:
     // Puts the dropped text in: inserted at Pos, or replacing a masked text when foreign.
     virtual bool DropText(const QString &S, bool Own, int Pos);
 
+    // What an entry does before the edit shows the focus (a mask to apply).
+    virtual void PrepareEntry() {}
     virtual void DoEnter();
+    // The exit check and what leaving does; raising refuses the exit.
     virtual void DoExit();
     // The right margin the edit keeps free for its buttons.
     virtual int ButtonsWidth() const;
@@ -96,10 +100,9 @@ protected:
     void PlaceCaretAtFirstBlank();
     // Esc: the text of entry again.
     void Reset();
-    // Takes the focus back after a refused exit, keeping the text as typed.
+    // Takes the focus back after a refused value, keeping the text as typed.
     void ReturnFocus();
-    bool FReturning = false;
-    bool FExiting = false;
+    TQvExitCheck FExit{this};
 
     QvEditButton::TButtonTracking FButton;
     bool FExecuting = false;
@@ -116,3 +119,10 @@ class TMaskEditMv : public TCustomMaskEditMv
 public:
     explicit TMaskEditMv(QWidget *parent = nullptr);
 };
+
+class TDBGridMv;
+// The display format of a data-aware grid, for the masks unit: reading it,
+// and writing a different one (the grid shows it and lays its columns out
+// again; an equal one does nothing).
+QString GetGridDisplayFormat(const TDBGridMv *Grid);
+void SetGridDisplayFormat(TDBGridMv *Grid, const QString &Value);

@@ -63,38 +63,8 @@ TNumEditMv::TNumEditMv(QWidget *parent) : QLineEdit(parent)
 
 QString TNumEditMv::FormatNumber(const QString &Format, double Value)
 {
-    const int dot = int(Format.indexOf(u'.'));
-    const QString intPart = dot < 0 ? Format : Format.left(dot);
-    const QString decPart = dot < 0 ? QString() : Format.mid(dot + 1);
-    const bool groups = Format.contains(u',');
-    const int minInt = int(intPart.count(u'0'));
-    int decimals = 0, minDec = 0;
-    for (QChar c : decPart) {
-        if (c == u'0')
-            minDec = ++decimals;
-        else if (c == u'#')
-            ++decimals;
-    }
-    const double scale = std::pow(10.0, decimals);
-    const double rounded = std::round(std::fabs(Value) * scale) / scale;
-    QString digits = QString::number(rounded, 'f', decimals);
-    QString whole = digits.section(u'.', 0, 0);
-    QString frac = decimals > 0 ? digits.section(u'.', 1, 1) : QString();
-    while (frac.size() > minDec && frac.endsWith(u'0'))
-        frac.chop(1);
-    if (whole == QLatin1String("0"))
-        whole.clear();
-    while (whole.size() < minInt)
-        whole.prepend(u'0');
-    if (groups)
-        for (int i = int(whole.size()) - 3; i > 0; i -= 3)
-            whole.insert(i, groupSep());
-    QString out = whole;
-    if (!frac.isEmpty())
-        out += decSep() + frac;
-    if (Value < 0 && rounded != 0 && !out.isEmpty())
-        out.prepend(u'-');
-    return out;
+    // The masks' own notation: sections, literals, and the rounding of the mask.
+    return platform::db::formatFloat(Format, platform::db::Decimal::fromDouble(Value));
 }
 
 void TNumEditMv::SetRawText(const QString &Value)
@@ -321,6 +291,9 @@ void TNumEditMv::keyPressEvent(QKeyEvent *e)
             return;
         }
         if ((original == u'-' || original == u'+') && selectedText().size() != text().size()) {
+            // Read-only is read-only: no sign of its own either.
+            if (isReadOnly())
+                return;
             QString t = text();
             if (t.contains(u'-') || t.contains(u'+'))
                 t.remove(0, 1);
@@ -356,18 +329,17 @@ void TNumEditMv::ButtonAction()
 
 void TNumEditMv::ReturnFocus()
 {
-    if (hasFocus())
-        return;
     // Within a refused exit the edit never really left: no new entry.
-    FReturning = FExiting;
-    setFocus();
-    FReturning = false;
+    if (FExit.Leaving())
+        FExit.TakeBack();
+    else if (!hasFocus())
+        setFocus();
 }
 
 void TNumEditMv::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
-    if (e->reason() == Qt::PopupFocusReason || FReturning)
+    if (!FExit.Enter(e))
         return;
     FOldValue = text();
     ApplicationShell::Guard(this, [this] { DoEnter(); });
@@ -387,13 +359,11 @@ void TNumEditMv::DoEnter()
 void TNumEditMv::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
+    if (!FExit.Leave(e))
         return;
     FModified = isModified();
     FFocused = false;
-    FExiting = true;
-    ApplicationShell::Guard(this, [this] { DoExit(); });
-    FExiting = false;
+    FExit.Run([this] { DoExit(); });
 }
 
 void TNumEditMv::DoExit()

@@ -19,6 +19,7 @@
 // ellipsis button (LinkStyle lsEllipsis, the default) and Ctrl+Enter fire
 // OnButtonClick. Main thread only.
 #include "uQvEditButton.h"
+#include "uQvExitCheck.h"
 
 #include <QLineEdit>
 
@@ -65,7 +66,8 @@ public:
     void SetEditText(const QString &Value);
 
     // The picture of a number: 0 a digit always shown, # a digit when significant,
-    // . the decimal separator, any , switches group separators on.
+    // . the decimal separator, any , switches group separators on; ";" parts
+    // for negatives and zero, other characters written as they are.
     static QString FormatNumber(const QString &Format, double Value);
 
     std::function<void(TNumEditMv *)> OnButtonClick, OnDisplayText, OnEnter, OnExit;
@@ -99,10 +101,9 @@ protected:
     QRect ButtonRect() const;
     void LayoutButton();
     void SetRawText(const QString &Value);
-    // Takes the focus back after a refused exit, keeping the text as typed.
+    // Takes the focus back after a refused value, keeping the text as typed.
     void ReturnFocus();
-    bool FReturning = false;
-    bool FExiting = false;
+    TQvExitCheck FExit{this};
 
     bool FModified = false;
     int FDecimalPlaces = 0;

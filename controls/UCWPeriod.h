@@ -142,6 +142,7 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     int ButtonsWidth() const override;
+    void PrepareEntry() override;
     void DoExit() override;
 
     QString BuildMask() const;

@@ -39,6 +39,15 @@ void SendDeleteSelection(QWidget *ASource, int ACount)
 
 namespace {
 
+// Text is dragged, and the cursor follows the selection, only while the
+// program set no cursor of its own (an hourglass, a hand) on the control:
+// the text cursor is the edit's default, the arrow is the one over a selection.
+bool plainCursor(const QWidget *w)
+{
+    const Qt::CursorShape shape = w->cursor().shape();
+    return !w->testAttribute(Qt::WA_SetCursor) || shape == Qt::ArrowCursor || shape == Qt::IBeamCursor;
+}
+
 bool isTextEditor(const QObject *o)
 {
     return qobject_cast<const QLineEdit *>(o) || qobject_cast<const QPlainTextEdit *>(o) ||
@@ -134,7 +143,8 @@ void TEditMv::focusInEvent(QFocusEvent *e)
 
 void TEditMv::mousePressEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton && hasSelectedText()) {
+    // A hidden text is never dragged away.
+    if (e->button() == Qt::LeftButton && hasSelectedText() && plainCursor(this) && echoMode() == QLineEdit::Normal) {
         const int index = cursorPositionAt(e->position().toPoint());
         const int start = selectionStart();
         if (index >= start && index <= start + int(selectedText().size()) - 1 && !IniDrag) {
@@ -157,11 +167,13 @@ void TEditMv::mouseMoveEvent(QMouseEvent *e)
         }
         return;
     }
-    const int index = cursorPositionAt(e->position().toPoint());
-    const int start = selectionStart();
-    const bool overSelection =
-        hasSelectedText() && index >= start && index <= start + int(selectedText().size()) - 1;
-    setCursor(overSelection ? Qt::ArrowCursor : Qt::IBeamCursor);
+    if (plainCursor(this)) {
+        const int index = cursorPositionAt(e->position().toPoint());
+        const int start = selectionStart();
+        const bool overSelection =
+            hasSelectedText() && index >= start && index <= start + int(selectedText().size()) - 1;
+        setCursor(overSelection ? Qt::ArrowCursor : Qt::IBeamCursor);
+    }
     QLineEdit::mouseMoveEvent(e);
 }
 
@@ -269,8 +281,8 @@ bool memoOverSelection(const QPlainTextEdit *memo, int index)
 
 void TMemoMv::mousePressEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton && memoOverSelection(this, memoIndexAt(this, e->position().toPoint())) &&
-        !IniDrag) {
+    if (e->button() == Qt::LeftButton && plainCursor(viewport()) &&
+        memoOverSelection(this, memoIndexAt(this, e->position().toPoint())) && !IniDrag) {
         IniDrag = true;
         FPressPos = e->position().toPoint();
         return;
@@ -289,8 +301,11 @@ void TMemoMv::mouseMoveEvent(QMouseEvent *e)
         }
         return;
     }
-    viewport()->setCursor(memoOverSelection(this, memoIndexAt(this, e->position().toPoint())) ? Qt::ArrowCursor
-                                                                                              : Qt::IBeamCursor);
+    if (plainCursor(viewport())) {
+        viewport()->setCursor(memoOverSelection(this, memoIndexAt(this, e->position().toPoint()))
+                                  ? Qt::ArrowCursor
+                                  : Qt::IBeamCursor);
+    }
     QPlainTextEdit::mouseMoveEvent(e);
 }
 

@@ -37,9 +37,10 @@ bool isDateType(const TField *f)
 {
     return f && (f->DataType() == ftDate || f->DataType() == ftTime || f->DataType() == ftDateTime);
 }
+// The date-time family: dates and times are shown as such, never as day counts.
 bool isDateTime(const TField *f)
 {
-    return f && f->DataType() == ftDateTime;
+    return isDateType(f);
 }
 const QString kCountFormat = QStringLiteral(" ########0");
 } // namespace

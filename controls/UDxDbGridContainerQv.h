@@ -26,7 +26,7 @@ public:
     QColor ColorInterlineado;
     QMenu *PMnuSummary() const { return FPMnuSummary; }
     // The menu of right clicks outside the column headers; none unless assigned.
-    QMenu *PMnuGrilla = nullptr;
+    QPointer<QMenu> PMnuGrilla;
     TImageList *ImgLstPMnuSummary() const { return FImgLst; }
 
     // The top item of a place and its sub-item at a menu position (0 to 6, 5 the separator).

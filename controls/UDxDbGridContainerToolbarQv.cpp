@@ -54,6 +54,11 @@ void TDxDbGridContainerToolbarQv::SetGridProperties(TdxDBGrid *aGrid)
     GridContainerParts::PlaceGrid(this, aGrid);
     if (!Loading)
         TDxDbGridContainerQv::SetGridProperties(aGrid);
+    // Ctrl+Del, in the grid or in a cell being typed in, is the tool bar's Delete.
+    aGrid->OnDeleteKey = [this](TdxDBGrid *) {
+        if (FActions[aiDelete]->isEnabled())
+            FActions[aiDelete]->trigger();
+    };
     UpdateActions();
 }
 
@@ -68,21 +73,29 @@ void TDxDbGridContainerToolbarQv::UpdateActions()
     TdxDBGrid *grid = Grid();
     TDataSet *ds = grid ? grid->DataSet() : nullptr;
     const bool open = ds && ds->Active();
-    const bool rows = open && !ds->IsEmpty();
     QTreeWidget *view = grid ? grid->View() : nullptr;
-    QTreeWidgetItem *focused = view ? view->currentItem() : nullptr;
-    FActions[aiDelete]->setEnabled(rows && ds->CanModify());
-    FActions[aiInsert]->setEnabled(open && ds->CanModify());
-    FActions[aiFirst]->setEnabled(rows);
-    FActions[aiLast]->setEnabled(rows);
-    FActions[aiNext]->setEnabled(focused && view->itemBelow(focused));
-    FActions[aiPrior]->setEnabled(focused && view->itemAbove(focused));
+    QTreeWidgetItem *focused = open ? view->currentItem() : nullptr;
+    const bool after = focused && view->itemBelow(focused);
+    const bool before = focused && view->itemAbove(focused);
+    // A group row holds no record: nothing to delete there.
+    FActions[aiDelete]->setEnabled(open && (grid->Options & egoCanDelete) && ds->RecNo() > 0 && ds->CanModify() &&
+                                   grid->FocusedIsDataRow());
+    FActions[aiInsert]->setEnabled(open && (grid->Options & egoCanInsert) && ds->CanModify());
+    FActions[aiFirst]->setEnabled(before);
+    FActions[aiLast]->setEnabled(after);
+    FActions[aiNext]->setEnabled(after);
+    FActions[aiPrior]->setEnabled(before);
 }
 
 void TDxDbGridContainerToolbarQv::ExecuteAction(QAction *AAction)
 {
     ApplicationShell::Guard(this, [&] {
         TdxDBGrid *grid = Grid();
+        // The clerk goes on in the grid.
+        if (grid && grid->View()->isEnabled() && grid->View()->isVisible())
+            grid->View()->setFocus();
+        else if (isEnabled() && isVisible())
+            setFocus();
         const int index = int(FActions.indexOf(AAction));
         if (index == aiDelete) {
             DeleteCurrentRecord();

@@ -1,5 +1,10 @@
 #include "UEdicion.h"
 
+#include "UCWDBGridMv.h"
+#include "UCWMaskEdit.h"
+#include "UCWNumEdit.h"
+#include "UCWPeriod.h"
+#include "UdxDBGrid.h"
 #include "uMathUtils.h"
 
 #include "platform/db/FormatSettings.h"
@@ -211,6 +216,22 @@ void TEdicion::AplicarMascara(TField *Field) const
     }
 }
 
+void TEdicion::AplicarMascara(QObject *aComponent) const
+{
+    if (auto *num = qobject_cast<TNumEditMv *>(aComponent)) {
+        const QString symbol = num->EditFormatMV();
+        num->SetDisplayFormat(GetDisplayFormat(symbol));
+        num->SetEditFormatMV(GetEditFormat(symbol));
+    } else if (auto *dbGrid = qobject_cast<TDBGridMv *>(aComponent)) {
+        SetGridDisplayFormat(dbGrid, GetDisplayFormat(GetGridDisplayFormat(dbGrid)));
+    } else if (auto *grid = qobject_cast<TdxDBGrid *>(aComponent)) {
+        for (int i = 0; i < grid->ColumnCount(); ++i) {
+            TdxDBGridColumn *c = grid->Columns(i);
+            c->SummaryFooterFormat = GetDisplayFormat(c->SummaryFooterFormat);
+        }
+    }
+}
+
 void TEdicion::ApplyMaskToDataset(TDataSet *ADataset) const
 {
     for (TField *f : ADataset->Fields())
@@ -219,12 +240,16 @@ void TEdicion::ApplyMaskToDataset(TDataSet *ADataset) const
 
 void TEdicion::AplicarMascaras2(QObject *Container) const
 {
+    for (QObject *o : Container->findChildren<QObject *>())
+        AplicarMascara(o);
     for (TDataSet *ds : Container->findChildren<TDataSet *>(Qt::FindDirectChildrenOnly))
         ApplyMaskToDataset(ds);
 }
 
 void TEdicion::AplicarMascaras(QObject *Container) const
 {
+    for (QObject *o : Container->findChildren<QObject *>())
+        AplicarMascara(o);
     for (TDataSet *ds : Container->findChildren<TDataSet *>(Qt::FindDirectChildrenOnly)) {
         for (TField *f : ds->Fields()) {
             if (f->DataType() == platform::db::ftDate) {
@@ -258,7 +283,11 @@ void TEdicion::ClearEditFields(const QList<QWidget *> &NumEditControl)
 {
     for (QWidget *container : NumEditControl) {
         for (QWidget *child : container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (auto *edit = qobject_cast<QLineEdit *>(child))
+            if (auto *num = qobject_cast<TNumEditMv *>(child))
+                num->SetText(QString());
+            else if (auto *date = qobject_cast<TDateMv *>(child))
+                date->Clear();
+            else if (auto *edit = qobject_cast<QLineEdit *>(child))
                 edit->clear();
             else if (auto *group = qobject_cast<QGroupBox *>(child))
                 ClearEditFields({group});

@@ -64,18 +64,24 @@ public:
     // fields get their symbol's display and edit masks, floating-point ones
     // also the range; other fields are left alone.
     void AplicarMascara(platform::db::TField *Field) const;
-    // AplicarMascara on every field of every dataset the container owns.
+    // A numeric edit: the symbol in its EditFormatMV gives its display and
+    // edit formats; a summary grid: its columns' footer formats; any other
+    // component is left alone.
+    void AplicarMascara(QObject *aComponent) const;
+    // AplicarMascara on every component the container holds and on every
+    // field of every dataset it owns.
     void AplicarMascaras2(QObject *Container) const;
-    // The older rules: date fields get the date mask when they have none,
-    // floating-point fields only their display mask, text fields the plain
-    // text event.
+    // The older rules: numeric edits and summary grids as AplicarMascara,
+    // date fields get the date mask when they have none, floating-point
+    // fields only their display mask, text fields the plain text event.
     void AplicarMascaras(QObject *Container) const;
     void ApplyMaskToDataset(platform::db::TDataSet *ADataset) const;
     // The display format of a date or numeric field; empty for others. A
     // missing field raises the dataset's field-not-found error.
     static QString GetMaskFromField(platform::db::TDataSet *aDataset, const QString &aFieldStr);
 
-    // Empties the line edits of the containers (group boxes included).
+    // Empties the edits of the containers (group boxes included): a numeric
+    // edit's value becomes 0, a date edit's date none.
     static void ClearEditFields(const QList<QWidget *> &NumEditControl);
     // Enables or disables the line edits and labels of the containers.
     static void ChangeEnableProperty(const QList<QWidget *> &ArrayControls, bool Enable);

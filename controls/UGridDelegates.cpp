@@ -164,6 +164,19 @@ void TFixedListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
         emit valueCommitted(index, combo->currentText());
 }
 
+void TFixedListDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                              const QModelIndex &) const
+{
+    QRect r = option.rect;
+    r.setWidth(qMax(r.width(), editor->sizeHint().width()));
+    // Kept inside the grid: a wide editor at the right edge grows to the left.
+    if (const QWidget *area = editor->parentWidget(); area && r.right() > area->width() - 1)
+        r.moveRight(qMax(area->width() - 1, r.left() + option.rect.width() - 1));
+    if (r.left() < 0)
+        r.moveLeft(0);
+    editor->setGeometry(r);
+}
+
 // ---- TLinkDelegate -------------------------------------------------------------------
 
 TLinkDelegate::TLinkDelegate(QObject *parent) : QStyledItemDelegate(parent) {}

@@ -6,6 +6,7 @@
 #include "foundation/Exceptions.h"
 #include "platform/ui/ApplicationShell.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QTreeWidget>
@@ -86,7 +87,12 @@ void TDxDbgridMV::CheckColumnLeft(int ARecNo, int AColumn)
         const bool dateType = f->DataType() == ftDate || f->DataType() == ftDateTime || f->DataType() == ftTime;
         if (!Columns(AColumn)->DropDown || dateType)
             throw Exception(QStringLiteral("Valor obligatorio"));
-        // A drop-down column opens its list instead.
+        // A drop-down column opens its list instead, on its last row.
+        if (ShowEditor()) {
+            InplaceEditor()->DropDown();
+            if (QWidget *focus = QApplication::focusWidget())
+                QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
+        }
         return;
     }
     if (AColumn == UltimaColumna && FocusedColumn() == PrimeraColumna &&

@@ -1,12 +1,18 @@
 #include "UdxDBGrid.h"
 
+#include "UQvControlPrompts.h"
+
 #include "platform/db/Decimal.h"
 #include "platform/db/FormatSettings.h"
+#include "platform/ui/ApplicationShell.h"
 
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -17,7 +23,8 @@
 using namespace platform::db;
 
 namespace {
-enum TRowKind { rkGroup = 0, rkData = 1, rkFooter = 2 };
+// A record being inserted shows as a row of its own until it is posted.
+enum TRowKind { rkGroup = 0, rkData = 1, rkFooter = 2, rkNew = 3 };
 constexpr int KindRole = Qt::UserRole;
 constexpr int RowRole = Qt::UserRole + 1;
 
@@ -124,16 +131,25 @@ public:
 
 protected:
     void ActiveChanged() override { FGrid->FullRefresh(); }
-    // The grid moving the dataset to its focused row changes nothing it shows.
+    // The grid moving the dataset to its focused row changes nothing it shows;
+    // while a cell is typed in, only that row changes.
     void DataSetChanged() override
     {
-        if (!FGrid->FSyncing)
+        if (FGrid->FSyncing)
+            return;
+        if (FGrid->InplaceEditor())
+            FGrid->RefreshFocusedRow();
+        else
             FGrid->FullRefresh();
     }
     void DataSetScrolled(int) override { FGrid->SyncCurrent(); }
     void RecordChanged(TField *) override
     {
-        if (!FGrid->FSyncing)
+        if (FGrid->FSyncing)
+            return;
+        if (FGrid->Editing())
+            FGrid->RefreshFocusedRow();
+        else
             FGrid->FullRefresh();
     }
 
@@ -207,6 +223,80 @@ private:
 };
 } // namespace
 
+// --- The cell editor -------------------------------------------------------------------
+
+// The cells of data rows and of the row being inserted are typed in with the
+// data-aware grid's cell editor; what is typed goes into the record's field.
+class TdxDBGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TdxDBGridDelegate(TdxDBGrid *AGrid) : QStyledItemDelegate(AGrid), FGrid(AGrid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        const int c = index.column() - 1;
+        QTreeWidgetItem *item = FGrid->FTree->itemFromIndex(index);
+        const int kind = item ? item->data(0, KindRole).toInt() : rkGroup;
+        if (c < 0 || c >= FGrid->ColumnCount() || (kind != rkData && kind != rkNew) || FGrid->EditReadOnly() ||
+            !FGrid->EditField(c))
+            return nullptr;
+        auto *editor = new TDBGridInplaceEditMV(parent, FGrid, c);
+        FGrid->FEditor = editor;
+        return editor;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *e = qobject_cast<TDBGridInplaceEditMV *>(editor);
+        TField *f = FGrid->EditField(index.column() - 1);
+        if (e && f && !e->isModified())
+            e->setText(f->FieldKind() == fkLookup ? f->DisplayText() : f->Text(false));
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        auto *e = qobject_cast<TDBGridInplaceEditMV *>(editor);
+        TField *f = FGrid->EditField(index.column() - 1);
+        // A lookup takes its value through its key field when its list closes.
+        if (!e || !f || !e->isModified() || e->isReadOnly() || f->FieldKind() == fkLookup)
+            return;
+        platform::ui::ApplicationShell::Guard(FGrid, [&] {
+            TDataSet *ds = FGrid->DataSet();
+            if (ds->State() == dsBrowse)
+                ds->Edit();
+            f->SetText(e->text());
+            e->setModified(false);
+            FGrid->RefreshFocusedRow();
+        });
+    }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *e = qobject_cast<TDBGridInplaceEditMV *>(object);
+            auto *k = static_cast<QKeyEvent *>(event);
+            // Keys of an open list are the editor's own.
+            if (e && e->WantsKey(k))
+                return false;
+            // Tab takes the cell's text and goes on to the next column, as in the grid.
+            if (e && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
+                emit commitData(e);
+                emit closeEditor(e, QAbstractItemDelegate::NoHint);
+                QKeyEvent tab(QEvent::KeyPress, k->key(), k->modifiers());
+                QCoreApplication::sendEvent(FGrid->FTree, &tab);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    TdxDBGrid *FGrid;
+};
+
 // --- The grid ------------------------------------------------------------------------
 
 QString &TdxDBGrid::GroupPanelPrompt()
@@ -236,6 +326,8 @@ TdxDBGrid::TdxDBGrid(QWidget *AOwner)
     layout->addWidget(FGroupPanel);
     layout->addWidget(FTree, 1);
     layout->addWidget(FFooter);
+    FTree->setItemDelegate(new TdxDBGridDelegate(this));
+    FTree->installEventFilter(this);
     FTree->viewport()->installEventFilter(this);
     FTree->header()->viewport()->installEventFilter(this);
     FGroupPanel->installEventFilter(this);
@@ -246,10 +338,25 @@ TdxDBGrid::TdxDBGrid(QWidget *AOwner)
     });
     connect(FTree->header(), &QHeaderView::sectionResized, FFooter, qOverload<>(&QWidget::update));
     connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (FSyncing || !item || item->data(0, KindRole).toInt() != rkData || !DataSet())
+        if (FSyncing || !item || !DataSet())
+            return;
+        const int kind = item->data(0, KindRole).toInt();
+        TDataSet *ds = DataSet();
+        if (Editing() && !FSettling) {
+            // Leaving the record being typed in: it is posted (or, untouched,
+            // cancelled) once the view is done moving, then the row chosen focused.
+            TBookmark target = 0;
+            const int row = item->data(0, RowRole).toInt();
+            if (kind == rkData && row >= 0 && row < int(ds->VisibleRows().size()))
+                target = ds->VisibleRows()[size_t(row)]->id;
+            if (kind != rkNew || ds->State() != dsInsert)
+                QTimer::singleShot(0, this, [this, target] { SettleRecord(target); });
+            return;
+        }
+        if (kind != rkData)
             return;
         FSyncing = true;
-        DataSet()->MoveToIndex(item->data(0, RowRole).toInt());
+        ds->MoveToIndex(item->data(0, RowRole).toInt());
         FSyncing = false;
     });
     connect(FTree, &QTreeWidget::currentItemChanged, this, [this] {
@@ -436,6 +543,132 @@ void TdxDBGrid::FullRefresh()
         Rebuild();
 }
 
+bool TdxDBGrid::Editing() const
+{
+    TDataSet *ds = DataSet();
+    return ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert);
+}
+
+TColumn *TdxDBGrid::EditColumn(int ACol)
+{
+    if (ACol < 0 || ACol >= ColumnCount())
+        return nullptr;
+    TdxDBGridColumn *c = Columns(ACol);
+    c->Properties.FieldName = c->FieldName;
+    return &c->Properties;
+}
+
+TField *TdxDBGrid::EditField(int ACol) const
+{
+    return ACol >= 0 && ACol < ColumnCount() ? Columns(ACol)->Field() : nullptr;
+}
+
+TEditStyle TdxDBGrid::EditStyleFor(int ACol) const
+{
+    return CellEditStyle(const_cast<TdxDBGrid *>(this)->EditColumn(ACol), EditField(ACol),
+                         !EditReadOnly() && FLink->Active() && !FLink->ReadOnly);
+}
+
+bool TdxDBGrid::EditKeyPress(QChar &AKey, bool APaste)
+{
+    TField *f = EditField(FocusedColumn());
+    const TFieldType t = f ? f->DataType() : ftUnknown;
+    const bool numeric = t == ftSmallint || t == ftInteger || t == ftWord || t == ftFloat || t == ftCurrency ||
+                         t == ftBCD || t == ftAutoInc || t == ftLargeint;
+    if (!numeric || f->FieldKind() != fkData)
+        return true;
+    if (NumericCellKeyAllowed(f, FEditor.data(), AKey, APaste, [this, f] {
+            if (EditReadOnly() || !f->CanModify())
+                return false;
+            if (DataSet()->State() == dsBrowse)
+                DataSet()->Edit();
+            return Editing();
+        }))
+        return true;
+    QvControlPrompts::Beep();
+    return false;
+}
+
+void TdxDBGrid::EditKeyToHost(QKeyEvent *e)
+{
+    QKeyEvent copy(QEvent::KeyPress, e->key(), e->modifiers(), e->text());
+    QCoreApplication::sendEvent(FTree, &copy);
+}
+
+void TdxDBGrid::EditButtonClick()
+{
+    if (OnEditButtonClick)
+        OnEditButtonClick(this);
+}
+
+TDBGridInplaceEditMV *TdxDBGrid::InplaceEditor() const
+{
+    return FEditor && FEditor->isVisible() ? FEditor.data() : nullptr;
+}
+
+bool TdxDBGrid::ShowEditor()
+{
+    if (!(Options & egoEditing) || !FTree->currentIndex().isValid())
+        return false;
+    FTree->edit(FTree->currentIndex());
+    return InplaceEditor() != nullptr;
+}
+
+bool TdxDBGrid::TabToColumn(bool AForward)
+{
+    QList<int> columns;
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (Columns(c)->Visible && Columns(c)->TabStop && Columns(c)->GroupIndex() < 0)
+            columns.append(c);
+    QTreeWidgetItem *item = FTree->currentItem();
+    if (columns.isEmpty() || !item)
+        return false;
+    const int at = int(columns.indexOf(FocusedColumn()));
+    const int next = at < 0 ? 0 : at + (AForward ? 1 : -1);
+    if (next >= 0 && next < columns.size()) {
+        SetFocusedColumn(columns.at(next));
+        return true;
+    }
+    // Past the row's ends: the next (or previous) row that is not a group row.
+    QTreeWidgetItem *row = AForward ? FTree->itemBelow(item) : FTree->itemAbove(item);
+    while (row && row->data(0, KindRole).toInt() != rkData && row->data(0, KindRole).toInt() != rkNew)
+        row = AForward ? FTree->itemBelow(row) : FTree->itemAbove(row);
+    if (!row)
+        return false;
+    FTree->setCurrentItem(row, (AForward ? columns.first() : columns.last()) + 1);
+    return true;
+}
+
+void TdxDBGrid::RefreshFocusedRow()
+{
+    QTreeWidgetItem *item = FTree->currentItem();
+    const int kind = item ? item->data(0, KindRole).toInt() : rkGroup;
+    if (kind == rkData || kind == rkNew) {
+        const bool was = FSyncing;
+        FSyncing = true;
+        for (int c = 0; c < ColumnCount(); ++c)
+            if (TField *f = Columns(c)->Field())
+                item->setText(c + 1, f->DisplayText());
+        FSyncing = was;
+    }
+    FFooter->update();
+}
+
+void TdxDBGrid::SettleRecord(TBookmark ATarget)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    FSettling = true;
+    platform::ui::ApplicationShell::Guard(this, [&] {
+        ds->CheckBrowseMode();
+        if (ATarget && ds->BookmarkValid(ATarget))
+            ds->GotoBookmark(ATarget);
+    });
+    FSettling = false;
+    FullRefresh();
+}
+
 void TdxDBGrid::UpdateChrome()
 {
     FGroupPanel->setVisible(ShowGroupPanel);
@@ -444,6 +677,9 @@ void TdxDBGrid::UpdateChrome()
     FFooter->update();
     FTree->setSelectionMode((Options & egoMultiSelect) ? QAbstractItemView::ExtendedSelection
                                                        : QAbstractItemView::SingleSelection);
+    FTree->setEditTriggers((Options & egoEditing) ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                                        QAbstractItemView::AnyKeyPressed
+                                                  : QAbstractItemView::NoEditTriggers);
 }
 
 void TdxDBGrid::Rebuild()
@@ -483,6 +719,15 @@ void TdxDBGrid::Rebuild()
             break;
         }
         AddGroupLevel(FTree->invisibleRootItem(), rows, 0);
+        if (ds->State() == dsInsert) {
+            auto *item = new QTreeWidgetItem(FTree);
+            item->setData(0, KindRole, rkNew);
+            item->setData(0, RowRole, -1);
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
+            for (int c = 0; c < ColumnCount(); ++c)
+                if (TField *f = Columns(c)->Field())
+                    item->setText(c + 1, f->DisplayText());
+        }
         FTree->expandAll();
     }
     FSyncing = wasSyncing;
@@ -500,6 +745,7 @@ void TdxDBGrid::AddGroupLevel(QTreeWidgetItem *AParent, const QList<int> &ARows,
             auto *item = new QTreeWidgetItem(AParent);
             item->setData(0, KindRole, rkData);
             item->setData(0, RowRole, r);
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
             for (int c = 0; c < ColumnCount(); ++c)
                 if (TField *f = Columns(c)->Field())
                     item->setText(c + 1, ds->FieldTextAt(r, f));
@@ -580,6 +826,17 @@ void TdxDBGrid::SyncCurrent()
     TDataSet *ds = DataSet();
     if (FSyncing || !ds || !ds->Active())
         return;
+    if (ds->State() == dsInsert) {
+        for (QTreeWidgetItemIterator it(FTree); *it; ++it)
+            if ((*it)->data(0, KindRole).toInt() == rkNew) {
+                const bool was = FSyncing;
+                FSyncing = true;
+                FTree->setCurrentItem(*it, FocusedColumn() + 1);
+                FTree->scrollToItem(*it);
+                FSyncing = was;
+                return;
+            }
+    }
     FocusRecordRow(ds->CurrentIndex());
 }
 
@@ -651,7 +908,8 @@ QStringList TdxDBGrid::ShownRows() const
         for (int c = 0; c < ColumnCount(); ++c)
             if (!FTree->header()->isSectionHidden(c + 1))
                 cells << item->text(c + 1);
-        out << (kind == rkData ? QStringLiteral("R ") : QStringLiteral("F ")) + cells.join(u'|');
+        const QString mark = kind == rkData ? QStringLiteral("R ") : kind == rkNew ? QStringLiteral("N ") : QStringLiteral("F ");
+        out << mark + cells.join(u'|');
     }
     return out;
 }
@@ -695,6 +953,24 @@ void TdxDBGrid::resizeEvent(QResizeEvent *e)
 
 bool TdxDBGrid::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == FTree && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
+            if (OnDeleteKey)
+                platform::ui::ApplicationShell::Guard(this, [this] { OnDeleteKey(this); });
+            return true;
+        }
+        // Tab goes from column to column, then on to the next row; past the
+        // last row the focus leaves the grid.
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && !(k->modifiers() & Qt::ControlModifier))
+            return TabToColumn(k->key() == Qt::Key_Tab);
+        // Esc drops what was typed into the record; the window sees it only then.
+        if (k->key() == Qt::Key_Escape && Editing()) {
+            platform::ui::ApplicationShell::Guard(this, [this] { DataSet()->Cancel(); });
+            FullRefresh();
+            return true;
+        }
+    }
     // Grouping by mouse: a header dropped on the group panel groups by its column; a group
     // box dropped outside the panel ungroups.
     if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton &&

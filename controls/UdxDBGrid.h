@@ -1,14 +1,21 @@
 #pragma once
-// A read-mostly data grid with grouping and summaries: a group panel on top,
-// rows grouped by the group columns (group rows, data rows, group footers),
-// and a footer row. Summaries are held as items of summary groups (group-row
-// and group-footer items) and as each column's own footer summary; the grid
+// A data grid with grouping and summaries: a group panel on top, rows
+// grouped by the group columns (group rows, data rows, group footers), and a
+// footer row. Summaries are held as items of summary groups (group-row and
+// group-footer items) and as each column's own footer summary; the grid
 // computes their values over the dataset's visible rows and writes them
-// through their format texts. Main thread only.
+// through their format texts. With egoEditing its cells are typed in with the
+// data-aware grid's cell editor (lists and buttons included); a record being
+// inserted shows as a last row until it is posted or cancelled (Esc, or
+// leaving it untouched). Main thread only.
+#include "UCWDBGridMv.h"
+
 #include "platform/db/DataSet.h"
 
 #include <QFrame>
 #include <QList>
+#include <QMenu>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -21,7 +28,15 @@ class TdxDBGrid;
 
 enum TdxSummaryType { cstNone, cstSum, cstMin, cstMax, cstCount, cstAvg };
 
-enum TdxDBGridOption { egoLoadAllRecords = 1, egoShowHourGlass = 2, egoCanAppend = 4, egoMultiSelect = 8 };
+enum TdxDBGridOption {
+    egoLoadAllRecords = 1,
+    egoShowHourGlass = 2,
+    egoCanAppend = 4,
+    egoMultiSelect = 8,
+    egoEditing = 16,
+    egoCanDelete = 32,
+    egoCanInsert = 64
+};
 using TdxDBGridOptions = int;
 
 struct TdxDBGridSummaryItem {
@@ -52,6 +67,8 @@ public:
     bool Visible = true;
     // A drop-down column (its editor opens a list).
     bool DropDown = false;
+    // How its cells are edited: pick list, button, read-only.
+    TColumn Properties;
     // The column's own footer summary.
     QString SummaryFooterField;
     TdxSummaryType SummaryFooterType = cstNone;
@@ -67,7 +84,7 @@ private:
     TdxDBGrid *FGrid;
 };
 
-class TdxDBGrid : public QFrame
+class TdxDBGrid : public QFrame, public TInplaceEditHost
 {
     Q_OBJECT
 public:
@@ -103,7 +120,7 @@ public:
     bool ShowGroupPanel = false;
     bool ShowFooter = false;
     bool ShowGroupFooter = false;
-    TdxDBGridOptions Options = 0;
+    TdxDBGridOptions Options = egoEditing | egoCanDelete | egoCanInsert;
 
     // The value of a summary over the given rows of the dataset (indexes of
     // its visible rows); null when no row has a value (a count is never null).
@@ -118,7 +135,8 @@ public:
     QString FooterText(const TdxDBGridColumn *AColumn) const;
 
     // The rows as shown: a line per row, group rows "G<level> text", data
-    // rows "R cells|...", group footers "F cells|...".
+    // rows "R cells|...", the record being inserted "N cells|...", group
+    // footers "F cells|...".
     QStringList ShownRows() const;
     QTreeWidget *View() const { return FTree; }
     QWidget *GroupPanel() const { return FGroupPanel; }
@@ -142,8 +160,8 @@ public:
     // The item shown after or before the focused one, skipping group rows when asked.
     QTreeWidgetItem *FocusedItem() const;
 
-    // The popup shown on a right click; none: no menu.
-    QMenu *PopupMenu = nullptr;
+    // The popup shown on a right click; none: no menu (nor once its owner freed it).
+    QPointer<QMenu> PopupMenu;
 
     // Events, as the container hooks them.
     std::function<void(TdxDBGrid *, Qt::MouseButton, const QPoint &)> OnMouseDown;
@@ -157,6 +175,26 @@ public:
     // A user's click on a column header.
     void ClickColumnHeader(TdxDBGridColumn *AColumn);
 
+    // The cell editor of the focused cell while it is open.
+    TDBGridInplaceEditMV *InplaceEditor() const;
+    // Opens the editor on the focused cell; false when it cannot.
+    bool ShowEditor();
+    // The ellipsis button of a cell was clicked.
+    std::function<void(TdxDBGrid *)> OnEditButtonClick;
+    // Ctrl+Del in the grid or its editor: the container deletes the focused record.
+    std::function<void(TdxDBGrid *)> OnDeleteKey;
+
+    // Hosting the cell editor.
+    QWidget *EditHostWidget() override { return this; }
+    TColumn *EditColumn(int ACol) override;
+    platform::db::TField *EditField(int ACol) const override;
+    platform::db::TDataSource *EditDataSource() const override { return FDataSource; }
+    bool EditReadOnly() const override { return !(Options & egoEditing); }
+    TEditStyle EditStyleFor(int ACol) const override;
+    bool EditKeyPress(QChar &AKey, bool APaste) override;
+    void EditKeyToHost(QKeyEvent *e) override;
+    void EditButtonClick() override;
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -164,9 +202,18 @@ protected:
 private:
     class Link;
     friend class Link;
+    friend class TdxDBGridDelegate;
     void Rebuild();
     void UpdateChrome();
     void SyncCurrent();
+    // The focused row's cells again from the record (being typed in).
+    void RefreshFocusedRow();
+    // Posts or cancels the record being typed in before the focus moves to
+    // the row of ATarget (0: stays), then shows the rows again.
+    void SettleRecord(platform::db::TBookmark ATarget);
+    bool Editing() const;
+    // Tab within the row, then to the next row; false past the last one.
+    bool TabToColumn(bool AForward);
     void AddGroupLevel(QTreeWidgetItem *AParent, const QList<int> &ARows, int ALevel);
     QString GroupFooterText(const TdxDBGridColumn *AColumn, const QList<int> &ARows) const;
     QString GroupRowText(const TdxDBGridColumn *AColumn, int AFirstRow, const QList<int> &ARows) const;
@@ -183,4 +230,6 @@ private:
     int FLastColumn = 0;
     TdxDBGridColumn *FDragColumn = nullptr;
     bool FDragFromGroupPanel = false;
+    QPointer<TDBGridInplaceEditMV> FEditor;
+    bool FSettling = false;
 };

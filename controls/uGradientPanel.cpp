@@ -68,6 +68,16 @@ void TGradientPanel::PaintGradient(QPainter &APainter) const
     }
 }
 
+void TGradientPanel::SetNavBarViewInfo(const TdxNavBarViewInfo *AValue)
+{
+    FNavBarViewInfo = AValue;
+    if (!AValue)
+        return;
+    FColor1 = AValue->HeaderBackColor;
+    FColor2 = AValue->HeaderBackColor2;
+    repaint();
+}
+
 void TGradientPanel::paintEvent(QPaintEvent *e)
 {
     QFrame::paintEvent(e);

@@ -7,6 +7,12 @@
 #include <QList>
 #include <QRect>
 
+// The two header colours of a navigation bar's look.
+struct TdxNavBarViewInfo {
+    QColor HeaderBackColor;
+    QColor HeaderBackColor2;
+};
+
 class TGradientPanel : public QFrame
 {
     Q_OBJECT
@@ -25,6 +31,10 @@ public:
     void SetColor1(const QColor &AValue) { FColor1 = AValue; }
     QColor Color2() const { return FColor2; }
     void SetColor2(const QColor &AValue) { FColor2 = AValue; }
+    // A navigation bar's look: its header colours become the panel's two
+    // colours and the gradient is painted at once.
+    const TdxNavBarViewInfo *NavBarViewInfo() const { return FNavBarViewInfo; }
+    void SetNavBarViewInfo(const TdxNavBarViewInfo *AValue);
 
     struct TBand {
         QRect Rect;
@@ -41,4 +51,5 @@ protected:
 private:
     QColor FColor1;
     QColor FColor2 = QColor(0xFF, 0xFF, 0xFF);
+    const TdxNavBarViewInfo *FNavBarViewInfo = nullptr;
 };

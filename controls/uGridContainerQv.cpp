@@ -148,7 +148,7 @@ void TGridContainerQv::LinkActive(bool)
 void TGridContainerQv::UpdateActions()
 {
     TDBGridMv *grid = Grid();
-    TDataSet *ds = FActionSource ? FActionSource->DataSet() : nullptr;
+    TDataSet *ds = ActionsDataSource()->DataSet();
     const bool open = ds && ds->Active();
     const bool gridOpen = grid && grid->DataSet() && grid->DataSet()->Active();
     FActions[aiDelete]->setEnabled(gridOpen && grid->CanDelete && !grid->ReadOnly() && grid->DataSet()->RecNo() > 0 &&
@@ -168,7 +168,7 @@ void TGridContainerQv::ExecuteAction(QAction *AAction)
             grid->setFocus();
         else if (isEnabled() && isVisible())
             setFocus();
-        TDataSet *ds = FActionSource ? FActionSource->DataSet() : nullptr;
+        TDataSet *ds = ActionsDataSource()->DataSet();
         const int index = int(FActions.indexOf(AAction));
         if (index == aiDelete) {
             if (OnDeleteRows)

@@ -7,6 +7,7 @@
 #include "UCWStdMv.h"
 
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 
@@ -15,9 +16,7 @@ class QToolBar;
 class TDBGridMv;
 class TImageList;
 
-namespace platform::db {
-class TDataSource;
-}
+#include "platform/db/DataSet.h"
 
 class TGridContainerQv : public TPanelMv
 {
@@ -50,7 +49,7 @@ public:
     // The enabled state of the six actions (also run when idle).
     void UpdateActions();
     // The data source the actions work on: the grid's, or the container's own until there is one.
-    platform::db::TDataSource *ActionsDataSource() const { return FActionSource; }
+    platform::db::TDataSource *ActionsDataSource() const { return FActionSource ? FActionSource.data() : FDataSource; }
 
 protected:
     void changeEvent(QEvent *e) override;
@@ -65,7 +64,8 @@ private:
     QToolBar *FToolbar;
     QList<QAction *> FActions;
     platform::db::TDataSource *FDataSource;
-    platform::db::TDataSource *FActionSource;
+    // The grid's source goes with the grid.
+    QPointer<platform::db::TDataSource> FActionSource;
     Link *FLink;
     bool FMenusExtended = false;
     bool FLoading = false;

@@ -154,6 +154,14 @@ TCustomQuickFinder::TCustomQuickFinder(QWidget *AOwner)
     SetDefaultStyle();
 }
 
+void TCustomQuickFinder::resizeEvent(QResizeEvent *e)
+{
+    QFrame::resizeEvent(e);
+    // The edit keeps both its margins, the icon its place at the right edge.
+    FEditor->setGeometry(2, 1, qMax(0, width() - 2 * 2 - 26), FEditor->height());
+    FImage->move(FEditor->geometry().right() + 1 + 5, FEditor->y());
+}
+
 void TCustomQuickFinder::SetStyle(TQuickFinderState AState, const QColor &AColor, int AImage)
 {
     FState = AState;

@@ -82,6 +82,7 @@ public:
     void IconClick();
 
 protected:
+    void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
     void SetStyle(TQuickFinderState AState, const QColor &AColor, int AImage);
 
@@ -195,7 +196,7 @@ private:
     QPointer<QWidget> FLastActiveControl;
     QStringList FNonFocusableClasses;
     TQuickFinderType FType = qftSecondaryFinder;
-    QWidget *FOwner;
+    QPointer<QWidget> FOwner;
     bool FDestroying = false;
     QMetaObject::Connection FFocusConnection;
 };

@@ -196,7 +196,10 @@ bool FitsDigits(const QString &AText, const QString &AFormat, QChar ASeparator)
     const int tdot = int(AText.indexOf(ASeparator));
     const int tInt = tdot < 0 ? int(AText.size()) : tdot;
     const int tDec = tdot < 0 ? 0 : int(AText.size()) - tdot - 1;
-    return tInt <= fInt && tDec <= fDec;
+    // Grouped digits ("#,##0.00") picture a number of any size: only a
+    // picture without groups limits the integer digits.
+    const bool grouped = AFormat.left(fInt).contains(u',');
+    return (grouped || tInt <= fInt) && tDec <= fDec;
 }
 
 } // namespace QvEditButton

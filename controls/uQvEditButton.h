@@ -68,7 +68,8 @@ int CharCodeOf(const QKeyEvent *e);
 // (at the caret when there is none).
 QString TextWithInsert(const QLineEdit *AEdit, const QString &AInsert);
 // Whether a number's text has no more integer and decimal digits than an edit
-// format ("####.##") allows; ASeparator is the text's decimal separator.
+// format ("####.##") allows; ASeparator is the text's decimal separator. A
+// format with grouped integer digits ("#,##0.00") limits the decimals only.
 bool FitsDigits(const QString &AText, const QString &AFormat, QChar ASeparator);
 // Text dragged from an edit control of this program (line edits, text editors).
 bool IsTextFromEdit(const QDropEvent *e);

@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -36,14 +39,14 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption, QWidget
     return l;
 }
 
-// A whole number as the platform converts it; the conversion error otherwise.
-qint64 entero(const QString &text)
+// A whole number of digits only, within the limits; false otherwise.
+bool entero(const QString &text, qint64 minimo, qint64 maximo, qint64 &valor)
 {
+    if (!TdmGenCOT::SoloDigitos(text))
+        return false;
     bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return v;
+    valor = text.trimmed().toLongLong(&ok);
+    return ok && valor >= minimo && valor <= maximo;
 }
 
 } // namespace
@@ -175,6 +178,24 @@ void TfrmConfiguracion::FormShow()
     FRadPureThemeStyler.SetStyleToToolBar(tbrConfiguracion);
     FRadPureThemeStyler.SetStyleToForm(this);
     CargarConfiguracion();
+    AjustarAnchoURL();
+}
+
+// The agency's address is read whole: the dialog widens for a long one, within the screen.
+void TfrmConfiguracion::AjustarAnchoURL()
+{
+    if (QLayout *l = layout())
+        l->activate();
+    QStyleOptionFrame frame;
+    frame.initFrom(txtURL);
+    const int marcos = txtURL->width() - txtURL->style()->subElementRect(QStyle::SE_LineEditContents, &frame, txtURL).width();
+    const int falta = txtURL->fontMetrics().horizontalAdvance(txtURL->text()) + marcos + 8 - txtURL->width();
+    if (falta <= 0)
+        return;
+    int ancho = width() + falta;
+    if (const QScreen *s = screen())
+        ancho = qMin(ancho, s->availableGeometry().width() - 40);
+    setFixedWidth(qMax(ancho, width()));
 }
 
 void TfrmConfiguracion::CargarConfiguracion()
@@ -240,17 +261,31 @@ void TfrmConfiguracion::actAceptarExecute()
     }
     if (!FModulo)
         return;
-    // Both numbers are read before anything is changed, so a value that is
-    // no number leaves the module's settings as they were.
-    const qint64 usuario = entero(txtUsuario->Text());
+    // Both numbers are checked before anything is changed, so a value that is
+    // no number (or a port out of range) leaves the module's settings as they were.
+    // The agency's user is a CUIT: its 11 digits, nothing else.
+    qint64 usuario = 0;
+    if (txtUsuario->Text().trimmed().size() != 11 || !entero(txtUsuario->Text(), 0, Q_INT64_C(99999999999), usuario)) {
+        MirvaMessageBoxWnd(this, QStringLiteral("El campo Usuario debe tener los 11 dígitos del CUIT."),
+                           windowTitle(), MB_OK | MB_ICONWARNING, 0);
+        txtUsuario->setFocus();
+        return;
+    }
     const bool proxy = cxRadioButton2->isChecked();
-    const int puerto = proxy ? int(entero(txtPuerto->text())) : 0;
+    qint64 puerto = 0;
+    if (proxy && !entero(txtPuerto->text(), 0, 65535, puerto)) {
+        cxPageControl1->setCurrentIndex(1);
+        MirvaMessageBoxWnd(this, QStringLiteral("El campo Puerto debe ser un número entre 0 y 65535."), windowTitle(),
+                           MB_OK | MB_ICONWARNING, 0);
+        txtPuerto->setFocus();
+        return;
+    }
 
     FModulo->Usuario_Rentas = usuario;
     FModulo->SetPass_Rentas(txtContrasena->text());
     FModulo->http = txtURL->text();
     FModulo->BasicAuthentication = proxy;
-    FModulo->ProxyPuerto = puerto;
+    FModulo->ProxyPuerto = int(puerto);
     FModulo->SetProxyServer(proxy ? txtServidor->text() : QString());
     FModulo->SetProxyUsername(proxy ? txtUsuarioProxy->text() : QString());
     FModulo->SetProxyPassword(proxy ? txtContrasenaProxy->text() : QString());

@@ -46,6 +46,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void AjustarAnchoURL();
     void actAceptarExecute();
     void actCerrarExecute();
     void cxRadioButton1Enter();

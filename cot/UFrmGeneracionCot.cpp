@@ -45,6 +45,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -96,9 +97,10 @@ int entero(const QString &text)
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EConvertError(QStringLiteral("'%1' no es un número entero válido").arg(text));
     return v;
 }
+
 
 int mensaje(QWidget *owner, const QString &text, quint32 flags)
 {
@@ -147,6 +149,13 @@ QTableView *grilla(QWidget *parent, const char *name, TDataSetModel *&model, TDa
     model->AttachView(view);
     QObject::connect(model, &QAbstractItemModel::modelReset, view,
                      [view, model, fields] { mostrarColumnas(view, model, fields); });
+    // A row is appended empty and filled afterwards: the columns follow its
+    // values, once per turn of the event loop however many cells changed.
+    auto *pendiente = new QTimer(view);
+    pendiente->setSingleShot(true);
+    pendiente->setInterval(0);
+    QObject::connect(pendiente, &QTimer::timeout, view, [view] { view->resizeColumnsToContents(); });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, pendiente, qOverload<>(&QTimer::start));
     mostrarColumnas(view, model, fields);
     return view;
 }
@@ -332,7 +341,9 @@ void TfrmMain::CrearPaginaSeleccion()
             cxGridDBTableView2->setItemDelegateForColumn(c, nullptr);
         if (ModeloSeleccion->columnCount() == 0)
             return;
-        cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("Dom_Trans")), domicilio);
+        // The whole delivery address is the clerk's to correct, each within its field's size.
+        for (const QString &campo : {QStringLiteral("Cod_Postal"), QStringLiteral("Localidad_T"), QStringLiteral("Dom_Trans")})
+            cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, campo), domicilio);
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("ImporteConImpuesto")), importe);
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("TotalKilogramos")), kilos);
         cxGridDBTableView2->setItemDelegateForColumn(columnaDe(ModeloSeleccion, QStringLiteral("Destino")), DelegadoDestino);
@@ -401,11 +412,8 @@ void TfrmMain::CrearPaginaResultados()
     cxGridAceptDBTableView3 = grilla(cxGridAcept, "cxGridAceptDBTableView3", ModeloTBError,
                                      dm ? dm->cmdTBError : nullptr,
                                      {QStringLiteral("Tipo"), QStringLiteral("Codigo"), QStringLiteral("Descripcion")});
-    // Read-only lists: their columns follow what they hold.
-    for (QTableView *v : {cxGridAceptDBTableView1, cxGridAceptDBTableView2, cxGridAceptDBTableView3}) {
+    for (QTableView *v : {cxGridAceptDBTableView1, cxGridAceptDBTableView2, cxGridAceptDBTableView3})
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        connect(v->model(), &QAbstractItemModel::dataChanged, v, [v] { v->resizeColumnsToContents(); });
-    }
     cxGridAcept->addTab(cxGridAceptDBTableView1, QStringLiteral("Comprobantes Aceptados"));
     cxGridAcept->addTab(cxGridAceptDBTableView2, QStringLiteral("Comprobantes Rechazados"));
     cxGridAcept->addTab(cxGridAceptDBTableView3, QStringLiteral("Errores de envío"));
@@ -579,8 +587,15 @@ void TfrmMain::FormShow()
     CargarDatosOrigen();
     CargarBarraEstado();
 
-    if (dm)
+    if (dm) {
         dm->PathFile = sistema;
+        // What an interrupted sending of the installation left is finished now, and said.
+        if (!FCierrePorVerificacion) {
+            const QString hallado = dm->RecuperarEnviosInterrumpidos();
+            if (!hallado.isEmpty())
+                mensaje(this, hallado, MB_OK | MB_ICONWARNING);
+        }
+    }
     const QDateTime ahora = platform::win::SystemClock::now();
     txtFechaSalida->SetDateTime(DbValue::fromDate(ahora.date()));
     txtHoraSalida->SetText(ahora.time().toString(QStringLiteral("hh:mm")));
@@ -795,6 +810,17 @@ void TfrmMain::ActAceptarExecute()
         txtFechaSalida->setFocus();
         return;
     }
+    // Nor an origin whose plant or door is not a number.
+    for (const auto &[campo, texto] : {std::pair{txtPlanta, "El número de planta no es válido."},
+                                       std::pair{txtPuerta, "El número de puerta no es válido."}}) {
+        // As the file name carries them: digits only.
+        if (!TdmGenCOT::SoloDigitos(campo->text())) {
+            mensaje(this, QString::fromUtf8(texto), MB_OK | MB_ICONWARNING);
+            cxPageControl1->setCurrentWidget(cxTabSheet1);
+            campo->setFocus();
+            return;
+        }
+    }
     PasarDatosAlDataModule();
     TDataSet *seleccion = dm->cmdSeleccionComprobantes;
     if (seleccion->State() == dsEdit || seleccion->State() == dsInsert)
@@ -819,7 +845,10 @@ void TfrmMain::ActAceptarExecute()
         {
             const std::unique_ptr<TThreadedSplash> splash = CrearSplash();
             splash->Show();
+            // A wait for another workstation's sending is said under "Procesando...".
+            dm->AvisoEspera = [&splash](const QString &aviso) { splash->SetMensaje2(aviso); };
             resultado = dm->GenerarEnvio();
+            dm->AvisoEspera = nullptr;
         }
         if (resultado.RespuestaProcesada()) {
             const int resultados = cxPageControl1->indexOf(cxTabSheet2);
@@ -846,7 +875,8 @@ void TfrmMain::ActAceptarExecute()
     }
     ActualizarAcciones();
     if (!resultado.Mensaje.isEmpty())
-        mensaje(this, resultado.Mensaje, MB_OK | MB_ICONERROR);
+        mensaje(this, resultado.Mensaje,
+                MB_OK | (resultado.Estado == TEstadoEnvio::Procesado ? MB_ICONINFORMATION : MB_ICONERROR));
 }
 
 std::unique_ptr<TThreadedSplash> TfrmMain::CrearSplash()
@@ -864,7 +894,8 @@ void TfrmMain::actSalirExecute()
 
 void TfrmMain::actSeleccionarComprobantesExecute()
 {
-    TfrmSeleccionComprobante dialogo(nullptr, FModulo);
+    // Owned by this window, so that it opens over it.
+    TfrmSeleccionComprobante dialogo(this, FModulo);
     dialogo.resize(750, dialogo.height());
     RunModal(dialogo);
 }

@@ -225,8 +225,9 @@ void TfrmMain::Listar(int Nivel)
     if (Nivel == NivelErroresEnvio)
         FSubtitulos << QString();
 
+    // The agency's number and integrity code go in a printed report's
+    // subtitles (ImprimirGrilla hides their columns); a file keeps them per row.
     if (Nivel == NivelAceptados) {
-        MostrarColumnasResultado(false);
         cxGridAcept->setTabVisible(NivelRechazados, false);
     } else if (Nivel == NivelRechazados) {
         cxGridAcept->setTabVisible(NivelAceptados, false);

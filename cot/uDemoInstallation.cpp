@@ -8,11 +8,12 @@
 #include "foundation/uQvWriteToLog.h"
 #include "platform/remoting/SysInfoStore.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/DurableFile.h"
 #include "platform/win/Installation.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 
 using platform::win::Installation;
 
@@ -30,13 +31,16 @@ void makeFolder(const QString &path)
         throw Exception(QStringLiteral("No se pudo crear la carpeta %1").arg(path));
 }
 
-void writeFile(const QString &path, const QString &text)
+void writeBytes(const QString &path, const QByteArray &data)
 {
     makeFolder(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    const QByteArray data = platform::text::toAnsi(text);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+    if (!platform::text::DurableFile::write(path, data, platform::text::DurableFile::Replace))
         throw Exception(QStringLiteral("No se pudo escribir %1").arg(path));
+}
+
+void writeFile(const QString &path, const QString &text)
+{
+    writeBytes(path, platform::text::toAnsi(text));
 }
 
 QString record(const QList<QPair<QString, QString>> &values)
@@ -59,13 +63,31 @@ QString withSlash(const QString &path)
 
 } // namespace
 
-const QString TDemoInstallation::AgencyTestUrl =
-    QStringLiteral("https://cot.test.arba.gov.ar/TransporteBienes/SeguridadCliente/presentarRemitos.do");
+const QString TDemoInstallation::AgencyUser = QStringLiteral("30712345671");
+const QString TDemoInstallation::AgencyPassword = QStringLiteral("clave123");
+
+namespace {
+const QString kAgencyHost = QStringLiteral("127.0.0.1");
+const QString kAgencyPath = QStringLiteral("/TransporteBienes/SeguridadCliente/presentarRemitos.do");
+} // namespace
+
+QString TDemoInstallation::StandInAgencyUrl(quint16 port)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(kAgencyHost);
+    if (port != 0)
+        url.setPort(port);
+    url.setPath(kAgencyPath);
+    return url.toString();
+}
 
 void TDemoInstallation::CreateCompanyDatabase(const QString &file, const QString &agencyUrl)
 {
     QFile::remove(file);
     ErpSchema::Create(file);
+    // It holds the agency's password: its owner's only, before anything is written into it.
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     TCB4DataBaseMV db;
     db.SetConnectionString(sqliteConnection(file));
     db.Open();
@@ -177,11 +199,42 @@ void TDemoInstallation::CreateCompanyDatabase(const QString &file, const QString
         "(3, 'actBorrar', 'ACCION;FORM_TfrmMain', 3, 'F2', 'F2'), "
         "(4, 'actLimpiarGrilla', 'ACCION;FORM_TfrmMain', 4, 'Ctrl+L', 'Ctrl+L'), "
         "(5, 'actEnviarExcel', 'ACCION;FORM_TfrmMain', 5, 'Ctrl+E', 'Ctrl+E'), "
-        "(6, 'ActConfigConsulta', 'ACCION;FORM_TfrmMain', 6, 'F6', 'F6')"));
+        "(6, 'ActConfigConsulta', 'ACCION;FORM_TfrmMain', 6, 'F6', 'F6'), "
+        "(7, 'actConfigurarTeclas', 'ACCION;FORM_TfrmMain', 7, 'Ctrl+F1', 'Ctrl+F1')"));
     db.Execute(QStringLiteral("INSERT INTO GVA123 (AUT_BASICA, FILLER, PROXY_CONT, PORT_HTTP, PORT_PROXY, SERVIDOR, URL, "
-                              "USER_CONT, USER_PROXY, USER_RENTA) VALUES (0, '30712345671', '', 0, 0, '', ?, "
-                              "'clave123', '', 0)"),
-               {agencyUrl});
+                              "USER_CONT, USER_PROXY, USER_RENTA) VALUES (0, ?, '', 0, 0, '', ?, ?, '', 0)"),
+               {AgencyUser, agencyUrl, AgencyPassword});
+    db.Close();
+}
+
+void TDemoInstallation::AddDemoDocuments(const QString &file)
+{
+    TCB4DataBaseMV db;
+    db.SetConnectionString(sqliteConnection(file));
+    db.Open();
+    const char *const statements[] = {
+        "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, ESTADO, SENIA, ID_A_RENTA, IMPORTE, FECHA_EMIS, COD_CLIENT, "
+        "COD_TRANSP, COD_VENDED, COD_SUCURS, TCOMP_IN_V, AFEC_STK, ID_DIRECCION_ENTREGA) VALUES "
+        "(10, 'FAC', 'A000100000100', 'EMI', 0, 1, 52000, '2026-12-09 00:00:00', '000003', 'T02', '01', '01', 'FR', 1, "
+        "NULL), "
+        "(11, 'FAC', 'B000100000047', 'EMI', 0, 0, 48000, '2026-12-11 00:00:00', '000005', 'T02', '01', '01', 'FR', 1, "
+        "NULL)",
+        "INSERT INTO STA14 (ID_STA14, T_COMP, N_COMP, TCOMP_IN_S, NCOMP_IN_S, COD_PRO_CL, ESTADO_MOV, FECHA_MOV, "
+        "ID_A_RENTA, FILLER, IMPORTE_TOTAL_CON_IMPUESTOS, CANTIDAD_KILOS, COD_TRANSP, ID_DIRECCION_ENTREGA) VALUES "
+        "(12, 'FAC', 'A000100000100', 'FR', '00000100', '000003', 'P', '2026-12-09 00:00:00', 0, '', 62920, 2600, "
+        "'T02', NULL), "
+        "(13, 'FAC', 'B000100000047', 'FR', '00000047', '000005', 'P', '2026-12-11 00:00:00', 0, '', 58080, 300, "
+        "'T02', NULL)",
+        "INSERT INTO GVA53 (ID_GVA53, T_COMP, N_COMP, COD_ARTICU, CANTIDAD, PRECIO_PAN, CAN_EQUI_V, ID_MEDIDA_VENTAS) "
+        "VALUES (10, 'FAC', 'A000100000100', 'ART002', 52, 1000, 1, 2), (11, 'FAC', 'B000100000047', 'ART003', 60, 800, "
+        "1, 3)",
+        "INSERT INTO GVA124 (ID_GVA124, COD_INTEG, COT, FECHA_SAL, FILLER, HORA_SAL, ID_A_RENTA, NCOMP_RENT, "
+        "NRO_PLANTA, NRO_PUERTA, PATENTE_AC, PATENTE_TR, REC_CALLE, REC_LOCALI, REC_RUTA, REC_TIPO) VALUES "
+        "(1, '5d41402abc4b2a76b9719d911017c592', '', '2026-12-09 00:00:00', '000001', '160000', 1, 1, 1, 2, '', "
+        "'AB123CD', '', '', '', 'U')",
+    };
+    for (const char *sql : statements)
+        db.Execute(QString::fromUtf8(sql));
     db.Close();
 }
 
@@ -231,6 +284,30 @@ QString TDemoInstallation::UserAppData(const QString &folder)
     return QDir(folder).filePath(QStringLiteral("appdata/user"));
 }
 
+QString TDemoInstallation::AgencyFolder(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("agencia"));
+}
+
+bool TDemoInstallation::PointAgencyAt(const QString &folder, quint16 port, QString &storedUrl)
+{
+    TCB4DataBaseMV db;
+    db.SetConnectionString(sqliteConnection(CompanyDatabase(folder)));
+    db.Open();
+    const auto rs = db.OpenQuery(QStringLiteral("SELECT URL FROM GVA123"));
+    storedUrl = rs->isEmpty() ? QString() : rs->value(0).toString();
+    // A URL the user typed elsewhere (F6) is theirs: the demo never overrides it.
+    const QUrl stored(storedUrl.trimmed());
+    if (!rs->isEmpty() && (stored.host() != kAgencyHost || stored.path() != kAgencyPath)) {
+        db.Close();
+        return false;
+    }
+    db.Execute(QStringLiteral("UPDATE GVA123 SET URL = ?"), {StandInAgencyUrl(port)});
+    db.Close();
+    storedUrl = StandInAgencyUrl(port);
+    return true;
+}
+
 void TDemoInstallation::Create(const QString &folder)
 {
     const QString root = QDir(folder).absolutePath();
@@ -239,6 +316,7 @@ void TDemoInstallation::Create(const QString &folder)
 
     const QString companyDb = CompanyDatabase(root);
     CreateCompanyDatabase(companyDb);
+    AddDemoDocuments(companyDb);
     const QString systemDb = QDir(root).filePath(QStringLiteral("system/sistema.db"));
     CreateSystemDatabase(systemDb);
 
@@ -257,6 +335,8 @@ void TDemoInstallation::Create(const QString &folder)
         {QStringLiteral("SystemDir"), QStringLiteral("system")},
         {QStringLiteral("ConfigDir"), QStringLiteral("config")},
         {QStringLiteral("CommonDir"), QStringLiteral("common")},
+        // The stand-in agency's certificate is signed by this CA only.
+        {QStringLiteral("AgencyCaFile"), QStringLiteral("agencia/ca.pem")},
     };
     platform::win::InstallationUser user;
     user.logOnName = User;
@@ -290,12 +370,26 @@ void TDemoInstallation::Create(const QString &folder)
               record({{QStringLiteral("CommonFilesQuarvClient"),
                        withSlash(QDir(root).filePath(QStringLiteral("common")))}}));
 
+    // What the stand-in agency takes: the demo company's user and password,
+    // at the path of the agency's service; its numbers and the documents it
+    // accepted go on from the sending recorded above.
+    const QString agency = AgencyFolder(root);
+    writeFile(QDir(agency).filePath(QStringLiteral("agencia.ini")),
+              QStringLiteral("[Agencia]\r\nUser=") + AgencyUser + QStringLiteral("\r\nPassword=") + AgencyPassword
+                  + QStringLiteral("\r\nPath=") + kAgencyPath + QStringLiteral("\r\n"));
+    writeFile(QDir(agency).filePath(QStringLiteral("numero")), QStringLiteral("1\n"));
+    writeFile(QDir(agency).filePath(QStringLiteral("informados")), QStringLiteral("01 A000100000100\n"));
+
     // The agency's reply transformations belong to the system folder.
     for (const char *name : {"TransformationCOT.xtr", "TransformationError.xtr"}) {
         const QString target = QDir(root).filePath(QStringLiteral("system/") + QString::fromLatin1(name));
-        QFile::remove(target);
-        if (!QFile::copy(QStringLiteral(GENCOT_RESOURCES_DIR "/") + QString::fromLatin1(name), target))
-            throw Exception(QStringLiteral("No se pudo escribir %1").arg(target));
+        QFile source(QStringLiteral(GENCOT_RESOURCES_DIR "/") + QString::fromLatin1(name));
+        QByteArray data;
+        if (source.open(QIODevice::ReadOnly))
+            data = source.readAll();
+        if (data.isEmpty() || source.error() != QFileDevice::NoError)
+            throw Exception(QStringLiteral("No se pudo leer %1").arg(source.fileName()));
+        writeBytes(target, data);
     }
 
     // Log.Ini comes from the log's first line.

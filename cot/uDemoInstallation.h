@@ -6,6 +6,8 @@
 //   <folder>/data/empresa.db       the company's ERP database (SQLite)
 //   <folder>/system/sistema.db     the system database
 //   <folder>/sysinfo/...           the system-information service's records
+//   <folder>/agencia/...           the stand-in agency's settings; its certificate
+//                                  and the CA the installation trusts (AgencyCaFile)
 //   <folder>/appdata/...           machine and user application data, Log.Ini
 //   <folder>/trabajo, common, config
 #include <QString>
@@ -23,12 +25,20 @@ public:
     static const QString Company;
     static const QString MenuId;
 
-    // The agency's test service, where the demo's sendings go.
-    static const QString AgencyTestUrl;
+    // The demo company's user and password at the agency (its agency settings).
+    static const QString AgencyUser;
+    static const QString AgencyPassword;
+    // Where the demo's stand-in agency takes uploads (scripts/demo-agency
+    // starts it): https on 127.0.0.1, at a port of its own (0: none yet).
+    static QString StandInAgencyUrl(quint16 port = 0);
     // The company's ERP database with a small company: customers regular and
     // occasional, carriers, articles with their agency codes, invoices, notes
     // and dispatch notes, and the agency settings row pointing at agencyUrl.
-    static void CreateCompanyDatabase(const QString &file, const QString &agencyUrl = AgencyTestUrl);
+    static void CreateCompanyDatabase(const QString &file, const QString &agencyUrl = StandInAgencyUrl());
+    // What the demo company holds beyond the tests' company: an invoice sent
+    // earlier (its COT recorded) and, above the selection dialog's minimums,
+    // an invoice to a customer without CUIT who is no final consumer.
+    static void AddDemoDocuments(const QString &file);
 
     // The system database: the classifiers' metadata (the customers' classifier).
     static void CreateSystemDatabase(const QString &file);
@@ -40,6 +50,14 @@ public:
     static QString SysInfoStore(const QString &folder);
     static QString CommonAppData(const QString &folder);
     static QString UserAppData(const QString &folder);
+    // The stand-in agency's folder: its settings (agencia.ini), certificate,
+    // key and the CA the installation trusts for it (ca.pem).
+    static QString AgencyFolder(const QString &folder);
+
+    // Points the company's agency settings at the stand-in listening on port,
+    // unless they were pointed elsewhere (another host than 127.0.0.1): then
+    // they are left as they are and false comes back with the stored URL.
+    static bool PointAgencyAt(const QString &folder, quint16 port, QString &storedUrl);
 
     // Builds the installation, replacing the files it writes. Log.Ini is made
     // by the log itself, in the machine's application data that the

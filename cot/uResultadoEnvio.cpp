@@ -3,7 +3,7 @@
 bool TResultadoEnvio::RespuestaProcesada() const
 {
     return Estado == TEstadoEnvio::ErrorDeArchivo || Estado == TEstadoEnvio::AceptadosSinGrabar
-           || Estado == TEstadoEnvio::Procesado;
+           || Estado == TEstadoEnvio::RespuestaIncierta || Estado == TEstadoEnvio::Procesado;
 }
 
 QString TResultadoEnvio::NombreEstado(TEstadoEnvio Estado)
@@ -13,9 +13,11 @@ QString TResultadoEnvio::NombreEstado(TEstadoEnvio Estado)
     case TEstadoEnvio::ConfiguracionNoLeida: return QStringLiteral("ConfiguracionNoLeida");
     case TEstadoEnvio::ArchivoNoGenerado: return QStringLiteral("ArchivoNoGenerado");
     case TEstadoEnvio::EnvioFallido: return QStringLiteral("EnvioFallido");
+    case TEstadoEnvio::EnvioSinRespuesta: return QStringLiteral("EnvioSinRespuesta");
     case TEstadoEnvio::RespuestaNoInterpretada: return QStringLiteral("RespuestaNoInterpretada");
     case TEstadoEnvio::ErrorDeArchivo: return QStringLiteral("ErrorDeArchivo");
     case TEstadoEnvio::AceptadosSinGrabar: return QStringLiteral("AceptadosSinGrabar");
+    case TEstadoEnvio::RespuestaIncierta: return QStringLiteral("RespuestaIncierta");
     case TEstadoEnvio::Procesado: return QStringLiteral("Procesado");
     }
     return QString();

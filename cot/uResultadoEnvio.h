@@ -10,10 +10,12 @@ enum class TEstadoEnvio {
     SinEnvio,                // no sending has run yet
     ConfiguracionNoLeida,    // the agency settings could not be read: nothing was posted
     ArchivoNoGenerado,       // the COT file could not be composed or written: nothing was posted
-    EnvioFallido,            // no connection, or the agency's page carried no reply marker
+    EnvioFallido,            // no connection: nothing reached the agency, sending again is safe
+    EnvioSinRespuesta,       // the file went out (or may have) but no reply of the agency came back
     RespuestaNoInterpretada, // a reply came but could not be converted
     ErrorDeArchivo,          // the agency refused the whole file (TBError)
     AceptadosSinGrabar,      // the agency accepted documents that are not recorded in the ERP
+    RespuestaIncierta,       // the reply leaves documents unsettled, or is another sending's
     Procesado,               // the reply was processed: every accepted document is recorded
 };
 
@@ -29,6 +31,13 @@ struct TResultadoEnvio
     QString RespuestaGuardada;
     // The accepted documents not recorded, "type number" each.
     QStringList NoGrabados;
+    // Documents of the grid left out of the file because another workstation
+    // recorded them after they were loaded, "type number" each.
+    QStringList NoEnviados;
+    // Documents whose fate the reply does not settle, each with what the reply said.
+    QStringList Inciertos;
+    // What was found of sendings interrupted before this one, for the user.
+    QString Recuperacion;
 
     // The agency's reply was read and the result lists hold it (what GenerarASCII answers).
     bool RespuestaProcesada() const;

@@ -11,6 +11,8 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/net/HttpClient.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/DurableFile.h"
+#include "platform/win/FileLock.h"
 #include "platform/win/Installation.h"
 #include "platform/win/SystemClock.h"
 #include "platform/xml/XmlTransformation.h"
@@ -18,11 +20,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
+#include <QSysInfo>
+#include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace platform::db;
 
@@ -34,6 +39,12 @@ const QString kNomBd = QStringLiteral("dbgenCOT");
 const QString kRespuesta = QStringLiteral("FileLogRentas.xml");
 const QString kRespuestaError = QStringLiteral("FileLogRentasError.xml");
 const QString kOcasional = QStringLiteral("000000");
+// What the user is told whenever the agency may have the file without its result here.
+const QString kPuedeHaberloProcesado = QStringLiteral(
+    "Rentas puede haber procesado el archivo: antes de enviarlo nuevamente, verifique en Rentas si sus "
+    "comprobantes ya tienen COT.");
+// Held while a sending of the installation runs, so sendings take turns.
+const QString kTurnoEnvio = QStringLiteral("EnvioCOT.lock");
 
 void Log(const QString &text)
 {
@@ -65,12 +76,13 @@ QString MessageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// A value of the file: separators and line ends inside it would break the record.
+// A value of the file: separators, line ends and any other control character
+// (a tab, a NUL, an escape) inside it would break the record or the agency's reading.
 QString Campo(const QString &text)
 {
     QString s = text;
     for (QChar &c : s)
-        if (c == u'|' || c == u'\r' || c == u'\n')
+        if (c == u'|' || c.category() == QChar::Other_Control)
             c = u' ';
     return s;
 }
@@ -369,18 +381,12 @@ void TdmGenCOT::DataModuleDestroy()
         for (TADODataSetMV *ds : {adsProvincia, adsVendedor, adsTipoComp, adsCliente, adsTransporte, adsDeposito,
                                   adsComprobantes, adsZona, adsGVA15, adsGVA53, adsGva12, adsGva124, adsSTA20, adsSta14})
             ds->Close();
-        if (!PathFile.isEmpty()) {
-            QStringList files;
-            // A reply that could not be copied aside is the only record of what the agency accepted.
-            if (!FConservarRespuesta)
-                files << kRespuesta << kRespuestaError;
-            if (!FUltimoArchivo.isEmpty())
-                files << FUltimoArchivo;
-            for (const QString &f : files) {
-                const QString path = ConBarra(PathFile) + f;
-                if (QFile::exists(path) && !QFile::remove(path))
-                    throw Exception(QStringLiteral("No se pudo borrar %1").arg(path));
-            }
+        // Only this run's own last COT file: replies of other workstations' sendings,
+        // and the copies kept for the user, are never this module's to delete.
+        if (!PathFile.isEmpty() && !FUltimoArchivo.isEmpty()) {
+            const QString path = ConBarra(PathFile) + FUltimoArchivo;
+            if (QFile::exists(path) && !QFile::remove(path))
+                throw Exception(QStringLiteral("No se pudo borrar %1").arg(path));
         }
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.DataModuleDestroy"), e);
@@ -414,6 +420,12 @@ QString TdmGenCOT::FormatearCuit(const QString &Text)
             ++i;
     }
     return AlinearDerecha(s, u' ', 11).left(11);
+}
+
+bool TdmGenCOT::SoloDigitos(const QString &Text)
+{
+    const QString t = Text.trimmed();
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QString TdmGenCOT::FormatearHora(const QString &Text)
@@ -901,9 +913,13 @@ void TdmGenCOT::InsertData()
         q->First();
         if (!cmdSeleccionComprobantes->Active())
             cmdSeleccionComprobantes->Open();
+        const QString tipo = Texto(q, "T_Comp"), numero = Texto(q, "N_Comp");
+        const qint64 vinculo = VinculoActual(tipo, numero);
         bool agregar = true;
         if (Tipo_Carga == 1) {
-            if (ExisteComprobante(Texto(q, "T_Comp"), Texto(q, "N_Comp")))
+            if (ExisteComprobante(tipo, numero))
+                agregar = false;
+            else if (vinculo > 0 && !ConfirmarReenvio(tipo, numero, vinculo))
                 agregar = false;
             else if (Numero(q, "Afec_Stk") == 0)
                 agregar = MirvaMessageBox(QStringLiteral("El comprobante no afecta stock, ¿Desea incluirlo?"),
@@ -911,11 +927,33 @@ void TdmGenCOT::InsertData()
                           == IDYES;
         }
         if (agregar) {
+            // Its link as loaded: the sending will not send it again if it changes meanwhile.
+            FVinculosAlCargar.insert(Clave(tipo, numero), qMax<qint64>(vinculo, 0));
             AgregarFilaSeleccion(q, cmdSeleccionComprobantes);
             cmdSeleccionComprobantes->First();
         }
     }
     Log(QStringLiteral("TdmGenCOT.InsertData sali"));
+}
+
+bool TdmGenCOT::ConfirmarReenvio(const QString &T_Comp, const QString &N_Comp, qint64 Vinculo)
+{
+    // A new trip for the same goods is legitimate; sending it again by mistake
+    // gives the goods two COT numbers, so No is the default.
+    QString cot;
+    const RecordsetPtr rs = Conexion()->OpenQuery(
+        QStringLiteral("select COT, NCOMP_RENT from Gva124 with (nolock) where Id_A_Renta = ?"), {DbValue(Vinculo)});
+    if (!rs->isEmpty()) {
+        cot = ValorNoNulo(rs->value(0), DbValue(QString())).toString().trimmed();
+        if (cot.isEmpty() && !rs->value(1).isEmptyOrNull())
+            cot = QString::number(qint64(rs->value(1).toDouble()));
+    }
+    if (cot.isEmpty())
+        cot = QStringLiteral("del registro %1").arg(Vinculo);
+    return MirvaMessageBox(QStringLiteral("El comprobante %1 %2 ya tiene el COT %3. ¿Desea enviarlo nuevamente?")
+                               .arg(T_Comp, N_Comp, cot),
+                           GenCotTitulo, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+           == IDYES;
 }
 
 bool TdmGenCOT::ExisteComprobante(const QString &T_Comp, const QString &N_Comp)
@@ -1172,7 +1210,7 @@ bool TdmGenCOT::TieneProductosNoTerminados(const QString &N_Comp, const QString 
     return !rs->isEmpty() && rs->value(0).toInt64() > 0;
 }
 
-void TdmGenCOT::ComponerArchivo()
+void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString, qint64> &Vinculos)
 {
     TCustomMemDataMv *g = cmdSeleccionComprobantes;
     if (g->Active() && (g->State() == dsEdit || g->State() == dsInsert))
@@ -1201,12 +1239,26 @@ void TdmGenCOT::ComponerArchivo()
         Transporte = ValorNoNulo(cuit, DbValue(QString())).toString();
     }
     const QString cuitTransporte = FormatearCuit(Transporte).trimmed();
-    FCodigosEnviados.clear();
+    // What the write-back records, as it stands when the file is composed.
+    FEnvio.Documentos.clear();
+    FIndiceEnvio.clear();
+    FEnvio.Planta = Nro_Planta;
+    FEnvio.Puerta = Nro_Puerta;
+    FEnvio.FechaSalida = Fecha_Salida;
+    FEnvio.HoraSalida = FormatearHora(Hora_Salida());
+    FEnvio.TipoRecorrido = Tipo_Recorrido();
+    FEnvio.RLocalidad = R_Localidad();
+    FEnvio.RCalle = R_Calle();
+    FEnvio.RRuta = R_Ruta();
+    FEnvio.PatenteT = Patente_T();
+    FEnvio.PatenteA = Patente_A();
 
     int documentos = 0;
     for (; !g->Eof(); g->Next()) {
         const QString tipo = Texto(g, "T_COMP");
         const QString numero = Texto(g, "N_COMP");
+        if (Fuera.contains(Clave(tipo, numero)))
+            continue;
         const QString documento = tipo + u' ' + numero;
         const double conImpuesto = Numero(g, "ImporteConImpuesto");
         const double kilos = Numero(g, "TotalKilogramos");
@@ -1239,7 +1291,19 @@ void TdmGenCOT::ComponerArchivo()
         const int tipoDoc = int(Numero(g, "Tipo_doc"));
         const QString codigo = CodigoTipoComprobante(tipo, numero);
         const QString unico = codigo + u' ' + numero;
-        FCodigosEnviados[codigo + u' ' + numero.trimmed()].append({tipo, numero});
+        TDocumentoEnviado enviado;
+        enviado.Tipo = tipo;
+        enviado.Numero = numero;
+        enviado.Codigo = codigo + u' ' + numero.trimmed();
+        const DbValue emision = g->FieldByName(u"Fecha_Emis")->Value();
+        enviado.Fecha = emision.isEmptyOrNull() ? QDate() : emision.toDate();
+        enviado.Localidad = Texto(g, "Localidad_T");
+        enviado.Domicilio = Texto(g, "Dom_Trans");
+        enviado.ConImpuesto = conImpuesto;
+        enviado.Kilos = kilos;
+        enviado.Vinculo = Vinculos.value(Clave(tipo, numero), 0);
+        FIndiceEnvio[enviado.Codigo].append(int(FEnvio.Documentos.size()));
+        FEnvio.Documentos.append(enviado);
 
         const QStringList f = {
             Fecha8(g->FieldByName(u"Fecha_Emis")->Value()),
@@ -1338,49 +1402,210 @@ void TdmGenCOT::ComponerArchivo()
     FStrListCOT << QStringLiteral("04|") + QString::number(documentos);
 }
 
-QString TdmGenCOT::ProximaSecuencia()
+qint64 TdmGenCOT::VinculoActual(const QString &T_Comp, const QString &N_Comp)
 {
+    const QString sql = T_Comp == QLatin1String("REM")
+                            ? QStringLiteral("select Id_A_Renta from Sta14 with (nolock) where T_Comp = ? and N_Comp = ?")
+                            : QStringLiteral("select Id_A_Renta from Gva12 with (nolock) where T_Comp = ? and N_Comp = ?");
+    const RecordsetPtr rs = Conexion()->OpenQuery(sql, {DbValue(T_Comp), DbValue(N_Comp)});
+    if (rs->isEmpty())
+        return -1;
+    const DbValue v = rs->value(0);
+    return v.isEmptyOrNull() ? 0 : v.toInt64();
+}
+
+QHash<QString, int> TdmGenCOT::TamanosGva124()
+{
+    QHash<QString, int> tamanos;
     adsGva124->Close();
-    adsGva124->SetCommandText(QStringLiteral("Select isNull(Max(Filler) + 1, 1) as Reg from Gva124 with (nolock) "));
+    adsGva124->SetCommandText(QStringLiteral("select * from gva124 with (nolock) where (1=2)"));
     adsGva124->Open();
-    const DbValue reg = adsGva124->FieldByName(u"Reg")->Value();
+    for (const TField *f : adsGva124->Fields())
+        if (f->Size() > 0)
+            tamanos.insert(f->FieldName().toUpper(), f->Size());
     adsGva124->Close();
-    return AlinearDerecha(QString::number(qint64(reg.toDouble())), u'0', 6);
+    return tamanos;
+}
+
+QString TdmGenCOT::DatosQueNoEntran()
+{
+    const QHash<QString, int> tamanos = TamanosGva124();
+    const struct
+    {
+        const char *columna;
+        const char *dato;
+        QString valor;
+    } datos[] = {
+        {"REC_TIPO", "Tipo de recorrido", Tipo_Recorrido()},
+        {"REC_LOCALI", "Localidad del recorrido", R_Localidad()},
+        {"REC_CALLE", "Calle del recorrido", R_Calle()},
+        {"REC_RUTA", "Ruta del recorrido", R_Ruta()},
+        {"PATENTE_TR", "Patente del vehículo", Patente_T()},
+        {"PATENTE_AC", "Patente del acoplado", Patente_A()},
+        {"HORA_SAL", "Hora de salida", FormatearHora(Hora_Salida()) + QStringLiteral("00")},
+    };
+    QStringList largos;
+    for (const auto &d : datos) {
+        const int tope = tamanos.value(QString::fromLatin1(d.columna), 0);
+        if (tope > 0 && d.valor.size() > tope)
+            largos << QStringLiteral("%1 \"%2\" tiene %3 caracteres; se admiten %4.")
+                          .arg(QString::fromUtf8(d.dato), d.valor)
+                          .arg(d.valor.size())
+                          .arg(tope);
+    }
+    return largos.join(u'\n');
+}
+
+QString TdmGenCOT::CuitEmpresa()
+{
+    adsParametros->Close();
+    adsParametros->Open();
+    adsParametros->First();
+    const QString cuit = adsParametros->IsEmpty() ? QString() : Texto(adsParametros, "CUIT");
+    adsParametros->Close();
+    // The agency takes only the CUIT's 11 digits in the name.
+    return FormatearCuit(cuit).trimmed();
+}
+
+QString TdmGenCOT::CarpetaEnvio(const QString &Nombre) const
+{
+    return ConBarra(PathFile) + Nombre;
+}
+
+namespace {
+
+const QString kTablaReservas = QStringLiteral("GENCOT_SECUENCIA");
+
+// Why the company database refused a write, for the user.
+QString CausaBaseDeDatos(const std::exception &e)
+{
+    const QString mensaje = MessageOf(e);
+    const QString texto = mensaje.toLower();
+    QString causa;
+    if (texto.contains(QLatin1String("locked")) || texto.contains(QLatin1String("busy"))
+        || texto.contains(QLatin1String("timeout")) || texto.contains(QLatin1String("bloque")))
+        causa = QStringLiteral("la base de datos de la empresa está bloqueada por otro proceso");
+    else if (texto.contains(QLatin1String("readonly")) || texto.contains(QLatin1String("read-only"))
+             || texto.contains(QLatin1String("read only")) || texto.contains(QLatin1String("sólo lectura")))
+        causa = QStringLiteral("la base de datos de la empresa es de sólo lectura");
+    else if (texto.contains(QLatin1String("full")) || texto.contains(QLatin1String("disk")))
+        causa = QStringLiteral("el disco de la base de datos de la empresa está lleno");
+    else
+        causa = QStringLiteral("no se pudo grabar en la base de datos de la empresa");
+    return causa + QStringLiteral(" (") + mensaje + u')';
+}
+
+} // namespace
+
+QString TdmGenCOT::ReservarSecuencia()
+{
+    TCB4DatabaseMV_SQL *db = Conexion();
+    const bool sqlServer = db->Dialect().kind() == SqlDialect::Kind::SqlServer;
+    db->StartTransaction();
+    try {
+        // The reservations of every workstation, so no two draw the same sequence.
+        db->Execute(sqlServer ? QStringLiteral("IF OBJECT_ID('") + kTablaReservas + QStringLiteral("', 'U') IS NULL CREATE "
+                                                                                     "TABLE ")
+                                    + kTablaReservas
+                                    + QStringLiteral(" (SECUENCIA int NOT NULL PRIMARY KEY, ESTACION varchar(100), "
+                                                     "FECHA datetime)")
+                              : QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kTablaReservas
+                                    + QStringLiteral(" (SECUENCIA int NOT NULL PRIMARY KEY, ESTACION varchar(100), "
+                                                     "FECHA datetime)"));
+        // What the write-back will write must be writable now, before anything is posted.
+        for (const char *tabla : {"GVA12", "STA14"})
+            db->Execute(QStringLiteral("UPDATE %1 SET ID_A_RENTA = ID_A_RENTA WHERE 1 = 0").arg(QString::fromLatin1(tabla)));
+        db->Execute(QStringLiteral("UPDATE GVA124 SET ID_A_RENTA = ID_A_RENTA WHERE 1 = 0"));
+        const QString bloqueo = sqlServer ? QStringLiteral("with (updlock, holdlock)") : QStringLiteral("with (nolock)");
+        qint64 siguiente = 1;
+        for (const QString &sql : {QStringLiteral("Select isNull(Max(Filler) + 1, 1) as Reg from Gva124 ") + bloqueo,
+                                   QStringLiteral("Select isNull(Max(SECUENCIA) + 1, 1) as Reg from ") + kTablaReservas
+                                       + u' ' + bloqueo}) {
+            const RecordsetPtr rs = db->OpenQuery(sql);
+            if (!rs->isEmpty())
+                siguiente = qMax(siguiente, qint64(rs->value(0).toDouble()));
+        }
+        db->Execute(QStringLiteral("INSERT INTO ") + kTablaReservas + QStringLiteral(" (SECUENCIA, ESTACION, FECHA) VALUES (?, ?, ?)"),
+                    {DbValue(siguiente), DbValue(QSysInfo::machineHostName().left(100)),
+                     DbValue::fromDateTime(platform::win::SystemClock::now())});
+        db->Commit();
+        return AlinearDerecha(QString::number(siguiente), u'0', 6);
+    } catch (...) {
+        try {
+            if (db->InTransaction())
+                db->Rollback();
+        } catch (const std::exception &e) {
+            LogError(QStringLiteral("TdmGenCOT.ReservarSecuencia "), e);
+        }
+        throw;
+    }
+}
+
+QString TdmGenCOT::ReservarNombre()
+{
+    FEnvio.Cuit = CuitEmpresa();
+    // A name some other file already has (an older program's, another company's
+    // with the same CUIT) is never taken over: the next sequence is reserved.
+    QString nombre;
+    for (int intento = 0;; ++intento) {
+        FSecuencia = ReservarSecuencia();
+        nombre = QStringLiteral("TB_") + FEnvio.Cuit + u'_' + AlinearDerecha(QString::number(Nro_Planta), u'0', 3)
+                 + AlinearDerecha(QString::number(Nro_Puerta), u'0', 3) + u'_'
+                 + platform::win::SystemClock::now().date().toString(QStringLiteral("yyyyMMdd")) + u'_' + FSecuencia
+                 + QStringLiteral(".txt");
+        FEnvio.Archivo = nombre;
+        FEnvio.Secuencia = FSecuencia;
+        bool libre = true;
+        for (const QString &f : {nombre, FEnvio.ArchivoEnvio(), FEnvio.ArchivoRespuesta(), FEnvio.ArchivoRespuestaError()})
+            libre = libre && !QFileInfo::exists(CarpetaEnvio(f));
+        if (libre)
+            break;
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Generar_Archivo_Txt ") + nombre
+                                            + QStringLiteral(" ya existe en la carpeta; se toma la secuencia siguiente"));
+        if (intento >= 100) {
+            FEnvio.Archivo.clear();
+            return QStringLiteral("No se encontró un nombre libre para el archivo en la carpeta ") + PathFile + u'.';
+        }
+    }
+    return QString();
 }
 
 bool TdmGenCOT::Generar_Archivo_Txt()
 {
     Log(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt entre"));
     bool result = false;
+    QString escritos[2];
     try {
-        adsParametros->Close();
-        adsParametros->Open();
-        adsParametros->First();
-        FSecuencia = ProximaSecuencia();
-        const QString cuit = adsParametros->IsEmpty() ? QString() : Texto(adsParametros, "CUIT");
-        // The agency takes only the CUIT's 11 digits in the name.
-        const QString nombre = QStringLiteral("TB_") + FormatearCuit(cuit).trimmed() + u'_'
-                               + AlinearDerecha(QString::number(Nro_Planta), u'0', 3)
-                               + AlinearDerecha(QString::number(Nro_Puerta), u'0', 3) + u'_'
-                               + platform::win::SystemClock::now().date().toString(QStringLiteral("yyyyMMdd")) + u'_'
-                               + FSecuencia + QStringLiteral(".txt");
-        FUltimoArchivo = nombre;
-        const QString path = ConBarra(PathFile) + nombre;
-        if (QFile::exists(path) && !QFile::remove(path))
-            throw Exception(QStringLiteral("No se pudo borrar %1").arg(path));
+        if (FEnvio.Archivo.isEmpty() || FSecuencia.isEmpty()) {
+            const QString motivo = ReservarNombre();
+            if (!motivo.isEmpty())
+                throw Exception(motivo);
+        }
+        const QString path = CarpetaEnvio(FEnvio.Archivo);
         Log(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt save ") + path);
         QByteArray bytes;
         for (const QString &line : std::as_const(FStrListCOT))
             bytes += platform::text::toAnsi(line) + QByteArrayLiteral("\r\n");
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw Exception(QStringLiteral("No se pudo escribir %1: %2").arg(path, file.errorString()));
-        adsParametros->Close();
+        // The sending's record first: a reply without it could not be recorded later.
+        QString error;
+        const QString registro = CarpetaEnvio(FEnvio.ArchivoEnvio());
+        if (!platform::text::DurableFile::write(registro, FEnvio.ToJson(), platform::text::DurableFile::NoReplace, &error))
+            throw Exception(error);
+        escritos[0] = registro;
+        FRegistroPropio = true;
+        if (!platform::text::DurableFile::write(path, bytes, platform::text::DurableFile::NoReplace, &error))
+            throw Exception(error);
+        escritos[1] = path;
+        FUltimoArchivo = FEnvio.Archivo;
         result = true;
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt "), e);
-        adsParametros->Close();
+        for (const QString &f : escritos)
+            if (!f.isEmpty())
+                QFile::remove(f);
+        FRegistroPropio = false;
     }
+    adsParametros->Close();
     Log(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt sali"));
     return result;
 }
@@ -1394,63 +1619,226 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
 {
     Log(QStringLiteral("TdmGenCOT.GenerarASCII entre"));
     FResultado = TResultadoEnvio();
+    // The lists of an earlier sending never stand for this one, however it ends.
+    for (TCustomMemDataMv *t : {cmdAceptados, cmdErrores, cmdTBError}) {
+        t->Close();
+        t->Open();
+    }
+    FEnvio = TEnvioCOT();
+    FIndiceEnvio.clear();
+    FRespuesta.clear();
+    FRespuestaGuardada.clear();
+    FSecuencia.clear();
     auto fallo = [this](TEstadoEnvio estado, const QString &mensaje) {
         FResultado.Estado = estado;
         FResultado.Mensaje = mensaje;
     };
+    bool publicado = false;
+    bool interrumpido = false;
     try {
         FStrListCOT.clear();
+        QString largos;
         if (!CargarGva123()) {
             fallo(TEstadoEnvio::ConfiguracionNoLeida,
                   QStringLiteral("No se pudo leer la configuración de conexión a Rentas (tabla GVA123). "
                                  "Verifíquela en Configuración; el archivo no se envió."));
+        } else if (largos = DatosQueNoEntran(); !largos.isEmpty()) {
+            // The agency would give numbers the ERP cannot record.
+            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII ") + largos);
+            fallo(TEstadoEnvio::ArchivoNoGenerado,
+                  QStringLiteral("Datos del viaje más largos que lo que se puede registrar:\n") + largos
+                      + QStringLiteral("\nEl archivo no se envió a Rentas."));
         } else {
-            bool compuesto = false;
-            try {
-                ComponerArchivo();
-                compuesto = true;
-            } catch (const ERangoCot &e) {
-                const QString mensaje = QString::fromStdString(e.what());
-                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII ") + mensaje);
-                fallo(TEstadoEnvio::ArchivoNoGenerado, mensaje + QStringLiteral(" El archivo no se envió a Rentas."));
-            } catch (const std::exception &e) {
-                LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
-                fallo(TEstadoEnvio::ArchivoNoGenerado,
-                      QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
+            // One sending at a time per installation: another workstation's goes first.
+            platform::win::FileLock turno(CarpetaEnvio(kTurnoEnvio));
+            platform::win::FileLock::Result r = turno.lock(0);
+            if (r == platform::win::FileLock::TimedOut) {
+                Log(QStringLiteral("TdmGenCOT.GenerarASCII Esperando el envío de otra estación de trabajo"));
+                if (AvisoEspera)
+                    AvisoEspera(QStringLiteral("Esperando el envío de otra estación..."));
+                r = turno.lock(int(qMin<qint64>(EsperaOtroEnvio.count(), std::numeric_limits<int>::max())));
+                if (AvisoEspera)
+                    AvisoEspera(QString());
             }
-            // A file that could not be written is never sent, and never reported as sent.
-            if (compuesto && !Generar_Archivo_Txt()) {
+            if (r == platform::win::FileLock::Unavailable) {
+                fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo grabar el archivo para Rentas en la carpeta ")
+                                                           + PathFile + QStringLiteral(". El archivo no se envió."));
+            } else if (r == platform::win::FileLock::TimedOut) {
                 fallo(TEstadoEnvio::ArchivoNoGenerado,
-                      QStringLiteral("No se pudo grabar el archivo para Rentas en la carpeta ") + PathFile
-                          + QStringLiteral(". El archivo no se envió."));
-            } else if (compuesto && !Enviar_Archivo_a_Rentas()) {
-                fallo(TEstadoEnvio::EnvioFallido,
-                      QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas."));
-            } else if (compuesto
-                       && !ConvertirXMLaDataset(ConBarra(PathFile) + kRespuesta, ConBarra(PathFile) + kRespuestaError)) {
-                // Whatever the agency said is kept for the user, never silently dropped.
-                const QString copia = GuardarCopiaRespuesta();
-                fallo(TEstadoEnvio::RespuestaNoInterpretada,
-                      QStringLiteral("La respuesta de Rentas no pudo interpretarse. ")
-                          + (copia.isEmpty() ? QStringLiteral("No se pudo guardar una copia; consulte el registro.")
-                                             : QStringLiteral("Se guardó en ") + copia + u'.'));
-            } else if (compuesto) {
-                ProcesarCot();
+                      QStringLiteral("Otra estación de trabajo no terminó su envío a Rentas. El archivo no se envió; "
+                                     "vuelva a intentarlo."));
+            } else {
+                EnviarConTurno(publicado);
             }
         }
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
-        if (!FResultado.RespuestaProcesada() && FResultado.Mensaje.isEmpty())
-            fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
+        interrumpido = true;
+        if (!FResultado.RespuestaProcesada() && FResultado.Mensaje.isEmpty()) {
+            if (publicado)
+                fallo(TEstadoEnvio::RespuestaNoInterpretada,
+                      QStringLiteral("El archivo se envió a Rentas, pero su respuesta no pudo procesarse: ") + MessageOf(e)
+                          + u'\n' + kPuedeHaberloProcesado);
+            else
+                fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
+        }
     }
+    // Nothing of this sending is left to finish: its record goes, unless the
+    // processing of its reply broke off and the next sending is to finish it.
+    if (FRegistroPropio && !(publicado && interrumpido))
+        BorrarPropio(FEnvio.ArchivoEnvio());
+    FRegistroPropio = false;
     adsSTA20->Close();
     adsGVA53->Close();
     adsParametros->Close();
+
+    QStringList partes;
+    if (!FResultado.Recuperacion.isEmpty())
+        partes << FResultado.Recuperacion;
+    if (!FResultado.NoEnviados.isEmpty())
+        partes << QStringLiteral("Estos comprobantes no se enviaron: ya se registraron con un número de Rentas después "
+                                 "de cargarlos en la grilla.\n")
+                      + FResultado.NoEnviados.join(u'\n');
+    if (!FResultado.Mensaje.isEmpty())
+        partes << FResultado.Mensaje;
+    FResultado.Mensaje = partes.join(QStringLiteral("\n\n"));
     TManagedLogFile::Write(FResultado.Estado == TEstadoEnvio::Procesado ? ltMsg : ltError,
                            QStringLiteral("TdmGenCOT.GenerarASCII ") + FResultado.Linea());
     Log(QStringLiteral("TdmGenCOT.GenerarASCII Sali"));
     return FResultado;
 }
+
+void TdmGenCOT::EnviarConTurno(bool &Publicado)
+{
+    auto fallo = [this](TEstadoEnvio estado, const QString &mensaje) {
+        FResultado.Estado = estado;
+        FResultado.Mensaje = mensaje;
+    };
+    FResultado.Recuperacion = RecuperarPendientes();
+
+    // A document another workstation recorded since it was loaded is not sent again.
+    QSet<QString> fuera;
+    QHash<QString, qint64> vinculos;
+    TCustomMemDataMv *g = cmdSeleccionComprobantes;
+    int filas = 0;
+    if (g->Active()) {
+        if (g->State() == dsEdit || g->State() == dsInsert)
+            g->Post();
+        const TField *tipo = g->FieldByName(u"T_Comp");
+        const TField *numero = g->FieldByName(u"N_Comp");
+        for (int i = 0; i < int(g->VisibleRows().size()); ++i, ++filas) {
+            const QString t = g->FieldValueAt(i, tipo).toString();
+            const QString n = g->FieldValueAt(i, numero).toString();
+            const qint64 actual = VinculoActual(t, n);
+            const qint64 alCargar = FVinculosAlCargar.value(Clave(t, n), actual);
+            if (actual >= 0 && actual != alCargar) {
+                fuera.insert(Clave(t, n));
+                FResultado.NoEnviados << t + u' ' + n;
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII %1 %2 registrado después de "
+                                                               "cargarlo (Id_A_Renta %3); no se envía")
+                                                    .arg(t, n)
+                                                    .arg(actual));
+            }
+            vinculos.insert(Clave(t, n), qMax<qint64>(actual, 0));
+        }
+    }
+    if (filas > 0 && fuera.size() == filas) {
+        fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No quedó ningún comprobante para enviar a Rentas."));
+        return;
+    }
+
+    QString motivo;
+    try {
+        motivo = ReservarNombre();
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
+        motivo = QStringLiteral("No se puede registrar el resultado del envío: ") + CausaBaseDeDatos(e) + u'.';
+    }
+    if (!motivo.isEmpty()) {
+        fallo(TEstadoEnvio::ArchivoNoGenerado, motivo + QStringLiteral(" El archivo no se envió a Rentas."));
+        return;
+    }
+
+    try {
+        ComponerArchivo(fuera, vinculos);
+    } catch (const ERangoCot &e) {
+        const QString mensaje = QString::fromStdString(e.what());
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII ") + mensaje);
+        fallo(TEstadoEnvio::ArchivoNoGenerado, mensaje + QStringLiteral(" El archivo no se envió a Rentas."));
+        return;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
+        fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
+        return;
+    }
+    // A file that could not be written whole is never sent, and never reported as sent.
+    if (!Generar_Archivo_Txt()) {
+        fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo grabar el archivo para Rentas en la carpeta ")
+                                                   + PathFile + QStringLiteral(". El archivo no se envió."));
+        return;
+    }
+    Publicado = true;
+    if (!Enviar_Archivo_a_Rentas()) {
+        if (!FFormularioSalio) {
+            fallo(TEstadoEnvio::EnvioFallido,
+                  QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n") + FFalloEnvio
+                      + QStringLiteral("\nEl archivo no llegó a Rentas: puede enviarlo nuevamente."));
+        } else {
+            FResultado.RespuestaGuardada = FCopiaRecibida;
+            fallo(TEstadoEnvio::EnvioSinRespuesta,
+                  QStringLiteral("El archivo %1 se envió a Rentas, pero no se recibió su respuesta: %2.\n")
+                          .arg(FEnvio.Archivo, FFalloEnvio)
+                      + kPuedeHaberloProcesado
+                      + (FCopiaRecibida.isEmpty() ? QString()
+                                                  : QStringLiteral("\nLo que respondió el servidor se guardó en ")
+                                                        + FCopiaRecibida + u'.'));
+        }
+        return;
+    }
+    const QString nombreRespuesta = FRespuestaError ? FEnvio.ArchivoRespuestaError() : FEnvio.ArchivoRespuesta();
+    QString nota;
+    if (FRespuestaGuardada.isEmpty())
+        nota = QStringLiteral("La respuesta de Rentas no pudo guardarse en la carpeta ") + PathFile
+               + QStringLiteral("; se procesó desde la memoria.");
+    if (FRespuesta.size() > TopeRespuesta) {
+        // Too large to process here: kept whole for the user.
+        const QString copia = GuardarCopiaRespuesta();
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII Respuesta de Rentas de %1 bytes: no se procesa")
+                                            .arg(FRespuesta.size()));
+        fallo(TEstadoEnvio::RespuestaNoInterpretada,
+              QStringLiteral("La respuesta de Rentas tiene %1 bytes, más de los %2 que el programa procesa; no se procesó. ")
+                      .arg(FRespuesta.size())
+                      .arg(TopeRespuesta)
+                  + (copia.isEmpty() ? QStringLiteral("No se pudo guardar; consulte el registro.")
+                                     : QStringLiteral("Se guardó en ") + copia + u'.')
+                  + u'\n' + kPuedeHaberloProcesado);
+    } else if (!ConvertirRespuesta(FRespuesta, FRespuestaError, nombreRespuesta)) {
+        // Whatever the agency said is kept for the user, never silently dropped.
+        const QString copia = GuardarCopiaRespuesta();
+        fallo(TEstadoEnvio::RespuestaNoInterpretada,
+              QStringLiteral("La respuesta de Rentas no pudo interpretarse. ")
+                  + (copia.isEmpty() ? QStringLiteral("No se pudo guardar una copia; consulte el registro.")
+                                     : QStringLiteral("Se guardó en ") + copia + u'.')
+                  + u'\n' + kPuedeHaberloProcesado);
+    } else {
+        ProcesarCot();
+        if (FEstadoHttp != 0) {
+            // The status said failure while the reply said what happened: the reply counts, and the user hears both.
+            const QString copia = GuardarCopiaRespuesta();
+            const QString aviso = QStringLiteral("Rentas respondió con el estado HTTP %1, pero su respuesta trae el "
+                                                 "resultado del archivo y se procesó. ")
+                                      .arg(FEstadoHttp)
+                                  + (copia.isEmpty() ? QString() : QStringLiteral("La respuesta se guardó en ") + copia + u'.');
+            FResultado.Mensaje = FResultado.Mensaje.isEmpty() ? aviso : aviso + u'\n' + FResultado.Mensaje;
+        }
+    }
+    if (!nota.isEmpty())
+        FResultado.Mensaje = FResultado.Mensaje.isEmpty() ? nota : FResultado.Mensaje + u'\n' + nota;
+    // The reply under the sending's name goes unless it is the only copy kept.
+    if (!FRespuestaGuardada.isEmpty() && FResultado.RespuestaGuardada != CarpetaEnvio(FRespuestaGuardada))
+        BorrarPropio(FRespuestaGuardada);
+}
+
 
 // ---- agency settings -------------------------------------------------------------
 
@@ -1557,13 +1945,15 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
 {
     Log(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas Entre"));
     bool result = false;
+    FRespuesta.clear();
+    FRespuestaGuardada.clear();
+    FFormularioSalio = false;
+    FFalloEnvio.clear();
+    FEstadoHttp = 0;
+    FCopiaRecibida.clear();
+    QByteArray cuerpo;
+    bool llegoAlgo = false;
     try {
-        // A reply left by an earlier sending is never taken for this one's.
-        for (const QString &f : {kRespuesta, kRespuestaError}) {
-            const QString path = ConBarra(PathFile) + f;
-            if (QFile::exists(path) && !QFile::remove(path))
-                throw Exception(QStringLiteral("No se pudo borrar %1").arg(path));
-        }
         platform::net::HttpClient client;
         platform::net::HttpClient::Proxy proxy;
         if (BasicAuthentication) {
@@ -1589,30 +1979,117 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
         platform::net::MultipartForm form;
         form.addField(QStringLiteral("user"), QByteArray::number(Usuario_Rentas));
         form.addField(QStringLiteral("password"), platform::text::toAnsi(Pass_Rentas()));
-        form.addFile(QStringLiteral("file"), ConBarra(PathFile) + FUltimoArchivo);
-        const platform::net::HttpReply reply = client.post(http, form);
+        form.addFile(QStringLiteral("file"), CarpetaEnvio(FUltimoArchivo));
+        try {
+            const platform::net::HttpReply reply = client.post(http, form);
+            cuerpo = reply.body;
+            FFormularioSalio = true;
+            llegoAlgo = true;
+        } catch (const platform::net::HttpError &e) {
+            LogError(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "), e);
+            // Only a form that never left is safe to send again; one that left
+            // may have been processed, whatever came back.
+            FFormularioSalio = e.requestSent();
+            FFalloEnvio = CausaFalloEnvio(e);
+            FEstadoHttp = e.httpStatus();
+            cuerpo = e.body();
+            llegoAlgo = !cuerpo.isEmpty();
+        }
 
-        QString destino;
-        if (reply.body.contains("TBCOMPROBANTE"))
-            destino = kRespuesta;
-        else if (reply.body.contains("TBError"))
-            destino = kRespuestaError;
-        if (destino.isEmpty()) {
-            TManagedLogFile::Write(ltError,
-                                   QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas - Error en la respuesta del servidor (")
-                                       + TextoRespuesta(reply.body) + u')');
+        // The agency's reply is its XML, whatever status came with it.
+        const bool aceptada = cuerpo.contains("TBCOMPROBANTE");
+        const bool error = !aceptada && cuerpo.contains("TBError");
+        if (!aceptada && !error) {
+            if (llegoAlgo) {
+                TManagedLogFile::Write(ltError,
+                                       QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas - Error en la respuesta del servidor (")
+                                           + TextoParaRegistro(cuerpo) + u')');
+                if (FFalloEnvio.isEmpty())
+                    FFalloEnvio = QStringLiteral("lo que respondió el servidor no es una respuesta de Rentas que el "
+                                                 "programa pueda leer");
+                // Kept for the user under this sending's name, never whole when it is huge.
+                FCopiaRecibida = GuardarCopia(cuerpo.left(TopeRespuesta),
+                                              (FEnvio.Archivo.isEmpty() ? QStringLiteral("TB") : FEnvio.Base())
+                                                  + QStringLiteral("_RespuestaRentas.txt"));
+            }
         } else {
-            // Kept as received: its XML declaration names the encoding of these bytes.
-            QSaveFile file(ConBarra(PathFile) + destino);
-            if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.commit())
-                throw Exception(QStringLiteral("No se pudo escribir %1: %2").arg(file.fileName(), file.errorString()));
+            if (FEstadoHttp != 0)
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas Rentas respondió HTTP %1 "
+                                                               "con su respuesta; se procesa la respuesta")
+                                                    .arg(FEstadoHttp));
+            // Held in memory for the conversion; on disk, under this sending's
+            // name and as received (its XML declaration names the encoding),
+            // so an interrupted write-back can be finished later.
+            FRespuesta = cuerpo;
+            FRespuestaError = error;
+            const QString nombre = error ? FEnvio.ArchivoRespuestaError() : FEnvio.ArchivoRespuesta();
+            QString fallo;
+            if (platform::text::DurableFile::write(CarpetaEnvio(nombre), FRespuesta, platform::text::DurableFile::NoReplace,
+                                                  &fallo))
+                FRespuestaGuardada = nombre;
+            else
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas No se pudo guardar la "
+                                                               "respuesta de Rentas: ")
+                                                    + fallo + QStringLiteral(" - Respuesta: ") + TextoParaRegistro(FRespuesta));
+            FFalloEnvio.clear();
             result = true;
         }
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "), e);
+        if (FFalloEnvio.isEmpty())
+            FFalloEnvio = MessageOf(e);
     }
     Log(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas Sali"));
     return result;
+}
+
+QString TdmGenCOT::TextoParaRegistro(const QByteArray &Cuerpo, qsizetype Tope) const
+{
+    // Enough to tell what the server said; a page that echoes the request
+    // never puts a password into the log.
+    QString texto = TextoRespuesta(Cuerpo.left(Tope * 4));
+    for (const QString &clave : {Pass_Rentas(), ProxyPassword()})
+        if (!clave.isEmpty())
+            texto.replace(clave, QStringLiteral("***"));
+    if (texto.size() > Tope || Cuerpo.size() > Tope * 4)
+        texto = texto.left(Tope) + QStringLiteral("... [%1 bytes en total]").arg(Cuerpo.size());
+    return texto;
+}
+
+QString TdmGenCOT::CausaFalloEnvio(const platform::net::HttpError &e) const
+{
+    using Kind = platform::net::HttpError::Kind;
+    // The library's own words stay in the log; the user reads what happened.
+    const QString servidor = QUrl(http.trimmed()).host();
+    if (!e.requestSent()) {
+        switch (e.kind()) {
+        case Kind::HostNotFound:
+            return QStringLiteral("No se encontró el servidor %1.").arg(servidor);
+        case Kind::ConnectionFailed:
+            return QStringLiteral("El servidor %1 no aceptó la conexión.").arg(servidor);
+        case Kind::Tls:
+            return QStringLiteral("No se pudo establecer una conexión segura con %1: su certificado o su protocolo no "
+                                  "son aceptados.")
+                .arg(servidor);
+        case Kind::Timeout:
+            return QStringLiteral("El servidor %1 no respondió a tiempo.").arg(servidor);
+        case Kind::Proxy:
+            return e.httpStatus() == 407 ? QStringLiteral("El proxy rechazó el usuario o la contraseña configurados.")
+                                         : QStringLiteral("No se pudo usar el proxy configurado.");
+        default:
+            return e.message();
+        }
+    }
+    switch (e.kind()) {
+    case Kind::Timeout:
+        return QStringLiteral("Rentas no respondió dentro del tiempo de espera");
+    case Kind::HttpStatus:
+        return QStringLiteral("el servidor de Rentas respondió con un error (HTTP %1)").arg(e.httpStatus());
+    case Kind::Redirect:
+        return QStringLiteral("el servidor de Rentas derivó el envío a otra dirección (HTTP %1)").arg(e.httpStatus());
+    default:
+        return QStringLiteral("la comunicación con Rentas se interrumpió antes de recibir su respuesta completa");
+    }
 }
 
 namespace {
@@ -1708,7 +2185,7 @@ void TdmGenCOT::AbrirDetallesRespuesta()
         FErroresArchivo = AbrirDetalle(cdsError, QStringLiteral("error"), QStringLiteral("cdsErrorerror"));
 }
 
-bool TdmGenCOT::ConvertirXMLaDataset(const QString &ArchivoCOT, const QString &ArchivoError)
+bool TdmGenCOT::ConvertirRespuesta(const QByteArray &Respuesta, bool Error, const QString &Origen)
 {
     Log(QStringLiteral("TdmGenCOT.ConvertirXMLaDataset entre"));
     bool result = false;
@@ -1717,25 +2194,26 @@ bool TdmGenCOT::ConvertirXMLaDataset(const QString &ArchivoCOT, const QString &A
         FRemitos.reset();
         FErroresArchivo.reset();
         cdsCOT->Close();
-        // Neither reply: nothing of an earlier reply is processed again.
         cdsError->Close();
         FRespuestaError = false;
         FRespuestaExcedida = false;
-        auto convertir = [this](const QString &transformacion, const QString &respuesta, TClientDatasetMV *destino) {
-            auto packet = platform::xml::transformFile(ArchivoTransformacion(PathFile, transformacion), respuesta);
+        if (!Respuesta.isNull()) {
+            const QString transformacion = ArchivoTransformacion(
+                PathFile, Error ? QStringLiteral("TransformationError.xtr") : QStringLiteral("TransformationCOT.xtr"));
+            platform::xml::DataPacket packet;
+            try {
+                packet = platform::xml::XmlTransformation::load(transformacion).convert(Respuesta);
+            } catch (const platform::xml::TransformError &e) {
+                throw platform::xml::TransformError(Origen + QStringLiteral(": ") + e.message());
+            }
             for (const QString &linea : std::as_const(packet.oversized))
                 TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ConvertirXMLaDataset Valor más largo que lo "
                                                                "previsto en la respuesta de Rentas: ")
                                                     + linea);
             FRespuestaExcedida = !packet.oversized.isEmpty();
             AdmitirExcedidos(packet);
-            LoadDataPacket(destino, packet);
-        };
-        if (QFile::exists(ArchivoCOT)) {
-            convertir(QStringLiteral("TransformationCOT.xtr"), ArchivoCOT, cdsCOT);
-        } else if (QFile::exists(ArchivoError)) {
-            convertir(QStringLiteral("TransformationError.xtr"), ArchivoError, cdsError);
-            FRespuestaError = true;
+            LoadDataPacket(Error ? cdsError : cdsCOT, packet);
+            FRespuestaError = Error;
         }
         AbrirDetallesRespuesta();
         result = true;
@@ -1746,10 +2224,64 @@ bool TdmGenCOT::ConvertirXMLaDataset(const QString &ArchivoCOT, const QString &A
     return result;
 }
 
+bool TdmGenCOT::ConvertirXMLaDataset(const QString &ArchivoCOT, const QString &ArchivoError)
+{
+    // Neither reply: nothing of an earlier reply is processed again.
+    QString archivo;
+    bool error = false;
+    if (QFile::exists(ArchivoCOT)) {
+        archivo = ArchivoCOT;
+    } else if (QFile::exists(ArchivoError)) {
+        archivo = ArchivoError;
+        error = true;
+    }
+    QByteArray bytes;
+    if (!archivo.isEmpty()) {
+        QFile f(archivo);
+        if (!f.open(QIODevice::ReadOnly)) {
+            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ConvertirXMLaDataset No se pudo leer ") + archivo);
+            return false;
+        }
+        bytes = f.readAll();
+        FRespuesta = bytes;
+    }
+    return ConvertirRespuesta(bytes, error, archivo);
+}
+
 bool TdmGenCOT::EsRemito(const QString &CodigoUnico) const
 {
     return CodigoUnico.startsWith(QLatin1String("91")) || CodigoUnico.startsWith(QLatin1String("94"));
 }
+
+namespace {
+
+// A unique code as the sending's index keys it: type code, one blank, the number trimmed.
+QString ClaveCodigo(const QString &CodigoUnico)
+{
+    const QString codigo = CodigoUnico.trimmed();
+    const qsizetype blank = codigo.indexOf(u' ');
+    return blank < 0 ? codigo : codigo.left(blank) + u' ' + codigo.mid(blank + 1).trimmed();
+}
+
+// The document of the sending that a unique code of the reply names; null,
+// with the reason, when none or more than one does.
+const TDocumentoEnviado *Ubicar(const TEnvioCOT &Envio, const QHash<QString, QList<int>> &Indice,
+                                const QString &CodigoUnico, QString &Motivo)
+{
+    const QString codigo = CodigoUnico.trimmed();
+    const QList<int> lista = Indice.value(ClaveCodigo(CodigoUnico));
+    if (lista.size() > 1) {
+        Motivo = QStringLiteral("El código %1 corresponde a más de un comprobante del archivo.").arg(codigo);
+        return nullptr;
+    }
+    if (lista.isEmpty()) {
+        Motivo = QStringLiteral("El comprobante %1 no está en el archivo enviado.").arg(codigo);
+        return nullptr;
+    }
+    return &Envio.Documentos.at(lista.first());
+}
+
+} // namespace
 
 bool TdmGenCOT::BuscarComprobanteSeleccion(const QString &CodigoUnico, QString &T_Comp, QString &N_Comp,
                                            QDate &Fecha_Emis, QString &Localidad, QString &Domicilio,
@@ -1760,50 +2292,51 @@ bool TdmGenCOT::BuscarComprobanteSeleccion(const QString &CodigoUnico, QString &
     Fecha_Emis = QDate();
     Localidad.clear();
     Domicilio.clear();
-    auto motivo = [Motivo](const QString &text) {
-        if (Motivo)
-            *Motivo = text;
-        return false;
-    };
-    const QString codigo = CodigoUnico.trimmed();
-    const qsizetype blank = codigo.indexOf(u' ');
-    const QString prefijo = blank < 0 ? QString() : codigo.left(blank);
-    const QString numero = blank < 0 ? codigo : codigo.mid(blank + 1).trimmed();
-    TCustomMemDataMv *g = cmdSeleccionComprobantes;
-    if (!g->Active())
-        return motivo(QStringLiteral("El comprobante %1 no está en la selección.").arg(codigo));
-    // The rows the file sent under that code: exactly their type and number.
-    QList<QPair<QString, QString>> candidatos;
-    if (!FCodigosEnviados.isEmpty()) {
-        candidatos = FCodigosEnviados.value(prefijo + u' ' + numero);
+    QString motivo;
+    const TDocumentoEnviado *d = nullptr;
+    TEnvioCOT grilla;
+    if (!FEnvio.Documentos.isEmpty()) {
+        d = Ubicar(FEnvio, FIndiceEnvio, CodigoUnico, motivo);
     } else {
         // No file composed in this run: the code is worked out again from each row.
-        const QString alineado = AlinearDerecha(numero, u' ', 13);
-        for (g->First(); !g->Eof(); g->Next()) {
-            const QString n = Texto(g, "N_Comp");
-            const QString t = Texto(g, "T_Comp");
-            if ((n == numero || n == alineado) && CodigoTipoComprobante(t, n) == prefijo)
-                candidatos.append({t, n});
-        }
+        grilla = EnvioDesdeGrilla();
+        d = Ubicar(grilla, grilla.Indice(), CodigoUnico, motivo);
     }
-    if (candidatos.size() > 1)
-        return motivo(QStringLiteral("El código %1 corresponde a más de un comprobante de la selección.").arg(codigo));
-    if (candidatos.isEmpty())
-        return motivo(QStringLiteral("El comprobante %1 no está en la selección.").arg(codigo));
-    const QString tipo = candidatos.first().first;
-    const QString ncomp = candidatos.first().second;
+    if (!d) {
+        if (Motivo)
+            *Motivo = motivo;
+        return false;
+    }
+    T_Comp = d->Tipo;
+    N_Comp = d->Numero;
+    Fecha_Emis = d->Fecha;
+    Localidad = d->Localidad;
+    Domicilio = d->Domicilio;
+    return true;
+}
+
+TEnvioCOT TdmGenCOT::EnvioDesdeGrilla()
+{
+    TEnvioCOT e = FEnvio;
+    e.Documentos.clear();
+    TCustomMemDataMv *g = cmdSeleccionComprobantes;
+    if (!g->Active())
+        return e;
     for (g->First(); !g->Eof(); g->Next()) {
-        if (Texto(g, "T_Comp") != tipo || Texto(g, "N_Comp") != ncomp)
-            continue;
-        T_Comp = tipo;
-        N_Comp = ncomp;
+        TDocumentoEnviado d;
+        d.Tipo = Texto(g, "T_Comp");
+        d.Numero = Texto(g, "N_Comp");
+        d.Codigo = CodigoTipoComprobante(d.Tipo, d.Numero) + u' ' + d.Numero.trimmed();
         const DbValue f = g->FieldByName(u"Fecha_Emis")->Value();
-        Fecha_Emis = f.isEmptyOrNull() ? QDate() : f.toDate();
-        Localidad = Texto(g, "Localidad_T");
-        Domicilio = Texto(g, "Dom_Trans");
-        return true;
+        d.Fecha = f.isEmptyOrNull() ? QDate() : f.toDate();
+        d.Localidad = Texto(g, "Localidad_T");
+        d.Domicilio = Texto(g, "Dom_Trans");
+        d.ConImpuesto = Numero(g, "ImporteConImpuesto");
+        d.Kilos = Numero(g, "TotalKilogramos");
+        d.Vinculo = FVinculosAlCargar.value(Clave(d.Tipo, d.Numero), qMax<qint64>(VinculoActual(d.Tipo, d.Numero), 0));
+        e.Documentos.append(d);
     }
-    return motivo(QStringLiteral("El comprobante %1 %2 ya no está en la selección.").arg(tipo, ncomp));
+    return e;
 }
 
 int TdmGenCOT::ProximoIdARenta()
@@ -1820,157 +2353,16 @@ int TdmGenCOT::ProximoIdARenta()
     return v.isEmptyOrNull() ? 1 : int(v.toInt64());
 }
 
-namespace {
-
-// A document's writes that could not be undone on their own: the whole reply's are.
-class EEscrituraIncompleta : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
-// A reply value into a text column: refused, not cut, when longer than the column.
-void Poner(TField *f, const QString &value)
-{
-    if (f->Size() > 0 && value.size() > f->Size())
-        throw Exception(QStringLiteral("El valor \"%1\" no entra en la columna %2 (%3 caracteres).")
-                            .arg(value, f->FieldName())
-                            .arg(f->Size()));
-    f->SetAsString(value);
-}
-
-} // namespace
-
-void TdmGenCOT::CerrarEscritura()
-{
-    for (TADODataSetMV *ds : {adsSta14, adsGva124, adsGva12}) {
-        ds->SetFilteredValue(false);
-        ds->SetFilter(QString());
-        ds->Close();
-    }
-}
-
-bool TdmGenCOT::GrabarComprobante(const QString &CodigoUnico, const QString &NumeroRentas, const QString &CodIntegridad,
-                                  const QString &Cot, bool Remito)
-{
-    const QString nombre = Remito ? QStringLiteral("TdmGenCOT.GrabarRemito") : QStringLiteral("TdmGenCOT.GrabarFACNCND");
-    Log(nombre + QStringLiteral(" Entre"));
-    TCB4DatabaseMV_SQL *db = Conexion();
-    const bool sqlite = db->Dialect().kind() == SqlDialect::Kind::Sqlite;
-    bool result = false;
-    bool savepoint = false;
-    try {
-        QString tipo, numero, localidad, domicilio, motivo;
-        QDate fecha;
-        if (!BuscarComprobanteSeleccion(CodigoUnico, tipo, numero, fecha, localidad, domicilio, &motivo))
-            throw Exception(motivo);
-        bool okNumero = false;
-        const qint64 ncompRent = NumeroRentas.trimmed().toLongLong(&okNumero);
-        if (!okNumero)
-            throw Exception(QStringLiteral("El número de comprobante de Rentas \"%1\" no es válido.").arg(NumeroRentas));
-        // One document's writes stand or fall together.
-        db->Execute(sqlite ? QStringLiteral("SAVEPOINT cot_documento") : QStringLiteral("SAVE TRANSACTION cot_documento"));
-        savepoint = true;
-        const int id = ProximoIdARenta();
-        TCustomMemDataMv *g = cmdSeleccionComprobantes;
-        g->Locate(QStringLiteral("T_Comp;N_Comp"), QList<DbValue>{DbValue(tipo), DbValue(numero)}, 0);
-        const double conImpuesto = Numero(g, "ImporteConImpuesto");
-        const double kilos = Numero(g, "TotalKilogramos");
-        const QString filtro = QStringLiteral("T_Comp = ") + Quoted(tipo) + QStringLiteral(" and N_Comp = ") + Quoted(numero);
-        if (!Remito) {
-            adsGva12->Close();
-            adsGva12->SetCommandText(QStringLiteral("select * from gva12 with (nolock) where (N_Comp = ") + Quoted(numero)
-                                     + QStringLiteral(" )"));
-            adsGva12->Open();
-            adsGva12->SetFilter(filtro);
-            adsGva12->SetFilteredValue(true);
-            if (adsGva12->IsEmpty())
-                throw Exception(QStringLiteral("No se encontró el comprobante %1 %2 en gva12.").arg(tipo, numero));
-            adsGva12->Edit();
-            adsGva12->FieldByName(u"Id_A_Renta")->SetAsInteger(id);
-            adsGva12->Post();
-        }
-        adsSta14->Close();
-        adsSta14->SetCommandText(QStringLiteral("select * from Sta14 with (nolock) where (N_Comp = ") + Quoted(numero)
-                                 + QStringLiteral(" )"));
-        adsSta14->Open();
-        adsSta14->SetFilter(filtro);
-        adsSta14->SetFilteredValue(true);
-        if (adsSta14->IsEmpty())
-            throw Exception(QStringLiteral("No se encontró el comprobante %1 %2 en sta14.").arg(tipo, numero));
-        adsSta14->Edit();
-        if (Remito)
-            adsSta14->FieldByName(u"Id_A_Renta")->SetAsInteger(id);
-        Log(QStringLiteral("imp") + QString::number(conImpuesto, 'f', 2));
-        Log(QStringLiteral("kil") + QString::number(kilos, 'f', 2));
-        adsSta14->FieldByName(u"IMPORTE_TOTAL_CON_IMPUESTOS")->SetAsFloat(conImpuesto);
-        adsSta14->FieldByName(u"CANTIDAD_KILOS")->SetAsFloat(kilos);
-        Log(QStringLiteral("filler") + Texto(adsSta14, "Filler"));
-        adsSta14->Post();
-
-        adsGva124->Close();
-        adsGva124->SetCommandText(QStringLiteral("select * from gva124 with (nolock) where (1=2)"));
-        adsGva124->Open();
-        adsGva124->Append();
-        Poner(adsGva124->FieldByName(u"COD_INTEG"), CodIntegridad);
-        Poner(adsGva124->FieldByName(u"COT"), Cot);
-        if (Fecha_Salida.isValid())
-            adsGva124->FieldByName(u"FECHA_SAL")->SetValue(DbValue::fromDateTime(Fecha_Salida));
-        Poner(adsGva124->FieldByName(u"FILLER"), FSecuencia);
-        Poner(adsGva124->FieldByName(u"HORA_SAL"), FormatearHora(Hora_Salida()) + QStringLiteral("00"));
-        adsGva124->FieldByName(u"ID_A_RENTA")->SetAsInteger(id);
-        adsGva124->FieldByName(u"NCOMP_RENT")->SetValue(DbValue(double(ncompRent)));
-        adsGva124->FieldByName(u"NRO_PLANTA")->SetAsInteger(Nro_Planta);
-        adsGva124->FieldByName(u"NRO_PUERTA")->SetAsInteger(Nro_Puerta);
-        Poner(adsGva124->FieldByName(u"PATENTE_AC"), Patente_A());
-        Poner(adsGva124->FieldByName(u"PATENTE_TR"), Patente_T());
-        Poner(adsGva124->FieldByName(u"REC_CALLE"), R_Calle());
-        Poner(adsGva124->FieldByName(u"REC_LOCALI"), R_Localidad());
-        Poner(adsGva124->FieldByName(u"REC_RUTA"), R_Ruta());
-        Poner(adsGva124->FieldByName(u"REC_TIPO"), Tipo_Recorrido());
-        adsGva124->Post();
-        if (sqlite)
-            db->Execute(QStringLiteral("RELEASE SAVEPOINT cot_documento"));
-        result = true;
-    } catch (const std::exception &e) {
-        LogError(nombre + u' ', e);
-        for (TADODataSetMV *ds : {adsGva12, adsSta14, adsGva124})
-            if (ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert))
-                ds->Cancel();
-        bool deshecho = true;
-        if (savepoint) {
-            try {
-                db->Execute(sqlite ? QStringLiteral("ROLLBACK TO SAVEPOINT cot_documento")
-                                   : QStringLiteral("ROLLBACK TRANSACTION cot_documento"));
-                if (sqlite)
-                    db->Execute(QStringLiteral("RELEASE SAVEPOINT cot_documento"));
-            } catch (const std::exception &e2) {
-                LogError(nombre + u' ', e2);
-                deshecho = false;
-            }
-        }
-        CerrarEscritura();
-        // Part of this document may still be in the transaction: nothing of the reply may be kept.
-        if (!deshecho)
-            throw EEscrituraIncompleta(MessageOf(e));
-        throw;
-    }
-    CerrarEscritura();
-    Log(nombre + QStringLiteral(" Sali"));
-    return result;
-}
-
-namespace {
-
 // An accepted document of the reply and what became of it.
-struct TAceptado
+struct TdmGenCOT::TAceptado
 {
     QString unico, tipo, ncomp;
     QDate fecha;
     QString localidad, domicilio;
     QString numero, integridad, cot;
-    QString motivo; // why it is not recorded
-    bool grabado = false;
+    QString motivo;         // why it is not recorded
+    bool grabado = false;   // recorded, by this reply's transaction or before it
+    bool yaEstaba = false;  // recorded before, by this same sending
 
     QString Documento() const { return tipo.isEmpty() ? unico : tipo + u' ' + ncomp; }
     QString DatosRentas() const
@@ -1981,6 +2373,416 @@ struct TAceptado
         return d;
     }
 };
+
+// One document of the agency's reply, read out of the reply datasets.
+struct TdmGenCOT::TDocRespuesta
+{
+    QString unico, numero, integridad, cot;
+    QString nota;       // the reply's values longer than the agency's sizes
+    QString procesado;  // as the reply gave it; null when it gave none
+    bool aceptado = false, rechazado = false; // "SI" or "NO"; neither: the reply does not say
+    QString ajena;      // why the reply is not this sending's: nothing of it is recorded
+    QList<QPair<QString, QString>> errores;
+};
+
+// The write-back of one reply: its transaction and what became of each accepted document.
+struct TdmGenCOT::TGrabacion
+{
+    explicit TGrabacion(const TEnvioCOT &E) : Envio(E) {}
+    const TEnvioCOT &Envio;
+    TCB4DatabaseMV_SQL *db = nullptr;
+    bool sqlite = false;
+    QHash<QString, int> tamanos;
+    qint64 siguiente = 0; // the next link number; 0 until read
+    QList<TAceptado> aceptados;
+    QHash<QString, QString> fillers; // each document's sta14 Filler, read once for the whole reply
+    QString perdido;             // why nothing of this reply may be recorded
+    bool sinTransaccion = false; // the database could not be written at all
+    bool completa = false;
+};
+
+namespace {
+
+// A document's writes that could not be undone on their own: the whole reply's are.
+class EEscrituraIncompleta : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A value of a gva124 column: refused, not cut, when longer than the column.
+void Cabe(const QHash<QString, int> &Tamanos, const char *Columna, const QString &Valor)
+{
+    const int tope = Tamanos.value(QString::fromLatin1(Columna), 0);
+    if (tope > 0 && Valor.size() > tope)
+        throw Exception(QStringLiteral("El valor \"%1\" no entra en la columna %2 (%3 caracteres).")
+                            .arg(Valor, QString::fromLatin1(Columna))
+                            .arg(tope));
+}
+
+} // namespace
+
+namespace {
+
+// Why a reply is not the one of this sending (another company's, another
+// file's); empty when it is, or when the reply does not say.
+QString RespuestaAjena(const TEnvioCOT &Envio, const QString &Cuit, const QString &Archivo)
+{
+    QString digitos;
+    for (QChar c : Cuit)
+        if (c.isDigit())
+            digitos += c;
+    if (!Envio.Cuit.isEmpty() && !digitos.isEmpty() && digitos != Envio.Cuit)
+        return QStringLiteral("La respuesta de Rentas es de la empresa de CUIT %1, no de la del envío (%2).")
+            .arg(Cuit.trimmed(), Envio.Cuit);
+    const QString archivo = Archivo.trimmed();
+    if (!Envio.Archivo.isEmpty() && !archivo.isEmpty() && archivo.compare(Envio.Archivo, Qt::CaseInsensitive) != 0
+        && archivo.compare(Envio.Base(), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("La respuesta de Rentas es del archivo %1, no del enviado (%2).").arg(archivo, Envio.Archivo);
+    return QString();
+}
+
+// A document of the sending, or a code of the reply, whose fate the reply
+// does not settle, with what the reply said of it.
+struct TIncierto
+{
+    const TDocumentoEnviado *doc = nullptr;
+    QString unico;
+    QString dicho;
+    QString Documento() const { return doc ? doc->Tipo + u' ' + doc->Numero : unico; }
+};
+
+template <class TDoc>
+QList<TIncierto> Inciertos(const TEnvioCOT &Envio, const QHash<QString, QList<int>> &Indice,
+                           const QList<TDoc> &Documentos)
+{
+    QList<TIncierto> inciertos;
+    QSet<QString> mencionados;
+    mencionados.reserve(Documentos.size());
+    for (const auto &r : Documentos) {
+        mencionados.insert(ClaveCodigo(r.unico));
+        if (r.aceptado || (r.rechazado && !r.errores.isEmpty()))
+            continue;
+        QString motivo;
+        TIncierto i;
+        i.doc = Ubicar(Envio, Indice, r.unico, motivo);
+        i.unico = r.unico;
+        if (r.rechazado)
+            i.dicho = QStringLiteral("Rentas lo rechazó sin informar el motivo.");
+        else if (r.procesado.isNull())
+            i.dicho = QStringLiteral("Rentas no informó si lo procesó.");
+        else
+            i.dicho = QStringLiteral("Rentas no informó si lo procesó (procesado: \"%1\").").arg(r.procesado);
+        inciertos << i;
+    }
+    for (const TDocumentoEnviado &d : Envio.Documentos)
+        if (!mencionados.contains(d.Codigo))
+            inciertos << TIncierto{&d, d.Codigo, QStringLiteral("La respuesta de Rentas no lo menciona.")};
+    return inciertos;
+}
+
+} // namespace
+
+QList<TdmGenCOT::TDocRespuesta> TdmGenCOT::LeerRespuesta(const TEnvioCOT &Envio)
+{
+    QList<TDocRespuesta> documentos;
+    FRespuestaAjena.clear();
+    if (!cdsCOT->Active())
+        return documentos;
+    for (cdsCOT->First(); !cdsCOT->Eof(); cdsCOT->Next()) {
+        const QString numero = Texto(cdsCOT, "numeroComprobante");
+        const QString integridad = Texto(cdsCOT, "codigoIntegridad");
+        const QString notaArchivo = Texto(cdsCOT, "Excedidos");
+        const QString ajena = RespuestaAjena(Envio, Texto(cdsCOT, "cuitEmpresa"), Texto(cdsCOT, "nombreArchivo"));
+        if (FRespuestaAjena.isEmpty())
+            FRespuestaAjena = ajena;
+        if (!FRemitos)
+            continue;
+        for (FRemitos->First(); !FRemitos->Eof(); FRemitos->Next()) {
+            TDocRespuesta d;
+            d.unico = Texto(FRemitos.get(), "numeroUnico");
+            d.numero = numero;
+            d.integridad = integridad;
+            d.ajena = ajena;
+            if (!EsNulo(FRemitos.get(), "Procesado"))
+                d.procesado = Texto(FRemitos.get(), "Procesado");
+            const QString procesado = d.procesado.trimmed().toUpper();
+            d.aceptado = procesado == QLatin1String("SI");
+            d.rechazado = procesado == QLatin1String("NO");
+            d.cot = Texto(FRemitos.get(), "cot");
+            d.nota = notaArchivo;
+            const QString notaRemito = Texto(FRemitos.get(), "Excedidos");
+            if (!notaRemito.isEmpty())
+                d.nota += (d.nota.isEmpty() ? QString() : QStringLiteral("; ")) + notaRemito;
+            if (!d.aceptado && FErroresRemito)
+                for (FErroresRemito->First(); !FErroresRemito->Eof(); FErroresRemito->Next())
+                    d.errores.append({Texto(FErroresRemito.get(), "codigo"), Texto(FErroresRemito.get(), "descripcion")});
+            documentos.append(d);
+        }
+    }
+    return documentos;
+}
+
+bool TdmGenCOT::GrabarComprobante(TGrabacion &g, TAceptado &a, const TDocumentoEnviado &d, bool Remito)
+{
+    const QString nombre = Remito ? QStringLiteral("TdmGenCOT.GrabarRemito") : QStringLiteral("TdmGenCOT.GrabarFACNCND");
+    Log(nombre + QStringLiteral(" Entre"));
+    TCB4DatabaseMV_SQL *db = g.db;
+    bool savepoint = false;
+    try {
+        bool okNumero = false;
+        const qint64 ncompRent = a.numero.trimmed().toLongLong(&okNumero);
+        if (!okNumero || ncompRent < 0)
+            throw Exception(QStringLiteral("El número de comprobante de Rentas \"%1\" no es válido.").arg(a.numero));
+        const TEnvioCOT &e = g.Envio;
+        const QString hora = e.HoraSalida + QStringLiteral("00");
+        Cabe(g.tamanos, "COD_INTEG", a.integridad);
+        Cabe(g.tamanos, "COT", a.cot);
+        Cabe(g.tamanos, "FILLER", e.Secuencia);
+        Cabe(g.tamanos, "HORA_SAL", hora);
+        Cabe(g.tamanos, "PATENTE_AC", e.PatenteA);
+        Cabe(g.tamanos, "PATENTE_TR", e.PatenteT);
+        Cabe(g.tamanos, "REC_CALLE", e.RCalle);
+        Cabe(g.tamanos, "REC_LOCALI", e.RLocalidad);
+        Cabe(g.tamanos, "REC_RUTA", e.RRuta);
+        Cabe(g.tamanos, "REC_TIPO", e.TipoRecorrido);
+
+        // One document's writes stand or fall together.
+        db->Execute(g.sqlite ? QStringLiteral("SAVEPOINT cot_documento") : QStringLiteral("SAVE TRANSACTION cot_documento"));
+        savepoint = true;
+        auto liberar = [&] {
+            if (g.sqlite)
+                db->Execute(QStringLiteral("RELEASE SAVEPOINT cot_documento"));
+            savepoint = false;
+        };
+        // The link is written only over the one the document had when its file
+        // was composed; otherwise it was recorded meanwhile.
+        auto yaRegistrado = [&](const char *tabla) {
+            const qint64 actual = VinculoActual(d.Tipo, d.Numero);
+            if (actual < 0)
+                throw Exception(QStringLiteral("No se encontró el comprobante %1 %2 en %3.")
+                                    .arg(d.Tipo, d.Numero, QString::fromLatin1(tabla)));
+            if (actual > 0) {
+                const RecordsetPtr rs = db->OpenQuery(QStringLiteral("select count(*) from Gva124 with (nolock) where "
+                                                                     "Id_A_Renta = ? and Filler = ? and NComp_Rent = ?"),
+                                                      {DbValue(actual), DbValue(e.Secuencia), DbValue(double(ncompRent))});
+                if (!rs->isEmpty() && rs->value(0).toInt64() > 0)
+                    return true;
+            }
+            throw Exception(QStringLiteral("El comprobante %1 %2 ya está registrado con otro número de Rentas "
+                                           "(Id_A_Renta %3); no se registra otra vez.")
+                                .arg(d.Tipo, d.Numero)
+                                .arg(actual));
+        };
+        if (g.siguiente == 0)
+            g.siguiente = ProximoIdARenta();
+        const qint64 id = g.siguiente;
+        if (!Remito) {
+            const qint64 n = db->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = ? WHERE T_COMP = ? AND N_COMP = ? "
+                                                        "AND isnull(ID_A_RENTA, 0) = ?"),
+                                         {DbValue(id), DbValue(d.Tipo), DbValue(d.Numero), DbValue(d.Vinculo)});
+            if (n == 0 && yaRegistrado("gva12")) {
+                liberar();
+                a.yaEstaba = true;
+                Log(nombre + QStringLiteral(" Sali"));
+                return true;
+            }
+            if (n > 1)
+                throw Exception(QStringLiteral("El comprobante %1 %2 figura más de una vez en gva12.").arg(d.Tipo, d.Numero));
+        }
+        Log(QStringLiteral("imp") + QString::number(d.ConImpuesto, 'f', 2));
+        Log(QStringLiteral("kil") + QString::number(d.Kilos, 'f', 2));
+        if (Remito) {
+            const qint64 n = db->Execute(QStringLiteral("UPDATE STA14 SET ID_A_RENTA = ?, IMPORTE_TOTAL_CON_IMPUESTOS = ?, "
+                                                        "CANTIDAD_KILOS = ? WHERE T_COMP = ? AND N_COMP = ? AND "
+                                                        "isnull(ID_A_RENTA, 0) = ?"),
+                                         {DbValue(id), DbValue(d.ConImpuesto), DbValue(d.Kilos), DbValue(d.Tipo),
+                                          DbValue(d.Numero), DbValue(d.Vinculo)});
+            if (n == 0 && yaRegistrado("sta14")) {
+                liberar();
+                a.yaEstaba = true;
+                Log(nombre + QStringLiteral(" Sali"));
+                return true;
+            }
+        } else {
+            const qint64 n = db->Execute(QStringLiteral("UPDATE STA14 SET IMPORTE_TOTAL_CON_IMPUESTOS = ?, CANTIDAD_KILOS = ? "
+                                                        "WHERE T_COMP = ? AND N_COMP = ?"),
+                                         {DbValue(d.ConImpuesto), DbValue(d.Kilos), DbValue(d.Tipo), DbValue(d.Numero)});
+            if (n == 0)
+                throw Exception(QStringLiteral("No se encontró el comprobante %1 %2 en sta14.").arg(d.Tipo, d.Numero));
+        }
+        Log(QStringLiteral("filler") + g.fillers.value(Clave(d.Tipo, d.Numero)));
+
+        db->Execute(QStringLiteral("INSERT INTO GVA124 (COD_INTEG, COT, FECHA_SAL, FILLER, HORA_SAL, ID_A_RENTA, NCOMP_RENT, "
+                                   "NRO_PLANTA, NRO_PUERTA, PATENTE_AC, PATENTE_TR, REC_CALLE, REC_LOCALI, REC_RUTA, "
+                                   "REC_TIPO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {DbValue(a.integridad), DbValue(a.cot),
+                     e.FechaSalida.isValid() ? DbValue::fromDateTime(e.FechaSalida) : DbValue::null(),
+                     DbValue(e.Secuencia), DbValue(hora), DbValue(id), DbValue(double(ncompRent)), DbValue(e.Planta),
+                     DbValue(e.Puerta), DbValue(e.PatenteA), DbValue(e.PatenteT), DbValue(e.RCalle),
+                     DbValue(e.RLocalidad), DbValue(e.RRuta), DbValue(e.TipoRecorrido)});
+        liberar();
+        ++g.siguiente;
+    } catch (const std::exception &e) {
+        LogError(nombre + u' ', e);
+        bool deshecho = true;
+        if (savepoint) {
+            try {
+                db->Execute(g.sqlite ? QStringLiteral("ROLLBACK TO SAVEPOINT cot_documento")
+                                     : QStringLiteral("ROLLBACK TRANSACTION cot_documento"));
+                if (g.sqlite)
+                    db->Execute(QStringLiteral("RELEASE SAVEPOINT cot_documento"));
+            } catch (const std::exception &e2) {
+                LogError(nombre + u' ', e2);
+                deshecho = false;
+            }
+        }
+        // Part of this document may still be in the transaction: nothing of the reply may be kept.
+        if (!deshecho)
+            throw EEscrituraIncompleta(MessageOf(e));
+        throw;
+    }
+    Log(nombre + QStringLiteral(" Sali"));
+    return true;
+}
+
+void TdmGenCOT::LeerFillers(TGrabacion &g, const QList<TDocRespuesta> &Documentos,
+                            const QHash<QString, QList<int>> &Indice)
+{
+    // The accepted documents' sta14 rows are read a block at a time, never one
+    // query per document.
+    QStringList numeros;
+    QSet<QString> vistos;
+    for (const TDocRespuesta &r : Documentos) {
+        QString motivo;
+        if (const TDocumentoEnviado *d = r.aceptado ? Ubicar(g.Envio, Indice, r.unico, motivo) : nullptr)
+            if (!vistos.contains(d->Numero)) {
+                vistos.insert(d->Numero);
+                numeros << d->Numero;
+            }
+    }
+    constexpr qsizetype kBloque = 500;
+    for (qsizetype i = 0; i < numeros.size(); i += kBloque) {
+        const QStringList bloque = numeros.mid(i, kBloque);
+        QList<DbValue> valores;
+        valores.reserve(bloque.size());
+        for (const QString &n : bloque)
+            valores << DbValue(n);
+        QString marcas(bloque.size() * 2 - 1, u',');
+        for (qsizetype k = 0; k < marcas.size(); k += 2)
+            marcas[k] = u'?';
+        const RecordsetPtr rs = g.db->OpenQuery(
+            QStringLiteral("select T_Comp, N_Comp, Filler from Sta14 with (nolock) where N_Comp in (") + marcas + u')', valores);
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            g.fillers.insert(Clave(rs->value(0).toString(), rs->value(1).toString()),
+                             ValorNoNulo(rs->value(2), DbValue(QString())).toString());
+    }
+}
+
+void TdmGenCOT::GrabarRespuesta(TGrabacion &g, const QList<TDocRespuesta> &Documentos)
+{
+    const QHash<QString, QList<int>> indice = g.Envio.Indice();
+    bool hayAceptados = false;
+    for (const TDocRespuesta &d : Documentos)
+        hayAceptados = hayAceptados || (d.aceptado && d.ajena.isEmpty());
+    if (hayAceptados) {
+        try {
+            g.db = Conexion();
+            g.sqlite = g.db->Dialect().kind() == SqlDialect::Kind::Sqlite;
+            g.tamanos = TamanosGva124();
+            LeerFillers(g, Documentos, indice);
+            g.db->StartTransaction();
+        } catch (const std::exception &e) {
+            LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
+            g.perdido = CausaBaseDeDatos(e);
+            g.sinTransaccion = true;
+        }
+    }
+    // The documents whose writes belong to this transaction lose them with it.
+    auto perder = [&g](const QString &motivo) {
+        for (TAceptado &a : g.aceptados)
+            if (a.grabado && !a.yaEstaba) {
+                a.grabado = false;
+                a.motivo = motivo;
+            }
+    };
+    try {
+        QSet<QString> vistos;
+        g.aceptados.reserve(Documentos.size());
+        for (const TDocRespuesta &r : Documentos) {
+            if (!r.aceptado)
+                continue;
+            TAceptado a;
+            a.unico = r.unico;
+            a.numero = r.numero;
+            a.integridad = r.integridad;
+            a.cot = r.cot;
+            const TDocumentoEnviado *d = Ubicar(g.Envio, indice, r.unico, a.motivo);
+            if (d) {
+                a.tipo = d->Tipo;
+                a.ncomp = d->Numero;
+                a.fecha = d->Fecha;
+                a.localidad = d->Localidad;
+                a.domicilio = d->Domicilio;
+                a.motivo.clear();
+                if (!r.ajena.isEmpty()) {
+                    a.motivo = r.ajena;
+                } else if (vistos.contains(d->Codigo)) {
+                    a.motivo = QStringLiteral("Rentas informó el comprobante más de una vez en la respuesta; se registra "
+                                              "una sola vez.");
+                } else if (!g.perdido.isEmpty()) {
+                    a.motivo = g.perdido;
+                } else if (!r.nota.isEmpty()) {
+                    a.motivo = QStringLiteral("valores de Rentas más largos que lo previsto: ") + r.nota;
+                } else {
+                    try {
+                        a.grabado = GrabarComprobante(g, a, *d, EsRemito(r.unico));
+                    } catch (const EEscrituraIncompleta &e) {
+                        // The transaction is gone with every document written so far.
+                        g.perdido = MessageOf(e);
+                        a.motivo = g.perdido;
+                    } catch (const std::exception &e) {
+                        a.motivo = MessageOf(e);
+                    }
+                }
+                vistos.insert(d->Codigo);
+            }
+            if (!r.ajena.isEmpty())
+                a.motivo = r.ajena;
+            g.aceptados << std::move(a);
+        }
+        if (!g.perdido.isEmpty())
+            perder(g.perdido);
+        bool escrito = false;
+        for (const TAceptado &a : std::as_const(g.aceptados))
+            escrito = escrito || (a.grabado && !a.yaEstaba);
+        if (g.db && g.db->InTransaction()) {
+            if (escrito) {
+                try {
+                    g.db->Commit();
+                } catch (const std::exception &e) {
+                    LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
+                    perder(QStringLiteral("no se confirmó la grabación: ") + MessageOf(e));
+                }
+            }
+            if (g.db->InTransaction())
+                g.db->Rollback();
+        }
+        g.completa = true;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
+        try {
+            if (g.db && g.db->InTransaction())
+                g.db->Rollback();
+        } catch (const std::exception &e2) {
+            LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e2);
+        }
+        // Nothing of this reply was recorded.
+        perder(MessageOf(e));
+    }
+}
+
+namespace {
 
 // A value of the agency for a result column: whole when the column holds it,
 // otherwise a note in its place (the whole value is in the log and the kept reply).
@@ -1994,34 +2796,77 @@ QString ParaColumna(const QString &valor, const TField *f)
 
 } // namespace
 
+QString TdmGenCOT::GuardarCopia(const QByteArray &Respuesta, const QString &Nombre)
+{
+    const QString base = TEnvioCOT::NombreApartado(Nombre, platform::win::SystemClock::now());
+    const qsizetype punto = base.lastIndexOf(u'.');
+    for (int n = 1; n < 100; ++n) {
+        const QString nombre = n == 1 ? base : base.left(punto) + u'_' + QString::number(n) + base.mid(punto);
+        if (QFileInfo::exists(CarpetaEnvio(nombre)))
+            continue;
+        QString error;
+        if (platform::text::DurableFile::write(CarpetaEnvio(nombre), Respuesta, platform::text::DurableFile::NoReplace,
+                                              &error))
+            return CarpetaEnvio(nombre);
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot No se pudo guardar la respuesta de Rentas: ")
+                                            + error);
+        if (!QFileInfo::exists(CarpetaEnvio(nombre)))
+            break;
+    }
+    return QString();
+}
+
+QString TdmGenCOT::ApartarArchivo(const QString &Nombre)
+{
+    const QString base = TEnvioCOT::NombreApartado(Nombre, platform::win::SystemClock::now());
+    const qsizetype punto = base.lastIndexOf(u'.');
+    for (int n = 1; n < 100; ++n) {
+        const QString nombre = n == 1 ? base : base.left(punto) + u'_' + QString::number(n) + base.mid(punto);
+        if (QFileInfo::exists(CarpetaEnvio(nombre)))
+            continue;
+        if (QFile::rename(CarpetaEnvio(Nombre), CarpetaEnvio(nombre))) {
+            TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + Nombre
+                                              + QStringLiteral(" apartado como ") + nombre);
+            return CarpetaEnvio(nombre);
+        }
+        break;
+    }
+    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios No se pudo apartar ") + CarpetaEnvio(Nombre));
+    return CarpetaEnvio(Nombre);
+}
+
+bool TdmGenCOT::BorrarPropio(const QString &Nombre)
+{
+    const QString path = CarpetaEnvio(Nombre);
+    if (!QFileInfo::exists(path) || QFile::remove(path))
+        return true;
+    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo borrar ") + path);
+    return false;
+}
+
 QString TdmGenCOT::GuardarCopiaRespuesta()
 {
     if (!FResultado.RespuestaGuardada.isEmpty())
         return FResultado.RespuestaGuardada;
-    QString origen;
-    for (const QString &f : {kRespuesta, kRespuestaError}) {
-        const QString path = ConBarra(PathFile) + f;
-        if (QFile::exists(path)) {
-            origen = path;
-            break;
-        }
-    }
-    if (origen.isEmpty())
+    if (FRespuesta.isNull())
         return QString();
+    const QString nombre = FEnvio.Archivo.isEmpty() ? (FRespuestaError ? kRespuestaError : kRespuesta)
+                                                    : (FRespuestaError ? FEnvio.ArchivoRespuestaError()
+                                                                       : FEnvio.ArchivoRespuesta());
     // Beside the reply, under its name with the date and time: it outlives the run.
-    const QString base = origen.left(origen.size() - 4) + u'_'
-                         + platform::win::SystemClock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    QString copia = base + QStringLiteral(".xml");
-    for (int n = 2; QFile::exists(copia); ++n)
-        copia = base + u'_' + QString::number(n) + QStringLiteral(".xml");
-    if (QFile::copy(origen, copia)) {
+    const QString copia = GuardarCopia(FRespuesta, nombre);
+    if (!copia.isEmpty()) {
         TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT.ProcesarCot Respuesta de Rentas guardada en ") + copia);
         FResultado.RespuestaGuardada = copia;
+    } else if (!FRespuestaGuardada.isEmpty()) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot No se pudo copiar la respuesta de Rentas; "
+                                                       "se conserva ")
+                                            + CarpetaEnvio(FRespuestaGuardada));
+        FResultado.RespuestaGuardada = CarpetaEnvio(FRespuestaGuardada);
     } else {
-        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot No se pudo copiar la respuesta de Rentas a ")
-                                            + copia + QStringLiteral("; se conserva ") + origen);
-        FConservarRespuesta = true;
-        FResultado.RespuestaGuardada = origen;
+        // Not on disk anywhere: the log keeps it whole.
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Respuesta de Rentas no guardada: ")
+                                            + TextoParaRegistro(FRespuesta, TopeRespuesta));
     }
     return FResultado.RespuestaGuardada;
 }
@@ -2031,10 +2876,18 @@ void TdmGenCOT::ProcesarCot()
     Log(QStringLiteral("TdmGenCOT.ProcesarCot entre"));
     FResultado.Aceptados = FResultado.Grabados = FResultado.Rechazados = 0;
     FResultado.NoGrabados.clear();
-    TCB4DatabaseMV_SQL *db = nullptr;
+    FResultado.Inciertos.clear();
+    FRespuestaAjena.clear();
+    // Called without a sending of this run: the grid's documents stand for it.
+    if (FEnvio.Documentos.isEmpty()) {
+        try {
+            FEnvio = EnvioDesdeGrilla();
+            FIndiceEnvio = FEnvio.Indice();
+        } catch (const std::exception &e) {
+            LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
+        }
+    }
     QList<TAceptado> aceptados;
-    // Why nothing of this reply may be recorded (set once the transaction is lost).
-    QString perdido;
     bool completa = false;
     auto agregarError = [this](const QString &tipo, const QString &numero, const QDate &fecha, const QString &codigo,
                                const QString &descripcion) {
@@ -2085,99 +2938,36 @@ void TdmGenCOT::ProcesarCot()
                 cmdTBError->Post();
             }
             cmdTBError->First();
-        } else if (cdsCOT->Active() && FRemitos) {
-            try {
-                db = Conexion();
-                db->StartTransaction();
-            } catch (const std::exception &e) {
-                LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
-                perdido = MessageOf(e);
+            completa = true;
+        } else {
+            const QList<TDocRespuesta> documentos = LeerRespuesta(FEnvio);
+            for (const TDocRespuesta &r : documentos) {
+                if (!r.rechazado)
+                    continue;
+                ++FResultado.Rechazados;
+                QString motivo;
+                const TDocumentoEnviado *d = Ubicar(FEnvio, FIndiceEnvio, r.unico, motivo);
+                for (const auto &[codigo, descripcion] : r.errores)
+                    agregarError(d ? d->Tipo : r.unico.left(2), d ? d->Numero : r.unico, d ? d->Fecha : QDate(), codigo,
+                                 descripcion);
             }
-            for (cdsCOT->First(); !cdsCOT->Eof(); cdsCOT->Next()) {
-                const QString numero = Texto(cdsCOT, "numeroComprobante");
-                const QString integridad = Texto(cdsCOT, "codigoIntegridad");
-                const QString notaArchivo = Texto(cdsCOT, "Excedidos");
-                for (FRemitos->First(); !FRemitos->Eof(); FRemitos->Next()) {
-                    TAceptado a;
-                    a.unico = Texto(FRemitos.get(), "numeroUnico");
-                    BuscarComprobanteSeleccion(a.unico, a.tipo, a.ncomp, a.fecha, a.localidad, a.domicilio);
-                    if (Texto(FRemitos.get(), "Procesado").trimmed().toUpper() != QLatin1String("SI")) {
-                        ++FResultado.Rechazados;
-                        if (FErroresRemito)
-                            for (FErroresRemito->First(); !FErroresRemito->Eof(); FErroresRemito->Next())
-                                agregarError(a.tipo.isEmpty() ? a.unico.left(2) : a.tipo,
-                                             a.ncomp.isEmpty() ? a.unico : a.ncomp, a.fecha,
-                                             Texto(FErroresRemito.get(), "codigo"),
-                                             Texto(FErroresRemito.get(), "descripcion"));
-                        continue;
-                    }
-                    ++FResultado.Aceptados;
-                    a.numero = numero;
-                    a.integridad = integridad;
-                    a.cot = Texto(FRemitos.get(), "cot");
-                    QString nota = notaArchivo;
-                    const QString notaRemito = Texto(FRemitos.get(), "Excedidos");
-                    if (!notaRemito.isEmpty())
-                        nota += (nota.isEmpty() ? QString() : QStringLiteral("; ")) + notaRemito;
-                    if (!perdido.isEmpty()) {
-                        a.motivo = perdido;
-                    } else if (!nota.isEmpty()) {
-                        a.motivo = QStringLiteral("valores de Rentas más largos que lo previsto: ") + nota;
-                    } else {
-                        try {
-                            a.grabado = GrabarComprobante(a.unico, numero, integridad, a.cot, EsRemito(a.unico));
-                        } catch (const EEscrituraIncompleta &e) {
-                            // The transaction is gone with every document written so far.
-                            perdido = MessageOf(e);
-                            a.motivo = perdido;
-                        } catch (const std::exception &e) {
-                            a.motivo = MessageOf(e);
-                        }
-                    }
-                    aceptados << a;
-                }
+            // Every document the reply leaves unsettled is listed with what it said, never dropped.
+            for (const TIncierto &i : Inciertos(FEnvio, FIndiceEnvio, documentos)) {
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Sin resultado claro: ") + i.Documento()
+                                                    + QStringLiteral(" (código ") + i.unico + QStringLiteral(") - ")
+                                                    + i.dicho);
+                FResultado.Inciertos << i.Documento() + QStringLiteral(" - ") + i.dicho;
+                agregarError(i.doc ? i.doc->Tipo : i.unico.left(2), i.doc ? i.doc->Numero : i.unico,
+                             i.doc ? i.doc->Fecha : QDate(), QString(), i.dicho);
             }
-            if (!perdido.isEmpty())
-                for (TAceptado &a : aceptados)
-                    if (a.grabado) {
-                        a.grabado = false;
-                        a.motivo = perdido;
-                    }
-            bool escrito = false;
-            for (const TAceptado &a : std::as_const(aceptados))
-                escrito = escrito || a.grabado;
-            if (db && db->InTransaction()) {
-                if (escrito) {
-                    try {
-                        db->Commit();
-                    } catch (const std::exception &e) {
-                        LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
-                        for (TAceptado &a : aceptados)
-                            if (a.grabado) {
-                                a.grabado = false;
-                                a.motivo = QStringLiteral("no se confirmó la grabación: ") + MessageOf(e);
-                            }
-                    }
-                }
-                if (db->InTransaction())
-                    db->Rollback();
-            }
+            TGrabacion g(FEnvio);
+            GrabarRespuesta(g, documentos);
+            aceptados = std::move(g.aceptados);
+            FResultado.Aceptados = int(aceptados.size());
+            completa = g.completa;
         }
-        completa = true;
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
-        try {
-            if (db && db->InTransaction())
-                db->Rollback();
-        } catch (const std::exception &e2) {
-            LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e2);
-        }
-        // Nothing of this reply was recorded.
-        for (TAceptado &a : aceptados)
-            if (a.grabado) {
-                a.grabado = false;
-                a.motivo = MessageOf(e);
-            }
     }
 
     // The result lists and the outcome, once the transaction's fate is known.
@@ -2220,19 +3010,32 @@ void TdmGenCOT::ProcesarCot()
         completa = false;
     }
 
-    if (FRespuestaExcedida || !FResultado.NoGrabados.isEmpty() || !completa)
+    const QString ajena = FRespuestaError ? QString() : FRespuestaAjena;
+    const bool dudas = !ajena.isEmpty() || !FResultado.Inciertos.isEmpty();
+    if (FRespuestaExcedida || !FResultado.NoGrabados.isEmpty() || !completa || dudas)
         GuardarCopiaRespuesta();
     if (FRespuestaError)
         FResultado.Estado = TEstadoEnvio::ErrorDeArchivo;
+    else if (!ajena.isEmpty())
+        FResultado.Estado = TEstadoEnvio::RespuestaIncierta;
     else if (!FResultado.NoGrabados.isEmpty() || !completa)
         FResultado.Estado = TEstadoEnvio::AceptadosSinGrabar;
+    else if (dudas)
+        FResultado.Estado = TEstadoEnvio::RespuestaIncierta;
     else
         FResultado.Estado = TEstadoEnvio::Procesado;
-    if (!FResultado.NoGrabados.isEmpty() || !completa) {
+    if (!FResultado.NoGrabados.isEmpty() || !completa || dudas) {
         QString m;
+        if (!ajena.isEmpty())
+            m = ajena + QStringLiteral(" No se registró ningún comprobante de esa respuesta.\n");
         if (!FResultado.NoGrabados.isEmpty())
-            m = QStringLiteral("Rentas aceptó comprobantes que no se pudieron grabar en la base de datos:\n")
+            m += QStringLiteral("Rentas aceptó comprobantes que no se pudieron grabar en la base de datos:\n")
                 + FResultado.NoGrabados.join(u'\n') + u'\n';
+        if (!FResultado.Inciertos.isEmpty())
+            m += QStringLiteral("La respuesta de Rentas no dice qué pasó con estos comprobantes:\n")
+                 + FResultado.Inciertos.join(u'\n') + u'\n';
+        if (dudas)
+            m += QStringLiteral("Los comprobantes quedan en la grilla. ") + kPuedeHaberloProcesado + u'\n';
         if (!completa)
             m += QStringLiteral("La respuesta de Rentas no pudo procesarse completa.\n");
         m += FResultado.RespuestaGuardada.isEmpty()
@@ -2241,4 +3044,148 @@ void TdmGenCOT::ProcesarCot()
         FResultado.Mensaje = m;
     }
     Log(QStringLiteral("TdmGenCOT.ProcesarCot sali"));
+}
+
+// ---- sendings interrupted after posting -----------------------------------------
+
+QString TdmGenCOT::RecuperarEnviosInterrumpidos()
+{
+    if (PathFile.isEmpty())
+        return QString();
+    platform::win::FileLock turno(CarpetaEnvio(kTurnoEnvio));
+    if (turno.lock(0) != platform::win::FileLock::Locked)
+        return QString();
+    try {
+        return RecuperarPendientes();
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.RecuperarEnvios "), e);
+    }
+    return QString();
+}
+
+QString TdmGenCOT::RecuperarPendientes()
+{
+    QStringList textos;
+    for (const QString &base : TEnvioCOT::Pendientes(PathFile, CuitEmpresa())) {
+        const QString texto = Recuperar(base);
+        if (!texto.isEmpty())
+            textos << texto;
+    }
+    // Nothing of a recovered reply stays in the reply datasets.
+    FErroresRemito.reset();
+    FRemitos.reset();
+    FErroresArchivo.reset();
+    cdsCOT->Close();
+    cdsError->Close();
+    FRespuestaError = false;
+    return textos.join(QStringLiteral("\n\n"));
+}
+
+QString TdmGenCOT::Recuperar(const QString &Base)
+{
+    Log(QStringLiteral("TdmGenCOT.RecuperarEnvios ") + Base);
+    TEnvioCOT e;
+    e.Archivo = Base + QStringLiteral(".txt");
+    const QString registro = e.ArchivoEnvio();
+    QString respuesta;
+    bool error = false;
+    if (QFileInfo::exists(CarpetaEnvio(e.ArchivoRespuesta()))) {
+        respuesta = e.ArchivoRespuesta();
+    } else if (QFileInfo::exists(CarpetaEnvio(e.ArchivoRespuestaError()))) {
+        respuesta = e.ArchivoRespuestaError();
+        error = true;
+    }
+    QString falla;
+    bool hayRegistro = false;
+    if (QFileInfo::exists(CarpetaEnvio(registro))) {
+        QFile f(CarpetaEnvio(registro));
+        hayRegistro = f.open(QIODevice::ReadOnly) && TEnvioCOT::FromJson(f.readAll(), e, &falla);
+    }
+    const QString archivo = e.Archivo;
+
+    if (respuesta.isEmpty()) {
+        // Posted or about to be when it stopped: what the agency did is not known here.
+        QStringList documentos;
+        for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
+            documentos << d.Tipo + u' ' + d.Numero;
+        ApartarArchivo(registro);
+        return QStringLiteral("El envío del archivo %1 se interrumpió sin que se guardara la respuesta de Rentas. Sus "
+                              "comprobantes pueden haber llegado a Rentas; verifíquelos antes de enviarlos otra vez:\n%2")
+            .arg(archivo, documentos.isEmpty() ? QStringLiteral("(sin detalle)") : documentos.join(u'\n'));
+    }
+    QFile f(CarpetaEnvio(respuesta));
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    f.close();
+    auto apartar = [&]() {
+        const QString apartada = ApartarArchivo(respuesta);
+        BorrarPropio(registro);
+        return apartada;
+    };
+    auto apartarPorque = [&](const QString &porque) {
+        return QStringLiteral("Se encontró la respuesta de Rentas del envío interrumpido del archivo %1: %2. Se guardó "
+                              "en %3.")
+            .arg(archivo, porque, apartar());
+    };
+    if (!hayRegistro)
+        return apartarPorque(QStringLiteral("no quedó el detalle de sus comprobantes y no se procesó"));
+    if (error)
+        return apartarPorque(QStringLiteral("Rentas había rechazado el archivo"));
+    if (bytes.size() > TopeRespuesta)
+        return apartarPorque(QStringLiteral("es demasiado grande para procesarla y no se procesó"));
+    if (!ConvertirRespuesta(bytes, false, respuesta))
+        return apartarPorque(QStringLiteral("no pudo interpretarse"));
+
+    const QList<TDocRespuesta> documentos = LeerRespuesta(e);
+    if (!FRespuestaAjena.isEmpty()) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + FRespuestaAjena);
+        return apartarPorque(QStringLiteral("no corresponde a ese envío y no se procesó"));
+    }
+    TGrabacion g(e);
+    GrabarRespuesta(g, documentos);
+    if (g.sinTransaccion) {
+        // The database refuses writes now: everything stays for the next try.
+        return QStringLiteral("La respuesta de Rentas del envío interrumpido del archivo %1 no pudo registrarse todavía "
+                              "(%2); se volverá a intentar antes del próximo envío.")
+            .arg(archivo, g.perdido);
+    }
+    QStringList noGrabados;
+    int grabados = 0;
+    for (const TAceptado &a : std::as_const(g.aceptados)) {
+        if (a.grabado) {
+            ++grabados;
+            continue;
+        }
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Aceptado por Rentas y no grabado: ")
+                                            + a.Documento() + QStringLiteral(" - ") + a.DatosRentas()
+                                            + QStringLiteral(" - ") + a.motivo);
+        noGrabados << a.Documento() + QStringLiteral(" - ") + a.DatosRentas() + QStringLiteral(" - ") + a.motivo;
+    }
+    QStringList inciertos;
+    for (const TIncierto &i : Inciertos(e, e.Indice(), documentos)) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Sin resultado claro: ") + i.Documento()
+                                            + QStringLiteral(" - ") + i.dicho);
+        inciertos << i.Documento() + QStringLiteral(" - ") + i.dicho;
+    }
+    if (noGrabados.isEmpty() && inciertos.isEmpty() && g.completa) {
+        BorrarPropio(respuesta);
+        BorrarPropio(registro);
+        return QStringLiteral("Se completó el envío interrumpido del archivo %1: %2 comprobante(s) aceptado(s) por "
+                              "Rentas quedaron registrados.")
+            .arg(archivo)
+            .arg(grabados);
+    }
+    const QString apartada = apartar();
+    QString texto;
+    if (!noGrabados.isEmpty())
+        texto = QStringLiteral("Del envío interrumpido del archivo %1, Rentas aceptó comprobantes que no se pudieron "
+                               "registrar:\n%2\n")
+                    .arg(archivo, noGrabados.join(u'\n'));
+    if (!inciertos.isEmpty())
+        texto += QStringLiteral("Del envío interrumpido del archivo %1, la respuesta de Rentas no dice qué pasó con estos "
+                                "comprobantes:\n%2\n")
+                     .arg(archivo, inciertos.join(u'\n'));
+    if (texto.isEmpty())
+        texto = QStringLiteral("La respuesta de Rentas del envío interrumpido del archivo %1 no pudo procesarse completa.\n")
+                    .arg(archivo);
+    return texto + QStringLiteral("Su respuesta se guardó en %1.").arg(apartada);
 }

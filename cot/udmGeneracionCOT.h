@@ -9,6 +9,7 @@
 // Main thread only.
 #include "forms/UDmAncestro.h"
 
+#include "uEnvioCOT.h"
 #include "uResultadoEnvio.h"
 
 #include "data/UControlesCliente.h"
@@ -16,11 +17,17 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+
+namespace platform::net {
+class HttpError;
+}
 
 class TdmGenCOT : public TDmAncestro
 {
@@ -101,10 +108,19 @@ public:
     std::chrono::milliseconds ConnectTimeout{30000};
     std::chrono::milliseconds RequestTimeout{120000};
 
+    // Sendings of one installation take turns: the longest wait for another
+    // workstation's sending to end, and what the window is told while waiting.
+    std::chrono::milliseconds EsperaOtroEnvio{std::chrono::minutes(15)};
+    std::function<void(const QString &)> AvisoEspera;
+    // A reply larger than this is kept on disk and not processed.
+    qint64 TopeRespuesta = qint64(64) * 1024 * 1024;
+
     const QStringList &StrListCOT() const { return FStrListCOT; }
     // The name (without folder) of the last COT file written in this run, and its sequence.
     QString UltimoArchivoCOT() const { return FUltimoArchivo; }
     QString Secuencia() const { return FSecuencia; }
+    // The record of the last sending whose file was composed.
+    const TEnvioCOT &EnvioActual() const { return FEnvio; }
 
     // ---- operations ----
     bool ObtenerComprobantes(const QString &T_Comp, const QString &D_Num, const QString &H_Num,
@@ -125,6 +141,11 @@ public:
     // The same, answering the whole outcome (also kept in ResultadoEnvio()).
     TResultadoEnvio GenerarEnvio();
     const TResultadoEnvio &ResultadoEnvio() const { return FResultado; }
+    // Finishes what sendings of this installation left when they were
+    // interrupted after posting (their reply recorded, or set aside under a
+    // dated name); for the user, what was found (empty when nothing). Waits
+    // for no one: while another workstation is sending it does nothing.
+    QString RecuperarEnviosInterrumpidos();
     // False when the settings row could not be read (logged); without a row it
     // answers True and the properties keep their values.
     bool CargarGva123();
@@ -147,6 +168,8 @@ public:
     static QString AlinearDerecha(const QString &Text, QChar Fill, int Width);
     static QString FormatearCuit(const QString &Text);
     static QString FormatearHora(const QString &Text);
+    // A typed whole number: digits only (blanks around it aside), at least one.
+    static bool SoloDigitos(const QString &Text);
     // Raise ERangoCot outside the range the file's width holds.
     static QString FormatearImporte(double Value);
     static QString FormatearCantidad(double Value);
@@ -177,22 +200,48 @@ private:
     void AgregarFilaSeleccion(platform::db::TDataSet *Origen, TCustomMemDataMv *Destino);
     void AgregarFilaSeleccion(TCustomMemDataMv *Destino, const TCopiaSeleccion &Copia);
     bool ExisteComprobante(const QString &T_Comp, const QString &N_Comp);
+    // Asks whether a document that already has its COT is to be sent again; No is the default.
+    bool ConfirmarReenvio(const QString &T_Comp, const QString &N_Comp, qint64 Vinculo);
     bool ExisteEnSeleccion(const QString &T_Comp, const QString &N_Comp);
     bool LlenarDetalleGrilla();
     QString ConsumidorFinal();
     bool TieneProductosNoTerminados(const QString &N_Comp, const QString &T_Comp, const QString &TComp_In_S);
-    QString ProximaSecuencia();
-    void ComponerArchivo();
+    QString ReservarSecuencia();
+    void ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString, qint64> &Vinculos);
     bool EsRemito(const QString &CodigoUnico) const;
-    bool GrabarComprobante(const QString &CodigoUnico, const QString &NumeroRentas, const QString &CodIntegridad,
-                           const QString &Cot, bool Remito);
-    void CerrarEscritura();
+    struct TGrabacion;
+    struct TAceptado;
+    bool GrabarComprobante(TGrabacion &Grabacion, TAceptado &Aceptado, const TDocumentoEnviado &Documento, bool Remito);
     int ProximoIdARenta();
+    // The link of a document in the ERP now: -1 when it is not there.
+    qint64 VinculoActual(const QString &T_Comp, const QString &N_Comp);
+    static QString Clave(const QString &T_Comp, const QString &N_Comp) { return T_Comp + u'|' + N_Comp; }
+    // The gva124 columns' sizes, and why a trip value does not fit (empty when all fit).
+    QHash<QString, int> TamanosGva124();
+    QString DatosQueNoEntran();
+    // Reserves a sequence whose file names nobody has taken yet; for the user,
+    // why none was found (empty when one was).
+    QString ReservarNombre();
+    void EnviarConTurno(bool &Publicado);
+    struct TDocRespuesta;
+    QList<TDocRespuesta> LeerRespuesta(const TEnvioCOT &Envio);
+    void GrabarRespuesta(TGrabacion &Grabacion, const QList<TDocRespuesta> &Documentos);
+    void LeerFillers(TGrabacion &Grabacion, const QList<TDocRespuesta> &Documentos,
+                     const QHash<QString, QList<int>> &Indice);
+    TEnvioCOT EnvioDesdeGrilla();
+    bool ConvertirRespuesta(const QByteArray &Respuesta, bool Error, const QString &Origen);
+    QString RecuperarPendientes();
+    QString Recuperar(const QString &Base);
+    QString ApartarArchivo(const QString &Nombre);
+    QString GuardarCopia(const QByteArray &Respuesta, const QString &Nombre);
+    bool BorrarPropio(const QString &Nombre);
     bool BuscarComprobanteSeleccion(const QString &CodigoUnico, QString &T_Comp, QString &N_Comp,
                                     QDate &Fecha_Emis, QString &Localidad, QString &Domicilio,
                                     QString *Motivo = nullptr);
     void AbrirDetallesRespuesta();
     QString GuardarCopiaRespuesta();
+    QString CarpetaEnvio(const QString &Nombre) const;
+    QString CuitEmpresa();
 
     QString FDireccion = QStringLiteral("C"), FHora_Salida, FRazon_Social, FDomicilio, FNro, FPiso, FDto,
             FLocalidad, FTipo_Recorrido, FR_Localidad, FR_Ruta, FR_Calle, FPatente_T, FPatente_A, FProxyServer,
@@ -203,10 +252,29 @@ private:
     bool FRespuestaError = false;
     // The last reply held values longer than the agency's sizes.
     bool FRespuestaExcedida = false;
-    // The reply could not be copied: the reply files stay when the module ends.
-    bool FConservarRespuesta = false;
-    // Unique code sent in record 02 (number trimmed) -> the grid rows' type and number.
-    QHash<QString, QList<QPair<QString, QString>>> FCodigosEnviados;
+    // The sending under way: its documents by unique code.
+    TEnvioCOT FEnvio;
+    QHash<QString, QList<int>> FIndiceEnvio;
+    // The agency's reply to it, as received, and the name it was saved under (empty: not saved).
+    QByteArray FRespuesta;
+    QString FRespuestaGuardada;
+    // The last upload: whether the form left for the agency (so it may have
+    // it), what went wrong for the user, the status that came with a reply,
+    // and where a body that was not a reply was kept (empty: nowhere).
+    bool FFormularioSalio = false;
+    QString FFalloEnvio;
+    int FEstadoHttp = 0;
+    QString FCopiaRecibida;
+    // Why the last reply read is not the sending's (empty: it is, or it does not say).
+    QString FRespuestaAjena;
+    // A body for the log: its beginning only, passwords masked.
+    QString TextoParaRegistro(const QByteArray &Cuerpo, qsizetype Tope = 2000) const;
+    QString CausaFalloEnvio(const platform::net::HttpError &e) const;
+    // The sending's record was written by this module (only then is it deleted).
+    bool FRegistroPropio = false;
+    // Each grid document's link when it was loaded: a change by the sending
+    // means another workstation recorded it meanwhile.
+    QHash<QString, qint64> FVinculosAlCargar;
     std::unique_ptr<TClientDatasetMV> FRemitos, FErroresRemito, FErroresArchivo;
     TResultadoEnvio FResultado;
     QString FMensajeGva123;

@@ -803,7 +803,7 @@ void TfrmSeleccionComprobante::cxGrid1DBTableView1DetallePropertiesStartClick(in
         return;
     b->MoveToIndex(Row);
     auto texto = [b](const char16_t *name) { return b->FieldByName(name)->AsString(); };
-    TfrmDetalleCot detalle(nullptr, FModulo);
+    TfrmDetalleCot detalle(this, FModulo);
     detalle.resize(750, detalle.height());
     FModulo->ObtenerDetalleGrilla(texto(u"T_Comp"), texto(u"N_Comp"), texto(u"TComp_In_S"), texto(u"NComp_In_S"));
     RunModal(detalle);

@@ -12,6 +12,9 @@ using namespace platform::db;
 
 namespace {
 
+// A word column is kept in a 32-bit one; its field keeps the word's range.
+const QString kWordColumn = QStringLiteral("unsigned smallint");
+
 // The column type a definition is created with; false for types without one.
 bool clientColumnType(TFieldType t, DbType *out)
 {
@@ -114,6 +117,8 @@ void TCustomClientDatasetMV::CreateDataSet()
         if (d.DataType == ftFMTBcd || d.DataType == ftBCD)
             c.scale = d.Size;
         c.attributes = caUpdatable | (d.Required ? 0 : (caIsNullable | caMayBeNull));
+        if (d.DataType == ftWord)
+            c.declaredType = kWordColumn;
         columns << c;
     }
     FModifiedColumns.clear();
@@ -158,6 +163,13 @@ void TCustomClientDatasetMV::BindFields(const RecordsetPtr &Rs)
         d.Name = name;
         if (d.DataType == ftGuid)
             d.Size = 38;
+        // A currency column whose scale the provider gives as negative has four decimals.
+        if (d.DataType == ftBCD && c.scale < 0)
+            d.Size = 4;
+        if (d.DataType == ftInteger && c.autoIncrement)
+            d.DataType = ftAutoInc;
+        if (d.DataType == ftInteger && c.declaredType == kWordColumn)
+            d.DataType = ftWord;
         d.Hidden = c.attributes & 0x100;
         defs << d;
         positions << i;

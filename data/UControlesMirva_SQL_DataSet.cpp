@@ -337,6 +337,9 @@ void TCustomADODataSetMV_SQL::InternalPost()
         throw;
     }
     FLastLookUp.Valid = false;
+    // The saved row's values may have moved it in the key list.
+    lstKeyField.clear();
+    LastKeyField.clear();
 }
 
 QString TCustomADODataSetMV_SQL::WriteTableName() const
@@ -496,6 +499,8 @@ void TCustomADODataSetMV_SQL::ApplyDelete()
 {
     FRecordCountCache.reset();
     FLastLookUp.Valid = false;
+    lstKeyField.clear();
+    LastKeyField.clear();
     const QString table = WriteTableName();
     if (table.isEmpty())
         throw EDatabaseError(QStringLiteral("No se puede determinar la tabla a actualizar de la consulta"));

@@ -30,6 +30,17 @@ const QList<std::pair<Qt::Key, QString>> &namedKeys()
     return keys;
 }
 
+// The numeric keypad's operator keys, by the names the platform gives them.
+const QList<std::pair<Qt::Key, QString>> &keypadKeys()
+{
+    static const QList<std::pair<Qt::Key, QString>> keys = {
+        {Qt::Key_Asterisk, QStringLiteral("Num *")}, {Qt::Key_Plus, QStringLiteral("Num +")},
+        {Qt::Key_Minus, QStringLiteral("Num -")},    {Qt::Key_Period, QStringLiteral("Num Del")},
+        {Qt::Key_Slash, QStringLiteral("Num /")},
+    };
+    return keys;
+}
+
 const QList<std::pair<Qt::KeyboardModifier, QString>> &modifierNames()
 {
     static const QList<std::pair<Qt::KeyboardModifier, QString>> m = {
@@ -60,6 +71,9 @@ QKeySequence TextToShortCut(const QString &Text)
     for (const auto &[key, name] : namedKeys())
         if (rest.compare(name, Qt::CaseInsensitive) == 0)
             return QKeySequence(QKeyCombination(mods, key));
+    for (const auto &[key, name] : keypadKeys())
+        if (rest.compare(name, Qt::CaseInsensitive) == 0)
+            return QKeySequence(QKeyCombination(mods | Qt::KeypadModifier, key));
     return QKeySequence();
 }
 
@@ -71,7 +85,8 @@ QString ShortCutToText(const QKeySequence &ShortCut)
     Qt::Key key = combination.key();
     if (key == Qt::Key_Enter)
         key = Qt::Key_Return;
-    for (const auto &[k, name] : namedKeys()) {
+    const bool keypad = combination.keyboardModifiers() & Qt::KeypadModifier;
+    for (const auto &[k, name] : keypad ? keypadKeys() : namedKeys()) {
         if (k != key)
             continue;
         QString text;
@@ -80,5 +95,8 @@ QString ShortCutToText(const QKeySequence &ShortCut)
                 text += prefix;
         return text + name;
     }
+    // A keypad key with a name of its own elsewhere (its digits, Enter) keeps that name.
+    if (keypad)
+        return ShortCutToText(QKeySequence(QKeyCombination(combination.keyboardModifiers() & ~Qt::KeypadModifier, key)));
     return QString();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Shortcut texts as the suite's programs store them ("Shift+Ctrl+A", "Ins",
-// "Del", "BkSp", "PgUp", "Esc", "Enter", "F5"...), to and from Qt key
+// "Del", "BkSp", "PgUp", "Esc", "Enter", "F5", the keypad's "Num *"...), to and from Qt key
 // sequences. The stored text is always this format, whatever Qt's own
 // names are, because other programs of the suite read the same rows.
 #include <QKeySequence>

@@ -1,16 +1,22 @@
 #include "UCWDialogs.h"
 
 #include "app/ModalRunner.h"
+#include "platform/win/KnownFolders.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHash>
 #include <QGroupBox>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTranslator>
@@ -23,8 +29,34 @@ const QStringList kToolTips = {QStringLiteral("Subir un nivel"), QStringLiteral(
 const QStringList kColumnTitles = {QStringLiteral("Nombre"), QStringLiteral("Tamaño"), QStringLiteral("Tipo"),
                                    QStringLiteral("Modificado"), QStringLiteral("Atributos")};
 
-// The file list's column titles in Spanish.
-class TSpanishHeaders : public QIdentityProxyModel
+// What a file is, as a Spanish file list names it.
+QString tipoDeArchivo(const QFileInfo &Info)
+{
+    if (Info.isDir())
+        return QStringLiteral("Carpeta de archivos");
+    const QString ext = Info.suffix().toLower();
+    static const QHash<QString, QString> conocidos = {
+        {QStringLiteral("txt"), QStringLiteral("Documento de texto")},
+        {QStringLiteral("xml"), QStringLiteral("Documento XML")},
+        {QStringLiteral("xls"), QStringLiteral("Hoja de cálculo de Excel")},
+        {QStringLiteral("xlsx"), QStringLiteral("Hoja de cálculo de Excel")},
+        {QStringLiteral("pdf"), QStringLiteral("Documento PDF")},
+    };
+    if (const auto it = conocidos.constFind(ext); it != conocidos.constEnd())
+        return *it;
+    return ext.isEmpty() ? QStringLiteral("Archivo") : QStringLiteral("Archivo ") + ext.toUpper();
+}
+
+// A file's size in whole kilobytes, rounded up, as a Spanish file list shows it.
+QString tamanioDeArchivo(qint64 Bytes)
+{
+    const qint64 kb = (Bytes + 1023) / 1024;
+    return QLocale(QLocale::Spanish, QLocale::Argentina).toString(kb) + QStringLiteral(" KB");
+}
+
+// The file list in Spanish: its column titles, sizes, kinds and dates,
+// whatever the language of the system.
+class TListaEnEspanol : public QIdentityProxyModel
 {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -35,7 +67,61 @@ public:
             return kColumnTitles.at(section);
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        switch (index.column()) {
+        case 1: return info.isDir() ? QString() : tamanioDeArchivo(info.size());
+        case 2: return tipoDeArchivo(info);
+        default: return info.lastModified().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+        }
+    }
 };
+
+// Qt's Spanish is Spain's: the file dialog's texts that say "fichero" read
+// as an Argentine user expects. Installed after Qt's translation, so it is
+// asked first; anything else is left to Qt's.
+class TTextosArgentinos : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *disambiguation, int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        struct Texto {
+            const char *context, *source, *text;
+        };
+        static const Texto textos[] = {
+            {"QFileDialog", "%1 already exists.\nDo you want to replace it?",
+             "El archivo %1 ya existe.\n¿Desea reemplazarlo?"},
+            {"QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given.",
+             "%1\nNo se encontró el archivo.\nVerifique que el nombre del archivo sea correcto."},
+            {"QFileDialog", "All Files (*)", "Todos los archivos (*)"},
+            {"QFileDialog", "File &name:", "&Nombre de archivo:"},
+            {"QFileDialog", "Files of type:", "Archivos de tipo:"},
+            {"QFileDialog", "Show &hidden files", "Mostrar los arc&hivos ocultos"},
+            {"QFileSystemModel", "Invalid filename", "Nombre de archivo no válido"},
+        };
+        if (!context || !sourceText)
+            return QString();
+        for (const Texto &t : textos)
+            if (qstrcmp(context, t.context) == 0 && qstrcmp(sourceText, t.source) == 0)
+                return QString::fromUtf8(t.text);
+        return QString();
+    }
+};
+
+// The folder the last accepted file dialog of this run was in.
+QString &ultimaCarpeta()
+{
+    static QString carpeta;
+    return carpeta;
+}
 
 template <class T>
 T *child(QObject *AParent, const char *AName)
@@ -75,6 +161,7 @@ bool LoadQtSpanishTranslation()
         QCoreApplication::installTranslator(t);
     else
         delete t;
+    QCoreApplication::installTranslator(new TTextosArgentinos(QCoreApplication::instance()));
     return loaded;
 }
 
@@ -112,14 +199,13 @@ bool TOpenDialogMv::Execute(QWidget *AParent)
     d.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(IsSave() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     d.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
-    d.setProxyModel(new TSpanishHeaders(&d));
+    d.setProxyModel(new TListaEnEspanol(&d));
     const QStringList filters = NameFilters(Filter);
     if (!filters.isEmpty())
         d.setNameFilters(filters);
     if (!DefaultExt.isEmpty())
         d.setDefaultSuffix(DefaultExt);
-    if (!InitialDir.isEmpty())
-        d.setDirectory(InitialDir);
+    d.setDirectory(!InitialDir.isEmpty() && QFileInfo(InitialDir).isDir() ? InitialDir : CarpetaInicial());
     if (!FileName.isEmpty())
         d.selectFile(FileName);
     DoShow(d);
@@ -128,7 +214,16 @@ bool TOpenDialogMv::Execute(QWidget *AParent)
     if (RunModal(d) != QDialog::Accepted || d.selectedFiles().isEmpty())
         return false;
     FileName = d.selectedFiles().constFirst();
+    ultimaCarpeta() = QFileInfo(FileName).absolutePath();
     return true;
+}
+
+QString TOpenDialogMv::CarpetaInicial()
+{
+    for (const QString &carpeta : {ultimaCarpeta(), platform::win::KnownFolders::documents()})
+        if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir())
+            return carpeta;
+    return QDir::homePath();
 }
 
 void TOpenDialogMv::DoShow(QFileDialog &ADialog) const
@@ -141,6 +236,12 @@ void TOpenDialogMv::DoShow(QFileDialog &ADialog) const
     ADialog.setLabelText(QFileDialog::LookIn, QStringLiteral("&Buscar en:"));
     ADialog.setLabelText(QFileDialog::FileName, QStringLiteral("&Nombre:"));
     ADialog.setLabelText(QFileDialog::FileType, QStringLiteral("Archivos de &tipo:"));
+    // The labels' '&' mark the key that takes the user to their box.
+    const std::pair<const char *, const char *> buddies[] = {
+        {"lookInLabel", "lookInCombo"}, {"fileNameLabel", "fileNameEdit"}, {"fileTypeLabel", "fileTypeCombo"}};
+    for (const auto &[label, box] : buddies)
+        if (auto *l = child<QLabel>(&ADialog, label))
+            l->setBuddy(child<QWidget>(&ADialog, box));
     // Qt's dialog has no desktop button; its other tools take their tips.
     const std::pair<const char *, int> tools[] = {
         {"toParentButton", 0}, {"newFolderButton", 2}, {"listModeButton", 3}, {"detailModeButton", 4}};

@@ -2,9 +2,10 @@
 // The file and print dialogs of the framework, in Spanish: Qt's own
 // (non-native) dialogs with Qt's Spanish translation, relabelled with the
 // framework's texts when they are shown (the print dialog unless its OK
-// button already reads "Aceptar"). Used like components: set the properties, call Execute.
-// Each showing goes through RunModal, so tests can look at the dialog and
-// answer it. Main thread only.
+// button already reads "Aceptar"); the file list shows its sizes, kinds and
+// dates in Spanish too. Used like components: set the properties, call
+// Execute. Each showing goes through RunModal, so tests can look at the
+// dialog and answer it. Main thread only.
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +16,9 @@ class QPrintDialog;
 class QPrinter;
 class QWidget;
 
-// Loads Qt's Spanish translation of its own dialogs once per process;
-// answers whether it is loaded.
+// Loads Qt's Spanish translation of its own dialogs once per process, with
+// the Argentine wording of its file texts over it; answers whether Qt's
+// translation is loaded.
 bool LoadQtSpanishTranslation();
 
 // Open-file dialog options that the framework uses.
@@ -45,6 +47,9 @@ public:
 
     // The filter as Qt's name filters.
     static QStringList NameFilters(const QString &AFilter);
+    // Where a dialog without a usable InitialDir opens: the folder of the
+    // last file chosen in this run, else the user's documents.
+    static QString CarpetaInicial();
 
 protected:
     virtual bool IsSave() const { return false; }

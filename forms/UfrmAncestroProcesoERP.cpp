@@ -12,6 +12,7 @@
 #include "foundation/uRadRepositoryImages.h"
 #include "platform/db/DataSet.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -681,8 +682,12 @@ bool TfrmAncestroProcesoERP::PuedeCerrarConEscape()
 bool TfrmAncestroProcesoERP::FormKeyDown(QKeyEvent *Key)
 {
     const bool esc = Key->key() == Qt::Key_Escape && Key->modifiers() == Qt::NoModifier;
+    // Esc that belongs to the focused control (an open cell editor, a dropped
+    // list, a grid editing its record, typed text) goes on to it.
+    QWidget *focused = QApplication::focusWidget();
+    const bool delControl = esc && focused && focused->window() == this && !EscapeCierraSegunControl(focused);
     const bool taken = TfrmAncestroInicialERP::FormKeyDown(Key);
-    return taken || esc;
+    return taken || (esc && !delControl);
 }
 
 void TfrmAncestroProcesoERP::actVerItemMenuExecute()

@@ -158,7 +158,8 @@ protected:
     void DoShow() override;
     void actLstExecute(QAction *Action, bool &Handled) override;
     // Esc runs the exit action and is taken whatever it answered, so it is
-    // never seen twice on its way up through the window.
+    // never seen twice on its way up through the window; Esc meant for the
+    // focused control (an open cell editor, typed text) goes on to it.
     bool FormKeyDown(QKeyEvent *Key) override;
 
     void actActualizarUpdate(QAction *Action);

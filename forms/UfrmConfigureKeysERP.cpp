@@ -44,7 +44,8 @@ QAction *accionDeFila(const QTreeWidgetItem *Item)
 // its first "&"; its name when it has neither.
 QString descripcionDe(const QAction *a)
 {
-    QString text = a->statusTip();
+    // The tip in force: the hint, or the current caption when there is none.
+    QString text = a->toolTip();
     if (text.isEmpty())
         text = a->text();
     const qsizetype amp = text.indexOf(QLatin1Char('&'));
@@ -190,7 +191,6 @@ TfrmConfigureKeysERP::TfrmConfigureKeysERP(QWidget *AOwner, const QList<TActionL
     lbxAcciones->setColumnWidth(colShortCut, 136);
     lbxAcciones->setColumnWidth(colAccion, 79);
     lbxAcciones->header()->setSectionResizeMode(colDesc, QHeaderView::Stretch);
-    lbxAcciones->installEventFilter(this);
     general->addWidget(lbxAcciones);
     PageControl->addTab(TsGeneral, QStringLiteral("General"));
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int i) { PageControlPageChanging(i); });
@@ -267,7 +267,6 @@ TfrmConfigureKeysERP::TfrmConfigureKeysERP(QWidget *AOwner, const QList<TActionL
     }
     cxLookupCmbBusquedaRapida->OnKeyValueAccepted = [this](TDBLookupControlMV *) { BusquedaRapidaElegida(); };
     connect(cxLookupCmbBusquedaRapida, &QLineEdit::textEdited, this, [this] { BusquedaRapidaCambio(); });
-    cxLookupCmbBusquedaRapida->installEventFilter(this);
     EncontroAccion = false;
     EncontroArticulo = false;
 }
@@ -283,8 +282,11 @@ TfrmConfigureKeysERP::~TfrmConfigureKeysERP()
         FDm->memDataAcciones->Clear();
     }
     if (FAdicionalPage) {
-        for (TItemPage *p : FAdicionalPage->lista)
+        for (TItemPage *p : FAdicionalPage->lista) {
+            if (p->Busqueda)
+                p->Busqueda->SetDataSet(nullptr);
             delete p->DataSource;
+        }
         delete FAdicionalPage;
     }
 }
@@ -308,6 +310,15 @@ QTreeWidget *TfrmConfigureKeysERP::ListaActual() const
 {
     QWidget *page = PageControl->currentWidget();
     return page ? page->findChild<QTreeWidget *>() : lbxAcciones;
+}
+
+TItemPage *TfrmConfigureKeysERP::PaginaActual() const
+{
+    QWidget *page = PageControl->currentWidget();
+    for (TItemPage *p : FAdicionalPage->lista)
+        if (page && page->isAncestorOf(p->GrillaAsociada))
+            return p;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -392,11 +403,18 @@ void TfrmConfigureKeysERP::CargarPaginaAdicional(TItemPage *Page)
     TConfigureKeys *keys = Inicializacion ? Inicializacion->ConfigureKeys() : nullptr;
     if (!keys)
         return;
+    if (Page->Busqueda)
+        Page->Busqueda->SetDataSet(nullptr);
     delete Page->DataSource;
     Page->DataSource = keys->GetAdicionalQuery(Page->FormAsociado, Page->Lookup, Page->Clasificacion);
     TADODataSetMV *q = Page->DataSource;
     if (!q)
         return;
+    // The quick search lists the page's own rows while the page is shown.
+    if (!Page->Busqueda)
+        Page->Busqueda = new TDataSource(this);
+    Page->Busqueda->SetDataSet(q);
+    q->OnFilterRecord = [this](TDataSet *d, bool &Accept) { Accept = FiltroBusqueda(d); };
     const bool articulos = Page->Lookup.compare(kArticulos, Qt::CaseInsensitive) == 0;
     for (q->First(); !q->Eof(); q->Next()) {
         QString accion = q->FieldByName(u"accion")->AsString();
@@ -431,7 +449,6 @@ void TfrmConfigureKeysERP::AddPage(const QString &Descripcion, const QString &Cl
                             QStringLiteral("Teclas Rápidas"), QStringLiteral("Accion")});
     lista->setColumnHidden(colModificado, true);
     lista->setColumnHidden(colAccion, true);
-    lista->installEventFilter(this);
     layout->addWidget(lista);
     ConfigureGrilla(lista, Lookup);
     PageControl->addTab(sheet, Descripcion);
@@ -478,8 +495,12 @@ bool TfrmConfigureKeysERP::TextoDeTecla(const QKeyEvent *Key, QString &Texto, bo
                                             || k == Qt::Key_Period || k == Qt::Key_Slash || k == Qt::Key_Comma);
     if (!(digito || letra || operadorTeclado) || (mods & Qt::ShiftModifier) || (keypad && digito))
         return false;
+    // The keypad's operators keep the keypad in their stored name ("Num *").
+    Qt::KeyboardModifiers keep = mods & (Qt::ControlModifier | Qt::AltModifier);
+    if (operadorTeclado)
+        keep |= Qt::KeypadModifier;
     // A key the stored format has no name for cannot be kept.
-    Texto = ShortCutToText(QKeySequence(QKeyCombination(mods & (Qt::ControlModifier | Qt::AltModifier), Qt::Key(k))));
+    Texto = ShortCutToText(QKeySequence(QKeyCombination(keep, Qt::Key(k))));
     return !Texto.isEmpty();
 }
 
@@ -544,7 +565,13 @@ void TfrmConfigureKeysERP::AsignarTeclas(QTreeWidget *Lista, const QString &Text
 
 bool TfrmConfigureKeysERP::eventFilter(QObject *watched, QEvent *event)
 {
+    // Seen once, as the window's look at the application's input (its lists'
+    // keys and its quick search's events); what is not taken here goes on to
+    // the ancestor's keys (Esc, hidden actions).
     if (auto *lista = qobject_cast<QTreeWidget *>(watched); lista && Listas().contains(lista)) {
+        // A combination pressed on a list is one to assign, not the window's.
+        if (event->type() == QEvent::ShortcutOverride)
+            return false;
         if (event->type() == QEvent::KeyPress) {
             bool taken = false;
             // A refused duplicate still consumes its key.
@@ -555,9 +582,7 @@ bool TfrmConfigureKeysERP::eventFilter(QObject *watched, QEvent *event)
             if (taken)
                 return true;
         }
-        return false;
-    }
-    if (watched == cxLookupCmbBusquedaRapida) {
+    } else if (watched == cxLookupCmbBusquedaRapida) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             cxLookupCmbBusquedaRapida->clear();
             BusquedaRapidaCambio();
@@ -565,7 +590,6 @@ bool TfrmConfigureKeysERP::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::FocusOut)
             cxLookupCmbBusquedaRapidaExit();
-        return false;
     }
     return TfrmAncestroProcesoERP::eventFilter(watched, event);
 }
@@ -680,6 +704,11 @@ void TfrmConfigureKeysERP::actVerTeclasArticulosExecute()
 void TfrmConfigureKeysERP::PageControlPageChanging(int Index)
 {
     Q_UNUSED(Index);
+    // The quick search searches the page shown: the actions, or the page's items.
+    TItemPage *pagina = PaginaActual();
+    TDataSource *fuente = pagina ? pagina->Busqueda : DataSourceAcciones;
+    if (fuente && cxLookupCmbBusquedaRapida->ListSource() != fuente)
+        cxLookupCmbBusquedaRapida->SetListSource(fuente);
     cxLookupCmbBusquedaRapida->clear();
     FTextoBusqueda.clear();
     BusquedaRapidaCambio();
@@ -705,18 +734,10 @@ void TfrmConfigureKeysERP::BusquedaRapidaCambio()
         }
         return;
     }
-    // Other pages: the rows whose description or keys hold the text.
-    QTreeWidget *lista = ListaActual();
-    if (!lista || FTextoBusqueda.isEmpty()) {
-        if (lista)
-            for (int i = 0; i < lista->topLevelItemCount(); ++i)
-                lista->topLevelItem(i)->setHidden(false);
-        return;
-    }
-    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = lista->topLevelItem(i);
-        row->setHidden(!row->text(colDesc).contains(FTextoBusqueda, Qt::CaseInsensitive)
-                       && !row->text(colShortCut).contains(FTextoBusqueda, Qt::CaseInsensitive));
+    // Other pages: the page's items whose description or keys hold the text.
+    if (TItemPage *pagina = PaginaActual(); pagina && pagina->DataSource) {
+        pagina->DataSource->SetFilteredValue(false);
+        pagina->DataSource->SetFilteredValue(true);
     }
 }
 
@@ -750,6 +771,8 @@ void TfrmConfigureKeysERP::BusquedaRapidaElegida()
     FTextoBusqueda.clear();
     if (FDm)
         FDm->memDataAcciones->SetFilteredValue(false);
+    if (TItemPage *pagina = PaginaActual(); pagina && pagina->DataSource)
+        pagina->DataSource->SetFilteredValue(false);
 }
 
 void TfrmConfigureKeysERP::cxLookupCmbBusquedaRapidaExit()

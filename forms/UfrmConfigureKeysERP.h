@@ -47,6 +47,8 @@ struct TItemPage
     QString indice;
     QTreeWidget *GrillaAsociada = nullptr;
     TADODataSetMV *DataSource = nullptr; // owned by the form
+    // The quick search's list while the page is shown (over DataSource; owned by the form).
+    platform::db::TDataSource *Busqueda = nullptr;
     TActionList *Actlst = nullptr;
     TActionEvent OnExecute;
     TActionEvent OnUpdate;
@@ -147,6 +149,8 @@ private:
     bool FiltroBusqueda(platform::db::TDataSet *DataSet);
     QList<QTreeWidget *> Listas() const;
     QTreeWidget *ListaActual() const;
+    // The additional page shown now; null on the general page.
+    TItemPage *PaginaActual() const;
     void NuevaFila(QTreeWidget *Lista, QAction *Action, const QString &Codigo, const QString &Desc,
                    const QString &Teclas, const QString &Accion);
 

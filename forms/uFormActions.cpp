@@ -37,8 +37,10 @@ TFormAction::TFormAction(TFormActionList *AList, const QString &AName, const QSt
     : QAction(ACaption, AList), FList(AList)
 {
     setObjectName(AName);
-    setToolTip(AHint.isEmpty() ? ACaption : AHint);
-    setStatusTip(toolTip());
+    // Without a hint of its own the action's tip follows its caption, also
+    // when a window changes the caption later.
+    if (!AHint.isEmpty())
+        setToolTip(AHint);
     setShortcut(AShortCut);
     SetImageIndex(AImageIndex);
     // A click or a shortcut: an exception goes to the application's handler,

@@ -63,6 +63,7 @@ public:
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int Value);
     QString Caption() const { return text(); }
+    // The hint; the caption without its '&' when the action has none.
     QString Hint() const { return toolTip(); }
 
     TNotify OnExecute;

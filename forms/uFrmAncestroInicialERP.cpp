@@ -9,9 +9,11 @@
 #include "app/uMirvaMessage.h"
 #include "app/ufrmMirvaSplash.h"
 #include "controls/UCWDBCombos.h"
+#include "controls/UdxDBGrid.h"
 #include "controls/uFocusControlActivatingTabs.h"
 #include "data/uControlesMirva.h"
 #include "data/uShortCutText.h"
+#include "platform/db/DataSetModel.h"
 #include "platform/db/MemData.h"
 #include "foundation/Exceptions.h"
 #include "foundation/QvShareThreadedSplash.h"
@@ -44,6 +46,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +59,9 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -238,6 +244,12 @@ TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget *AOwner) : QMainWindow(AO
     ActOnScreenKeyboardFull->OnExecute = [this](QAction *a) { ActOnScreenKeyboardFullExecute(a); };
     actAyuda = make("actAyuda", QStringLiteral("A&yuda"), QStringLiteral("Ayuda"), QKeySequence(), -1);
     actAyuda->OnExecute = [this](QAction *) { actAyudaExecute(); };
+
+    // The control the user is in, for when the window is activated again.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now != this && now != FBotonAuxiliar && now->window() == this)
+            FUltimoControl = now;
+    });
 }
 
 TfrmAncestroInicialERP::~TfrmAncestroInicialERP()
@@ -735,8 +747,22 @@ void TfrmAncestroInicialERP::AplicarTema()
         FRadPureThemeStyler->SetStyleToControlAndDescendants(cxTabCtrlMain);
 }
 
+void TfrmAncestroInicialERP::VolverAlControlDejado()
+{
+    // What the platform does on activation: the focus goes back to the
+    // control the user was in, also when a message box took the focus to the
+    // window itself before it showed.
+    QWidget *actual = focusWidget();
+    const bool enControl = actual && actual != this && actual != FBotonAuxiliar && actual->isVisible()
+                           && actual->isEnabled();
+    if (!enControl && FUltimoControl && FUltimoControl->window() == this && FUltimoControl->isVisible()
+        && FUltimoControl->isEnabled())
+        FUltimoControl->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void TfrmAncestroInicialERP::FormActivate()
 {
+    VolverAlControlDejado();
     actLst->SetState(asNormal);
     if (FShowKeyboardOnActivate)
         MostrarTecladoControl();
@@ -921,18 +947,26 @@ void TfrmAncestroInicialERP::AntesDeConfigurarTeclas(QWidget *Editor)
 void TfrmAncestroInicialERP::ActPopUpExecute()
 {
     QWidget *a = focusWidget();
+    if (!a)
+        return;
     // A grid with a popup menu shows it at its top-left corner.
     if (QMenu *menu = PopupMenuOf(a); menu && qobject_cast<QAbstractItemView *>(a)) {
         menu->popup(a->mapToGlobal(QPoint(0, 0)));
         return;
     }
-    // Anything else gets the key that opens a context menu.
-    if (a) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Menu, Qt::NoModifier);
-        QCoreApplication::sendEvent(a, &press);
-        QCoreApplication::sendEvent(a, &release);
+    for (QWidget *p = a; p && p != this; p = p->parentWidget()) {
+        if (auto *grid = qobject_cast<TdxDBGrid *>(p); grid && grid->PopupMenu) {
+            grid->PopupMenu->popup(grid->mapToGlobal(QPoint(0, 0)));
+            return;
+        }
     }
+    // Anything else: what the menu key does, the control's own menu at its
+    // caret (a key event sent to the control would open nothing).
+    QPoint at = a->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    if (at.isNull() || !a->rect().contains(at))
+        at = a->rect().center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, a->mapToGlobal(at), QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(a, &menuKey);
 }
 
 TFormAction *TfrmAncestroInicialERP::AccionOcultaDeTecla(const QKeyEvent *Key) const
@@ -1001,6 +1035,15 @@ void TfrmAncestroInicialERP::RecorrerComponentes(QObject *Container)
             ConfigurarComboBox(combo);
             continue;
         }
+        if (auto *grid = qobject_cast<TdxDBGrid *>(c)) {
+            ConfigurarGrilla(grid);
+            continue;
+        }
+        // The window's own query datasets make floating-point fields of decimals.
+        if (auto *ds = qobject_cast<TADODataSetMV *>(c)) {
+            ds->EnableBCD = false;
+            continue;
+        }
         if (c->isWidgetType())
             RecorrerComponentes(c);
     }
@@ -1024,7 +1067,39 @@ void TfrmAncestroInicialERP::ConfigurarComboBox(QWidget *Combo)
 
 void TfrmAncestroInicialERP::ConfigurarGrilla(QWidget *Grid)
 {
-    Q_UNUSED(Grid);
+    LogStep log("ConfigurarGrilla");
+    auto *grid = qobject_cast<TdxDBGrid *>(Grid);
+    if (!grid)
+        return;
+    // The grid's menu gets a separator between any two items that have none.
+    if (QMenu *menu = grid->PopupMenu) {
+        const QList<QAction *> items = menu->actions();
+        for (int i = 0; i + 1 < items.size(); ++i) {
+            if (!items.at(i)->isSeparator() && !items.at(i + 1)->isSeparator()) {
+                QAction *separator = new QAction(grid);
+                separator->setSeparator(true);
+                menu->insertAction(items.at(i + 1), separator);
+            }
+        }
+    }
+    // The suite's colours: the group panel in the active caption's light
+    // blue, white text on it, white header, footer and group rows. (The grid
+    // offers no delete of its own to switch off.)
+    auto paint = [](QWidget *w, QPalette::ColorRole role, const QColor &colour) {
+        if (!w)
+            return;
+        QPalette p = w->palette();
+        p.setColor(role, colour);
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
+    };
+    paint(grid->GroupPanel(), QPalette::Window, QColor(0xB9, 0xD1, 0xEA));
+    paint(grid->GroupPanel(), QPalette::WindowText, Qt::white);
+    if (QTreeWidget *view = grid->View()) {
+        paint(view->header(), QPalette::Button, Qt::white);
+        paint(view, QPalette::Base, Qt::white);
+    }
+    paint(grid->Footer(), QPalette::Window, Qt::white);
 }
 
 // ---------------------------------------------------------------------------
@@ -1542,6 +1617,17 @@ bool TfrmAncestroInicialERP::EscapeCierraSegunControl(QWidget *A)
         if (qobject_cast<QAbstractItemView *>(p))
             return false;
     }
+    // A grid whose record is being edited or inserted: Esc is the grid's.
+    for (QWidget *p = A; p && !p->isWindow(); p = p->parentWidget()) {
+        platform::db::TDataSet *ds = nullptr;
+        if (auto *grid = qobject_cast<TdxDBGrid *>(p))
+            ds = grid->DataSet();
+        else if (auto *view = qobject_cast<QAbstractItemView *>(p))
+            if (auto *model = qobject_cast<platform::db::TDataSetModel *>(view->model()))
+                ds = model->DataSet();
+        if (ds && (ds->State() == platform::db::dsEdit || ds->State() == platform::db::dsInsert))
+            return false;
+    }
     if (auto *edit = qobject_cast<QLineEdit *>(A); edit && edit->isModified())
         return false;
     if (auto *memo = qobject_cast<QTextEdit *>(A); memo && memo->document()->isModified())
@@ -1585,11 +1671,31 @@ bool TfrmAncestroInicialERP::FormKeyDown(QKeyEvent *Key)
     return closed;
 }
 
+QString TfrmAncestroInicialERP::AyudaDeBarra(const QAction *Action)
+{
+    if (!Action)
+        return QString();
+    QString hint = Action->toolTip();
+    if (hint == Action->text())
+        hint = QString(hint).remove(QLatin1Char('&'));
+    const QString keys = ShortCutToText(Action->shortcut());
+    return keys.isEmpty() ? hint : hint + QStringLiteral(" (") + keys + QLatin1Char(')');
+}
+
 bool TfrmAncestroInicialERP::eventFilter(QObject *watched, QEvent *event)
 {
     if (!watched->isWidgetType())
         return false;
     auto *w = static_cast<QWidget *>(watched);
+    // A bar's button names the shortcut in force beside the hint.
+    if (event->type() == QEvent::ToolTip && w->window() == this) {
+        auto *button = qobject_cast<QToolButton *>(w);
+        if (button && button->defaultAction() && qobject_cast<QToolBar *>(button->parentWidget())) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), AyudaDeBarra(button->defaultAction()),
+                               button);
+            return true;
+        }
+    }
     // The main form's look at the application's input.
     if (mainFormSlot() == this || (!mainFormSlot() && FOwnerIsApplication)) {
         switch (event->type()) {
@@ -2056,6 +2162,30 @@ void TdxBarManager::HideCustomizingForm()
         OnHideCustomizingForm();
 }
 
+QMenu *TfrmAncestroInicialERP::createPopupMenu()
+{
+    QMenu *menu = QMainWindow::createPopupMenu();
+    TdxBarManager *manager = findChild<TdxBarManager *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!manager)
+        return menu;
+    if (!menu)
+        menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnuPersonalizarBarras"));
+    menu->addSeparator();
+    QAction *grandes = menu->addAction(QStringLiteral("Iconos grandes"));
+    grandes->setObjectName(QStringLiteral("actIconosGrandes"));
+    grandes->setCheckable(true);
+    grandes->setChecked(manager->LargeIcons);
+    connect(grandes, &QAction::toggled, manager, [manager](bool on) { manager->LargeIcons = on; });
+    // The choices take effect as the customising ends (after the item
+    // chosen, which runs once the menu is hidden).
+    connect(
+        menu, &QMenu::aboutToHide, manager,
+        [this, manager] { ApplicationShell::Guard(this, [manager] { manager->HideCustomizingForm(); }); },
+        Qt::QueuedConnection);
+    return menu;
+}
+
 // ---------------------------------------------------------------------------
 // Parts of the ancestor windows with bars
 
@@ -2063,6 +2193,7 @@ QPushButton *TfrmAncestroInicialERP::CrearBotonAuxiliar()
 {
     auto *button = new QPushButton(QStringLiteral("BtnAuxiliar"), cxTabCtrlMain);
     button->setObjectName(QStringLiteral("BtnAuxiliar"));
+    FBotonAuxiliar = button;
     button->setFocusPolicy(Qt::ClickFocus);
     button->setGeometry(0, 0, 0, 0);
     return button;

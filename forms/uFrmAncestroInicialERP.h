@@ -319,6 +319,9 @@ public:
     // Where UbicarFormulario puts a form of Size in WorkArea with Room (the
     // size with the keyboard's room); Designed becomes true when it moves.
     static QPoint CalcularUbicacion(const QSize &Room, const QRect &WorkArea, bool &Designed);
+    // The tip a bar's button shows for Action: its hint (its caption without
+    // '&' when it has none) and the shortcut in force, read when shown.
+    static QString AyudaDeBarra(const QAction *Action);
     // Whether Esc in the focused control A closes the window (before asking
     // the window), by the kind and state of A.
     static bool EscapeCierraSegunControl(QWidget *A);
@@ -405,10 +408,18 @@ protected:
     void ActPopUpExecute();
     void actAyudaExecute() { MostrarAyuda(); }
 
+    // Gives the focus back to the control the user was in when the window
+    // was left, when it is no longer on one (run at every activation).
+    void VolverAlControlDejado();
+
     // Closes the window once the event loop runs (inside a show).
     void CerrarDiferido();
     // Centres a window whose position mode asks for it the first time it shows.
     void CentrarSiCorresponde();
+
+    // The bars' own menu (a right click on them): each bar shown or hidden,
+    // and the large-icons choice; closing it ends the customising.
+    QMenu *createPopupMenu() override;
 
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -448,4 +459,6 @@ private:
     std::unique_ptr<TThreadedSplash> frmAvi;
     std::unique_ptr<TRadPureThemeStyler> FThemeOwner;
     bool FInputFilterInstalled = false;
+    QPointer<QWidget> FBotonAuxiliar;
+    QPointer<QWidget> FUltimoControl;
 };

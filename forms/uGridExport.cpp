@@ -3,6 +3,7 @@
 #include "foundation/Exceptions.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/DurableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,6 @@
 
 #include <xlsxwriter.h>
 
-#include <cstdio>
 
 using platform::db::TDataSetModel;
 using platform::db::TField;
@@ -112,6 +112,37 @@ QString KindName(TGridCellKind kind)
     return QStringLiteral("texto");
 }
 
+// Between two columns of the text file, so that neighbouring texts never run together.
+const QString kSeparadorTexto = QStringLiteral("  ");
+
+// A cell's text on one line of the text file: a tab, a line break or any
+// other control character would break its columns.
+QString EnUnaLinea(QString text)
+{
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    return text;
+}
+
+// Text XML 1.0 can hold: the control characters it has no place for (and
+// halves of broken pairs) become blanks, so any cell writes a well-formed file.
+QString ParaXml(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        const bool valida = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
+                            || (c >= 0xE000 && c <= 0xFFFD);
+        if (!valida)
+            text[i] = u' ';
+    }
+    return text;
+}
+
 void Commit(QSaveFile &file, const QString &AFileName)
 {
     if (!file.commit())
@@ -181,7 +212,9 @@ void ExportGridToText(const QString &AFileName, const QTableView &AGrid)
     auto line = [&](auto textAt) {
         QString s;
         for (size_t c = 0; c < data.Columns.size(); ++c) {
-            const QString t = textAt(c);
+            const QString t = EnUnaLinea(textAt(c));
+            if (c > 0)
+                s += kSeparadorTexto;
             s += data.Columns[c].Kind == TGridCellKind::Number ? t.rightJustified(widths[c], u' ')
                                                                 : t.leftJustified(widths[c], u' ');
         }
@@ -209,8 +242,8 @@ void ExportGridToXML(const QString &AFileName, const QTableView &AGrid)
     xml.writeStartElement(QStringLiteral("columnas"));
     for (const TGridExportColumn &c : data.Columns) {
         xml.writeEmptyElement(QStringLiteral("columna"));
-        xml.writeAttribute(QStringLiteral("nombre"), c.Name);
-        xml.writeAttribute(QStringLiteral("titulo"), c.Caption);
+        xml.writeAttribute(QStringLiteral("nombre"), ParaXml(c.Name));
+        xml.writeAttribute(QStringLiteral("titulo"), ParaXml(c.Caption));
         xml.writeAttribute(QStringLiteral("tipo"), KindName(c.Kind));
     }
     xml.writeEndElement();
@@ -222,7 +255,7 @@ void ExportGridToXML(const QString &AFileName, const QTableView &AGrid)
             const TGridExportColumn &col = data.Columns[c];
             if (!v.isValid()) {
                 xml.writeEmptyElement(QStringLiteral("celda"));
-                xml.writeAttribute(QStringLiteral("nombre"), col.Name);
+                xml.writeAttribute(QStringLiteral("nombre"), ParaXml(col.Name));
                 continue;
             }
             QString text;
@@ -234,8 +267,8 @@ void ExportGridToXML(const QString &AFileName, const QTableView &AGrid)
             case TGridCellKind::Text: text = v.toString(); break;
             }
             xml.writeStartElement(QStringLiteral("celda"));
-            xml.writeAttribute(QStringLiteral("nombre"), col.Name);
-            xml.writeCharacters(text);
+            xml.writeAttribute(QStringLiteral("nombre"), ParaXml(col.Name));
+            xml.writeCharacters(ParaXml(text));
             xml.writeEndElement();
         }
         xml.writeEndElement();
@@ -315,8 +348,18 @@ void ExportGridToExcel(const QString &AFileName, const QTableView &AGrid)
         QFile::remove(tmpName);
         throw CannotWrite(AFileName, QString::fromUtf8(lxw_strerror(err)));
     }
-    if (std::rename(tmpPath.constData(), QFile::encodeName(AFileName).constData()) != 0) {
-        QFile::remove(tmpName);
-        throw CannotWrite(AFileName);
-    }
+    // The library's file is its own (readable by its owner only); the export
+    // reaches its name as every other file the program writes: whole or not
+    // at all, with the permissions the user's settings give a new file.
+    QFile libro(tmpName);
+    const bool leido = libro.open(QIODevice::ReadOnly);
+    const QByteArray bytes = leido ? libro.readAll() : QByteArray();
+    const QString errorLectura = libro.errorString();
+    libro.close();
+    QFile::remove(tmpName);
+    if (!leido)
+        throw CannotWrite(AFileName, errorLectura);
+    QString error;
+    if (!platform::text::DurableFile::write(AFileName, bytes, platform::text::DurableFile::Replace, &error))
+        throw CannotWrite(AFileName, error);
 }

@@ -7,9 +7,10 @@
 // Excel: an .xlsx workbook with one sheet; a caption row, then one row per
 //   grid row; numbers are numbers, dates are dates ("dd/mm/yyyy", with
 //   " hh:mm" when they carry a time), logical values are logical.
-// Text: the grid as fixed-width columns without separators, line prefix or
-//   suffix; a caption line first; each column as wide as its widest text;
-//   numbers right-aligned; Windows-1252, CR LF line ends.
+// Text: the grid as fixed-width columns, two blanks between neighbours, no
+//   line prefix or suffix; a caption line first; each column as wide as its
+//   widest text; numbers right-aligned; a control character of a cell (a tab,
+//   a line break) as a blank; Windows-1252, CR LF line ends.
 // XML: our own simple format, UTF-8:
 //     <grilla>
 //       <columnas>
@@ -24,11 +25,14 @@
 //   Numbers are written with "." and no thousands separator, dates as
 //   yyyy-MM-dd, date-times as yyyy-MM-ddTHH:mm:ss, logical values as
 //   "true" or "false". The column's nombre is the dataset field's name, or
-//   its caption when the model is not a dataset's.
+//   its caption when the model is not a dataset's. A character XML 1.0 cannot
+//   hold (a control character other than tab and line breaks) is written as a
+//   blank, so any cell gives a well-formed file.
 //
 // Every export writes a temporary file beside the chosen one and renames it:
 // a file that cannot be written raises Exception ("No se pudo escribir el
-// archivo ...") and leaves no half file under the chosen name.
+// archivo ...") and leaves no half file under the chosen name. A new file
+// gets the permissions the user's settings (umask) give any new file.
 #include <QString>
 #include <QVariant>
 

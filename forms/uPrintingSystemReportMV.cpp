@@ -4,6 +4,7 @@
 #include "uQvPrinters.h"
 
 #include "app/ModalRunner.h"
+#include "controls/UdxDBGrid.h"
 #include "foundation/Exceptions.h"
 #include "foundation/uQvWriteToLog.h"
 #include "platform/win/SystemClock.h"
@@ -14,18 +15,32 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QLabel>
+#include <QListView>
 #include <QTableView>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QAbstractTextDocumentLayout>
 
-#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
 
 struct Column {
-    int Logical;
     QString Caption;
-    int Width;
-    Qt::Alignment Align;
+    int Width = 0; // natural, then as printed (device pixels at scale 1)
+    Qt::Alignment Align = Qt::AlignLeft;
+};
+
+// What a grid, a tree or a list prints: rows of texts under captions.
+struct TableContent {
+    bool Captions = true;
+    QList<Column> Columns;
+    QList<QStringList> Rows;
 };
 
 bool isNumber(const QVariant &v)
@@ -43,79 +58,160 @@ bool isNumber(const QVariant &v)
     }
 }
 
-// The grid's page layout, measured once on the device and then drawn page
-// by page.
-class TGridPainter
+// A grid's visible columns in the order shown, its visible rows, each
+// column aligned as its first cell (numbers to the right).
+TableContent contentOfTable(const QTableView *view)
+{
+    TableContent t;
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return t;
+    const QHeaderView *header = view->horizontalHeader();
+    QList<int> rows, logical;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (!view->isRowHidden(r))
+            rows << r;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int l = header->logicalIndex(visual);
+        if (l < 0 || view->isColumnHidden(l))
+            continue;
+        Column c{model->headerData(l, Qt::Horizontal, Qt::DisplayRole).toString(), 0, Qt::AlignLeft};
+        bool numeric = !rows.isEmpty();
+        for (int r : rows) {
+            const QVariant edit = model->index(r, l).data(Qt::EditRole);
+            if (edit.isValid() && !isNumber(edit))
+                numeric = false;
+        }
+        const QVariant align = rows.isEmpty() ? QVariant() : model->index(rows.first(), l).data(Qt::TextAlignmentRole);
+        if (align.isValid())
+            c.Align = Qt::Alignment(align.toInt()) & Qt::AlignHorizontal_Mask;
+        else if (numeric)
+            c.Align = Qt::AlignRight;
+        t.Columns << c;
+        logical << l;
+    }
+    for (int r : rows) {
+        QStringList cells;
+        for (int l : logical)
+            cells << model->index(r, l).data(Qt::DisplayRole).toString();
+        t.Rows << cells;
+    }
+    return t;
+}
+
+// A tree's columns and every row in the order shown, all levels open, the
+// first column indented by its level.
+TableContent contentOfTree(const QTreeView *view)
+{
+    TableContent t;
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return t;
+    const QHeaderView *header = view->header();
+    t.Captions = !view->isHeaderHidden();
+    QList<int> logical;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int l = header->logicalIndex(visual);
+        if (l < 0 || view->isColumnHidden(l))
+            continue;
+        t.Columns << Column{model->headerData(l, Qt::Horizontal, Qt::DisplayRole).toString(), 0, Qt::AlignLeft};
+        logical << l;
+    }
+    const std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &parent, int level) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            if (view->isRowHidden(r, parent))
+                continue;
+            QStringList cells;
+            for (int k = 0; k < logical.size(); ++k) {
+                QString text = model->index(r, logical.at(k), parent).data(Qt::DisplayRole).toString();
+                if (k == 0)
+                    text.prepend(QString(level * 4, u' '));
+                cells << text;
+            }
+            t.Rows << cells;
+            walk(model->index(r, 0, parent), level + 1);
+        }
+    };
+    walk(view->rootIndex(), 0);
+    return t;
+}
+
+// A list's items, those that can be checked with their mark.
+TableContent contentOfList(const QListView *view)
+{
+    TableContent t;
+    t.Captions = false;
+    t.Columns << Column{};
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return t;
+    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+        if (view->isRowHidden(r))
+            continue;
+        const QModelIndex i = model->index(r, view->modelColumn(), view->rootIndex());
+        QString text = i.data(Qt::DisplayRole).toString();
+        const QVariant check = i.data(Qt::CheckStateRole);
+        if (check.isValid())
+            text.prepend(check.toInt() == Qt::Unchecked ? QStringLiteral("[ ] ") : QStringLiteral("[X] "));
+        t.Rows << QStringList{text};
+    }
+    return t;
+}
+
+// Text broken into lines no wider than Width: at spaces where it can,
+// anywhere within a word longer than the width.
+QStringList linesOf(const QString &Text, const QFont &Font, QPaintDevice *Device, qreal Width)
+{
+    QStringList out;
+    for (const QString &paragraph : Text.split(u'\n')) {
+        QTextLayout layout(paragraph, Font, Device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int made = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(qMax<qreal>(Width, 1));
+            out << paragraph.mid(line.textStart(), line.textLength());
+            ++made;
+        }
+        layout.endLayout();
+        if (made == 0)
+            out << QString();
+    }
+    return out;
+}
+
+// The pages of one link: measured once on the device, then drawn page by
+// page. The header, footer and title are the report's; the body is a table
+// (grid, tree, list), a rich text or an image.
+class TReportPainter
 {
 public:
-    TGridPainter(const TGridReportLink &ALink, QPagedPaintDevice &ADevice) : FLink(ALink), FDevice(ADevice)
+    TReportPainter(const TGridReportLink &ALink, QPagedPaintDevice &ADevice) : FLink(ALink), FDevice(ADevice)
     {
-        QTableView *view = FLink.Component;
-        const QAbstractItemModel *model = view->model();
-        const QHeaderView *header = view->horizontalHeader();
-        FCellFont = QFont(QStringLiteral("Arial"), 9);
-        FCaptionFont = FCellFont;
-        FCaptionFont.setBold(true);
-        const QFontMetrics cell(FCellFont, &FDevice);
-        const QFontMetrics caption(FCaptionFont, &FDevice);
-        FPad = cell.horizontalAdvance(u'0');
-        for (int r = 0; r < model->rowCount(); ++r)
-            if (!view->isRowHidden(r))
-                FRows.append(r);
-        for (int visual = 0; visual < header->count(); ++visual) {
-            const int logical = header->logicalIndex(visual);
-            if (logical < 0 || view->isColumnHidden(logical))
-                continue;
-            Column c{logical, model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString(), 0,
-                     Qt::AlignLeft | Qt::AlignVCenter};
-            int width = caption.horizontalAdvance(c.Caption);
-            bool numeric = !FRows.isEmpty();
-            for (int r : FRows) {
-                const QModelIndex i = model->index(r, logical);
-                width = qMax(width, cell.horizontalAdvance(i.data(Qt::DisplayRole).toString()));
-                const QVariant edit = i.data(Qt::EditRole);
-                if (edit.isValid() && !isNumber(edit))
-                    numeric = false;
-            }
-            const QVariant align =
-                FRows.isEmpty() ? QVariant() : model->index(FRows.first(), logical).data(Qt::TextAlignmentRole);
-            if (align.isValid())
-                c.Align = Qt::Alignment(align.toInt()) | Qt::AlignVCenter;
-            else if (numeric)
-                c.Align = Qt::AlignRight | Qt::AlignVCenter;
-            // One more pad of slack: measured and drawn widths may round apart.
-            c.Width = width + 3 * FPad;
-            FColumns.append(c);
-        }
-        FRowHeight = cell.height() + cell.height() / 3;
-        FCaptionHeight = caption.height() + caption.height() / 3;
         const QRect page = PageRect();
         FHeaderHeight = HasParts(FLink.Header) ? QFontMetrics(FLink.HeaderFont, &FDevice).height() * 2 : 0;
         FFooterHeight = HasParts(FLink.Footer) ? QFontMetrics(FLink.FooterFont, &FDevice).height() * 2 : 0;
-        if (!FLink.TitleText.isEmpty()) {
-            const QFontMetrics title(FLink.TitleFont, &FDevice);
-            FTitleHeight = title.boundingRect(page, int(FLink.TitleAlignment) | Qt::TextWordWrap, FLink.TitleText).height() +
-                           title.height();
-        }
-        int total = 0;
-        for (const Column &c : FColumns)
-            total += c.Width;
-        FTableWidth = total;
-        // Wider than the page: fit to the page scales the whole report,
-        // otherwise the columns are narrowed and their texts cut.
-        if (total > page.width() && total > 0) {
-            if (FLink.FitToPage) {
-                FScale = double(page.width()) / total;
-            } else {
-                for (Column &c : FColumns)
-                    c.Width = int(std::floor(double(c.Width) * page.width() / total));
-                FTableWidth = page.width();
-            }
-        }
-        Paginate();
+        MeasureTitle(page.width());
+        QWidget *component = FLink.Component;
+        if (auto *grid = qobject_cast<TdxDBGrid *>(component))
+            component = grid->View();
+        if (auto *table = qobject_cast<QTableView *>(component))
+            LayoutTable(contentOfTable(table));
+        else if (auto *tree = qobject_cast<QTreeView *>(component))
+            LayoutTable(contentOfTree(tree));
+        else if (auto *list = qobject_cast<QListView *>(component))
+            LayoutTable(contentOfList(list));
+        else if (auto *text = qobject_cast<QTextEdit *>(component))
+            LayoutDocument(text->document());
+        else if (auto *image = qobject_cast<QLabel *>(component))
+            FImage = image->pixmap();
+        if (FPageCount < 1)
+            FPageCount = 1;
     }
 
-    int PageCount() const { return int(FPages.size()); }
+    int PageCount() const { return FPageCount; }
 
     void Draw()
     {
@@ -140,35 +236,224 @@ private:
         return QRect(0, 0, r.width(), r.height());
     }
 
-    // Height left for rows on a page, in device pixels at scale 1.
-    int RowsArea(bool first) const
+    // Height between the header and the footer.
+    int BodyHeight() const { return PageRect().height() - FHeaderHeight - FFooterHeight; }
+
+    // ---- title ----
+
+    void MeasureTitle(int Width)
     {
-        const int h = int(PageRect().height() / FScale);
-        return h - int(FHeaderHeight / FScale) - int(FFooterHeight / FScale) - (first ? FTitleHeight : 0) -
-               FCaptionHeight;
+        if (FLink.TitleText.isEmpty())
+            return;
+        const QFontMetrics title(FLink.TitleFont, &FDevice);
+        if (!FLink.CustomTitle) {
+            FTitleHeight = title.boundingRect(QRect(0, 0, Width, 0), int(FLink.TitleAlignment) | Qt::TextWordWrap,
+                                              FLink.TitleText)
+                               .height()
+                           + title.height();
+            return;
+        }
+        // The title, then the subtitles in Arial at the title's size x 10 / its own size.
+        FSubtitleFont = QFont(QStringLiteral("Arial"));
+        const int size = qMax(1, FLink.TitleFont.pointSize());
+        FSubtitleFont.setPointSizeF(FLink.TitleFont.pointSizeF() * 10.0 / size);
+        FTitleLines = linesOf(FLink.TitleText, FLink.TitleFont, &FDevice, Width);
+        for (const QString &sub : FLink.SubTitles)
+            FSubtitleLines += linesOf(sub, FSubtitleFont, &FDevice, Width);
+        FTitleHeight = TPrintingSystemReportMV::TitleHeight(int(FTitleLines.size()), title.height(),
+                                                            int(FSubtitleLines.size()), size);
     }
 
-    void Paginate()
+    void DrawTitle(QPainter &p, int y, int Width) const
     {
-        FPages.clear();
-        int i = 0;
-        bool first = true;
-        do {
-            const int fits = qMax(1, RowsArea(first) / FRowHeight);
-            const int count = qMin(fits, int(FRows.size()) - i);
-            FPages.push_back({i, count});
-            i += count;
-            first = false;
-        } while (i < FRows.size());
+        if (FTitleHeight <= 0)
+            return;
+        p.setFont(FLink.TitleFont);
+        p.setPen(FLink.TitleColor);
+        if (!FLink.CustomTitle) {
+            p.drawText(QRect(0, y, Width, FTitleHeight), int(FLink.TitleAlignment) | Qt::AlignTop | Qt::TextWordWrap,
+                       FLink.TitleText);
+            return;
+        }
+        const int h = QFontMetrics(FLink.TitleFont, p.device()).height();
+        for (const QString &line : FTitleLines) {
+            p.drawText(QRect(0, y, Width, h), int(FLink.TitleAlignment) | Qt::AlignVCenter, line);
+            y += h;
+        }
+        p.setFont(FSubtitleFont);
+        p.setPen(Qt::black);
+        const int sub = qRound(h * 10.0 / qMax(1, FLink.TitleFont.pointSize()));
+        y += sub; // a line between the title and the subtitles
+        for (const QString &line : FSubtitleLines) {
+            p.drawText(QRect(0, y, Width, sub), int(FLink.TitleAlignment) | Qt::AlignVCenter, line);
+            y += sub;
+        }
     }
+
+    // ---- tables ----
+
+    void LayoutTable(TableContent content)
+    {
+        FTable = std::move(content);
+        FCellFont = QFont(QStringLiteral("Arial"), 9);
+        FCaptionFont = FCellFont;
+        FCaptionFont.setBold(true);
+        const QFontMetrics cell(FCellFont, &FDevice);
+        const QFontMetrics caption(FCaptionFont, &FDevice);
+        FPad = cell.horizontalAdvance(u'0');
+        auto widest = [](const QFontMetrics &m, const QString &text) {
+            int w = 0;
+            for (const QString &line : text.split(u'\n'))
+                w = qMax(w, m.horizontalAdvance(line));
+            return w;
+        };
+        int total = 0;
+        for (int k = 0; k < FTable.Columns.size(); ++k) {
+            Column &c = FTable.Columns[k];
+            int width = FTable.Captions ? widest(caption, c.Caption) : 0;
+            for (const QStringList &row : std::as_const(FTable.Rows))
+                width = qMax(width, widest(cell, row.value(k)));
+            // One more pad of slack: measured and drawn widths may round apart.
+            c.Width = width + 3 * FPad;
+            total += c.Width;
+        }
+        const int pageWidth = PageRect().width();
+        if (FLink.FitToPage && total > pageWidth && total > 0)
+            FScale = double(pageWidth) / total;
+        // At its normal scale a column is never wider than the page: its
+        // texts wrap within it.
+        const int width = int(pageWidth / FScale);
+        for (Column &c : FTable.Columns)
+            c.Width = qMin(c.Width, width);
+
+        // Lines of every caption and cell, and the height of each row.
+        const int lineHeight = cell.height();
+        const int captionLine = caption.height();
+        int captionLines = 0;
+        for (const Column &c : std::as_const(FTable.Columns)) {
+            const QStringList lines = FTable.Captions ? linesOf(c.Caption, FCaptionFont, &FDevice, c.Width - 2 * FPad)
+                                                      : QStringList();
+            FCaptionLines << lines;
+            captionLines = qMax(captionLines, int(lines.size()));
+        }
+        FCaptionHeight = FTable.Captions ? captionLines * captionLine + captionLine / 3 : 0;
+        for (const QStringList &row : std::as_const(FTable.Rows)) {
+            QList<QStringList> cells;
+            int most = 1;
+            for (int k = 0; k < FTable.Columns.size(); ++k) {
+                cells << linesOf(row.value(k), FCellFont, &FDevice, FTable.Columns.at(k).Width - 2 * FPad);
+                most = qMax(most, int(cells.last().size()));
+            }
+            FCellLines << cells;
+            FRowHeights << most * lineHeight + lineHeight / 3;
+        }
+
+        // Columns side by side while they fit; the rest continue on further pages.
+        int used = 0;
+        for (int k = 0; k < FTable.Columns.size(); ++k) {
+            const int w = FTable.Columns.at(k).Width;
+            if (FBands.isEmpty() || used + w > width) {
+                FBands << QList<int>();
+                used = 0;
+            }
+            FBands.last() << k;
+            used += w;
+        }
+        if (FBands.isEmpty())
+            FBands << QList<int>();
+
+        // Rows page by page; the title takes room on the first ones.
+        const int area = int(BodyHeight() / FScale) - FCaptionHeight;
+        int i = 0;
+        do {
+            const int room = area - (FChunks.isEmpty() ? FTitleHeight : 0);
+            int height = 0, count = 0;
+            while (i + count < FRowHeights.size() && (count == 0 || height + FRowHeights.at(i + count) <= room)) {
+                height += FRowHeights.at(i + count);
+                ++count;
+            }
+            FChunks << std::make_pair(i, count);
+            i += count;
+        } while (i < FRowHeights.size());
+        FPageCount = int(FChunks.size() * FBands.size());
+    }
+
+    void DrawTablePage(QPainter &p, int n, int y)
+    {
+        const auto [firstRow, count] = FChunks.at(n / FBands.size());
+        const QList<int> &band = FBands.at(n % FBands.size());
+        const int width = int(PageRect().width() / FScale);
+        int bandWidth = 0;
+        for (int k : band)
+            bandWidth += FTable.Columns.at(k).Width;
+        int tableHeight = FCaptionHeight;
+        for (int r = firstRow; r < firstRow + count; ++r)
+            tableHeight += FRowHeights.at(r);
+        const int x0 = FLink.CenterH ? qMax(0, (width - bandWidth) / 2) : 0;
+        if (FLink.CenterV)
+            y += qMax(0, (int(BodyHeight() / FScale) - y - tableHeight) / 2);
+        const QFontMetrics cellMetrics(FCellFont, p.device());
+        const QFontMetrics captionMetrics(FCaptionFont, p.device());
+        // Captions on every page.
+        if (FCaptionHeight > 0) {
+            p.fillRect(QRect(x0, y, bandWidth, FCaptionHeight), QColor(0xF7, 0xF7, 0xF7));
+            p.setFont(FCaptionFont);
+            p.setPen(Qt::black);
+            int x = x0;
+            for (int k : band) {
+                const Column &c = FTable.Columns.at(k);
+                DrawLines(p, FCaptionLines.at(k), QRect(x + FPad, y + captionMetrics.height() / 6, c.Width - 2 * FPad, 0),
+                          captionMetrics.height(), c.Align);
+                x += c.Width;
+            }
+            p.setPen(QColor(0x80, 0x80, 0x80));
+            p.drawLine(x0, y + FCaptionHeight, x0 + bandWidth, y + FCaptionHeight);
+            y += FCaptionHeight;
+        }
+        p.setFont(FCellFont);
+        for (int r = firstRow; r < firstRow + count; ++r) {
+            int x = x0;
+            p.setPen(Qt::black);
+            for (int k : band) {
+                const Column &c = FTable.Columns.at(k);
+                DrawLines(p, FCellLines.at(r).at(k), QRect(x + FPad, y + cellMetrics.height() / 6, c.Width - 2 * FPad, 0),
+                          cellMetrics.height(), c.Align);
+                x += c.Width;
+            }
+            y += FRowHeights.at(r);
+            p.setPen(QColor(0xE1, 0xE1, 0xE1));
+            p.drawLine(x0, y, x0 + bandWidth, y);
+        }
+    }
+
+    static void DrawLines(QPainter &p, const QStringList &lines, QRect at, int lineHeight, Qt::Alignment align)
+    {
+        at.setHeight(lineHeight);
+        for (const QString &line : lines) {
+            p.drawText(at, int(align | Qt::AlignVCenter), line);
+            at.translate(0, lineHeight);
+        }
+    }
+
+    // ---- rich text ----
+
+    void LayoutDocument(const QTextDocument *Source)
+    {
+        FDocument.reset(Source->clone());
+        FDocument->documentLayout()->setPaintDevice(&FDevice);
+        const int room = qMax(1, BodyHeight() - FTitleHeight);
+        // The document's own pagination keeps every line whole on a page.
+        FDocument->setPageSize(QSizeF(PageRect().width(), room));
+        FPageCount = FDocument->pageCount();
+    }
+
+    // ---- the page ----
 
     QString Expand(QString text, int n) const
     {
-        return text.replace(TGridReportLink_Page(), QString::number(n + 1))
-            .replace(TGridReportLink_Total(), QString::number(PageCount()));
+        return text.replace(TPrintingSystemReportMV::PageNumberPlaceholder(), QString::number(n + 1))
+            .replace(TPrintingSystemReportMV::TotalPagesPlaceholder(), QString::number(PageCount()));
     }
-    static QString TGridReportLink_Page() { return TPrintingSystemReportMV::PageNumberPlaceholder(); }
-    static QString TGridReportLink_Total() { return TPrintingSystemReportMV::TotalPagesPlaceholder(); }
 
     void DrawParts(QPainter &p, const QString (&parts)[3], const QFont &font, const QRect &r, int n) const
     {
@@ -183,7 +468,6 @@ private:
     void DrawPage(QPainter &p, int n)
     {
         const QRect page = PageRect();
-        const QAbstractItemModel *model = FLink.Component->model();
         p.save();
         if (FHeaderHeight > 0)
             DrawParts(p, FLink.Header, FLink.HeaderFont, QRect(0, 0, page.width(), FHeaderHeight), n);
@@ -191,65 +475,76 @@ private:
             DrawParts(p, FLink.Footer, FLink.FooterFont,
                       QRect(0, page.height() - FFooterHeight, page.width(), FFooterHeight), n);
         p.translate(0, FHeaderHeight);
-        p.scale(FScale, FScale);
-        const int width = int(page.width() / FScale);
-        const auto [firstRow, count] = FPages[size_t(n)];
-        int tableHeight = FCaptionHeight + count * FRowHeight + (n == 0 ? FTitleHeight : 0);
-        int x0 = FLink.CenterH ? qMax(0, (width - FTableWidth) / 2) : 0;
-        int y = 0;
-        if (FLink.CenterV)
-            y = qMax(0, (int(RowsArea(n == 0) + FCaptionHeight + (n == 0 ? FTitleHeight : 0)) - tableHeight) / 2);
-        if (n == 0 && FTitleHeight > 0) {
-            p.setFont(FLink.TitleFont);
-            p.setPen(FLink.TitleColor);
-            p.drawText(QRect(0, y, width, FTitleHeight), int(FLink.TitleAlignment) | Qt::AlignTop | Qt::TextWordWrap,
-                       FLink.TitleText);
-            y += FTitleHeight;
-        }
-        // Captions on every page.
-        p.setFont(FCaptionFont);
-        p.setPen(Qt::black);
-        int x = x0;
-        p.fillRect(QRect(x0, y, FTableWidth, FCaptionHeight), QColor(0xF7, 0xF7, 0xF7));
-        for (const Column &c : FColumns) {
-            p.drawText(QRect(x + FPad, y, c.Width - 2 * FPad, FCaptionHeight), int(c.Align),
-                       QFontMetrics(FCaptionFont, p.device()).elidedText(c.Caption, Qt::ElideRight, c.Width - 2 * FPad));
-            x += c.Width;
-        }
-        p.setPen(QColor(0x80, 0x80, 0x80));
-        p.drawLine(x0, y + FCaptionHeight, x0 + FTableWidth, y + FCaptionHeight);
-        y += FCaptionHeight;
-        p.setFont(FCellFont);
-        const QFontMetrics cellMetrics(FCellFont, p.device());
-        for (int k = 0; k < count; ++k) {
-            const int r = FRows[firstRow + k];
-            x = x0;
-            p.setPen(Qt::black);
-            for (const Column &c : FColumns) {
-                const QString text = model->index(r, c.Logical).data(Qt::DisplayRole).toString();
-                p.drawText(QRect(x + FPad, y, c.Width - 2 * FPad, FRowHeight), int(c.Align),
-                           cellMetrics.elidedText(text, Qt::ElideRight, c.Width - 2 * FPad));
-                x += c.Width;
+        if (FDocument) {
+            if (n == 0)
+                DrawTitle(p, 0, page.width());
+            const QSizeF size = FDocument->pageSize();
+            p.translate(0, FTitleHeight - n * size.height());
+            FDocument->drawContents(&p, QRectF(0, n * size.height(), size.width(), size.height()));
+        } else if (!FImage.isNull()) {
+            DrawTitle(p, 0, page.width());
+            // The picture at its size on the screen, smaller when the page is.
+            const double dots = double(FDevice.logicalDpiX()) / 96.0;
+            QSizeF size = QSizeF(FImage.size()) * dots;
+            size.scale(size.boundedTo(QSizeF(page.width(), qMax(1, BodyHeight() - FTitleHeight))), Qt::KeepAspectRatio);
+            p.drawPixmap(QRectF(QPointF(0, FTitleHeight), size), FImage, QRectF(FImage.rect()));
+        } else {
+            p.scale(FScale, FScale);
+            const int width = int(page.width() / FScale);
+            int y = 0;
+            if (n == 0) {
+                DrawTitle(p, 0, width);
+                y += FTitleHeight;
+            } else if (n < FBands.size()) {
+                y += FTitleHeight; // the first rows' pages keep the title's room
             }
-            p.setPen(QColor(0xE1, 0xE1, 0xE1));
-            p.drawLine(x0, y + FRowHeight, x0 + FTableWidth, y + FRowHeight);
-            y += FRowHeight;
+            DrawTablePage(p, n, y);
         }
         p.restore();
     }
 
     const TGridReportLink &FLink;
     QPagedPaintDevice &FDevice;
+    int FPageCount = 1;
+    int FHeaderHeight = 0, FFooterHeight = 0, FTitleHeight = 0;
+    QStringList FTitleLines, FSubtitleLines;
+    QFont FSubtitleFont;
+    // A table.
+    TableContent FTable;
     QFont FCellFont, FCaptionFont;
-    QList<int> FRows;
-    QList<Column> FColumns;
-    int FPad = 0, FRowHeight = 0, FCaptionHeight = 0, FHeaderHeight = 0, FFooterHeight = 0, FTitleHeight = 0;
-    int FTableWidth = 0;
+    QList<QStringList> FCaptionLines;
+    QList<QList<QStringList>> FCellLines;
+    QList<int> FRowHeights;
+    QList<QList<int>> FBands;
+    QList<std::pair<int, int>> FChunks;
+    int FPad = 0, FCaptionHeight = 0;
     double FScale = 1.0;
-    std::vector<std::pair<int, int>> FPages;
+    // A rich text or an image.
+    std::unique_ptr<QTextDocument> FDocument;
+    QPixmap FImage;
 };
 
+// The printable component behind an object; null when it cannot be printed.
+QWidget *printable(QObject *AComponent)
+{
+    auto *w = qobject_cast<QWidget *>(AComponent);
+    if (!w)
+        return nullptr;
+    if (qobject_cast<QTableView *>(w) || qobject_cast<QTreeView *>(w) || qobject_cast<QListView *>(w)
+        || qobject_cast<QTextEdit *>(w) || qobject_cast<TdxDBGrid *>(w))
+        return w;
+    if (auto *label = qobject_cast<QLabel *>(w); label && !label->pixmap().isNull())
+        return w;
+    return nullptr;
+}
+
 } // namespace
+
+int TPrintingSystemReportMV::TitleHeight(int Lines, int LineHeight, int Subtitles, int TitleSize)
+{
+    const int lines = qMax(1, Lines);
+    return (Subtitles + 2) * qRound(LineHeight * 10.0 / qMax(1, TitleSize)) + lines * LineHeight;
+}
 
 TPrintingSystemReportMV::TPrintingSystemReportMV(QObject *AOwner) : QObject(AOwner) {}
 
@@ -268,20 +563,27 @@ TPrintingSystemReportMV::TPrintingSystemReportMV(QObject *AOwner, const QString 
 
 void TPrintingSystemReportMV::SetComponentToPrint(QObject *AComponent)
 {
-    auto *grid = qobject_cast<QTableView *>(AComponent);
-    if (!grid) {
+    QWidget *component = printable(AComponent);
+    if (!component) {
         FComponentToPrint = nullptr;
         throw Exception(QStringLiteral("No es un componente valido."));
     }
     try {
-        // One link at a time: the new grid's replaces the earlier one.
+        // One link at a time: the new component's replaces the earlier one.
         FLink = TGridReportLink();
-        FLink.Component = grid;
-        FLink.TitleAlignment = Qt::AlignLeft;
-        FLink.TitleFont = QFont(QStringLiteral("Courier New"), 10);
-        FLink.TitleText = ReportSubTitles.join(u'\n');
-        IncludeTitle = false;
-        FComponentToPrint = grid;
+        FLink.Component = component;
+        if (qobject_cast<QTableView *>(component)) {
+            // A grid's title is its subtitles; the report's title is not printed.
+            FLink.TitleAlignment = Qt::AlignLeft;
+            FLink.TitleFont = QFont(QStringLiteral("Courier New"), 10);
+            FLink.TitleText = ReportSubTitles.join(u'\n');
+            IncludeTitle = false;
+        } else {
+            // The others: the report draws the title and the subtitles itself.
+            FLink.CustomTitle = true;
+            FLink.TitleText.clear();
+        }
+        FComponentToPrint = component;
     } catch (const std::exception &e) {
         throw Exception(QStringLiteral("Error en la impresión (") + QString::fromUtf8(e.what()) + u')');
     }
@@ -301,6 +603,8 @@ void TPrintingSystemReportMV::PreparePage()
     if (IncludeHeaderFooter) {
         FLink.Header[0] = CompanyName;
         FLink.HeaderFont = QFont(QStringLiteral("Arial Black"), 12);
+        // The heavy weight the name says, also where another font stands in for it.
+        FLink.HeaderFont.setWeight(QFont::Black);
         FLink.HeaderFont.setItalic(true);
         FLink.Footer[2] = QStringLiteral("Página ") + PageNumberPlaceholder() + QStringLiteral(" de ") +
                           TotalPagesPlaceholder();
@@ -314,14 +618,15 @@ void TPrintingSystemReportMV::PreparePage()
         FLink.TitleFont.setBold(true);
         FLink.TitleColor = QColor(0x00, 0x00, 0x80);
     }
+    FLink.SubTitles = ReportSubTitles;
 }
 
 int TPrintingSystemReportMV::Print(QPagedPaintDevice &ADevice)
 {
-    if (!FLink.Component || !FLink.Component->model())
+    if (!FLink.Component)
         return 0;
     ADevice.setPageOrientation(FLink.Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
-    TGridPainter painter(FLink, ADevice);
+    TReportPainter painter(FLink, ADevice);
     painter.Draw();
     return painter.PageCount();
 }

@@ -1,10 +1,9 @@
 #pragma once
-// Prints one grid (a QTableView over any table model) as a report with the
-// framework's page layout: the company name at the top left of every page,
-// a title, the visible columns with their captions and every row, and a
-// footer with the date and time on the left and "Página n de m" on the
-// right. A first pass paginates, so the page count is known when the first
-// page is drawn.
+// Prints one on-screen component as a report with the framework's page
+// layout: the company name at the top left of every page, a title, the
+// component, and a footer with the date and time on the left and
+// "Página n de m" on the right. A first pass paginates, so the page count is
+// known when the first page is drawn.
 //
 //     TPrintingSystemReportMV report(this, companyName, title, QString());
 //     report.ReportSubTitles = subtitles;
@@ -12,15 +11,21 @@
 //     report.OrientationPortrait = false;
 //     report.Execute(tdPreview);               // or tdPrint, tdSelection
 //
-// Only grids can be printed; anything else raises "No es un componente
-// valido.". One link at a time: assigning another grid replaces the link.
-// Printers come from the printers source (uQvPrinters.h). Main thread only.
+// What prints: grids (table views), trees and the legacy grouping grid,
+// lists, rich texts and images; anything else raises "No es un componente
+// valido.". No character is lost: a column wider than the page wraps its
+// texts within the page's width, and columns that do not fit beside the
+// others continue on further pages, captions included (unless the report
+// is fitted to the page). A grid's title is its subtitles; the others get
+// the report's title with the subtitles below it. One link at a time:
+// assigning another component replaces the link. Printers come from the
+// printers source (uQvPrinters.h). Main thread only.
 #include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QTableView>
+#include <QWidget>
 
 class QPagedPaintDevice;
 class QPrintPreviewDialog;
@@ -33,7 +38,11 @@ enum TTypeDestination { tdPreview, tdPrint, tdSelection };
 // page is prepared. "[Page #]" and "[Total Pages]" in a part stand for the
 // page number and the page count.
 struct TGridReportLink {
-    QPointer<QTableView> Component;
+    QPointer<QWidget> Component;
+    // A grid's title is its own text; the others' title is drawn by the
+    // report (the title, then the subtitles in a smaller font).
+    bool CustomTitle = false;
+    QStringList SubTitles;
     QString TitleText;
     QFont TitleFont;
     QColor TitleColor = Qt::black;
@@ -69,7 +78,7 @@ public:
     bool IncludeTitle = false;
 
     QObject *ComponentToPrint() const { return FComponentToPrint; }
-    // Raises "No es un componente valido." for anything but a grid.
+    // Raises "No es un componente valido." for what cannot be printed.
     void SetComponentToPrint(QObject *AComponent);
     TGridReportLink *CurrentLink() { return FLink.Component ? &FLink : nullptr; }
 
@@ -81,6 +90,10 @@ public:
     // Paginates and draws every page of the current link on the device.
     int Print(QPagedPaintDevice &ADevice);
     QPrintPreviewDialog *CreatePreviewDialog(QPrinter &APrinter, QWidget *AParent);
+    // The height of a drawn title of Lines lines whose first font's line is
+    // LineHeight high, with Subtitles subtitle lines below it in a font
+    // scaled by 10 / TitleSize.
+    static int TitleHeight(int Lines, int LineHeight, int Subtitles, int TitleSize);
     // The page placeholders.
     static QString PageNumberPlaceholder() { return QStringLiteral("[Page #]"); }
     static QString TotalPagesPlaceholder() { return QStringLiteral("[Total Pages]"); }

@@ -153,18 +153,10 @@ void TfrmAncestroConsultas::dxBarManager1HideCustomizingForm()
 void TfrmAncestroConsultas::FormShow()
 {
     TfrmAncestroInicialERP::FormShow();
-    MostrarAtajosEnAyudas();
     OcultarBarrasVacias();
     BtnAuxiliar->setGeometry(BtnAuxiliar->x(), BtnAuxiliar->y(), 0, BtnAuxiliar->height());
     CargarConfigTeclado();
-}
-
-void TfrmAncestroConsultas::MostrarAtajosEnAyudas()
-{
-    for (TFormAction *a : actLst->FormActions()) {
-        const QString keys = ShortCutToText(a->shortcut());
-        a->setToolTip(keys.isEmpty() ? a->statusTip() : a->statusTip() + QStringLiteral(" (") + keys + QLatin1Char(')'));
-    }
+    FActivarControlElegido = true;
 }
 
 void TfrmAncestroConsultas::OcultarBarrasVacias()
@@ -180,8 +172,17 @@ void TfrmAncestroConsultas::OcultarBarrasVacias()
 
 void TfrmAncestroConsultas::FormActivate()
 {
+    const bool trasMostrar = FActivarControlElegido;
+    FActivarControlElegido = false;
     TfrmAncestroInicialERP::FormActivate();
-    if (FControlActivo)
+    if (!FControlActivo)
+        return;
+    // Coming back from a message or a dialog the focus stays where the user
+    // left it (the platform puts it back); the chosen control takes it only at
+    // the first activation after a show, or when that control is gone.
+    QWidget *dejado = focusWidget();
+    const bool perdido = !dejado || dejado == BtnAuxiliar || !dejado->isVisible() || !dejado->isEnabled();
+    if (trasMostrar || perdido)
         EnfocarControl(FControlActivo);
 }
 

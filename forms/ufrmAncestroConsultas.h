@@ -117,10 +117,11 @@ protected:
     void actActualizarUpdate(QAction *Action);
 
 private:
-    // The bar's hints name the shortcut in force.
-    void MostrarAtajosEnAyudas();
     // A bar with nothing to offer is not shown.
     void OcultarBarrasVacias();
     // Runs a navigation step with the wait cursor, updates locked and the refocusing rule.
     void Navegar(const std::function<void()> &Paso, bool Bloquear);
+
+    // The next activation is the first since the window was shown.
+    bool FActivarControlElegido = false;
 };

@@ -89,14 +89,27 @@ void TThreadedSplash::Show()
         QStringLiteral("--y"), QString::number(at.y()),
         QStringLiteral("--cancel-button"), FVisibleCancelButton ? QStringLiteral("1") : QStringLiteral("0"),
     };
+    // The splash window is a program of its own: a failure names it.
     const QString helper = HelperPath();
-    if (!QFileInfo(helper).isExecutable()) {
-        fail(QStringLiteral("TThreadedSplash.CreateSplashWindow: CreateWindowEx failed"));
+    const QFileInfo info(helper);
+    if (!info.exists()) {
+        fail(QStringLiteral("TThreadedSplash.CreateSplashWindow: no se encuentra el programa de la ventana de espera %1")
+                 .arg(helper));
+        FProcess.reset();
+        return;
+    }
+    if (!info.isFile() || !info.isExecutable()) {
+        fail(QStringLiteral("TThreadedSplash.CreateSplashWindow: el programa de la ventana de espera %1 no se puede "
+                            "ejecutar")
+                 .arg(helper));
+        FProcess.reset();
         return;
     }
     FProcess->start(helper, args);
     if (!FProcess->waitForStarted(3000))
-        fail(QStringLiteral("TThreadedSplash.CreateSplashWindow: CreateWindowEx failed"));
+        fail(QStringLiteral("TThreadedSplash.CreateSplashWindow: no se pudo iniciar el programa de la ventana de "
+                            "espera %1: %2")
+                 .arg(helper, FProcess->errorString()));
 }
 
 void TThreadedSplash::readHelper()

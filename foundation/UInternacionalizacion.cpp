@@ -1,5 +1,6 @@
 #include "UInternacionalizacion.h"
 
+#include "uQvApplication.h"
 #include "uQvWriteToLog.h"
 
 #include "platform/db/DataSet.h"
@@ -207,8 +208,7 @@ void TLocalizacion::CambiarTextos(QObject *c)
 
 void TLocalizacion::Localizar()
 {
-    if (qGuiApp)
-        QGuiApplication::setApplicationDisplayName(CambiarEtiqueta(QGuiApplication::applicationDisplayName()));
+    TQvApplication::SetTitle(CambiarEtiqueta(TQvApplication::Title()));
     CambiarTextos(Frm);
 }
 

@@ -3,12 +3,12 @@
 #include "uQvPaths.h"
 #include "uQvWriteToLog.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/DurableFile.h"
 #include "platform/text/IniFile.h"
 #include "platform/win/FileLock.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using platform::text::IniFile;
 using platform::win::FileLock;
@@ -37,11 +37,7 @@ QByteArray toFileBytes(const QStringList &lines)
 
 bool saveWhole(const QString &fileName, const QByteArray &bytes)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(bytes);
-    return f.commit();
+    return platform::text::DurableFile::write(fileName, bytes, platform::text::DurableFile::Replace);
 }
 
 // The lines of a file as they are, without their line ends.

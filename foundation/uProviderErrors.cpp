@@ -56,8 +56,9 @@ const Rule kRules[] = {
 
     // Another session holds the data.
     {SqlServer, nullptr, 1205, nullptr, E_FAIL_, kDeadlock},
-    {AnySqlite, nullptr, 5, nullptr, E_FAIL_, kDeadlock},  // SQLITE_BUSY
-    {AnySqlite, nullptr, 6, nullptr, E_FAIL_, kDeadlock},  // SQLITE_LOCKED
+    // SQLite chooses no deadlock victim: its writer waited for the lock in vain.
+    {AnySqlite, nullptr, 5, nullptr, ABORT_LIMIT, nullptr},  // SQLITE_BUSY
+    {AnySqlite, nullptr, 6, nullptr, ABORT_LIMIT, nullptr},  // SQLITE_LOCKED
     {SqlServer, "HYT00", kAnyNative, nullptr, ABORT_LIMIT, nullptr},
 
     // Keys, NULLs and constraints. SQL Server's own texts carry the phrases.

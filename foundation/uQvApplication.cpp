@@ -5,6 +5,20 @@
 #include <QApplication>
 #include <QWidget>
 
+namespace {
+QString g_title;
+} // namespace
+
+QString TQvApplication::Title()
+{
+    return g_title;
+}
+
+void TQvApplication::SetTitle(const QString &Value)
+{
+    g_title = Value;
+}
+
 void TQvApplication::BringToFront(QWidget *Handle)
 {
     if (!TQvWinUser::UserInteractive() || !Handle)

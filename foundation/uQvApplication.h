@@ -20,4 +20,10 @@ public:
     // Lifts the window above the others by making it stay on top for a moment.
     static void BringToFrontForComWindows(QWidget *Form);
     static bool IsTerminalServer();
+
+    // The application's title, the name message boxes and banners give the
+    // program. Not added to window titles: a window's title bar shows its
+    // own caption only.
+    static QString Title();
+    static void SetTitle(const QString &Value);
 };

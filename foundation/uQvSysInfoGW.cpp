@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -376,15 +377,32 @@ void TSysExpOptions::clearOptions()
     for (qsizetype i = FOptionsList.size() - 1; i >= 0; --i)
         delete FOptionsList.at(i);
     FOptionsList.clear();
+    qDeleteAll(FRetired);
+    FRetired.clear();
 }
 
 void TSysExpOptions::Reload()
 {
-    clearOptions();
+    // Callers may hold options handed out before: an option whose line is
+    // still there stays the same object, and one whose line went lives on
+    // (reading nothing) until the list itself goes.
+    QList<TSysExpOption *> previous = FOptionsList;
+    FOptionsList.clear();
     for (const QString &line : lines()) {
-        if (line.contains(QStringLiteral("ExpOption"), Qt::CaseInsensitive))
-            FOptionsList.append(new TSysExpOption(&lines(), nameOf(line)));
+        if (!line.contains(QStringLiteral("ExpOption"), Qt::CaseInsensitive))
+            continue;
+        const QString key = nameOf(line);
+        const auto same = std::find_if(previous.begin(), previous.end(), [&](const TSysExpOption *o) {
+            return o->Key().compare(key, Qt::CaseInsensitive) == 0;
+        });
+        if (same != previous.end()) {
+            FOptionsList.append(*same);
+            previous.erase(same);
+        } else {
+            FOptionsList.append(new TSysExpOption(&lines(), key));
+        }
     }
+    FRetired.append(previous);
 }
 
 TSysExpOption &TSysExpOptions::GetSysExpOption(int index) const

@@ -227,6 +227,8 @@ public:
 private:
     void clearOptions();
     QList<TSysExpOption *> FOptionsList;
+    // Options a reload dropped; kept for the references handed out.
+    QList<TSysExpOption *> FRetired;
 };
 
 class TSysClient : public TSysInfoSrv

@@ -44,6 +44,8 @@ QString g_host = kDefaultHost;
 quint16 g_port = kDefaultPort;
 TQvSysInfoStub::ServiceStateProbe g_probe;
 TQvSysInfoStub::Sleeper g_sleeper;
+TQvSysInfoStub::WaitNotice g_notice;
+bool g_serviceAbsent = false;
 
 QStringList ClientCache;
 QStringList PlatformCache;
@@ -121,26 +123,61 @@ void sleepFor(int ms)
         QThread::msleep(ulong(ms));
 }
 
+QString stateMessage(int state)
+{
+    return QStringLiteral("El Servicio de Información del Sistema se encuentra en estado %1. \r\n"
+                          "Es necesario activar el servicio para que esta aplicación funcione adecuadamente.")
+        .arg(stateName(state));
+}
+
+// Tells the notice that a wait begins, and that it is over when it goes.
+class WaitTold
+{
+public:
+    void begin(const QString &message)
+    {
+        m_told = bool(g_notice);
+        if (m_told)
+            g_notice(QString(message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+    ~WaitTold()
+    {
+        if (m_told)
+            g_notice(QString());
+    }
+
+private:
+    bool m_told = false;
+};
+
 void CheckSysInfoService()
 {
+    // A service that stayed stopped through the waits is looked at once per
+    // call after that: one start-up never waits for it twice.
+    const int checks = g_serviceAbsent ? 1 : kMaxChecks;
+    WaitTold told;
     int waitMs = -1;
     int state = 0;
-    for (int check = 1; check <= kMaxChecks; ++check) {
+    for (int check = 1; check <= checks; ++check) {
         if (!GetServiceState(TQvSysInfoStub::ServiceName, state))
             throw Exception(QStringLiteral("No fue posible evaluar el estado del Servicio de Información del Sistema. \r\n"
                                            "Es necesario instalar y activar el servicio para que esta aplicación funcione \r\n"
                                            "adecuadamente."));
-        if (state == kStateRunning)
+        if (state == kStateRunning) {
+            g_serviceAbsent = false;
             return;
-        if (state != kStateStopped)
+        }
+        if (state != kStateStopped || g_serviceAbsent)
             break;
-        if (waitMs < 0)
+        if (waitMs < 0) {
             waitMs = GetReattemptsSleep();
+            told.begin(stateMessage(state));
+        }
         sleepFor(waitMs);
     }
-    throw Exception(QStringLiteral("El Servicio de Información del Sistema se encuentra en estado %1. \r\n"
-                                   "Es necesario activar el servicio para que esta aplicación funcione adecuadamente.")
-                        .arg(stateName(state)));
+    if (state == kStateStopped)
+        g_serviceAbsent = true;
+    throw Exception(stateMessage(state));
 }
 
 // The message, channel and proxy of one call; all freed when it ends.
@@ -423,8 +460,14 @@ void TQvSysInfoStub::SetSleeper(Sleeper sleeper)
     g_sleeper = std::move(sleeper);
 }
 
+void TQvSysInfoStub::SetWaitNotice(WaitNotice notice)
+{
+    g_notice = std::move(notice);
+}
+
 void TQvSysInfoStub::ClearCaches()
 {
     ClientCache.clear();
     PlatformCache.clear();
+    g_serviceAbsent = false;
 }

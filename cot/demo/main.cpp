@@ -1,5 +1,8 @@
 // gencot-demo [folder]: builds the demo installation (default: GENCOT_DEMO_DIR,
 // else the user's data folder) and prints its folder.
+// gencot-demo --agency-port N [folder]: points the demo company's agency
+// settings at the stand-in agency listening on port N (scripts/demo-agency),
+// unless the user pointed them elsewhere, and prints the URL they hold.
 #include "cot/uDemoInstallation.h"
 
 #include "foundation/Exceptions.h"
@@ -11,9 +14,25 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    const QString folder = args.size() > 1 ? args.at(1) : TDemoInstallation::DefaultFolder();
+    QStringList args = QCoreApplication::arguments().mid(1);
+    quint16 agencyPort = 0;
+    if (!args.isEmpty() && args.first() == QLatin1String("--agency-port")) {
+        bool ok = false;
+        agencyPort = args.value(1).toUShort(&ok);
+        if (!ok || agencyPort == 0) {
+            std::fprintf(stderr, "gencot-demo: --agency-port needs a port number\n");
+            return 2;
+        }
+        args = args.mid(2);
+    }
+    const QString folder = !args.isEmpty() ? args.first() : TDemoInstallation::DefaultFolder();
     try {
+        if (agencyPort != 0) {
+            QString url;
+            const bool pointed = TDemoInstallation::PointAgencyAt(folder, agencyPort, url);
+            std::printf("%s\n", qPrintable(url));
+            return pointed ? 0 : 3;
+        }
         TDemoInstallation::Create(folder);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "gencot-demo: %s\n", e.what());

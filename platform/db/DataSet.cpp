@@ -412,7 +412,13 @@ DbValue TField::Coerce(const DbValue &v) const
                 throw DbConvertError(QStringLiteral("Desbordamiento al convertir %1").arg(n));
             return DbValue::int16(qint16(n));
         }
-        case DbType::Int32: return DbValue(v.toInt32());
+        case DbType::Int32: {
+            const qint32 n = v.toInt32();
+            // A word field keeps to its unsigned 16 bits, as its column does.
+            if (FDataType == ftWord && (n < 0 || n > std::numeric_limits<quint16>::max()))
+                throw DbConvertError(QStringLiteral("Desbordamiento al convertir %1").arg(n));
+            return DbValue(n);
+        }
         case DbType::Int64: return DbValue(v.toInt64());
         case DbType::Single:
         case DbType::Double: return DbValue(v.toDouble());

@@ -277,6 +277,9 @@ RecordsetPtr OdbcBackend::run(const QString &operation, const QString &original,
                     return fromW(buf, std::min<qsizetype>(len / SQLSMALLINT(sizeof(SQLWCHAR)), std::size(buf) - 1));
                 };
                 QString typeName = attr(SQL_DESC_TYPE_NAME);
+                SQLLEN autoUnique = SQL_FALSE;
+                if (ok(SQLColAttributeW(st.h, c, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr, &autoUnique)))
+                    def.autoIncrement = autoUnique == SQL_TRUE;
                 def.baseTable = attr(SQL_DESC_BASE_TABLE_NAME);
                 def.baseColumn = attr(SQL_DESC_BASE_COLUMN_NAME);
                 if (!typeName.contains(u'(')) {

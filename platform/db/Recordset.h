@@ -45,6 +45,7 @@ struct ColumnDef
     // case and accents (its collation): client-side searches in its order
     // must compare the same way.
     bool foldedCollation = false;
+    bool autoIncrement = false;       // the database numbers the column's values itself
     QList<ColumnDef> detailColumns;   // Detail columns: the detail rows' columns
 
     bool isWritable() const { return attributes & (caUpdatable | caUnknownUpdatable); }

@@ -177,13 +177,14 @@ QList<ColumnDef> SqliteBackend::describeColumns(sqlite3_stmt *st)
         def.attributes = caIsNullable | caMayBeNull;
         if (!def.baseTable.isEmpty()) {
             def.attributes |= caUpdatable;
-            int notNull = 0, pk = 0;
+            int notNull = 0, pk = 0, autoIncrement = 0;
             const char *collation = nullptr;
             if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(st, c),
                                               def.baseTable.toUtf8().constData(),
                                               def.baseColumn.toUtf8().constData(), nullptr, &collation, &notNull,
-                                              &pk, nullptr)
+                                              &pk, &autoIncrement)
                 == SQLITE_OK) {
+                def.autoIncrement = autoIncrement != 0;
                 def.foldedCollation =
                     utf8(collation).compare(foldingCollationName(), Qt::CaseInsensitive) == 0;
                 if (notNull)

@@ -1,9 +1,11 @@
 #include "LocalLogOnServer.h"
 
 #include "platform/text/Cp1252.h"
+#include "platform/text/IniFile.h"
 #include "platform/win/Installation.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace platform::logon {
 
@@ -80,6 +82,27 @@ public:
     QString GetModulePath() override { return Installation::resourceModule(); }
 };
 
+// Everything the server answers comes from the installation file: one that
+// is missing, unreadable or not an installation's is named and said so,
+// rather than read as an installation without users.
+void checkInstallationFile()
+{
+    const QString path = Installation::fileName();
+    if (!QFileInfo::exists(path))
+        fail(E_FAIL_CODE, QStringLiteral("No se encuentra el archivo de la instalación %1.").arg(path));
+    const text::IniFile file(path);
+    if (file.unreadable())
+        fail(E_FAIL_CODE, QStringLiteral("No se puede leer el archivo de la instalación %1.").arg(path));
+    const QString section = QStringLiteral("Installation");
+    if (!file.sectionExists(section))
+        fail(E_FAIL_CODE, QStringLiteral("El archivo de la instalación %1 está dañado: no tiene la sección [%2].")
+                              .arg(path, section));
+    if (file.readString(section, QStringLiteral("Identification"), QString()).trimmed().isEmpty())
+        fail(E_FAIL_CODE, QStringLiteral("El archivo de la instalación %1 está dañado: no tiene el valor "
+                                         "Identification.")
+                              .arg(path));
+}
+
 } // namespace
 
 LocalLogOnServer::LocalLogOnServer(Encipher encipher) : m_encipher(std::move(encipher)) {}
@@ -94,6 +117,7 @@ bool LocalLogOnServer::LogOn(const QString &installationIdentification, const QS
 {
     m_user.clear();
     m_company.clear();
+    checkInstallationFile();
     if (installationIdentification.trimmed() != Installation::identification().trimmed()) {
         m_state = lsVersionMismatch;
         return false;

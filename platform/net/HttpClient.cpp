@@ -246,6 +246,13 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
 
     QUrl current = url;
     QString where = firstWhere;
+    // Whether any try put some of the form on the wire, and so the server may have it.
+    bool sent = false;
+    auto failure = [&](HttpError e) {
+        e.setRequestSent(sent);
+        e.setBody(reply.body);
+        return e;
+    };
     CURLcode rc = CURLE_OK;
     long status = 0;
     long connectStatus = 0;
@@ -257,6 +264,9 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
         statusLine.clear();
         errorBuffer[0] = 0;
         rc = curl_easy_perform(curl);
+        curl_off_t uploaded = 0;
+        curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+        sent = sent || uploaded > 0;
         status = 0;
         connectStatus = 0;
         char *contentType = nullptr;
@@ -290,13 +300,13 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
             curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
             curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
             curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-            throw HttpError(Kind::Redirect,
-                            QStringLiteral("El servidor de %1 redirigió el envío (HTTP %2) a %3: %4")
-                                .arg(where)
-                                .arg(status)
-                                .arg(nextShown.isEmpty() ? QStringLiteral("una dirección no indicada") : nextShown,
-                                     reason),
-                            int(status));
+            throw failure(HttpError(Kind::Redirect,
+                                    QStringLiteral("El servidor de %1 redirigió el envío (HTTP %2) a %3: %4")
+                                        .arg(where)
+                                        .arg(status)
+                                        .arg(nextShown.isEmpty() ? QStringLiteral("una dirección no indicada") : nextShown,
+                                             reason),
+                                    int(status)));
         }
         current = next;
         where = nextShown;
@@ -317,47 +327,47 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
         proxyShown += u':' + QString::number(m_proxy.port);
 
     if (connectStatus >= 400 || status == 407)
-        throw HttpError(Kind::Proxy,
-                        QStringLiteral("El proxy %1 rechazó el pedido a %2 (HTTP %3)")
-                            .arg(proxyShown, where)
-                            .arg(connectStatus >= 400 ? connectStatus : status),
-                        int(connectStatus >= 400 ? connectStatus : status));
+        throw failure(HttpError(Kind::Proxy,
+                                QStringLiteral("El proxy %1 rechazó el pedido a %2 (HTTP %3)")
+                                    .arg(proxyShown, where)
+                                    .arg(connectStatus >= 400 ? connectStatus : status),
+                                int(connectStatus >= 400 ? connectStatus : status)));
     if (rc != CURLE_OK) {
         if (isTlsError(rc))
-            throw HttpError(Kind::Tls, QStringLiteral("Falló la conexión segura con %1: %2")
-                                           .arg(where, detail));
+            throw failure(HttpError(Kind::Tls, QStringLiteral("Falló la conexión segura con %1: %2")
+                                                   .arg(where, detail)));
         switch (rc) {
         case CURLE_COULDNT_RESOLVE_HOST:
-            throw HttpError(Kind::HostNotFound,
-                            QStringLiteral("No se encontró el servidor de %1 (%2)").arg(where, detail));
+            throw failure(HttpError(Kind::HostNotFound,
+                                    QStringLiteral("No se encontró el servidor de %1 (%2)").arg(where, detail)));
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_PROXY:
-            throw HttpError(Kind::Proxy, QStringLiteral("No se pudo usar el proxy %1 (%2)")
-                                             .arg(proxyShown, detail));
+            throw failure(HttpError(Kind::Proxy, QStringLiteral("No se pudo usar el proxy %1 (%2)")
+                                                     .arg(proxyShown, detail)));
         case CURLE_COULDNT_CONNECT:
-            throw HttpError(Kind::ConnectionFailed,
-                            QStringLiteral("No se pudo conectar con %1 (%2)").arg(where, detail));
+            throw failure(HttpError(Kind::ConnectionFailed,
+                                    QStringLiteral("No se pudo conectar con %1 (%2)").arg(where, detail)));
         case CURLE_OPERATION_TIMEDOUT:
-            throw HttpError(Kind::Timeout,
-                            QStringLiteral("Se agotó el tiempo de espera de %1 (%2)").arg(where, detail));
+            throw failure(HttpError(Kind::Timeout,
+                                    QStringLiteral("Se agotó el tiempo de espera de %1 (%2)").arg(where, detail)));
         case CURLE_UNSUPPORTED_PROTOCOL:
             // The URL was checked above, so only a redirect can lead here.
-            throw HttpError(Kind::InvalidRequest,
-                            QStringLiteral("%1 redirigió a una dirección no permitida (%2)")
-                                .arg(where, detail));
+            throw failure(HttpError(Kind::InvalidRequest,
+                                    QStringLiteral("%1 redirigió a una dirección no permitida (%2)")
+                                        .arg(where, detail)));
         case CURLE_URL_MALFORMAT:
-            throw HttpError(Kind::InvalidRequest,
-                            QStringLiteral("No se pudo enviar a %1 (%2)").arg(where, detail));
+            throw failure(HttpError(Kind::InvalidRequest,
+                                    QStringLiteral("No se pudo enviar a %1 (%2)").arg(where, detail)));
         default:
-            throw HttpError(Kind::Transfer, QStringLiteral("Se interrumpió la comunicación con %1 (%2)")
-                                                .arg(where, detail));
+            throw failure(HttpError(Kind::Transfer, QStringLiteral("Se interrumpió la comunicación con %1 (%2)")
+                                                        .arg(where, detail)));
         }
     }
     if (status >= 400) {
         const QString shown = statusLine.isEmpty() ? QString::number(status)
                                                    : QString::fromLatin1(statusLine);
-        throw HttpError(Kind::HttpStatus,
-                        QStringLiteral("El servidor de %1 respondió %2").arg(where, shown), int(status));
+        throw failure(HttpError(Kind::HttpStatus,
+                                QStringLiteral("El servidor de %1 respondió %2").arg(where, shown), int(status)));
     }
 
     reply.status = int(status);

@@ -15,6 +15,8 @@
 //   TLS failure (with its reason), time-out, proxy failure, a broken
 //   transfer, an HTTP status of 400 or more, a redirect not followed. An error's message names the
 //   host, never a password or a form value. The client does not log.
+//   An error also tells whether any of the request's body went out (so the
+//   server may have it) and carries whatever body the server sent with it.
 //
 // Main thread only: post() blocks until the reply is complete or a time-out
 // expires. One client keeps its cookies and open connections between posts.
@@ -46,13 +48,24 @@ public:
 
     Kind kind() const { return m_kind; }
     QString message() const { return m_message; }
-    // The HTTP status for HttpStatus and Proxy errors; 0 when there was none.
+    // The HTTP status for HttpStatus, Redirect and Proxy errors; 0 when there was none.
     int httpStatus() const { return m_httpStatus; }
+    // Some of the request's body reached the connection to the server: the
+    // server may have received the form (false: it certainly did not).
+    bool requestSent() const { return m_requestSent; }
+    // What the server sent as the reply's body before the failure, as received
+    // (the error page of a status, a reply cut short); empty when nothing came.
+    QByteArray body() const { return m_body; }
+
+    void setRequestSent(bool sent) { m_requestSent = sent; }
+    void setBody(const QByteArray &body) { m_body = body; }
 
 private:
     Kind m_kind;
     QString m_message;
     int m_httpStatus;
+    bool m_requestSent = false;
+    QByteArray m_body;
 };
 
 // The parts of a multipart/form-data body, sent in the order they were added.

@@ -4,11 +4,11 @@
 #include "RemotingError.h"
 
 #include "platform/text/Cp1252.h"
+#include "platform/text/DurableFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace platform::remoting {
 
@@ -121,14 +121,10 @@ bool SysInfoStore::writeRecord(const QString &relativePath, const QStringList &l
     const QString path = m_root + QLatin1Char('/') + relativePath;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
-    file.write(platform::text::toAnsi(text));
-    return file.commit();
+    return platform::text::DurableFile::write(path, platform::text::toAnsi(text), platform::text::DurableFile::Replace);
 }
 
 bool SysInfoStore::mergeInto(const QString &relativePath, const QStringList &lines) const

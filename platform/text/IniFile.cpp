@@ -1,11 +1,11 @@
 #include "IniFile.h"
 
 #include "Cp1252.h"
+#include "DurableFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace platform::text {
 
@@ -219,10 +219,32 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
+namespace {
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+// What the file could not give back as written, with no escaping in the
+// format: a line break would start a line of its own (a new section, even),
+// an "=" would move the split between key and value, a key starting with ";"
+// or "[" reads as a comment or a section.
+bool writable(const QString &section, const QString &key, const QString &value)
+{
+    const QString k = key.trimmed();
+    return !hasLineBreak(section) && !section.contains(QLatin1Char(']')) && !k.isEmpty() && !hasLineBreak(k)
+           && !k.contains(QLatin1Char('=')) && !k.startsWith(QLatin1Char(';')) && !k.startsWith(QLatin1Char('['))
+           && !hasLineBreak(value);
+}
+
+} // namespace
+
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    if (m_unreadable)
+    if (m_unreadable || !writable(section, key, value))
         return false;
+    const QStringList before = m_lines;
     const QString line = key.trimmed() + QLatin1Char('=') + value;
     const qsizetype k = findKey(section, key);
     if (k >= 0) {
@@ -230,20 +252,20 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         QString stored;
         splitKey(m_lines.at(k), &stored, nullptr);
         m_lines[k] = stored + QLatin1Char('=') + value;
-        return save();
+        return save(before);
     }
     const qsizetype h = findSection(section);
     if (h < 0) {
         m_lines.append(QLatin1Char('[') + section.trimmed() + QLatin1Char(']'));
         m_lines.append(line);
-        return save();
+        return save(before);
     }
     // After the section's last non-blank line, so blank separators stay between sections.
     qsizetype at = sectionEnd(h);
     while (at > h + 1 && m_lines.at(at - 1).trimmed().isEmpty())
         --at;
     m_lines.insert(at, line);
-    return save();
+    return save(before);
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -263,39 +285,37 @@ bool IniFile::deleteKey(const QString &section, const QString &key)
     const qsizetype k = findKey(section, key);
     if (k < 0)
         return true;
+    const QStringList before = m_lines;
     m_lines.removeAt(k);
-    return save();
+    return save(before);
 }
 
 bool IniFile::eraseSection(const QString &section)
 {
     if (m_unreadable)
         return false;
+    const QStringList before = m_lines;
     bool any = false;
     for (qsizetype h = findSection(section); h >= 0; h = findSection(section)) {
         m_lines.remove(h, sectionEnd(h) - h);
         any = true;
     }
-    return any ? save() : true;
+    return any ? save(before) : true;
 }
 
-bool IniFile::save()
+bool IniFile::save(const QStringList &before)
 {
-    if (m_unreadable)
-        return false;
     const QFileInfo info(m_fileName);
-    if (!QDir().mkpath(info.absolutePath()))
-        return false;
     QByteArray data;
     for (const QString &l : std::as_const(m_lines)) {
         data += toSystemText(l);
         data += "\r\n";
     }
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(data);
-    return f.commit();
+    if (QDir().mkpath(info.absolutePath()) && DurableFile::write(m_fileName, data, DurableFile::Replace))
+        return true;
+    // What the file does not hold is not kept either: a later write must not carry it.
+    m_lines = before;
+    return false;
 }
 
 } // namespace platform::text

@@ -13,7 +13,11 @@
 // fails and the user's content stays.
 //
 // Every write goes to disk at once (as the profile API does) and returns
-// whether it could. Not thread-safe: one object per thread.
+// whether it could; one that could not (a full disk) leaves the file and this
+// object as they were. With no escaping in the format, a write that could not be
+// read back as written is refused: a line break in a name or value, an "=" in
+// a key, a key starting with ";" or "[", a "]" in a section name.
+// Not thread-safe: one object per thread.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -65,7 +69,8 @@ private:
     // End (exclusive) of the section whose header is at index.
     qsizetype sectionEnd(qsizetype headerIndex) const;
     qsizetype findKey(const QString &section, const QString &key) const;
-    bool save();
+    // Writes the lines out; when that fails they go back to `before`.
+    bool save(const QStringList &before);
 
     static bool isSectionHeader(const QString &line, QString *name);
     static bool splitKey(const QString &line, QString *key, QString *value);

@@ -2,9 +2,13 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QComboBox>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -91,9 +95,104 @@ protected:
     }
 };
 
+void sendCancelMode(QWidget *pressed)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !pressed || focus == pressed || focus->isAncestorOf(pressed))
+        return;
+    CancelModeEvent cancel(pressed);
+    QCoreApplication::sendEvent(focus, &cancel);
+}
+
+// What a click gives the focus to: the pressed widget or the nearest parent
+// that takes the focus by clicks.
+void giveClickFocus(QWidget *pressed)
+{
+    for (QWidget *w = pressed; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+            if (!w->window()->isActiveWindow())
+                w->activateWindow();
+            w->setFocus(Qt::MouseFocusReason);
+            return;
+        }
+    }
+}
+
+// Cancel mode and drop-down lists. A press reaches the filter once for every
+// parent it is passed on to: only the first delivery counts.
+class MousePressFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) ||
+            !event->spontaneous() || !watched->isWidgetType())
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint at = mouse->globalPosition().toPoint();
+        if (mouse->timestamp() == m_lastTime && at == m_lastAt && event->type() == m_lastType)
+            return false;
+        m_lastTime = mouse->timestamp();
+        m_lastAt = at;
+        m_lastType = event->type();
+        auto *pressed = static_cast<QWidget *>(watched);
+        QWidget *popup = QApplication::activePopupWidget();
+        if (popup && (pressed == popup || popup->isAncestorOf(pressed))) {
+            // Menus keep the toolkit's way; a list closes and lets the press through.
+            if (qobject_cast<QMenu *>(popup) || popup->rect().contains(popup->mapFromGlobal(at)))
+                return false;
+            Replay(popup, mouse, at);
+            return true;
+        }
+        sendCancelMode(pressed);
+        return false;
+    }
+
+private:
+    static void Replay(QWidget *popup, const QMouseEvent *mouse, QPoint at)
+    {
+        QPointer<QWidget> owner = popup->parentWidget();
+        if (auto *combo = qobject_cast<QComboBox *>(owner.data()))
+            combo->hidePopup();
+        else
+            popup->close();
+        QWidget *target = QApplication::widgetAt(at);
+        // A press on the list's own control only closes the list.
+        if (!target || QApplication::activePopupWidget() || (owner && (target == owner || owner->isAncestorOf(target))))
+            return;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && target->window() != modal && !modal->isAncestorOf(target->window()))
+            return;
+        QPointer<QWidget> guard(target);
+        sendCancelMode(target);
+        if (guard)
+            giveClickFocus(target);
+        QWindow *window = guard ? guard->window()->windowHandle() : nullptr;
+        if (!window)
+            return;
+        const QPointF local = window->mapFromGlobal(QPointF(at));
+        QMouseEvent press(QEvent::MouseButtonPress, local, local, QPointF(at), mouse->button(), mouse->buttons(),
+                          mouse->modifiers());
+        QCoreApplication::sendEvent(window, &press);
+    }
+
+    quint64 m_lastTime = 0;
+    QPoint m_lastAt;
+    QEvent::Type m_lastType = QEvent::None;
+};
+
 QPointer<QCoreApplication> g_installedOn;
 
 } // namespace
+
+QEvent::Type CancelModeEvent::type()
+{
+    static const auto registered = QEvent::Type(QEvent::registerEventType());
+    return registered;
+}
 
 void ApplicationShell::SetExceptionHandler(ExceptionHandler handler)
 {
@@ -269,6 +368,7 @@ void ApplicationShell::Install()
         return;
     g_installedOn = app;
     app->installEventFilter(new EnterFilter(app));
+    app->installEventFilter(new MousePressFilter(app));
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, &ApplicationShell::Idle);
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <exception>
 #include <functional>
@@ -16,6 +17,21 @@ class QAction;
 class QKeyEvent;
 
 namespace platform::ui {
+
+// Cancel mode: a mouse press anywhere first tells the control that has the
+// focus that the user went elsewhere (unless the press is on that control),
+// so that it closes its open drop-down list; the press then goes on to what
+// was pressed. Sender is the widget pressed.
+class CancelModeEvent : public QEvent
+{
+public:
+    explicit CancelModeEvent(QWidget *sender) : QEvent(type()), m_sender(sender) {}
+    static QEvent::Type type();
+    QWidget *Sender() const { return m_sender; }
+
+private:
+    QPointer<QWidget> m_sender;
+};
 
 class ApplicationShell
 {
@@ -72,8 +88,10 @@ public:
     // Gives the process's unused heap back to the system.
     static void TrimWorkingSet();
 
-    // Installs the event filter and the idle hook on the running application
-    // (once; again after a new application object).
+    // Installs the event filters (Enter as Tab, cancel mode) and the idle
+    // hook on the running application (once; again after a new application
+    // object). A press outside an open drop-down list closes the list and
+    // still reaches what was pressed.
     static void Install();
 };
 

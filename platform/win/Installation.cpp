@@ -2,12 +2,12 @@
 
 #include "ExeInfo.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/DurableFile.h"
 #include "platform/text/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 
 namespace platform::win {
 
@@ -284,20 +284,7 @@ bool Installation::create(const QString &path, const InstallationContents &conte
 
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    // Before a byte is written: the temporary file is already the owner's only.
-    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                          | QFileDevice::WriteUser)) {
-        f.cancelWriting();
-        return false;
-    }
-    if (f.write(data) != data.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return text::DurableFile::write(path, data, text::DurableFile::Replace, nullptr, text::DurableFile::OwnerOnly);
 }
 
 } // namespace platform::win

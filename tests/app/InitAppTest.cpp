@@ -17,7 +17,9 @@
 #include "support/ContextDoubles.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -224,6 +226,38 @@ TEST_F(StartUp, RunsTheProgramAfterALogOnAndTakesTheHandlersBack)
     EXPECT_EQ(TInitApp::ApplicationTitle(), QStringLiteral("Título"));
     EXPECT_FALSE(ApplicationShell::HasExceptionHandler());
     EXPECT_FALSE(ApplicationShell::HasKeyHook());
+}
+
+TEST_F(StartUp, AStoppedServiceIsToldAtOnceAndWaitedForOnce)
+{
+    writeVersions({{1, QStringLiteral("1601000")}});
+    platform::win::CommandLine::keep({QStringLiteral("gencot"), QStringLiteral("MENU"), QStringLiteral("GENCOT"),
+                                      QStringLiteral("ana"), QStringLiteral("E1"), QStringLiteral("100")});
+    TQvSysInfoStub::SetServiceStateProbe([](int &state) {
+        state = 1;
+        return true;
+    });
+    // What the user sees on the screen while the start waits.
+    auto shownNotice = [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->objectName() == QStringLiteral("ServiceWaitNotice"))
+                return qobject_cast<QLabel *>(w) ? qobject_cast<QLabel *>(w)->text() : QStringLiteral("?");
+        }
+        return QString();
+    };
+    QStringList seen;
+    TQvSysInfoStub::SetSleeper([&](int) { seen << shownNotice(); });
+    TRecordingMessageBox box;
+    TestApp app;
+    EXPECT_EQ(app.Inicializar(1, QStringLiteral("Título"), QStringLiteral("100")), 0);
+    TQvSysInfoStub::SetSleeper({});
+    EXPECT_EQ(app.runs, 1);
+    ASSERT_EQ(seen.size(), 4) << "waits of the whole start";
+    for (const QString &text : seen)
+        EXPECT_TRUE(text.startsWith(QStringLiteral("El Servicio de Información del Sistema se encuentra en estado "
+                                                   "detenido.")))
+            << text.toStdString();
+    EXPECT_EQ(shownNotice(), QString());
 }
 
 TEST_F(StartUp, FailedLogOffIsToldAndTheProgramEndsWithCodeOneThroughItsExit)

@@ -289,22 +289,41 @@ TEST_F(Flow, OutcomesOfTheInteractiveFlow)
     }
 }
 
-TEST_F(Flow, GoingOnWithoutACompanyIsRefusedWithAMessage)
+TEST_F(Flow, ARefusedCompanyIsTriedAgainOnTheNextTap)
 {
     TRecordingMessageBox box;
     model->silentUser = true;
     model->refused = {{QStringLiteral("EMP1"), QStringLiteral("Empresa bloqueada")}};
-    EXPECT_FALSE(run([&](TfrmLogueoKuvel &view) {
+    EXPECT_TRUE(run([&](TfrmLogueoKuvel &view) {
         tapCompany(view, 0);
-        // The second tap on the same card takes its tick away: no company is chosen.
+        EXPECT_TRUE(view.isVisible());
+        // The company is released meanwhile: one more tap on its card logs on.
+        model->refused.clear();
+        tapCompany(view, 0);
+    }));
+    QStringList messages;
+    for (const auto &r : box.Requests)
+        messages << r.Text;
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Empresa bloqueada")});
+    EXPECT_EQ(model->calls.filter(QStringLiteral("LogCompany EMP1")).size(), 2);
+    EXPECT_EQ(callbacks, QStringList{QStringLiteral("mozo/EMP1")});
+}
+
+TEST_F(Flow, GoingOnWithoutACompanyIsRefusedWithAMessage)
+{
+    TRecordingMessageBox box;
+    model->silentUser = true;
+    model->companies = {{QStringLiteral(" "), QStringLiteral("Sin código")}};
+    EXPECT_FALSE(run([&](TfrmLogueoKuvel &view) {
         tapCompany(view, 0);
         EXPECT_TRUE(view.isVisible());
         press(view, view.actExit);
     }));
-    ASSERT_EQ(box.Requests.size(), 2);
-    EXPECT_EQ(box.Requests[0].Text, QStringLiteral("Empresa bloqueada"));
-    EXPECT_EQ(box.Requests[1].Text, TLogueoKuvelPresenter::NoCompanyMessage);
-    EXPECT_EQ(model->calls.filter(QStringLiteral("LogCompany EMP1")).size(), 1);
+    QStringList messages;
+    for (const auto &r : box.Requests)
+        messages << r.Text;
+    EXPECT_EQ(messages, QStringList{TLogueoKuvelPresenter::NoCompanyMessage});
+    EXPECT_TRUE(model->calls.filter(QStringLiteral("LogCompany  ")).isEmpty());
     EXPECT_TRUE(callbacks.isEmpty());
 }
 

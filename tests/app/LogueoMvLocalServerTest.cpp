@@ -4,6 +4,8 @@
 #include "platform/win/Installation.h"
 #include "support/TempDir.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using platform::win::Installation;
@@ -94,6 +96,34 @@ TEST_F(LogueoMvLocalServer, RefusalsReachTheUserAsStateTexts)
         EXPECT_EQ(err, c.err);
         EXPECT_TRUE(logueo.LogOnCanceled());
         EXPECT_EQ(logueo.LogOnSvr(), nullptr);
+    }
+}
+
+TEST_F(LogueoMvLocalServer, AMissingOrDamagedInstallationFileIsNamed)
+{
+    const QByteArray good = testsupport::readAll(path);
+    const struct
+    {
+        const char *name;
+        QByteArray content; // empty: no file
+        QString what;
+    } cases[] = {
+        {"missing", {}, QStringLiteral("No se encuentra el archivo de la instalación %1.")},
+        {"not an installation file", "\x7f" "ELF\x02\x01\x01\x00garbage",
+         QStringLiteral("El archivo de la instalación %1 está dañado: no tiene la sección [Installation].")},
+        {"no identification", QByteArray(good).replace("Identification=INST-7", "Identificacion=INST-7"),
+         QStringLiteral("El archivo de la instalación %1 está dañado: no tiene el valor Identification.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (!c.content.isEmpty())
+            testsupport::writeAll(path, c.content);
+        TLogueoMv logueo(std::make_shared<QuietHost>());
+        QString err;
+        EXPECT_FALSE(logOn(logueo, QStringLiteral("ANA"), QStringLiteral("2100"), err));
+        EXPECT_TRUE(err.contains(c.what.arg(path))) << err.toStdString();
+        EXPECT_TRUE(logueo.LogOnCanceled());
     }
 }
 

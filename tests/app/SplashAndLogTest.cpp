@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 #include "app/MessageBoxPresenter.h"
@@ -172,6 +173,38 @@ TEST_F(LogViewer, CancelledSaveWritesNothingAndAFailedOneIsTold)
     ASSERT_EQ(messages.Requests.size(), 1);
     EXPECT_TRUE(messages.Requests.first().Text.contains(QStringLiteral("log.txt")));
     EXPECT_EQ(messages.Requests.first().Icon(), TMessageIcon::Error);
+}
+
+// A save the disk has no room for is told, and leaves neither an empty file
+// nor a cut copy over the one the user chose to replace.
+TEST_F(LogViewer, FullDiskIsToldAndTheChosenFileStaysAsItWas)
+{
+    testsupport::SmallFileSystem fs;
+    if (!fs.entered())
+        return;
+    TRecordingMessageBox messages;
+    TFrmLogRepos form;
+    QString choice;
+    ScopedModalRunner runner([&](QDialog &d) {
+        if (auto *save = qobject_cast<QFileDialog *>(&d)) {
+            save->selectFile(choice);
+            return int(QDialog::Accepted);
+        }
+        return 0;
+    });
+    form.ShowLog(lines);
+    const QString existing = fs.file(QStringLiteral("anterior.txt"));
+    testsupport::writeAll(existing, "anterior\r\n");
+    fs.fill();
+    for (const QString &target : {fs.file(QStringLiteral("nuevo.txt")), existing}) {
+        messages.Requests.clear();
+        choice = target;
+        form.Enviaraarchivo1->trigger();
+        ASSERT_EQ(messages.Requests.size(), 1) << target.toStdString();
+        EXPECT_TRUE(messages.Requests.first().Text.contains(QFileInfo(target).fileName())) << target.toStdString();
+    }
+    EXPECT_EQ(QDir(fs.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("anterior.txt")});
+    EXPECT_EQ(testsupport::readAll(existing), QByteArray("anterior\r\n"));
 }
 
 TEST_F(LogViewer, CloseButtonEndsTheShowing)

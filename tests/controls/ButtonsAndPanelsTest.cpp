@@ -230,6 +230,24 @@ TEST_F(GradientPanelTest, EqualColoursOrNoLengthPaintThePlainPanel)
     EXPECT_EQ(styled.Color1(), styled.Color2());
 }
 
+TEST_F(GradientPanelTest, ANavigationBarsLookGivesItsHeaderColoursAndPaintsAtOnce)
+{
+    TGradientPanel panel;
+    panel.setFrameShape(QFrame::NoFrame);
+    panel.Horizontal = true;
+    panel.Percent = 100;
+    panel.resize(100, 20);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const TdxNavBarViewInfo look{QColor(0x10, 0x20, 0x30), QColor(0xE0, 0xD0, 0xC0)};
+    panel.SetNavBarViewInfo(&look);
+    EXPECT_EQ(panel.NavBarViewInfo(), &look);
+    EXPECT_EQ(panel.Color1(), look.HeaderBackColor);
+    EXPECT_EQ(panel.Color2(), look.HeaderBackColor2);
+    const QImage shot = panel.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, 10), look.HeaderBackColor);
+}
+
 // --- lookup editors --------------------------------------------------------------------------------
 
 class LookupEditorsTest : public testsupport::ControlPromptsFixture

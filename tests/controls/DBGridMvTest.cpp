@@ -2,6 +2,7 @@
 // numeric filter, title sorting, frozen columns and column hints.
 #include "GridFixture.h"
 
+#include "controls/UCWMaskEdit.h"
 #include "controls/uGridPaintersHelper.h"
 #include "foundation/UEQuarvControl.h"
 
@@ -21,6 +22,24 @@ using platform::db::dsInsert;
 class DBGridMvTest : public testsupport::GridFixture
 {
 };
+
+TEST_F(DBGridMvTest, TheGridsDisplayFormatShowsNumbersWithoutAFormatOfTheirOwn)
+{
+    const int importe = col("IMPORTE");
+    const int before = grid->columnWidth(importe);
+    const QImage plain = grid->viewport()->grab().toImage();
+    EXPECT_EQ(GetGridDisplayFormat(grid), QString());
+
+    SetGridDisplayFormat(grid, QStringLiteral("Importe de la fila: #,##0.000"));
+
+    EXPECT_EQ(GetGridDisplayFormat(grid), QStringLiteral("Importe de la fila: #,##0.000"));
+    EXPECT_GT(grid->columnWidth(importe), before);
+    EXPECT_NE(grid->viewport()->grab().toImage(), plain);
+    // An equal text changes nothing, not even the widths the user set.
+    grid->setColumnWidth(importe, 60);
+    SetGridDisplayFormat(grid, QStringLiteral("Importe de la fila: #,##0.000"));
+    EXPECT_EQ(grid->columnWidth(importe), 60);
+}
 
 TEST_F(DBGridMvTest, InsertNeedsCtrlAndCanInsert)
 {
@@ -163,13 +182,17 @@ struct NumericCase {
     const char *typed;
     const char *after;
     int beeps;
+    const char *format = "#,##0.00"; // the IMPORTE column's edit format
 };
 
 TEST_F(DBGridMvTest, TheNumericFilterFollowsTheEditFormat)
 {
     const NumericCase cases[] = {
-        {"a sixth position before the point", "IMPORTE", "12345", -1, 0, "6", "12345", 1},
-        {"a fifth one", "IMPORTE", "1234", -1, 0, "5", "12345", 0},
+        // Grouped digits have no length of their own: an amount of any size goes in.
+        {"a grouped picture takes 100000", "IMPORTE", "10000", -1, 0, "0", "100000", 0},
+        {"and more", "IMPORTE", "1234567", -1, 0, "8", "12345678", 0},
+        {"a picture without groups has its length", "IMPORTE", "123", -1, 0, "4", "123", 1, "##0.00"},
+        {"within it", "IMPORTE", "12", -1, 0, "3", "123", 0, "##0.00"},
         {"a third decimal", "IMPORTE", "12.34", -1, 0, "5", "12.34", 1},
         {"a second decimal", "IMPORTE", "12.3", -1, 0, "4", "12.34", 0},
         {"a digit over the selection fits", "IMPORTE", "12345", 0, 1, "9", "92345", 0},
@@ -177,6 +200,7 @@ TEST_F(DBGridMvTest, TheNumericFilterFollowsTheEditFormat)
         {"no second point", "IMPORTE", "1.2", -1, 0, ".", "1.2", 1},
         {"a sign takes no position", "IMPORTE", "-1234", -1, 0, "5", "-12345", 0},
         {"no point without a format", "CODIGO", "12", -1, 0, ".", "12", 1},
+        {"a fractional field without a format takes the point", "IMPORTE", "12", -1, 0, ".", "12.", 0, ""},
         {"any digit without a format", "CODIGO", "123456789", -1, 0, "1", "1234567891", 0},
         {"letters pass to the field", "NOMBRE", "ab", -1, 0, ".", "ab.", 0},
     };
@@ -185,6 +209,7 @@ TEST_F(DBGridMvTest, TheNumericFilterFollowsTheEditFormat)
         grid->HideEditor();
         ds->Cancel();
         beeps = 0;
+        ds->FieldByName(u"IMPORTE")->EditFormat = QString::fromLatin1(c.format);
         goTo(0, col(c.field));
         TDBGridInplaceEditMV *e = editWith(QString::fromUtf8(c.text));
         ASSERT_NE(e, nullptr);

@@ -290,7 +290,7 @@ TEST(DateRange, OrderIsChecked)
         {"from after to", {2024, 5, 10}, {2024, 5, 9}, true, true},
         {"ordered", {2024, 5, 9}, {2024, 5, 10}, false, false},
         {"same day", {2024, 5, 9}, {2024, 5, 9}, false, false},
-        {"from empty, to set", {}, {2024, 5, 9}, true, true},
+        {"from empty, to set: only the start's check fails", {}, {2024, 5, 9}, true, false},
         {"to empty", {2024, 5, 9}, {}, false, false},
     };
     for (const auto &c : cases) {

@@ -136,8 +136,29 @@ TEST(DBEdit, CommittingOutsideTheBoundsRaises1479)
     rig.other->setFocus();
     ASSERT_EQ(errors.codes, QList<int>{1479});
     EXPECT_EQ(errors.params.first(), QStringLiteral("0~10"));
+    EXPECT_EQ(errors.messages.first(), QStringLiteral("11 es un número inválido. El rango permitido es 0 a 10."));
     EXPECT_TRUE(rig.edit->hasFocus());
     EXPECT_EQ(rig.db.trips->FieldByName(u"CANT")->AsInteger(), 3);
+}
+
+TEST(DBEdit, ASignNeverChangesAReadOnlyEditOrField)
+{
+    const struct
+    {
+        const char *name;
+        bool editReadOnly, fieldReadOnly;
+    } cases[] = {{"read-only edit", true, false}, {"read-only field", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditRig rig("CANT");
+        rig.edit->SetReadOnly(c.editReadOnly);
+        rig.db.trips->FieldByName(u"CANT")->ReadOnly = c.fieldReadOnly;
+        rig.edit->setFocus();
+        rig.edit->end(false);
+        QTest::keyClick(rig.edit, Qt::Key_Minus);
+        EXPECT_EQ(rig.edit->text(), QStringLiteral("3"));
+        EXPECT_EQ(rig.db.trips->FieldByName(u"CANT")->AsInteger(), 3);
+    }
 }
 
 TEST(DBEdit, PasteThatIsNotANumberRaises165)

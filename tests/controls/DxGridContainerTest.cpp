@@ -72,6 +72,13 @@ protected:
         ds->Post();
     }
     TdxDBGridColumn *col(const char *field) const { return grid->ColumnByFieldName(QString::fromLatin1(field)); }
+    // Types into the focused cell: the first key opens its editor, the others go to it.
+    void typeInCell(const QString &text)
+    {
+        QTest::keyClicks(grid->View(), text.left(1));
+        ASSERT_NE(grid->InplaceEditor(), nullptr);
+        QTest::keyClicks(grid->InplaceEditor(), text.mid(1));
+    }
     // Right-clicks a column's header and picks a sub-item (position 0 to 6).
     void choose(const char *field, C::TSummaryPlace place, int position)
     {
@@ -244,7 +251,11 @@ TEST_F(DxGridContainerTest, TheGridFooterSummariesAndTheirFormats)
 TEST_F(DxGridContainerTest, ADateFooterShowsItsDateAndOnlyTheLabelForAZeroDate)
 {
     choose("FECHA", C::spGridFooter, 1);
-    EXPECT_EQ(col("FECHA")->SummaryFooterFormat, QStringLiteral("Mín  ########0"));
+    // A date's minimum is a date, never a day count.
+    EXPECT_EQ(col("FECHA")->SummaryFooterFormat, QStringLiteral("Mín  "));
+    EXPECT_EQ(grid->FooterText(col("FECHA")), QStringLiteral("Mín  05/01/2024"));
+    choose("FECHA", C::spGridFooter, 2);
+    EXPECT_EQ(grid->FooterText(col("FECHA")), QStringLiteral("Máx  20/04/2024"));
     // The zero date (30/12/1899) as the minimum.
     ds->First();
     ds->Edit();
@@ -336,6 +347,116 @@ TEST_F(DxGridContainerTest, AHeaderDroppedOnTheGroupPanelGroupsAndBackUngroups)
     QTest::mouseRelease(grid->GroupPanel(), Qt::LeftButton, {}, QPoint(20, 120));
     EXPECT_EQ(grid->GroupColumnCount(), 0);
     EXPECT_EQ(grid->ShownRows().size(), 4);
+}
+
+TEST_F(DxGridContainerTest, TheToolBarFollowsTheFocusedRowAndGivesTheGridTheFocus)
+{
+    using A = TDxDbGridContainerToolbarQv;
+    // Enabled states in the order delete, insert, last, next, prior, first.
+    auto states = [&] {
+        container->UpdateActions();
+        QString out;
+        for (A::TActionIndex i : {A::aiDelete, A::aiInsert, A::aiLast, A::aiNext, A::aiPrior, A::aiFirst})
+            out += container->Action(i)->isEnabled() ? u'1' : u'0';
+        return out;
+    };
+    QTreeWidget *view = grid->View();
+    const auto itemAt = [&](int n) {
+        QTreeWidgetItemIterator it(view);
+        for (int i = 0; i < n; ++i)
+            ++it;
+        return *it;
+    };
+    view->setCurrentItem(itemAt(0));
+    EXPECT_EQ(states(), QStringLiteral("111100")) << "first row";
+    view->setCurrentItem(itemAt(3));
+    EXPECT_EQ(states(), QStringLiteral("110011")) << "last row";
+    grid->AddGroupColumn(col("ZONA"));
+    view->setCurrentItem(itemAt(0));
+    EXPECT_EQ(states(), QStringLiteral("011100")) << "a group row";
+    grid->Options &= ~(egoCanDelete | egoCanInsert);
+    view->setCurrentItem(itemAt(1));
+    EXPECT_EQ(states(), QStringLiteral("001111")) << "neither delete nor insert allowed";
+
+    container->Action(A::aiNext)->trigger();
+    EXPECT_TRUE(view->hasFocus());
+}
+
+TEST_F(DxGridContainerTest, ANewRecordShowsIsTypedInAndIsPostedOrCancelled)
+{
+    using A = TDxDbGridContainerToolbarQv;
+    QTreeWidget *view = grid->View();
+    const struct
+    {
+        const char *name;
+        QString zona, importe;
+        int leaveKey;
+        int records;
+    } cases[] = {
+        {"typed in and left for another row", QStringLiteral("Oeste"), QStringLiteral("75.5"), Qt::Key_Up, 5},
+        {"left untouched", QString(), QString(), Qt::Key_Up, 4},
+        {"typed in, then Esc", QStringLiteral("Este"), QString(), Qt::Key_Escape, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ds->First();
+        container->Action(A::aiInsert)->trigger();
+        ASSERT_EQ(ds->State(), dsInsert);
+        EXPECT_TRUE(view->hasFocus());
+        EXPECT_EQ(grid->ShownRows().size(), 5);
+        EXPECT_EQ(view->currentItem()->data(0, Qt::UserRole).toInt(), 3) << "the new row is focused";
+        grid->SetFocusedColumn(col("ZONA")->Index());
+        if (!c.zona.isEmpty()) {
+            typeInCell(c.zona);
+            QTest::keyClick(grid->InplaceEditor(), Qt::Key_Tab);
+            EXPECT_EQ(grid->ShownRows().last().section(u'|', 0, 0), QStringLiteral("N ") + c.zona);
+        }
+        if (!c.importe.isEmpty()) {
+            grid->SetFocusedColumn(col("IMPORTE")->Index());
+            typeInCell(c.importe);
+            QTest::keyClick(grid->InplaceEditor(), Qt::Key_Tab);
+        }
+        if (c.leaveKey == Qt::Key_Escape && grid->InplaceEditor())
+            QTest::keyClick(grid->InplaceEditor(), Qt::Key_Escape);
+        QTest::keyClick(view, Qt::Key(c.leaveKey));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ds->State() == platform::db::dsBrowse; }, 2000));
+        EXPECT_EQ(ds->RecordCount(), c.records);
+        EXPECT_EQ(grid->ShownRows().size(), c.records);
+        if (c.records == 5) {
+            EXPECT_TRUE(ds->Locate(QStringLiteral("ZONA"), DbValue(c.zona), 0));
+            EXPECT_EQ(ds->FieldByName(u"IMPORTE")->AsFloat(), 75.5);
+            ds->Delete();
+        }
+    }
+}
+
+TEST_F(DxGridContainerTest, TypingInACellWritesTheRecordWhichIsPostedOnLeavingTheRow)
+{
+    QTreeWidget *view = grid->View();
+    view->setFocus();
+    grid->FocusRecordRow(1);
+    grid->SetFocusedColumn(col("NOTA")->Index());
+    typeInCell(QStringLiteral("urgente"));
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Down);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ds->State() == platform::db::dsBrowse; }, 2000));
+    ds->MoveToIndex(1);
+    EXPECT_EQ(ds->FieldByName(u"NOTA")->AsString(), QStringLiteral("urgente"));
+    EXPECT_TRUE(grid->ShownRows().at(1).endsWith(QStringLiteral("|urgente")));
+}
+
+TEST_F(DxGridContainerTest, CtrlDelInTheGridOrInACellDeletesTheFocusedRecord)
+{
+    QTreeWidget *view = grid->View();
+    view->setFocus();
+    grid->FocusRecordRow(1);
+    container->UpdateActions();
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ds->RecordCount(), 3);
+    grid->SetFocusedColumn(col("NOTA")->Index());
+    typeInCell(QStringLiteral("borrar"));
+    container->UpdateActions();
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ds->RecordCount(), 2);
 }
 
 TEST_F(DxGridContainerTest, DeletionRemovesTheSelectedRowsAndReportsAFailure)
@@ -473,9 +594,13 @@ TEST_F(DxDbgridMVTest, AnEmptyRequiredColumnKeepsTheFocusAndIsRefused)
     EXPECT_FALSE(grid->ChangingColumn);
     // A drop-down column is not refused: its list opens instead.
     grid->Columns(0)->DropDown = true;
+    grid->Columns(0)->Properties.PickList = {QStringLiteral("Uno"), QStringLiteral("Tres")};
     grid->SetFocusedColumn(1);
     EXPECT_NO_THROW(grid->CheckColumnLeft(1, 0));
     EXPECT_EQ(grid->FocusedColumn(), 0);
+    ASSERT_NE(grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(grid->InplaceEditor()->EditStyle(), esPickList);
+    EXPECT_TRUE(grid->InplaceEditor()->ListVisible());
 }
 
 } // namespace

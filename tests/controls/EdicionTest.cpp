@@ -1,5 +1,9 @@
 // Company masks on fields, edit masks, maxima and rounding.
+#include "controls/UCWDBGridMv.h"
+#include "controls/UCWNumEdit.h"
+#include "controls/UCWPeriod.h"
 #include "controls/UEdicion.h"
+#include "controls/UdxDBGrid.h"
 #include "controls/uMathUtils.h"
 
 #include "data/uControlesMirva.h"
@@ -182,6 +186,49 @@ TEST_F(Module, MaskOfAFieldByName)
     EXPECT_EQ(TEdicion::GetMaskFromField(ds, QStringLiteral("Alta")), QString());
     EXPECT_EQ(TEdicion::GetMaskFromField(ds, QStringLiteral("Nombre")), QString());
     EXPECT_ANY_THROW(TEdicion::GetMaskFromField(ds, QStringLiteral("NoEsta")));
+}
+
+TEST(EdicionControls, NumericEditsAndSummaryFootersTakeTheirSymbolsMasks)
+{
+    for (bool older : {false, true}) {
+        SCOPED_TRACE(older ? "AplicarMascaras" : "AplicarMascaras2");
+        QWidget form;
+        auto *group = new QGroupBox(&form);
+        auto *amount = new TNumEditMv(group);
+        amount->SetEditFormatMV(QStringLiteral("importe"));
+        auto *literal = new TNumEditMv(&form);
+        literal->SetEditFormatMV(QStringLiteral("#,##0.0"));
+        auto *grid = new TdxDBGrid(&form);
+        TdxDBGridColumn *total = grid->AddColumn(QStringLiteral("Total"));
+        total->SummaryFooterFormat = QStringLiteral("IMPORTE");
+        auto *dataGrid = new TDBGridMv(&form);
+        dataGrid->SetDisplayFormat(QStringLiteral("precio"));
+        const TEdicion e = company();
+        older ? e.AplicarMascaras(&form) : e.AplicarMascaras2(&form);
+        EXPECT_EQ(amount->DisplayFormat(), QStringLiteral("##,###,###,##0.00"));
+        EXPECT_EQ(amount->EditFormatMV(), QStringLiteral("##########0.00"));
+        EXPECT_EQ(literal->DisplayFormat(), QStringLiteral("#,##0.0"));
+        EXPECT_EQ(literal->EditFormatMV(), QStringLiteral("#,##0.0"));
+        EXPECT_EQ(total->SummaryFooterFormat, QStringLiteral("##,###,###,##0.00"));
+        EXPECT_EQ(dataGrid->DisplayFormat(), QStringLiteral("#,###,###,##0.000"));
+        amount->SetValue(1234.5);
+        EXPECT_EQ(amount->text(), QStringLiteral("1,234.50"));
+    }
+}
+
+TEST(EdicionControls, ClearingEmptiesTheValuesNotOnlyTheTexts)
+{
+    QWidget form;
+    auto *group = new QGroupBox(&form);
+    auto *num = new TNumEditMv(group);
+    num->SetValue(55);
+    auto *date = new TDateMv(&form);
+    date->SetDateTime(DbValue::fromDate(QDate(2024, 3, 5)));
+    TEdicion::ClearEditFields({&form});
+    EXPECT_EQ(num->Value(), 0.0);
+    EXPECT_EQ(num->Text(), QStringLiteral("0"));
+    EXPECT_TRUE(date->IsEmpty());
+    EXPECT_EQ(date->text(), date->EmptyText());
 }
 
 TEST(EdicionControls, ClearAndEnableInsideGroupBoxes)

@@ -127,6 +127,19 @@ TEST_F(GridContainerLoadTest, ColumnsMadeAtDesignAreToldApart)
     }
 }
 
+TEST_F(GridContainerTest, AGridFreedByItsOwnerLeavesTheActionsOnTheContainersOwnSource)
+{
+    const void *gridSource = grid->DataSource();
+    EXPECT_EQ(container->ActionsDataSource(), gridSource);
+    delete grid;
+    grid = nullptr;
+    // Compared, never followed: the grid's source is gone with the grid.
+    ASSERT_NE(static_cast<const void *>(container->ActionsDataSource()), gridSource);
+    container->UpdateActions();
+    EXPECT_EQ(states(), QStringLiteral("000000"));
+    EXPECT_EQ(container->ActionsDataSource()->DataSet(), nullptr);
+}
+
 TEST_F(GridContainerTest, TheToolBarReadsFromFirstToDelete)
 {
     QStringList names;

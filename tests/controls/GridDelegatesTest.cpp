@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTest>
+#include <QAbstractItemView>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,36 @@ TEST(FixedListDelegate, OffersItsListAndWritesTheChosenValue)
         ds->Post();
     EXPECT_EQ(ds->FieldByName(u"Destino")->AsString(), QStringLiteral("Transportista"));
     EXPECT_EQ(committed, QStringList{QStringLiteral("Transportista")});
+}
+
+TEST(FixedListDelegate, TheEditorAndItsListShowTheItemsWholeInANarrowColumn)
+{
+    QObject owner;
+    auto *ds = new TCustomMemDataMv(&owner);
+    ds->AddField(QStringLiteral("Destino"), ftString, 15);
+    ds->Open();
+    ds->Append();
+    ds->FieldByName(u"Destino")->SetAsString(QStringLiteral("Cliente"));
+    ds->Post();
+    TDataSetModel model;
+    model.SetDataSet(ds);
+    QTableView view;
+    view.setModel(&model);
+    auto *delegate = new TFixedListDelegate(&view);
+    delegate->SetItems({QStringLiteral("Cliente"), QStringLiteral("Transportista")});
+    view.setItemDelegate(delegate);
+    view.setColumnWidth(0, 40);
+    view.resize(300, 120);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.edit(model.index(0, 0));
+    auto *combo = view.findChild<QComboBox *>(QStringLiteral("InplaceList"));
+    ASSERT_NE(combo, nullptr);
+    const QFontMetrics fm(combo->font());
+    EXPECT_GT(combo->width(), fm.horizontalAdvance(QStringLiteral("Transportista")));
+    combo->showPopup();
+    EXPECT_GT(combo->view()->width(), fm.horizontalAdvance(QStringLiteral("Transportista")));
+    combo->hidePopup();
 }
 
 } // namespace

@@ -60,6 +60,18 @@ TEST_F(InplaceEditTest, TheStyleFollowsTheColumnAndItsField)
     EXPECT_FALSE(grid->InplaceEditor()->ButtonRect().isEmpty());
 }
 
+TEST_F(InplaceEditTest, CtrlDelInAnOpenEditorDeletesTheRowNotAWord)
+{
+    goTo(1, col("NOMBRE"));
+    TDBGridInplaceEditMV *e = editWith(QStringLiteral("Art 2"));
+    ASSERT_NE(e, nullptr);
+    e->setCursorPosition(0);
+    QTest::keyClick(e, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Confirmación | El registro será borrado, ¿confirma?")});
+    EXPECT_EQ(ds->RecordCount(), 3);
+    EXPECT_FALSE(ds->Locate(QStringLiteral("NOMBRE"), platform::db::DbValue(QStringLiteral("Art 2")), 0));
+}
+
 TEST_F(InplaceEditTest, TheEllipsisButtonAnswersCtrlEnterAndF7Only)
 {
     int clicks = 0;

@@ -333,6 +333,35 @@ TEST(LookupCombo, ListOpensAboveNearTheScreensBottom)
     EXPECT_EQ(rig.cbo->PopupList()->geometry().top(), rig.cbo->mapToGlobal(QPoint(0, rig.cbo->height())).y());
 }
 
+TEST(LookupCombo, TheListShowsItsTextsWholeWhateverTheControlsWidth)
+{
+    LookupRig rig(QStringLiteral("NOMBRE;COD_TRANSP"), false);
+    const QString longName = QStringLiteral("Transportes Rápidos del Sur S.R.L.");
+    rig.db.carriers->Append();
+    rig.db.carriers->FieldByName(u"ID_TRANSP")->SetAsInteger(4);
+    rig.db.carriers->FieldByName(u"COD_TRANSP")->SetAsInteger(31);
+    rig.db.carriers->FieldByName(u"NOMBRE")->SetAsString(longName);
+    rig.db.carriers->Post();
+    rig.cbo->setFixedWidth(70);
+    rig.cbo->DropDown();
+    TPopupDataListMV *list = rig.cbo->PopupList();
+    ASSERT_TRUE(rig.cbo->ListVisible());
+    const QFontMetrics fm(list->font());
+    int shown = 0;
+    for (int c = 0; c < list->model()->columnCount(); ++c) {
+        if (list->isColumnHidden(c))
+            continue;
+        ++shown;
+        int widest = 0;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            widest = qMax(widest, fm.horizontalAdvance(list->model()->index(r, c).data().toString()));
+        EXPECT_GT(list->columnWidth(c), widest) << "column " << c;
+    }
+    EXPECT_EQ(shown, 2);
+    EXPECT_GE(list->viewport()->width(), list->horizontalHeader()->length());
+    EXPECT_GT(list->width(), fm.horizontalAdvance(longName));
+}
+
 TEST(LookupCombo, HeightFollowsTheFontWhateverIsAsked)
 {
     LookupRig rig(QStringLiteral("NOMBRE"), false);

@@ -141,6 +141,31 @@ TEST(NumEdit, TextReadsWithoutGroupSeparators)
     EXPECT_EQ(num.text(), QString());
 }
 
+TEST(NumEdit, DisplayFormatsWithSectionsLiteralsAndTheMasksRounding)
+{
+    const struct
+    {
+        const char *format;
+        double value;
+        const char *shown;
+    } cases[] = {
+        {"#,##0.00;-#,##0.00", 1234.5, "1,234.50"},
+        {"#,##0.00;-#,##0.00", -1234.5, "-1,234.50"},
+        {"#,##0.00;(#,##0.00)", -1234.5, "(1,234.50)"},
+        {"$ #,##0.00", 1234.5, "$ 1,234.50"},
+        {"0.00", 1.005, "1.01"},
+        {"0.00", 2.675, "2.68"},
+        {"0.00", -2.675, "-2.68"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.value));
+        TNumEditMv num;
+        num.SetDisplayFormat(QString::fromLatin1(c.format));
+        num.SetValue(c.value);
+        EXPECT_EQ(num.text(), QString::fromLatin1(c.shown));
+    }
+}
+
 TEST(NumEdit, EscBringsBackTheValueOfEntry)
 {
     NumRig rig;
@@ -250,6 +275,19 @@ TEST(NumEdit, CtrlEnterRunsTheButtonUnlessReadOnly)
     EXPECT_EQ(clicks, 1);
     QTest::keyClick(rig.num, Qt::Key_Return);
     EXPECT_EQ(rig.num->text(), QStringLiteral("0"));
+}
+
+TEST(NumEdit, AReadOnlyEditTakesNoSign)
+{
+    NumRig rig;
+    rig.num->SetValue(123);
+    rig.num->setReadOnly(true);
+    rig.num->setFocus();
+    rig.num->end(false);
+    QTest::keyClick(rig.num, Qt::Key_Minus);
+    EXPECT_EQ(rig.num->text(), QStringLiteral("123"));
+    rig.other->setFocus();
+    EXPECT_EQ(rig.num->Value(), 123.0);
 }
 
 } // namespace

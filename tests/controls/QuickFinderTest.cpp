@@ -118,6 +118,18 @@ protected:
     bool pendingRan = false;
 };
 
+TEST_F(QuickFinderTest, TheEditStretchesAndTheIconStaysAtTheRightEdgeAtAnyWidth)
+{
+    for (int w : {160, 320, 200}) {
+        SCOPED_TRACE(w);
+        finder->resize(w, finder->height());
+        EXPECT_EQ(finder->Editor()->geometry().left(), 2);
+        EXPECT_EQ(finder->Editor()->width(), w - 30);
+        EXPECT_EQ(finder->Image()->geometry().left(), finder->Editor()->geometry().right() + 6);
+        EXPECT_EQ(finder->Image()->geometry().right(), w - 5);
+    }
+}
+
 TEST_F(QuickFinderTest, TheHighlightIgnoresCaseAndAccentsOfEveryLetter)
 {
     struct Case {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class EditsTest : public testsupport::ControlPromptsFixture
@@ -171,6 +173,42 @@ TEST_F(EditsTest, AClickOnTheSelectionWithoutADragPlacesTheCaret)
     EXPECT_FALSE(edit->IniDrag);
     EXPECT_FALSE(edit->hasSelectedText());
     EXPECT_EQ(edit->cursorPosition(), 3);
+}
+
+TEST_F(EditsTest, APressOnTheSelectionStartsADragOnlyWithAPlainCursorAndAVisibleText)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> setUp;
+        bool drags;
+    } cases[] = {
+        {"plain", [] {}, true},
+        {"the program's hourglass", [&] { edit->setCursor(Qt::WaitCursor); }, false},
+        {"an arrow set by the program", [&] { edit->setCursor(Qt::ArrowCursor); }, true},
+        {"a password", [&] { edit->setEchoMode(QLineEdit::Password); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->unsetCursor();
+        edit->setEchoMode(QLineEdit::Normal);
+        edit->IniDrag = false;
+        c.setUp();
+        edit->setText(QStringLiteral("secreto"));
+        edit->setSelection(1, 4);
+        const QPoint p = pointAt(edit, 2);
+        QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, p);
+        EXPECT_EQ(edit->IniDrag, c.drags);
+        QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, p);
+    }
+    // The program's cursor stays whatever the mouse passes over.
+    edit->setEchoMode(QLineEdit::Normal);
+    edit->setCursor(Qt::WaitCursor);
+    edit->setSelection(1, 4);
+    QTest::mouseMove(edit, pointAt(edit, 2));
+    EXPECT_EQ(edit->cursor().shape(), Qt::WaitCursor);
+    QTest::mouseMove(edit, pointAt(edit, 6));
+    EXPECT_EQ(edit->cursor().shape(), Qt::WaitCursor);
 }
 
 // --- spin edit ---------------------------------------------------------------------------------

@@ -151,7 +151,7 @@ TEST_F(CotFile, DocumentsGiveTheKeptFile)
         testsupport::writeAll(QStringLiteral(GENCOT_TEST_SOURCE_DIR "/tests/cot/data/golden-cot.txt"), written);
     EXPECT_EQ(written, expected);
     EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::EnvioFallido);
-    EXPECT_EQ(dm->ResultadoEnvio().Mensaje, QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas."));
+    EXPECT_TRUE(dm->ResultadoEnvio().Mensaje.startsWith(QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n")));
     EXPECT_TRUE(messages.Requests.isEmpty());
 }
 
@@ -195,6 +195,28 @@ TEST_F(CotFile, DispatchNoteAlwaysWritesTheAmountWithTaxes)
     EXPECT_EQ(Field02(42), QStringLiteral("1")); // a line of an unfinished product
 }
 
+// A control character in a trip value or a database text would break the
+// record or the agency's reading of it: each one goes as a blank.
+TEST_F(CotFile, ControlCharactersGoAsBlanks)
+{
+    const QString controles = QStringLiteral("a\tb") + QChar(0) + QStringLiteral("c\vd\fe") + QChar(0x1b)
+                              + QStringLiteral("f") + QChar(0x7f) + QStringLiteral("g") + QChar(0x85) + QStringLiteral("h");
+    const QString blancos = QStringLiteral("a b c d e f g h");
+    conn->Execute(QStringLiteral("UPDATE GVA14 SET RAZON_SOCI = ? WHERE COD_CLIENT = (SELECT COD_CLIENT FROM GVA12 "
+                                 "WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101')"),
+                  {DbValue(controles)});
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
+    dm->SetR_Calle(QStringLiteral("Calle") + controles);
+    dm->GenerarASCII();
+    EXPECT_EQ(Field02(10), blancos);
+    EXPECT_EQ(Field02(38), QStringLiteral("Calle") + blancos);
+    const QByteArray escrito = Written();
+    for (char c : escrito)
+        EXPECT_TRUE(uchar(c) >= 0x20 || c == '\r' || c == '\n') << int(c);
+    for (const QString &r : Records())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^0[1-4]\\|")).match(r).hasMatch()) << r.toStdString();
+}
+
 TEST_F(CotFile, CarrierCuit)
 {
     Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
@@ -211,16 +233,26 @@ TEST_F(CotFile, CarrierCuit)
     EXPECT_EQ(Field02(35), QStringLiteral("20123456789"));
 }
 
-TEST_F(CotFile, SequenceFollowsTheStoredLinks)
+TEST_F(CotFile, EachSendingTakesASequenceOfItsOwn)
 {
     conn->Execute(QStringLiteral("INSERT INTO GVA124 (FILLER, ID_A_RENTA) VALUES ('000041', 1)"));
     dm->GenerarASCII();
     EXPECT_EQ(dm->UltimoArchivoCOT(), QStringLiteral("TB_30712345671_007012_20261212_000042.txt"));
-    const QString first = Path();
-    // Nothing accepted: the next file of the day has the same name and replaces it.
+    // Nothing accepted: the next sending still draws a sequence of its own and the first file stays.
     dm->GenerarASCII();
-    EXPECT_EQ(Path(), first);
-    EXPECT_EQ(QDir(work()).entryList({QStringLiteral("TB_*")}).size(), 1);
+    EXPECT_EQ(dm->UltimoArchivoCOT(), QStringLiteral("TB_30712345671_007012_20261212_000043.txt"));
+    // A file of the next name that this program did not write is neither taken over nor replaced.
+    testsupport::writeAll(QDir(work()).filePath(QStringLiteral("TB_30712345671_007012_20261212_000044.txt")), "ajeno");
+    dm->GenerarASCII();
+    EXPECT_EQ(dm->UltimoArchivoCOT(), QStringLiteral("TB_30712345671_007012_20261212_000045.txt"));
+    EXPECT_EQ(QDir(work()).entryList({QStringLiteral("TB_*")}),
+              (QStringList{QStringLiteral("TB_30712345671_007012_20261212_000042.txt"),
+                           QStringLiteral("TB_30712345671_007012_20261212_000043.txt"),
+                           QStringLiteral("TB_30712345671_007012_20261212_000044.txt"),
+                           QStringLiteral("TB_30712345671_007012_20261212_000045.txt")}));
+    EXPECT_EQ(testsupport::readAll(QDir(work()).filePath(QStringLiteral("TB_30712345671_007012_20261212_000044.txt"))),
+              QByteArrayLiteral("ajeno"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GENCOT_SECUENCIA")), QStringLiteral("4"));
 }
 
 TEST_F(CotFile, AmountOutOfRangeStopsTheSending)

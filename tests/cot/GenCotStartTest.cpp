@@ -341,9 +341,13 @@ TEST(DemoInstallation, BuildsTheInstallationInOneFolder)
     TDemoInstallation::Create(dir.path());
     const QString root = QDir(dir.path()).absolutePath();
 
-    const QFile::Permissions perms = QFile::permissions(TDemoInstallation::InstallationFile(root));
-    EXPECT_EQ(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
-              QFile::Permissions());
+    // The installation file and the company database (it holds the agency's password) are their owner's only.
+    for (const QString &privado : {TDemoInstallation::InstallationFile(root), TDemoInstallation::CompanyDatabase(root)}) {
+        const QFile::Permissions perms = QFile::permissions(privado);
+        EXPECT_EQ(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                  QFile::Permissions())
+            << privado.toStdString();
+    }
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/appdata/common/Quarv/Log.Ini")));
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("/system")).isDir());
     const QByteArray basic = [&] {

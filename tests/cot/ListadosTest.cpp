@@ -307,7 +307,8 @@ TEST_P(ListadoExportado, ExportsTheLevelsShownColumns)
         for (const char *l : c.textLines)
             expected << QString::fromUtf8(l);
         EXPECT_EQ(lines.mid(0, 2), expected);
-        EXPECT_EQ(lines.size(), 3); // a CR LF after the last line
+        EXPECT_EQ(lines.size(), c.level == TfrmMain::NivelAceptados ? 4 : 3); // a CR LF after the last line
+        EXPECT_EQ(HiddenWhilePrinting(), QStringList());
         return;
     }
     QStringList expectedColumns, expectedFirst;
@@ -324,16 +325,24 @@ TEST_P(ListadoExportado, ExportsTheLevelsShownColumns)
 INSTANTIATE_TEST_SUITE_P(
     Table, ListadoExportado,
     ::testing::Values(
+        // A file of the accepted documents carries each one's agency number and integrity code.
         ExportCase{"aceptados_excel", TfrmMain::NivelAceptados, Qt::Key_E,
-                   {"Tipo", "Nro. Comprobante", "Fecha Emisión", "Domicilio", "Localidad"},
-                   {"FAC", "A000100000101", "46366", "Av. Mitre 1500", "Avellaneda"}},
+                   {"Tipo", "Nro. Comprobante", "Fecha Emisión", "Nro. Comp. de Rentas", "Cód. de Integridad",
+                    "Domicilio", "Localidad"},
+                   {"FAC", "A000100000101", "46366", "104857361", "9c4e1a7b2f6d", "Av. Mitre 1500", "Avellaneda"}},
         ExportCase{"aceptados_xml", TfrmMain::NivelAceptados, Qt::Key_X,
-                   {"Tipo", "Nro. Comprobante", "Fecha Emisión", "Domicilio", "Localidad"},
-                   {"FAC", "A000100000101", "2026-12-10", "Av. Mitre 1500", "Avellaneda"}},
+                   {"Tipo", "Nro. Comprobante", "Fecha Emisión", "Nro. Comp. de Rentas", "Cód. de Integridad",
+                    "Domicilio", "Localidad"},
+                   {"FAC", "A000100000101", "2026-12-10", "104857361", "9c4e1a7b2f6d", "Av. Mitre 1500", "Avellaneda"}},
+        ExportCase{"aceptados_texto", TfrmMain::NivelAceptados, Qt::Key_T, {}, {},
+                   {"Tipo  Nro. Comprobante  Fecha Emisión  Nro. Comp. de Rentas  Cód. de Integridad  Domicilio       "
+                    "Localidad ",
+                    "FAC   A000100000101     10/12/2026                104857361  9c4e1a7b2f6d        Av. Mitre 1500  "
+                    "Avellaneda"}},
         ExportCase{"rechazados_texto", TfrmMain::NivelRechazados, Qt::Key_T, {}, {},
-                   // Each column as wide as its widest text, no separators.
-                   {"Tipo ComprobanteNro. ComprobanteFecha EmisiónCód. ErrorDescripción                   ",
-                    "FAC             B000100000045   10/12/2026   12        CUIT del destinatario inválido"}},
+                   // Each column as wide as its widest text, two blanks between columns.
+                   {"Tipo Comprobante  Nro. Comprobante  Fecha Emisión  Cód. Error  Descripción                   ",
+                    "FAC               B000100000045     10/12/2026     12          CUIT del destinatario inválido"}},
         ExportCase{"rechazados_excel", TfrmMain::NivelRechazados, Qt::Key_E,
                    {"Tipo Comprobante", "Nro. Comprobante", "Fecha Emisión", "Cód. Error", "Descripción"},
                    {"FAC", "B000100000045", "46366", "12", "CUIT del destinatario inválido"}},

@@ -1,6 +1,7 @@
 // The main window driven as a user drives it: offscreen, with keys and
 // clicks, on the demo company's database and, for the sending, a fake agency
 // of the tests' own.
+#include "EnvioInterrumpido.h"
 #include "MainWindowFixture.h"
 
 #include "app/ModalRunner.h"
@@ -24,6 +25,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QRegularExpression>
 
 using namespace platform::db;
 
@@ -214,6 +216,28 @@ TEST_F(MainWindow, OpensOnTheCompanyOriginWithTodayAndTheUserAsksBeforeLeaving)
     EXPECT_EQ(messages.Requests[0].Buttons(), (QList<int>{IDYES, IDNO}));
 }
 
+// A sending of this installation killed after the agency answered is
+// finished when the window opens, and the user is told.
+TEST_F(MainWindow, InterruptedSendingIsFinishedAndSaidAtStart)
+{
+    const TEnvioCOT e = EnvioDeUnaFactura(QStringLiteral("000007"));
+    DejarEnvioInterrumpido(sistema(), e,
+                           QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><TBCOMPROBANTE><cuitEmpresa>"
+                                             "30712345671</cuitEmpresa><numeroComprobante>555</numeroComprobante>"
+                                             "<nombreArchivo>TB_30712345671_007012_20261212_000007.txt</nombreArchivo><codigoIntegridad>abc</codigoIntegridad>"
+                                             "<validacionesRemitos class=\"list\"><remito><numeroUnico>01 A000100000101"
+                                             "</numeroUnico><procesado>SI</procesado></remito></validacionesRemitos>"
+                                             "</TBCOMPROBANTE>"));
+    Abrir();
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("Se completó el envío interrumpido del archivo ") + e.Archivo
+                                    + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados.")});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Contar(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'")), 1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT NCOMP_RENT FROM GVA124")).toDouble(), 555);
+    EXPECT_FALSE(QFile::exists(QDir(sistema()).filePath(e.ArchivoRespuesta())));
+    EXPECT_FALSE(QFile::exists(QDir(sistema()).filePath(e.ArchivoEnvio())));
+}
+
 TEST_F(MainWindow, MenusAndToolBarOfferTheWindowsActionsOnly)
 {
     Abrir();
@@ -318,10 +342,12 @@ TEST_F(MainWindow, PlantDoorAndTimeAreCheckedBeforeAnythingIsSent)
         QString mensaje; // shown by the window
         bool sinFecha = false;
     } cases[] = {
-        {"plant with a letter", QStringLiteral("1a"), QStringLiteral("2"), QStringLiteral("0830"),
-         QStringLiteral("'1a' is not a valid integer value"), QString()},
-        {"no door", QStringLiteral("1"), QString(), QStringLiteral("0830"),
-         QStringLiteral("'' is not a valid integer value"), QString()},
+        {"plant with a letter", QStringLiteral("1a"), QStringLiteral("2"), QStringLiteral("0830"), QString(),
+         QStringLiteral("El número de planta no es válido.")},
+        {"negative plant", QStringLiteral("-1"), QStringLiteral("2"), QStringLiteral("0830"), QString(),
+         QStringLiteral("El número de planta no es válido.")},
+        {"no door", QStringLiteral("1"), QString(), QStringLiteral("0830"), QString(),
+         QStringLiteral("El número de puerta no es válido.")},
         {"hour 25", QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2500"), QString(),
          QStringLiteral("La hora de salida no es válida.")},
         {"minute 61", QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1061"), QString(),
@@ -431,6 +457,50 @@ TEST_F(MainWindow, ManualEntryRefusesWhatItCannotLoad)
     EXPECT_EQ(window->txtNroComp->Text().trimmed(), QString());
 }
 
+// A document that already has its COT is loaded by hand only when the clerk
+// says so: No is the default, so Enter never sends the same goods twice.
+TEST_F(MainWindow, ADocumentThatHasItsCotIsLoadedAgainOnlyOnYes)
+{
+    Ejecutar(QStringLiteral("INSERT INTO GVA124 (ID_A_RENTA, FILLER, NCOMP_RENT, COT) VALUES (7, '000003', 104857361, '')"));
+    Ejecutar(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 7 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
+    Ejecutar(QStringLiteral("INSERT INTO GVA124 (ID_A_RENTA, FILLER, NCOMP_RENT, COT) VALUES (8, '000004', 5, "
+                            "'2026121200001234')"));
+    Ejecutar(QStringLiteral("UPDATE STA14 SET ID_A_RENTA = 8 WHERE T_COMP = 'REM' AND N_COMP = 'R000100000021'"));
+    Abrir();
+    const struct
+    {
+        const char *name;
+        QString tipo, numero;
+        QList<int> respuestas; // empty: the box's default
+        QString pregunta;
+        int filas;
+    } cases[] = {
+        {"the default", QStringLiteral("FAC"), QStringLiteral("A000100000101"), {},
+         QStringLiteral("El comprobante FAC A000100000101 ya tiene el COT 104857361. ¿Desea enviarlo nuevamente?"), 0},
+        {"no", QStringLiteral("REM"), QStringLiteral("R000100000021"), {IDNO},
+         QStringLiteral("El comprobante REM R000100000021 ya tiene el COT 2026121200001234. ¿Desea enviarlo nuevamente?"), 0},
+        {"yes", QStringLiteral("FAC"), QStringLiteral("A000100000101"), {IDYES},
+         QStringLiteral("El comprobante FAC A000100000101 ya tiene el COT 104857361. ¿Desea enviarlo nuevamente?"), 1},
+        {"without a COT: no question", QStringLiteral("FAC"), QStringLiteral("B000100000045"), {}, QString(), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Requests.clear();
+        messages.Answers = c.respuestas;
+        window->txtNroComp->SetText(QString());
+        Cargar(c.tipo, c.numero);
+        if (c.pregunta.isEmpty()) {
+            EXPECT_TRUE(messages.Requests.isEmpty()) << Textos().join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(messages.Requests.size(), 1) << Textos().join(u'\n').toStdString();
+            EXPECT_EQ(messages.Requests[0].Text, c.pregunta);
+            EXPECT_EQ(messages.Requests[0].Buttons(), (QList<int>{IDYES, IDNO}));
+            EXPECT_EQ(messages.Requests[0].DefaultAnswer(), IDNO);
+        }
+        EXPECT_EQ(dm->cmdSeleccionComprobantes->Active() ? dm->cmdSeleccionComprobantes->RecordCount() : 0, c.filas);
+    }
+}
+
 // ---- the grid's editors and the detail -----------------------------------------------------
 
 TEST_F(MainWindow, AmountEditsInTheCompanyMaskAndRangeKilogramsInNineCharacters)
@@ -494,15 +564,28 @@ TEST_F(MainWindow, DestinationSwitchTakesTheAddressOfTheCarrierOrTheCustomer)
               QStringList{QStringLiteral("Cliente|Belgrano 345|La Plata|1900")});
     EXPECT_EQ(dm->cmdSeleccionComprobantes->State(), dsBrowse);
 
-    // The delivery address is typed over, at most as long as its field.
-    auto *domicilio = qobject_cast<QLineEdit *>(Editar(0, QStringLiteral("Dom_Trans")));
-    ASSERT_NE(domicilio, nullptr);
-    EXPECT_EQ(domicilio->maxLength(), 30);
-    QTest::keyClick(domicilio, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(domicilio, QStringLiteral("Calle 7 1234"));
-    Confirmar(domicilio);
-    EXPECT_EQ(dm->cmdSeleccionComprobantes->FieldByName(u"Dom_Trans")->AsString(), QStringLiteral("Calle 7 1234"));
-    EXPECT_EQ(dm->cmdSeleccionComprobantes->State(), dsBrowse);
+    // The delivery address is typed over, each part at most as long as its field.
+    const struct
+    {
+        const char *campo;
+        int largo;
+        QString escrito, queda;
+    } partes[] = {
+        {"Dom_Trans", 30, QStringLiteral("Calle 7 1234"), QStringLiteral("Calle 7 1234")},
+        {"Localidad_T", 50, QStringLiteral("City Bell"), QStringLiteral("City Bell")},
+        {"Cod_Postal", 8, QStringLiteral("B1896ABC99"), QStringLiteral("B1896ABC")},
+    };
+    for (const auto &p : partes) {
+        SCOPED_TRACE(p.campo);
+        auto *editor = qobject_cast<QLineEdit *>(Editar(0, QString::fromLatin1(p.campo)));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->maxLength(), p.largo);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, p.escrito);
+        Confirmar(editor);
+        EXPECT_EQ(dm->cmdSeleccionComprobantes->FieldByName(QString::fromLatin1(p.campo))->AsString(), p.queda);
+        EXPECT_EQ(dm->cmdSeleccionComprobantes->State(), dsBrowse);
+    }
 }
 
 TEST_F(MainWindow, DetailLinkShowsTheDocumentsArticleLines)
@@ -628,6 +711,65 @@ TEST_F(MainWindow, SettingsDialogAsksForTheRequiredFieldsAndSavesNothingWithoutT
     EXPECT_EQ(Valor(QStringLiteral("SELECT FILLER || URL FROM GVA123")), antes);
 }
 
+// A number the settings cannot store is refused in Spanish before anything
+// changes: never cut to another port, never an English conversion error.
+TEST_F(MainWindow, SettingsDialogRefusesNumbersItCannotStore)
+{
+    Abrir();
+    QStringList errores;
+    platform::ui::ApplicationShell::SetExceptionHandler(
+        [&](QObject *, const std::exception &e) { errores << QString::fromUtf8(e.what()); });
+    const QString antes = Valor(QStringLiteral("SELECT FILLER || '|' || PORT_PROXY || '|' || AUT_BASICA FROM GVA123"));
+    TfrmConfiguracion f(window.get(), dm.get());
+    f.show();
+    Activar(&f);
+    const qint64 usuarioAntes = dm->Usuario_Rentas;
+    const int puertoAntes = dm->ProxyPuerto;
+    const struct
+    {
+        const char *name;
+        QString usuario, puerto;
+        QString mensaje;
+    } cases[] = {
+        {"port beyond 32 bits", QStringLiteral("20111222333"), QStringLiteral("4294967297"),
+         QStringLiteral("El campo Puerto debe ser un número entre 0 y 65535.")},
+        {"port beyond 65535", QStringLiteral("20111222333"), QStringLiteral("65536"),
+         QStringLiteral("El campo Puerto debe ser un número entre 0 y 65535.")},
+        {"port with a letter", QStringLiteral("20111222333"), QStringLiteral("31a8"),
+         QStringLiteral("El campo Puerto debe ser un número entre 0 y 65535.")},
+        {"negative port", QStringLiteral("20111222333"), QStringLiteral("-1"),
+         QStringLiteral("El campo Puerto debe ser un número entre 0 y 65535.")},
+        {"user with a blank inside", QStringLiteral("2011 222333"), QStringLiteral("3128"),
+         QStringLiteral("El campo Usuario debe tener los 11 dígitos del CUIT.")},
+        {"user short of a digit", QStringLiteral("2011122233"), QStringLiteral("3128"),
+         QStringLiteral("El campo Usuario debe tener los 11 dígitos del CUIT.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Requests.clear();
+        f.txtUsuario->SetText(c.usuario);
+        f.txtContrasena->setText(QStringLiteral("clave"));
+        f.txtURL->setText(QStringLiteral("https://rentas.test/cot"));
+        f.cxRadioButton2->setChecked(true);
+        f.txtPuerto->setText(c.puerto);
+        QTest::keyClick(&f, Qt::Key_F10);
+        EXPECT_EQ(Textos(), QStringList{c.mensaje});
+        EXPECT_TRUE(errores.isEmpty()) << errores.join(u'\n').toStdString();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(dm->Usuario_Rentas, usuarioAntes);
+        EXPECT_EQ(dm->ProxyPuerto, puertoAntes);
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT FILLER || '|' || PORT_PROXY || '|' || AUT_BASICA FROM GVA123")), antes);
+
+    // The highest port is a port.
+    messages.Requests.clear();
+    f.txtUsuario->SetText(QStringLiteral("20111222333"));
+    f.txtPuerto->setText(QStringLiteral("65535"));
+    QTest::keyClick(&f, Qt::Key_F10);
+    EXPECT_TRUE(messages.Requests.isEmpty()) << Textos().join(u'\n').toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT PORT_PROXY FROM GVA123")), QStringLiteral("65535"));
+}
+
 // ---- the sending ----------------------------------------------------------------------------
 
 namespace {
@@ -638,7 +780,7 @@ QByteArray AmbosAceptados()
     return QByteArrayLiteral(
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBCOMPROBANTE>\n"
         "  <cuitEmpresa>30712345671</cuitEmpresa>\n  <numeroComprobante>104857361</numeroComprobante>\n"
-        "  <nombreArchivo>TB_30712345671_001002_20261212_000001.txt</nombreArchivo>\n"
+        "  <nombreArchivo>@ARCHIVO@</nombreArchivo>\n"
         "  <codigoIntegridad>9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8</codigoIntegridad>\n"
         "  <validacionesRemitos class=\"list\">\n"
         "    <remito><numeroUnico>01 A000100000101</numeroUnico><procesado>SI</procesado></remito>\n"
@@ -665,7 +807,7 @@ QByteArray Respuesta(bool facturaAceptada, bool remitoAceptado)
     };
     return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBCOMPROBANTE>\n"
                              "  <cuitEmpresa>30712345671</cuitEmpresa>\n  <numeroComprobante>104857361</numeroComprobante>\n"
-                             "  <nombreArchivo>TB_30712345671_001002_20261212_000001.txt</nombreArchivo>\n"
+                             "  <nombreArchivo>@ARCHIVO@</nombreArchivo>\n"
                              "  <codigoIntegridad>9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8</codigoIntegridad>\n"
                              "  <validacionesRemitos class=\"list\">\n")
            + remito("01 A000100000101", facturaAceptada) + remito("91 R000100000021", remitoAceptado)
@@ -770,52 +912,258 @@ TEST_F(MainWindowSending, AcceptedDocumentsAreRecordedAndTheGridEmptied)
     EXPECT_EQ(Valor(QStringLiteral("SELECT PATENTE_TR FROM GVA124 LIMIT 1")), QStringLiteral("AB123CD"));
 }
 
-TEST_F(MainWindowSending, EveryOtherOutcomeKeepsTheGridAndWritesNothing)
+namespace {
+
+// An accepted reply of the agency for the trip's two documents, each given the
+// "procesado" text (nullptr: the element is missing) and, for a rejection,
+// its errors; the file and company are the ones posted unless said otherwise.
+struct RemitoDeRespuesta
+{
+    const char *unico;
+    const char *procesado;
+    bool conError = false;
+};
+QByteArray Aceptada(const QList<RemitoDeRespuesta> &remitos, const char *numero = "104857361",
+                    const char *cuit = "30712345671", const char *archivo = "@ARCHIVO@", bool conLista = true)
+{
+    QByteArray x = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBCOMPROBANTE>\n  <cuitEmpresa>")
+                   + cuit + "</cuitEmpresa>\n  <numeroComprobante>" + numero + "</numeroComprobante>\n  <nombreArchivo>"
+                   + archivo + "</nombreArchivo>\n  <codigoIntegridad>9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8</codigoIntegridad>\n";
+    if (conLista) {
+        x += "  <validacionesRemitos class=\"list\">\n";
+        for (const RemitoDeRespuesta &r : remitos) {
+            x += QByteArray("    <remito><numeroUnico>") + r.unico + "</numeroUnico>";
+            if (r.procesado)
+                x += QByteArray("<procesado>") + r.procesado + "</procesado>";
+            if (r.conError)
+                x += "<errores class=\"list\"><error><codigo>02</codigo><descripcion>CUIT inv\xe1lido.</descripcion>"
+                     "</error></errores>";
+            x += "</remito>\n";
+        }
+        x += "  </validacionesRemitos>\n";
+    }
+    return x + "</TBCOMPROBANTE>\n";
+}
+
+QByteArray EnUtf16(const QByteArray &latin1)
+{
+    const QString texto = QString::fromLatin1(latin1).replace(QStringLiteral("ISO-8859-1"), QStringLiteral("UTF-16"));
+    QByteArray bytes("\xff\xfe", 2);
+    for (QChar c : texto)
+        bytes += char(c.unicode() & 0xff), bytes += char(c.unicode() >> 8);
+    return bytes;
+}
+
+} // namespace
+
+// Every way the agency, or the road to it, can answer, and what the clerk
+// then sees: the message, the page and level, the grid kept or emptied, what
+// the company database holds and the copy of what came back.
+TEST_F(MainWindowSending, WhatTheClerkIsToldForEachReply)
 {
     ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    const QString enviarDeNuevo = QStringLiteral("El archivo no llegó a Rentas: puede enviarlo nuevamente.");
+    const QString verificar = QStringLiteral("Rentas puede haber procesado el archivo: antes de enviarlo nuevamente, "
+                                             "verifique en Rentas si sus comprobantes ya tienen COT.");
+    const QString seEnvio = QStringLiteral("El archivo TB_30712345671_001002_20261212_0000");
+    const QString noInterpretada = QStringLiteral("La respuesta de Rentas no pudo interpretarse. Se guardó en ");
+    const QString noDice = QStringLiteral("La respuesta de Rentas no dice qué pasó con estos comprobantes:\n");
+    const QByteArray ambos = AmbosAceptados();
     const struct
     {
         const char *name;
-        bool cerrado;         // the agency's port is closed
-        QByteArray respuesta; // what the agency answers
-        QString mensaje;      // starts the message shown; empty: none
-        int nivel;            // the level shown; -1: the results page stays off
+        std::function<void()> agencia; // what the agency answers
+        TEstadoEnvio estado;
+        QStringList dicho;     // the message shown begins with the first, and holds the others; empty: none shown
+        int nivel;             // the level shown; -1: the results page stays off
+        bool vaciada;          // the selection grid emptied
+        int filas;             // gva124 rows written
+        const char *guardada;  // the kept copy's name (a pattern); nullptr: none
+        int cortada;           // the copy holds only that many bytes of the answer; 0: all of it
+        QStringList rechazados; // the rejected level: "type|code|description"
     } cases[] = {
-        {"upload failure", true, QByteArray(), QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas."), -1},
-        {"file-level error", false, kErrorDeArchivo, QString(), TfrmMain::NivelErroresEnvio},
-        {"reply not understood", false, QByteArrayLiteral("<TBCOMPROBANTE><numeroComprobante>x</numeroComprobante"),
-         QStringLiteral("La respuesta de Rentas no pudo interpretarse."), -1},
+        {"connection refused", [&] { Ejecutar(QStringLiteral("UPDATE GVA123 SET URL = 'http://127.0.0.1:9/upload'")); },
+         TEstadoEnvio::EnvioFallido,
+         {QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n"), enviarDeNuevo}, -1, false, 0,
+         nullptr, 0, {}},
+        {"accepted under status 500", [&] { agency.answer(500, ambos); }, TEstadoEnvio::Procesado,
+         {QStringLiteral("Rentas respondió con el estado HTTP 500, pero su respuesta trae el resultado del archivo y se "
+                         "procesó. La respuesta se guardó en ")},
+         TfrmMain::NivelAceptados, true, 2, "_FileLogRentas_\\d{8}_\\d{6}\\.xml$", 0, {}},
+        {"file-level error under status 401", [&] { agency.answer(401, kErrorDeArchivo); }, TEstadoEnvio::ErrorDeArchivo,
+         {QStringLiteral("Rentas respondió con el estado HTTP 401")}, TfrmMain::NivelErroresEnvio, false, 0,
+         "_FileLogRentasError_\\d{8}_\\d{6}\\.xml$", 0, {}},
+        {"error page under status 500", [&] { agency.answer(500, "<html>Error interno</html>", "text/html"); },
+         TEstadoEnvio::EnvioSinRespuesta,
+         {seEnvio, QStringLiteral("el servidor de Rentas respondió con un error (HTTP 500)."), verificar,
+          QStringLiteral("Lo que respondió el servidor se guardó en ")},
+         -1, false, 0, "_RespuestaRentas_\\d{8}_\\d{6}\\.txt$", 0, {}},
+        {"redirect", [&] { agency.redirect(302, agency.url(QStringLiteral("/otra"))); }, TEstadoEnvio::EnvioSinRespuesta,
+         {seEnvio, QStringLiteral("derivó el envío a otra dirección (HTTP 302)"), verificar}, -1, false, 0, nullptr, 0, {}},
+        {"no reply in time", [&] { agency.neverAnswer(); }, TEstadoEnvio::EnvioSinRespuesta,
+         {seEnvio, QStringLiteral("Rentas no respondió dentro del tiempo de espera"), verificar}, -1, false, 0, nullptr, 0,
+         {}},
+        {"reply cut mid-way", [&] { agency.answerCut(200, ambos, 300); }, TEstadoEnvio::RespuestaNoInterpretada,
+         {noInterpretada, verificar}, -1, false, 0, "_FileLogRentas_\\d{8}_\\d{6}\\.xml$", 300, {}},
+        {"a page that is not the agency's", [&] { agency.answer(200, "<html>Mantenimiento</html>", "text/html"); },
+         TEstadoEnvio::EnvioSinRespuesta,
+         {seEnvio, QStringLiteral("no es una respuesta de Rentas que el programa pueda leer"), verificar}, -1, false, 0,
+         "_RespuestaRentas_\\d{8}_\\d{6}\\.txt$", 0, {}},
+        {"the reply in UTF-16", [&] { agency.answer(200, EnUtf16(ambos)); }, TEstadoEnvio::EnvioSinRespuesta,
+         {seEnvio, verificar}, -1, false, 0, "_RespuestaRentas_\\d{8}_\\d{6}\\.txt$", 0, {}},
+        {"truncated XML", [&] { agency.answer(200, "<TBCOMPROBANTE><numeroComprobante>x</numeroComprobante"); },
+         TEstadoEnvio::RespuestaNoInterpretada, {noInterpretada, verificar}, -1, false, 0,
+         "_FileLogRentas_\\d{8}_\\d{6}\\.xml$", 0, {}},
+        {"processed \"S\"", [&] { agency.answer(200, Aceptada({{"01 A000100000101", "SI"}, {"91 R000100000021", "S"}})); },
+         TEstadoEnvio::RespuestaIncierta,
+         {noDice + QStringLiteral("REM R000100000021 - Rentas no informó si lo procesó (procesado: \"S\")."),
+          QStringLiteral("Los comprobantes quedan en la grilla.")},
+         TfrmMain::NivelAceptados, false, 1, "_FileLogRentas_\\d{8}_\\d{6}\\.xml$", 0,
+         {QStringLiteral("REM||Rentas no informó si lo procesó (procesado: \"S\").")}},
+        {"processed empty", [&] { agency.answer(200, Aceptada({{"01 A000100000101", "SI"}, {"91 R000100000021", ""}})); },
+         TEstadoEnvio::RespuestaIncierta, {noDice + QStringLiteral("REM R000100000021 - Rentas no informó si lo procesó.")},
+         TfrmMain::NivelAceptados, false, 1, "_FileLogRentas_\\d{8}_\\d{6}\\.xml$", 0,
+         {QStringLiteral("REM||Rentas no informó si lo procesó.")}},
+        {"processed missing",
+         [&] { agency.answer(200, Aceptada({{"01 A000100000101", "SI"}, {"91 R000100000021", nullptr}})); },
+         TEstadoEnvio::RespuestaIncierta, {noDice + QStringLiteral("REM R000100000021 - Rentas no informó si lo procesó.")},
+         TfrmMain::NivelAceptados, false, 1, "_FileLogRentas_\\d{8}_\\d{6}\\.xml$", 0,
+         {QStringLiteral("REM||Rentas no informó si lo procesó.")}},
+        {"processed garbled",
+         [&] { agency.answer(200, Aceptada({{"01 A000100000101", "S\xcd"}, {"91 R000100000021", "SI"}})); },
+         TEstadoEnvio::RespuestaIncierta,
+         {noDice + QStringLiteral("FAC A000100000101 - Rentas no informó si lo procesó (procesado: \"SÍ\").")},
+         TfrmMain::NivelAceptados, false, 1, "_FileLogRentas_\\d{8}_\\d{6}\\.xml$", 0,
+         {QStringLiteral("FAC||Rentas no informó si lo procesó (procesado: \"SÍ\").")}},
+        {"rejected without errors",
+         [&] { agency.answer(200, Aceptada({{"01 A000100000101", "NO", true}, {"91 R000100000021", "NO"}})); },
+         TEstadoEnvio::RespuestaIncierta,
+         {noDice + QStringLiteral("REM R000100000021 - Rentas lo rechazó sin informar el motivo.")},
+         TfrmMain::NivelRechazados, false, 0, "_FileLogRentas_\\d{8}_\\d{6}\\.xml$", 0,
+         {QStringLiteral("FAC|02|CUIT inválido."), QStringLiteral("REM||Rentas lo rechazó sin informar el motivo.")}},
+        {"no document list", [&] { agency.answer(200, Aceptada({}, "104857361", "30712345671", "@ARCHIVO@", false)); },
+         TEstadoEnvio::RespuestaIncierta,
+         {noDice + QStringLiteral("FAC A000100000101 - La respuesta de Rentas no lo menciona.\n"
+                                  "REM R000100000021 - La respuesta de Rentas no lo menciona.")},
+         TfrmMain::NivelRechazados, false, 0, "_FileLogRentas_\\d{8}_\\d{6}\\.xml$", 0,
+         {QStringLiteral("FAC||La respuesta de Rentas no lo menciona."),
+          QStringLiteral("REM||La respuesta de Rentas no lo menciona.")}},
+        {"another company's reply",
+         [&] { agency.answer(200, Aceptada({{"01 A000100000101", "SI"}, {"91 R000100000021", "SI"}}, "104857361", "20111111112")); },
+         TEstadoEnvio::RespuestaIncierta,
+         {QStringLiteral("La respuesta de Rentas es de la empresa de CUIT 20111111112, no de la del envío (30712345671). "
+                         "No se registró ningún comprobante de esa respuesta.")},
+         TfrmMain::NivelRechazados, false, 0, "_FileLogRentas_\\d{8}_\\d{6}\\.xml$", 0,
+         {QStringLiteral("FAC||Aceptado por Rentas y no grabado. Nro. Comp. de Rentas: 104857361 - Cód. de Integridad: "
+                         "9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8. Motivo: La respuesta de Rentas es de la empresa de CUIT "
+                         "20111111112, no de la del envío (30712345671)."),
+          QStringLiteral("REM||Aceptado por Rentas y no grabado. Nro. Comp. de Rentas: 104857361 - Cód. de Integridad: "
+                         "9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8. Motivo: La respuesta de Rentas es de la empresa de CUIT "
+                         "20111111112, no de la del envío (30712345671).")}},
+        {"another file's reply",
+         [&] {
+             agency.answer(200, Aceptada({{"01 A000100000101", "SI"}, {"91 R000100000021", "SI"}}, "104857361",
+                                         "30712345671", "TB_30712345671_001002_20261212_000099.txt"));
+         },
+         TEstadoEnvio::RespuestaIncierta,
+         {QStringLiteral("La respuesta de Rentas es del archivo TB_30712345671_001002_20261212_000099.txt, no del enviado")},
+         TfrmMain::NivelRechazados, false, 0, "_FileLogRentas_\\d{8}_\\d{6}\\.xml$", 0, {}},
+        {"negative agency number",
+         [&] { agency.answer(200, Aceptada({{"01 A000100000101", "SI"}, {"91 R000100000021", "SI"}}, "-5")); },
+         TEstadoEnvio::AceptadosSinGrabar,
+         {QStringLiteral("Rentas aceptó comprobantes que no se pudieron grabar en la base de datos:\n"
+                         "FAC A000100000101 - Nro. Comp. de Rentas: -5")},
+         TfrmMain::NivelRechazados, false, 0, "_FileLogRentas_\\d{8}_\\d{6}\\.xml$", 0, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         messages.Requests.clear();
-        Ejecutar(QStringLiteral("UPDATE GVA123 SET URL = '")
-                 + (c.cerrado ? QStringLiteral("http://127.0.0.1:9/upload") : agency.url()) + QStringLiteral("'"));
-        agency.answer(200, c.respuesta);
+        Ejecutar(QStringLiteral("DELETE FROM GVA124"));
+        Ejecutar(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 0"));
+        Ejecutar(QStringLiteral("UPDATE STA14 SET ID_A_RENTA = 0"));
+        Ejecutar(QStringLiteral("UPDATE GVA123 SET URL = '") + agency.url() + QStringLiteral("'"));
+        c.agencia();
+        const QStringList antes = QDir(sistema()).entryList(QDir::Files);
         PrepararViaje();
+        dm->RequestTimeout = std::chrono::seconds(2);
         Enviar();
+
+        EXPECT_EQ(dm->ResultadoEnvio().Estado, c.estado) << TResultadoEnvio::NombreEstado(dm->ResultadoEnvio().Estado).toStdString();
         const QStringList textos = Textos();
-        if (c.mensaje.isEmpty()) {
+        if (c.dicho.isEmpty()) {
             EXPECT_TRUE(textos.isEmpty()) << textos.join(u'\n').toStdString();
         } else {
-            ASSERT_EQ(textos.size(), 1);
-            EXPECT_TRUE(textos[0].startsWith(c.mensaje)) << textos[0].toStdString();
-            EXPECT_EQ(messages.Requests[0].Icon(), TMessageIcon::Error);
+            ASSERT_EQ(textos.size(), 1) << textos.join(u'\n').toStdString();
+            EXPECT_TRUE(textos[0].startsWith(c.dicho[0])) << textos[0].toStdString();
+            for (const QString &parte : c.dicho.mid(1))
+                EXPECT_TRUE(textos[0].contains(parte)) << parte.toStdString() << "\n" << textos[0].toStdString();
         }
-        EXPECT_EQ(window->ModeloSeleccion->rowCount(), 2);
-        EXPECT_TRUE(window->ActAceptar->isEnabled());
         const bool resultados = window->cxPageControl1->isTabEnabled(window->cxPageControl1->indexOf(window->cxTabSheet2));
         EXPECT_EQ(resultados, c.nivel >= 0);
         if (c.nivel >= 0) {
             EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet2);
             EXPECT_EQ(Nivel(), c.nivel);
-            EXPECT_TRUE(NivelVisible(c.nivel));
-            EXPECT_FALSE(NivelVisible(TfrmMain::NivelAceptados));
         }
-        EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
-        EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0")), 0);
+        EXPECT_EQ(window->ModeloSeleccion->rowCount(), c.vaciada ? 0 : 2);
+        EXPECT_EQ(window->ActAceptar->isEnabled(), !c.vaciada);
+        EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM GVA124")), c.filas);
+        // Each row written is one document's link.
+        EXPECT_EQ(Contar(QStringLiteral("SELECT (SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0) + "
+                                        "(SELECT COUNT(*) FROM STA14 WHERE ID_A_RENTA <> 0)")),
+                  c.filas);
+        if (!c.rechazados.isEmpty()) {
+            EXPECT_EQ(Filas(dm->cmdErrores, {QStringLiteral("T_comp"), QStringLiteral("cod_error"),
+                                             QStringLiteral("descripcionerror")}),
+                      c.rechazados);
+        }
+
+        // What came back is kept, beside the sending's file, and named to the clerk.
+        QStringList nuevos;
+        for (const QString &f : QDir(sistema()).entryList(QDir::Files))
+            if (!antes.contains(f) && f != dm->UltimoArchivoCOT() && !f.endsWith(QLatin1String(".lock")))
+                nuevos << f;
+        const QString guardada = dm->ResultadoEnvio().RespuestaGuardada;
+        if (!c.guardada) {
+            EXPECT_TRUE(nuevos.isEmpty()) << nuevos.join(u' ').toStdString();
+            EXPECT_TRUE(guardada.isEmpty());
+        } else {
+            ASSERT_EQ(nuevos.size(), 1) << nuevos.join(u' ').toStdString();
+            EXPECT_EQ(QDir(sistema()).filePath(nuevos[0]), guardada);
+            EXPECT_TRUE(nuevos[0].startsWith(QFileInfo(dm->UltimoArchivoCOT()).completeBaseName()));
+            EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.guardada)).match(nuevos[0]).hasMatch()) << nuevos[0].toStdString();
+            EXPECT_TRUE(textos.value(0).contains(guardada)) << textos.value(0).toStdString();
+            const QByteArray respondido = agency.requests().constLast().reply;
+            EXPECT_EQ(testsupport::readAll(guardada), c.cortada ? respondido.left(c.cortada) : respondido);
+        }
         window.reset();
     }
+}
+
+// A sending that fails never leaves the lists of the one before it on show,
+// nor for "Listar".
+TEST_F(MainWindowSending, ASendingEmptiesTheResultsOfTheOneBefore)
+{
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    agency.answer(200, Respuesta(true, false));
+    PrepararViaje();
+    Enviar();
+    ASSERT_EQ(window->ModeloAceptados->rowCount(), 1);
+    ASSERT_EQ(window->ModeloErrores->rowCount(), 1);
+    window->ActualizarAcciones();
+    ASSERT_TRUE(window->actCompAceptados->isEnabled());
+
+    Ejecutar(QStringLiteral("DELETE FROM GVA124"));
+    Ejecutar(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 0"));
+    Ejecutar(QStringLiteral("UPDATE GVA123 SET URL = 'http://127.0.0.1:9/upload'"));
+    Cargar(QStringLiteral("FAC"), QStringLiteral("A000100000101"));
+    messages.Requests.clear();
+    Enviar();
+    ASSERT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::EnvioFallido);
+    EXPECT_EQ(window->ModeloAceptados->rowCount(), 0);
+    EXPECT_EQ(window->ModeloErrores->rowCount(), 0);
+    EXPECT_EQ(window->ModeloTBError->rowCount(), 0);
+    for (QAction *listar : window->mnuListar->actions())
+        EXPECT_FALSE(listar->isEnabled()) << listar->text().toStdString();
 }
 
 TEST(NombreSistema, ByCountryAndSystemType)

@@ -2,10 +2,7 @@
 // receives, the reply files, the result tables, the rows written back and
 // what GenerarASCII answers, for each way the agency (or the road to it) can
 // answer.
-#include "CotFixture.h"
-
-#include "support/FakeServers.h"
-#include "support/ScopedEnv.h"
+#include "UploadFixture.h"
 
 #include "foundation/uQvPaths.h"
 #include "foundation/uQvWriteToLog.h"
@@ -20,43 +17,6 @@ using namespace std::chrono_literals;
 using testsupport::FakeAgency;
 
 namespace {
-
-struct Remito
-{
-    QString unico;
-    QString procesado;
-    QString cot;
-    QList<QPair<QString, QString>> errores;
-};
-
-// An accepted reply shaped as the agency's: its lists carry class="list", and
-// its bytes are ISO-8859-1 (accented letters as single bytes) unless asked for UTF-8.
-QByteArray Reply(const QList<Remito> &remitos, const QString &numero = QStringLiteral("104857361"),
-                 const QString &integridad = QStringLiteral("9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8"), bool utf8 = false)
-{
-    QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"%3\"?>\n<TBCOMPROBANTE>\n"
-                               "  <cuitEmpresa>30712345671</cuitEmpresa>\n  <numeroComprobante>%1</numeroComprobante>\n"
-                               "  <nombreArchivo>TB_30712345671_007012_20261212_000001.txt</nombreArchivo>\n"
-                               "  <codigoIntegridad>%2</codigoIntegridad>\n  <validacionesRemitos class=\"list\">\n")
-                    .arg(numero, integridad, utf8 ? QStringLiteral("UTF-8") : QStringLiteral("ISO-8859-1"));
-    for (const Remito &r : remitos) {
-        x += QStringLiteral("    <remito>\n      <numeroUnico>%1</numeroUnico>\n      <procesado>%2</procesado>\n")
-                 .arg(r.unico, r.procesado);
-        if (!r.cot.isEmpty())
-            x += QStringLiteral("      <cot>%1</cot>\n").arg(r.cot);
-        if (!r.errores.isEmpty()) {
-            x += QStringLiteral("      <errores class=\"list\">\n");
-            for (const auto &e : r.errores)
-                x += QStringLiteral("        <error>\n          <codigo>%1</codigo>\n          <descripcion>%2</descripcion>\n"
-                                    "        </error>\n")
-                         .arg(e.first, e.second);
-            x += QStringLiteral("      </errores>\n");
-        }
-        x += QStringLiteral("    </remito>\n");
-    }
-    x += QStringLiteral("  </validacionesRemitos>\n</TBCOMPROBANTE>\n");
-    return utf8 ? x.toUtf8() : x.toLatin1();
-}
 
 // The agency's file-level error: one error right under TBError, ISO-8859-1 bytes.
 const QByteArray kFileError = QByteArrayLiteral(
@@ -75,53 +35,7 @@ const QByteArray kFileErrorsWrapped = QStringLiteral(
     "<mensajeError>El nombre del archivo no respeta el formato (código).</mensajeError></error>\n"
     "</TBError>\n").toLatin1();
 
-QStringList Rows(TDataSet *ds, const QStringList &fields)
-{
-    QStringList rows;
-    for (int i = 0; i < int(ds->VisibleRows().size()); ++i) {
-        QStringList values;
-        for (const QString &f : fields)
-            values << ds->FieldTextAt(i, ds->FieldByName(f));
-        rows << values.join(u'|');
-    }
-    return rows;
-}
-
-const char *const kProxyVariables[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
-
 } // namespace
-
-class Upload : public CotFixture
-{
-protected:
-    void SetUp() override
-    {
-        for (const char *v : kProxyVariables)
-            env.emplace_back(std::make_unique<testsupport::ScopedEnv>(v));
-        CotFixture::SetUp();
-        for (const char *name : {"TransformationCOT.xtr", "TransformationError.xtr"})
-            QFile::copy(QStringLiteral(GENCOT_TEST_SOURCE_DIR "/resources/") + QString::fromLatin1(name),
-                        QDir(work()).filePath(QString::fromLatin1(name)));
-        dm->ConnectTimeout = 5s;
-        dm->RequestTimeout = 3s;
-    }
-
-    void Point(const QString &url)
-    {
-        conn->Execute(QStringLiteral("UPDATE GVA123 SET URL = ?"), {DbValue(url)});
-    }
-
-    void LoadTwo()
-    {
-        Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")},
-                {QStringLiteral("REM"), QStringLiteral("R000100000021")}});
-    }
-
-    bool ReplyFile(const char *name) const { return QFile::exists(QDir(work()).filePath(QString::fromLatin1(name))); }
-    int Count(const QString &sql) { return Value(sql).toInt(); }
-
-    std::vector<std::unique_ptr<testsupport::ScopedEnv>> env;
-};
 
 TEST_F(Upload, AcceptedAndRejectedDocuments)
 {
@@ -164,8 +78,8 @@ TEST_F(Upload, AcceptedAndRejectedDocuments)
     EXPECT_EQ(parts.at(2).contentType, QStringLiteral("text/plain"));
     EXPECT_EQ(parts.at(2).data, testsupport::readAll(QDir(work()).filePath(dm->UltimoArchivoCOT())));
 
-    EXPECT_TRUE(ReplyFile("FileLogRentas.xml"));
-    EXPECT_FALSE(ReplyFile("FileLogRentasError.xml"));
+    // Processed whole: neither the reply nor the sending's record stays behind.
+    EXPECT_EQ(QDir(work()).entryList({QStringLiteral("TB_*")}), QStringList{dm->UltimoArchivoCOT()});
     EXPECT_EQ(Rows(dm->cmdAceptados, {QStringLiteral("T_Comp"), QStringLiteral("N_Comp"), QStringLiteral("Cod_Integ"),
                                       QStringLiteral("NComp_Rent"), QStringLiteral("Domicilio")}),
               QStringList{QStringLiteral("FAC|A000100000101|") + integridad + QStringLiteral("|104857361|Calle 50 800")});
@@ -291,9 +205,11 @@ TEST_F(Upload, NothingWrittenWhenNothingIsAccepted)
     LoadTwo();
 
     agency.answer(200, Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("NO"), {}, {{QStringLiteral("12"), QStringLiteral("Fecha")}}},
-                              {QStringLiteral("91 R000100000021"), QStringLiteral("NO"), {}, {}}}));
+                              {QStringLiteral("91 R000100000021"), QStringLiteral("NO"), {}, {{QStringLiteral("13"), QStringLiteral("Peso")}}}}));
     ASSERT_TRUE(dm->GenerarASCII());
-    EXPECT_EQ(Rows(dm->cmdErrores, {QStringLiteral("T_comp"), QStringLiteral("cod_error")}), QStringList{QStringLiteral("FAC|12")});
+    EXPECT_EQ(Rows(dm->cmdErrores, {QStringLiteral("T_comp"), QStringLiteral("cod_error")}),
+              (QStringList{QStringLiteral("FAC|12"), QStringLiteral("REM|13")}));
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::Procesado);
     EXPECT_TRUE(dm->cmdAceptados->IsEmpty());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
 
@@ -315,8 +231,7 @@ TEST_F(Upload, NothingWrittenWhenNothingIsAccepted)
     for (const auto &c : fileErrors) {
         agency.answer(200, c.reply);
         ASSERT_TRUE(dm->GenerarASCII()) << c.name;
-        EXPECT_FALSE(ReplyFile("FileLogRentas.xml")) << c.name;
-        EXPECT_TRUE(ReplyFile("FileLogRentasError.xml")) << c.name;
+        EXPECT_TRUE(Respuestas().isEmpty()) << c.name;
         EXPECT_EQ(Rows(dm->cmdTBError, {QStringLiteral("Tipo"), QStringLiteral("Codigo"), QStringLiteral("Descripcion")}),
                   c.rows)
             << c.name;
@@ -331,62 +246,28 @@ TEST_F(Upload, NothingWrittenWhenNothingIsAccepted)
     }
 }
 
-TEST_F(Upload, FailedSendingsAreFailures)
+// A certificate that does not verify stops the sending before the file goes:
+// sending again is safe, and the user is told so.
+TEST_F(Upload, AnUntrustedAgencyNeverGetsTheFile)
 {
     const testsupport::TestCertificates certs = testsupport::makeTestCertificates(dir.path());
     ASSERT_TRUE(certs.ok()) << certs.error.toStdString();
-    const struct
-    {
-        const char *name;
-        int status;
-        QByteArray body;
-        bool secure, untrusted, silent;
-        const char *replyFile;
-    } cases[] = {
-        {"HTML error page", 200, QByteArrayLiteral("<html><body>Servicio no disponible</body></html>"), false, false, false, nullptr},
-        {"redirect", 302, QByteArray(), false, false, false, nullptr},
-        {"HTTP error status", 500, QByteArrayLiteral("<TBError/>"), false, false, false, nullptr},
-        {"malformed reply", 200, QByteArrayLiteral("<?xml version=\"1.0\"?><TBCOMPROBANTE><cuitEmpresa>"), false, false, false, "FileLogRentas.xml"},
-        {"never answers", 200, QByteArray(), false, false, true, nullptr},
-        {"untrusted certificate", 200, Reply({}), true, true, false, nullptr},
-    };
+    FakeAgency agency({certs.untrustedCertFile, certs.untrustedKeyFile, false});
+    ASSERT_TRUE(agency.isRunning());
+    agency.answer(200, Reply({}));
+    dm->CaBundle = certs.caFile;
+    Point(agency.url());
     LoadTwo();
-    for (const auto &c : cases) {
-        FakeAgency agency(c.secure ? FakeAgency::Tls{c.untrusted ? certs.untrustedCertFile : certs.certFile,
-                                                     c.untrusted ? certs.untrustedKeyFile : certs.keyFile, false}
-                                   : FakeAgency::Tls{});
-        ASSERT_TRUE(agency.isRunning()) << c.name;
-        dm->CaBundle = certs.caFile;
-        if (c.silent)
-            agency.neverAnswer();
-        else if (c.status == 302)
-            agency.redirect(302, agency.url(QStringLiteral("/otra")));
-        else
-            agency.answer(c.status, c.body);
-        Point(agency.url());
-        messages.Requests.clear();
-        EXPECT_FALSE(dm->GenerarASCII()) << c.name;
-        EXPECT_EQ(ReplyFile("FileLogRentas.xml"), c.replyFile != nullptr) << c.name;
-        EXPECT_FALSE(ReplyFile("FileLogRentasError.xml")) << c.name;
-        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0) << c.name;
-        EXPECT_FALSE(conn->InTransaction()) << c.name;
-        // The data module shows nothing itself: the outcome carries the message.
-        EXPECT_TRUE(messages.Requests.isEmpty()) << c.name;
-        const TResultadoEnvio &r = dm->ResultadoEnvio();
-        EXPECT_FALSE(r.RespuestaProcesada()) << c.name;
-        EXPECT_FALSE(r.VaciarSeleccion()) << c.name;
-        if (!c.replyFile) {
-            EXPECT_EQ(r.Estado, TEstadoEnvio::EnvioFallido) << c.name;
-            EXPECT_EQ(r.Mensaje, QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.")) << c.name;
-        } else {
-            // A reply that could not be read is kept for the user and said so.
-            EXPECT_EQ(r.Estado, TEstadoEnvio::RespuestaNoInterpretada) << c.name;
-            EXPECT_TRUE(r.Mensaje.startsWith(QStringLiteral("La respuesta de Rentas no pudo interpretarse. Se guardó en ")))
-                << r.Mensaje.toStdString();
-            EXPECT_TRUE(QFile::exists(r.RespuestaGuardada)) << c.name;
-            EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada), c.body) << c.name;
-        }
-    }
+    EXPECT_FALSE(dm->GenerarASCII());
+    EXPECT_TRUE(agency.requests().isEmpty());
+    const TResultadoEnvio &r = dm->ResultadoEnvio();
+    EXPECT_EQ(r.Estado, TEstadoEnvio::EnvioFallido);
+    EXPECT_TRUE(r.Mensaje.startsWith(QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n")));
+    EXPECT_TRUE(r.Mensaje.endsWith(QStringLiteral("El archivo no llegó a Rentas: puede enviarlo nuevamente.")));
+    EXPECT_TRUE(r.RespuestaGuardada.isEmpty());
+    EXPECT_TRUE(Respuestas().isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
+    EXPECT_TRUE(messages.Requests.isEmpty());
 }
 
 TEST_F(Upload, SecureAgencyWithItsCaTrusted)
@@ -438,23 +319,34 @@ TEST_F(Upload, PasswordsNeverReachTheLog)
     testsupport::FakeProxy proxy(QStringLiteral("ana"), QStringLiteral("secreta"));
     ASSERT_TRUE(agency.isRunning());
     ASSERT_TRUE(proxy.isRunning());
-    agency.answer(200, QStringLiteral("<html>clave123 equivocada, intente más tarde</html>").toLatin1());
+    // A page that echoes the request, padded to far more than a log line should hold.
+    const QByteArray pagina = QStringLiteral("<html>clave123 equivocada, intente más tarde</html>").toLatin1()
+                              + QByteArray(200000, 'x');
+    agency.answer(200, pagina);
     Point(agency.url());
     conn->Execute(QStringLiteral("UPDATE GVA123 SET AUT_BASICA = 1, SERVIDOR = '127.0.0.1', PORT_PROXY = ?, "
                                  "USER_PROXY = 'ana', PROXY_CONT = 'equivocada'"),
                   {DbValue(int(proxy.port()))});
     EXPECT_FALSE(dm->GenerarASCII()); // the proxy refuses the credentials
     conn->Execute(QStringLiteral("UPDATE GVA123 SET AUT_BASICA = 0"));
-    EXPECT_FALSE(dm->GenerarASCII()); // the agency's page is logged whole
+    EXPECT_FALSE(dm->GenerarASCII()); // the agency's page is logged, capped and masked
+    const TResultadoEnvio r = dm->ResultadoEnvio();
     QString log;
     for (const QString &f : QDir(dir.file(QStringLiteral("appdata/Quarv/Logs"))).entryList({QStringLiteral("*.log")}))
         log += QString::fromUtf8(testsupport::readAll(dir.file(QStringLiteral("appdata/Quarv/Logs/")) + f));
     TManagedLogFile::ClearThreadData();
     TQvPaths::ResetCache();
     EXPECT_TRUE(log.contains(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("(<html>clave123 equivocada, intente más tarde</html>)"))) << log.toStdString();
-    EXPECT_EQ(log.count(QStringLiteral("clave123")), 1) << log.toStdString(); // only inside the agency's page
-    EXPECT_EQ(log.count(QStringLiteral("equivocada")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("(<html>*** ***, intente más tarde</html>xxx"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" bytes en total])")));
+    EXPECT_EQ(log.count(QStringLiteral("clave123")), 0);
+    EXPECT_EQ(log.count(QStringLiteral("equivocada")), 0);
+    EXPECT_LT(log.size(), 20000);
+    // The page itself is kept whole for the user, beside the sending's file.
+    EXPECT_EQ(r.Estado, TEstadoEnvio::EnvioSinRespuesta);
+    EXPECT_TRUE(r.RespuestaGuardada.endsWith(QStringLiteral("_000002_RespuestaRentas_20261212_090000.txt")))
+        << r.RespuestaGuardada.toStdString();
+    EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada), pagina);
 }
 
 TEST_F(Upload, MissingTransformationIsAFailedConversion)
@@ -466,18 +358,18 @@ TEST_F(Upload, MissingTransformationIsAFailedConversion)
     Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
     ASSERT_TRUE(QFile::remove(QDir(work()).filePath(QStringLiteral("TransformationCOT.xtr"))));
     EXPECT_FALSE(dm->GenerarASCII());
-    EXPECT_TRUE(ReplyFile("FileLogRentas.xml"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
     EXPECT_TRUE(messages.Requests.isEmpty());
     const TResultadoEnvio r = dm->ResultadoEnvio();
     EXPECT_EQ(r.Estado, TEstadoEnvio::RespuestaNoInterpretada);
-    EXPECT_EQ(r.RespuestaGuardada, QDir(work()).filePath(QStringLiteral("FileLogRentas_20261212_090000.xml")));
+    EXPECT_EQ(r.RespuestaGuardada, Copia("TB_30712345671_007012_20261212_000001_FileLogRentas_20261212_090000.xml"));
+    EXPECT_EQ(Respuestas(), QStringList{QFileInfo(r.RespuestaGuardada).fileName()});
     EXPECT_EQ(r.Mensaje, QStringLiteral("La respuesta de Rentas no pudo interpretarse. Se guardó en ") + r.RespuestaGuardada
-                             + u'.');
-    // The copy outlives the data module; the reply itself does not.
+                             + QStringLiteral(".\nRentas puede haber procesado el archivo: antes de enviarlo nuevamente, "
+                                              "verifique en Rentas si sus comprobantes ya tienen COT."));
+    // The copy outlives the data module.
     dm.reset();
     EXPECT_TRUE(QFile::exists(r.RespuestaGuardada));
-    EXPECT_FALSE(ReplyFile("FileLogRentas.xml"));
 }
 
 // The agency accepts both documents; the second cannot be recorded. The first
@@ -489,9 +381,11 @@ TEST_F(Upload, AcceptedDocumentThatCannotBeRecordedIsNotLost)
     ASSERT_TRUE(agency.isRunning());
     Point(agency.url());
     LoadTwo();
-    agency.answer(200, Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), QStringLiteral("2026121200001234"), {}},
-                              {QStringLiteral("91 R000100000021"), QStringLiteral("SI"), QStringLiteral("2026121200001235"), {}}},
-                             QStringLiteral("104857361"), QStringLiteral("ab12cd34"), true));
+    const QByteArray enviada =
+        Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), QStringLiteral("2026121200001234"), {}},
+               {QStringLiteral("91 R000100000021"), QStringLiteral("SI"), QStringLiteral("2026121200001235"), {}}},
+              QStringLiteral("104857361"), QStringLiteral("ab12cd34"), true);
+    agency.answer(200, enviada);
     // The dispatch note's stock movement is gone by the time the reply comes.
     conn->Execute(QStringLiteral("DELETE FROM STA14 WHERE N_COMP = 'R000100000021'"));
     ASSERT_TRUE(dm->GenerarASCII());
@@ -514,7 +408,7 @@ TEST_F(Upload, AcceptedDocumentThatCannotBeRecordedIsNotLost)
     EXPECT_EQ(r.Aceptados, 2);
     EXPECT_EQ(r.Grabados, 1);
     EXPECT_EQ(r.Rechazados, 0);
-    const QString copia = QDir(work()).filePath(QStringLiteral("FileLogRentas_20261212_090000.xml"));
+    const QString copia = Copia("TB_30712345671_007012_20261212_000001_FileLogRentas_20261212_090000.xml");
     EXPECT_EQ(r.RespuestaGuardada, copia);
     EXPECT_EQ(r.NoGrabados, QStringList{QStringLiteral("REM R000100000021 - Nro. Comp. de Rentas: 104857361 - Cód. de "
                                                        "Integridad: ab12cd34 - COT: 2026121200001235")});
@@ -522,11 +416,9 @@ TEST_F(Upload, AcceptedDocumentThatCannotBeRecordedIsNotLost)
                                         "REM R000100000021 - Nro. Comp. de Rentas: 104857361 - Cód. de Integridad: "
                                         "ab12cd34 - COT: 2026121200001235\nLa respuesta de Rentas se guardó en ")
                              + copia + u'.');
-    const QByteArray enviada = testsupport::readAll(QDir(work()).filePath(QStringLiteral("FileLogRentas.xml")));
     dm.reset();
-    EXPECT_FALSE(ReplyFile("FileLogRentas.xml"));
-    ASSERT_TRUE(QFile::exists(copia));
-    EXPECT_EQ(testsupport::readAll(copia), enviada);
+    EXPECT_EQ(Respuestas(), QStringList{QFileInfo(copia).fileName()});
+    EXPECT_EQ(testsupport::readAll(copia), agency.requests().value(0).reply);
 }
 
 // A value longer than the agency's own size sets only its document apart.

@@ -112,6 +112,48 @@ TEST(ClientDataSet, FieldDefinitionsFromAHandedRecordset)
     EXPECT_FALSE(ds.Locate(QStringLiteral("CODE_1"), DbValue(), 0));
 }
 
+TEST(ClientDataSet, ColumnRulesOfAHandedRecordset)
+{
+    auto column = [](const char *name, DbType type, int scale = 0, bool autoIncrement = false) {
+        ColumnDef c;
+        c.name = QString::fromLatin1(name);
+        c.type = type;
+        c.precision = 19;
+        c.scale = scale;
+        c.autoIncrement = autoIncrement;
+        return c;
+    };
+    RecordsetPtr rs = Recordset::create({column("ID", DbType::Int32, 0, true), column("N", DbType::Int32),
+                                         column("IMPORTE", DbType::Currency, -1), column("PRECIO", DbType::Currency, 2)});
+    TCustomClientDatasetMV ds;
+    ds.SetRecordsetMV(rs);
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName(u"ID")->DataType(), ftAutoInc);
+    EXPECT_EQ(ds.FieldByName(u"N")->DataType(), ftInteger);
+    // A scale the provider reports as negative counts as four decimals.
+    EXPECT_EQ(ds.FieldDefs[2].Size, 4);
+    EXPECT_EQ(ds.FieldByName(u"IMPORTE")->Size(), 4);
+    EXPECT_EQ(ds.FieldDefs[3].Size, 2);
+}
+
+TEST(ClientDataSet, AWordFieldTakesOnlyUnsignedSixteenBitValues)
+{
+    TClientDatasetMV ds;
+    ds.FieldDefs = {fd("CANTIDAD", ftWord)};
+    ds.CreateDataSet();
+    ds.Append();
+    TField *f = ds.FieldByName(u"CANTIDAD");
+    for (int good : {0, 65535}) {
+        f->SetAsInteger(good);
+        EXPECT_EQ(f->AsInteger(), good);
+    }
+    for (qint64 bad : {70000, -5}) {
+        EXPECT_ANY_THROW(f->SetValue(DbValue(bad))) << bad;
+        EXPECT_EQ(f->AsInteger(), 65535) << bad;
+    }
+    ds.Cancel();
+}
+
 TEST(ClientDataSet, TemporaryIdsAndPendingChanges)
 {
     TClientDatasetMV ds;

@@ -379,6 +379,8 @@ TEST(ShortCutText, EveryNamedKeyRoundTrips)
         names << QString::number(d);
     for (int f = 1; f <= 24; ++f)
         names << QStringLiteral("F%1").arg(f);
+    names << QStringLiteral("Num *") << QStringLiteral("Num +") << QStringLiteral("Num -") << QStringLiteral("Num Del")
+          << QStringLiteral("Num /");
     for (const QString &prefix : {QString(), QStringLiteral("Shift+"), QStringLiteral("Ctrl+"), QStringLiteral("Alt+"),
                                   QStringLiteral("Shift+Ctrl+"), QStringLiteral("Shift+Ctrl+Alt+")}) {
         for (const QString &name : names) {
@@ -399,6 +401,10 @@ TEST(ShortCutText, QtSequencesAndOddTexts)
     EXPECT_EQ(ShortCutToText(QKeySequence(Qt::Key_Enter)), QStringLiteral("Enter"));
     EXPECT_EQ(ShortCutToText(QKeySequence(Qt::Key_Insert)), QStringLiteral("Ins"));
     EXPECT_EQ(ShortCutToText(QKeySequence()), QString());
+    // The keypad's operators are not the main keyboard's; its digits are.
+    EXPECT_EQ(TextToShortCut(QStringLiteral("Num +")), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
+    EXPECT_EQ(ShortCutToText(QKeySequence(Qt::Key_Plus)), QString());
+    EXPECT_EQ(ShortCutToText(QKeySequence(Qt::KeypadModifier | Qt::Key_7)), QStringLiteral("7"));
     for (const char *odd : {"", "Ctrl+", "Bogus", "Ctrl+Bogus", "Mayus+A"}) {
         SCOPED_TRACE(odd);
         EXPECT_TRUE(TextToShortCut(QString::fromLatin1(odd)).isEmpty());

@@ -504,6 +504,31 @@ TEST_F(ExactLocate, AbsentKeysAreNeverFoundAndPresentOnesAlways)
     }
 }
 
+TEST_F(ExactLocate, ARowJustSavedIsFoundByItsNewValue)
+{
+    for (TCursorType cursor : {ctStatic, ctDynamic}) {
+        SCOPED_TRACE(cursor == ctStatic ? "static" : "dynamic");
+        table.Close();
+        table.CursorType = cursor;
+        table.SetIndexName(QStringLiteral("COD"));
+        table.Open();
+        // A locate by a field that is not the index builds the key list.
+        ASSERT_TRUE(table.Locate(QStringLiteral("COD_ZONA"), {DbValue(QStringLiteral("Z3"))}, 0));
+        EXPECT_EQ(id(), 4);
+        table.Edit();
+        table.FieldByName(u"COD_ZONA")->SetAsString(QStringLiteral("Z8"));
+        table.Post();
+
+        EXPECT_FALSE(table.Locate(QStringLiteral("COD_ZONA"), {DbValue(QStringLiteral("Z3"))}, 0));
+        ASSERT_TRUE(table.Locate(QStringLiteral("COD_ZONA"), {DbValue(QStringLiteral("Z8"))}, 0));
+        EXPECT_EQ(id(), 4);
+        // Put back for the next cursor.
+        table.Edit();
+        table.FieldByName(u"COD_ZONA")->SetAsString(QStringLiteral("Z3"));
+        table.Post();
+    }
+}
+
 TEST_F(ExactLocate, RecordCountAsksTheServerOncePerOpenAndWrite)
 {
     table.SetIndexName(QStringLiteral("COD"));

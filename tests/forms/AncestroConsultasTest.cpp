@@ -20,7 +20,9 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QToolBar>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <stdexcept>
 
@@ -38,6 +40,15 @@ protected:
         return b;
     }
     QString configIni() const { return userRoot() + QStringLiteral("Config.ini"); }
+    // The tip a button shows when the pointer rests on it.
+    static QString tipShown(QToolButton *b)
+    {
+        if (!b)
+            return QStringLiteral("<no button>");
+        QHelpEvent rest(QEvent::ToolTip, QPoint(2, 2), b->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(b, &rest);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
 };
 
 TEST_F(AncestroConsultas, DemoWindowAsMainFormInstallsItselfAndComesBackWhereTheUserLeftIt)
@@ -196,10 +207,46 @@ TEST_F(AncestroConsultas, BarHintsNameTheShortcutAndABarWithNothingToOfferIsHidd
     extra->addAction(w->actImprimir);
     w->actImprimir->setVisible(false);
     w->show();
-    EXPECT_EQ(w->actActualizar->toolTip(), QStringLiteral("Actualizar datos (F5)"));
-    EXPECT_EQ(w->actFirst->toolTip(), QStringLiteral("Primer registro"));
+    EXPECT_EQ(tipShown(button(w.get(), "Actualizar1")), QStringLiteral("Actualizar datos (F5)"));
+    EXPECT_EQ(tipShown(button(w.get(), "Primerregistro1")), QStringLiteral("Primer registro"));
     EXPECT_FALSE(extra->isVisible());
     EXPECT_TRUE(w->dxBarManager1Bar2->isVisible());
+}
+
+TEST_F(AncestroConsultas, BarHintsReadTheCaptionAndKeysInForceWhenShown)
+{
+    std::unique_ptr<TfrmPruebaConsultas> w(TfrmAncestroInicialERP::Create<TfrmPruebaConsultas>(nullptr));
+    auto *salir = new TFormAction(w->actLst, QStringLiteral("actSalir"), QStringLiteral("&Salir"), QString(),
+                                  QKeySequence(Qt::Key_Escape));
+    w->addAction(salir);
+    salir->SetTag(1);
+    w->dxBarManager1Bar2->addAction(salir);
+    w->ActConfigConsulta->SetTag(1);
+    w->show();
+    // What a window does after its ancestor made the actions: new captions, hints and keys.
+    w->actActualizar->setText(QStringLiteral("&Enviar a Rentas"));
+    w->actActualizar->setToolTip(QStringLiteral("Enviar a Rentas"));
+    w->actActualizar->setShortcut(QKeySequence(Qt::Key_F10));
+    w->ActConfigConsulta->setText(QStringLiteral("&Configuración"));
+    w->ActConfigConsulta->setShortcut(QKeySequence(Qt::Key_F6));
+    struct Case {
+        QAction *action;
+        QString shown;
+    };
+    const Case cases[] = {
+        {w->actActualizar, QStringLiteral("Enviar a Rentas (F10)")},
+        {w->ActConfigConsulta, QStringLiteral("Configuración (F6)")},
+        {salir, QStringLiteral("Salir (Esc)")},
+    };
+    for (const Case &c : cases) {
+        auto *b = qobject_cast<QToolButton *>(w->dxBarManager1Bar2->widgetForAction(c.action));
+        ASSERT_NE(b, nullptr) << c.shown.toStdString();
+        EXPECT_EQ(tipShown(b), c.shown);
+    }
+    // A key changed later (the shortcut editor) shows at once.
+    salir->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    EXPECT_EQ(tipShown(qobject_cast<QToolButton *>(w->dxBarManager1Bar2->widgetForAction(salir))),
+              QStringLiteral("Salir (Alt+F4)"));
 }
 
 TEST_F(AncestroConsultas, AnyFailureWhileShowingIsReportedAndClosesTheWindow)

@@ -3,6 +3,13 @@
 #include "FormsFixture.h"
 #include "TestWindows.h"
 
+#include "controls/UdxDBGrid.h"
+#include "data/uControlesMirva.h"
+#include <QMenu>
+#include <QTreeWidget>
+#include "platform/db/DataSetModel.h"
+#include "platform/db/MemData.h"
+
 #include "app/ModalRunner.h"
 #include "app/UFrmLog.h"
 #include "app/UInitApplication.h"
@@ -216,6 +223,59 @@ TEST_F(AncestroInicial, EscapeInAnOpenListOrAGridEditorClosesOnlyThatEditor)
     EXPECT_FALSE(w->isVisible());
 }
 
+TEST_F(AncestroInicial, EscapeInAGridWhoseRecordIsBeingEditedLeavesTheWindowOpen)
+{
+    using namespace platform::db;
+    struct Case {
+        const char *name;
+        bool legacyGrid;
+        void (TDataSet::*state)();
+        bool closes;
+    };
+    const Case cases[] = {
+        {"grid, record being edited", false, &TDataSet::Edit, false},
+        {"grid, record being inserted", false, &TDataSet::Append, false},
+        {"grid, browsing", false, nullptr, true},
+        {"legacy grid, record being edited", true, &TDataSet::Edit, false},
+        {"legacy grid, browsing", true, nullptr, true},
+    };
+    for (const Case &c : cases) {
+        TMemData data;
+        TFieldDef nombre;
+        nombre.Name = QStringLiteral("NOMBRE");
+        nombre.DataType = ftString;
+        nombre.Size = 20;
+        data.FieldDefs = {nombre};
+        data.Open();
+        data.Append();
+        data.FieldByName(u"NOMBRE")->SetAsString(QStringLiteral("Clavos"));
+        data.Post();
+        std::unique_ptr<TfrmPruebaBase> w(TfrmAncestroInicialERP::Create<TfrmPruebaBase>(nullptr));
+        QWidget *focus = nullptr;
+        if (c.legacyGrid) {
+            auto *grid = new TdxDBGrid(w->cxTabCtrlMain);
+            grid->SetDataSet(&data);
+            grid->AddColumn(QStringLiteral("NOMBRE"));
+            w->cxTabCtrlMainLayout->addWidget(grid);
+            focus = grid->View();
+        } else {
+            auto *view = new QTableView(w->cxTabCtrlMain);
+            auto *model = new TDataSetModel(view);
+            model->SetDataSet(&data);
+            view->setModel(model);
+            w->cxTabCtrlMainLayout->addWidget(view);
+            focus = view;
+        }
+        showActive(w.get());
+        focus->setFocus();
+        if (c.state)
+            (data.*c.state)();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_EQ(w->isVisible(), !c.closes) << c.name;
+        data.Cancel();
+    }
+}
+
 TEST_F(AncestroInicial, FirstShowSetsUpTheControlsOnce)
 {
     std::unique_ptr<TfrmPruebaBase> w(TfrmAncestroInicialERP::Create<TfrmPruebaBase>(nullptr));
@@ -242,6 +302,28 @@ TEST_F(AncestroInicial, FirstShowSetsUpTheControlsOnce)
     w->show();
     EXPECT_EQ(w->FlstAction.size(), 1);
     EXPECT_EQ(logText().count(QStringLiteral("TfrmAncestroInicialERP.ConfigurarComboBox")), 6);
+}
+
+TEST_F(AncestroInicial, FirstShowSetsUpLegacyGridMenusAndTheWindowsOwnDatasets)
+{
+    std::unique_ptr<TfrmPruebaBase> w(TfrmAncestroInicialERP::Create<TfrmPruebaBase>(nullptr));
+    auto *grid = new TdxDBGrid(w->cxTabCtrlMain);
+    w->cxTabCtrlMainLayout->addWidget(grid);
+    grid->PopupMenu = new QMenu(grid);
+    grid->PopupMenu->addAction(QStringLiteral("A"));
+    grid->PopupMenu->addAction(QStringLiteral("B"));
+    grid->PopupMenu->addSeparator();
+    grid->PopupMenu->addAction(QStringLiteral("C"));
+    auto *propio = new TADODataSetMV(w.get());
+    TADODataSetMV ajeno;
+    showActive(w.get());
+    QStringList items;
+    for (const QAction *a : grid->PopupMenu->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, (QStringList{QStringLiteral("A"), QStringLiteral("-"), QStringLiteral("B"), QStringLiteral("-"),
+                                  QStringLiteral("C")}));
+    EXPECT_FALSE(propio->EnableBCD);
+    EXPECT_TRUE(ajeno.EnableBCD) << "a dataset the window does not own";
 }
 
 TEST_F(AncestroInicial, IdsAreKeptOnceReadWhileTheFolderFollowsTheCompany)

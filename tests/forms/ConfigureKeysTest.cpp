@@ -108,6 +108,45 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
+    // The editor with a page of articles (two of them, "art_A1" on F6), as
+    // another module adds it; answers the calling window's article actions.
+    TActionList *openWithArticlesPage()
+    {
+        execute(QStringLiteral("INSERT INTO STA11 (ID_STA11, COD_ARTICU, DESCRIPCIO, FAVORITO, PROMO_MENU) VALUES "
+                               "(1, 'A1', 'Agua mineral', 1, 0), (2, 'B2', 'Bife de chorizo', 0, 0)"));
+        storeShortcut(QStringLiteral("art_A1"), QStringLiteral("F6"), 0, formArticulos);
+        storeShortcut(QStringLiteral("art_B2"), QString(), 0, formArticulos);
+        // The calling window's list of article actions (rebuilt when the editor closes).
+        auto *articulos = new TActionList(caller.get());
+        articulos->setObjectName(QStringLiteral("actLstArticulos"));
+        caller->FlstAction << articulos;
+        editor.reset(TfrmAncestroInicialERP::Create<TfrmConfigureKeysERP>(caller.get(), caller->FlstAction,
+                                                                         caller->IDConfigKey()));
+        editor->AddPage(QStringLiteral("Artículos"), QStringLiteral("art_"), formArticulos, QStringLiteral("STA11"),
+                        QString(), articulos, [this](QAction *) { ++executed; }, nullptr);
+        showActive(editor.get());
+        ApplicationShell::Idle();
+        return articulos;
+    }
+
+    // What the quick search's list offers after the text is typed into it.
+    QStringList quickSearchList(const QString &text)
+    {
+        TDBLookupComboBoxMv *search = editor->cxLookupCmbBusquedaRapida;
+        search->setFocus();
+        search->clear();
+        QTest::keyClicks(search, text);
+        QStringList shown;
+        platform::db::TDataSet *list = search->ListSource() ? search->ListSource()->DataSet() : nullptr;
+        if (!list)
+            return {QStringLiteral("<no list>")};
+        for (list->First(); !list->Eof(); list->Next())
+            shown << list->FieldByName(u"Descripcio")->AsString();
+        return shown;
+    }
+
+    const QString formArticulos = QStringLiteral("ARTICULOS_TfrmPruebaBase");
+    int executed = 0;
     std::unique_ptr<TfrmPruebaBase> caller;
     std::unique_ptr<TfrmConfigureKeysERP> editor;
     TFormAction *actGrabar = nullptr, *actBorrar = nullptr, *actSaldo = nullptr, *actMenu = nullptr,
@@ -138,6 +177,16 @@ TEST_F(ConfigureKeys, ListsTheVisibleConfigurableActionsWithTheirStoredKeys)
     EXPECT_EQ(editor->PageControl->tabText(0), QStringLiteral("General"));
 }
 
+TEST_F(ConfigureKeys, DescriptionsReadTheCaptionAndHintInForce)
+{
+    // What a window does to the actions its ancestor made.
+    actBorrar->setText(QStringLiteral("&Eliminar fila"));
+    actGrabar->setToolTip(QStringLiteral("Grabar y cerrar"));
+    openEditor();
+    EXPECT_EQ(row(QStringLiteral("actBorrar"))->text(TfrmConfigureKeysERP::colDesc), QStringLiteral("Eliminar fila"));
+    EXPECT_EQ(row(QStringLiteral("actGrabar"))->text(TfrmConfigureKeysERP::colDesc), QStringLiteral("Grabar y cerrar"));
+}
+
 TEST_F(ConfigureKeys, KeyPressedOnARowFollowsTheAcceptanceRules)
 {
     openEditor();
@@ -156,6 +205,8 @@ TEST_F(ConfigureKeys, KeyPressedOnARowFollowsTheAcceptanceRules)
         {"Shift+letter refused", Qt::Key_G, Qt::ShiftModifier, QStringLiteral("Ctrl+B"), false},
         {"Shift+Ctrl+letter refused", Qt::Key_G, Qt::ShiftModifier | Qt::ControlModifier, QStringLiteral("Ctrl+B"), false},
         {"keypad digit refused", Qt::Key_5, Qt::KeypadModifier, QStringLiteral("Ctrl+B"), false},
+        {"keypad multiply", Qt::Key_Asterisk, Qt::KeypadModifier, QStringLiteral("Num *"), true},
+        {"Ctrl+keypad minus", Qt::Key_Minus, Qt::KeypadModifier | Qt::ControlModifier, QStringLiteral("Ctrl+Num -"), true},
         {"F1 ignored", Qt::Key_F1, Qt::NoModifier, QStringLiteral("Ctrl+B"), false},
         {"F2", Qt::Key_F2, Qt::NoModifier, QStringLiteral("F2"), true},
         {"Shift+Ctrl+F5", Qt::Key_F5, Qt::ShiftModifier | Qt::ControlModifier, QStringLiteral("Shift+Ctrl+F5"), true},
@@ -310,25 +361,22 @@ TEST_F(ConfigureKeys, QuickSearchTakesTheTextAsWrittenAndFocusesTheChosenAction)
     EXPECT_EQ(QApplication::focusWidget(), editor->lbxAcciones);
 }
 
+TEST_F(ConfigureKeys, TheQuickSearchSearchesThePageShown)
+{
+    openWithArticlesPage();
+    editor->actVerTeclasArticulos->trigger();
+    // Only the page's items, whose description or keys hold the text.
+    EXPECT_EQ(quickSearchList(QStringLiteral("BIFE")), QStringList{QStringLiteral("Bife de chorizo")});
+    EXPECT_EQ(quickSearchList(QStringLiteral("f6")), QStringList{QStringLiteral("Agua mineral")});
+    EXPECT_EQ(quickSearchList(QStringLiteral("grabar")), QStringList());
+    // Back on the general page, the actions again.
+    editor->actVerTeclasGenerales->trigger();
+    EXPECT_EQ(quickSearchList(QStringLiteral("grabar")), QStringList{QStringLiteral("Grabar el comprobante")});
+}
+
 TEST_F(ConfigureKeys, AnArticlesPageListsItsItemsAndSharesTheDuplicateCheck)
 {
-    const QString formArticulos = QStringLiteral("ARTICULOS_TfrmPruebaBase");
-    execute(QStringLiteral("INSERT INTO STA11 (ID_STA11, COD_ARTICU, DESCRIPCIO, FAVORITO, PROMO_MENU) VALUES "
-                           "(1, 'A1', 'Agua mineral', 1, 0), (2, 'B2', 'Bife de chorizo', 0, 0)"));
-    storeShortcut(QStringLiteral("art_A1"), QStringLiteral("F6"), 0, formArticulos);
-    storeShortcut(QStringLiteral("art_B2"), QString(), 0, formArticulos);
-    // The calling window's list of article actions (rebuilt when the editor closes).
-    auto *articulos = new TActionList(caller.get());
-    articulos->setObjectName(QStringLiteral("actLstArticulos"));
-    caller->FlstAction << articulos;
-
-    editor.reset(TfrmAncestroInicialERP::Create<TfrmConfigureKeysERP>(caller.get(), caller->FlstAction,
-                                                                     caller->IDConfigKey()));
-    int executed = 0;
-    editor->AddPage(QStringLiteral("Artículos"), QStringLiteral("art_"), formArticulos, QStringLiteral("STA11"),
-                    QString(), articulos, [&executed](QAction *) { ++executed; }, nullptr);
-    showActive(editor.get());
-    ApplicationShell::Idle();
+    TActionList *articulos = openWithArticlesPage();
     EXPECT_TRUE(editor->actVerTeclasArticulos->isVisible());
     editor->actVerTeclasArticulos->trigger();
     QTreeWidget *page = qobject_cast<QTreeWidget *>(editor->PageControl->currentWidget()->findChild<QTreeWidget *>());

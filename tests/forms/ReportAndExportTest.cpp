@@ -13,7 +13,13 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QStandardItemModel>
@@ -23,6 +29,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace gridoutput;
 
@@ -54,6 +61,8 @@ struct FixtureGrid {
     QStandardItemModel model;
     QTableView view;
 };
+
+using Exporter = void (*)(const QString &, const QTableView &);
 
 struct Clock {
     Clock() { platform::win::SystemClock::setSource([] { return QDateTime(QDate(2026, 12, 12), QTime(9, 5)); }); }
@@ -101,21 +110,157 @@ TEST(PrintingSystemReport, AGridPrintsWithTheCompanyHeaderItsSubtitlesAndThePage
                                                                : firstRow.indexOf(QStringLiteral("12/1/26")));
 }
 
-TEST(PrintingSystemReport, OnlyGridsAreValidComponents)
+TEST(PrintingSystemReport, WhatCannotBePrintedIsRefused)
 {
     TPrintingSystemReportMV report;
     FixtureGrid grid(1);
-    report.SetComponentToPrint(&grid.view);
     QLineEdit edit;
-    try {
-        report.SetComponentToPrint(&edit);
-        FAIL() << "no exception";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("No es un componente valido."));
-    }
-    EXPECT_EQ(report.ComponentToPrint(), nullptr);
     QWidget form;
-    EXPECT_THROW(report.SetComponentToPrint(&form), Exception);
+    QLabel sinImagen(QStringLiteral("solo texto"));
+    for (QObject *refused : std::initializer_list<QObject *>{&edit, &form, &sinImagen}) {
+        report.SetComponentToPrint(&grid.view);
+        try {
+            report.SetComponentToPrint(refused);
+            ADD_FAILURE() << "no exception for " << refused->metaObject()->className();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("No es un componente valido."));
+        }
+        EXPECT_EQ(report.ComponentToPrint(), nullptr);
+    }
+}
+
+// A listing of rejected documents whose agency messages run 150 characters.
+struct RejectedListing {
+    RejectedListing()
+    {
+        model.setHorizontalHeaderLabels({QStringLiteral("T_comp"), QStringLiteral("n_comp"), QStringLiteral("fecha_emis"),
+                                         QStringLiteral("cod_error"), QStringLiteral("descripcionerror")});
+        for (int r = 0; r < 40; ++r) {
+            QString message = QStringLiteral("Comprobante %1 rechazado: el CUIT del destinatario no coincide con el "
+                                             "padron, verifique los datos del destinatario y del domicilio de entrega")
+                                  .arg(r + 1, 3, 10, QChar(u'0'));
+            message += QStringLiteral(" fin%1").arg(r + 1).rightJustified(150 - message.size(), u'.');
+            messages << message;
+            model.appendRow({new QStandardItem(QStringLiteral("FAC")),
+                             new QStandardItem(QStringLiteral("A0001%1").arg(r + 1, 8, 10, QChar(u'0'))),
+                             new QStandardItem(QStringLiteral("10/12/2026")), new QStandardItem(QStringLiteral("E%1").arg(r)),
+                             new QStandardItem(message)});
+        }
+        view.setModel(&model);
+    }
+    QStandardItemModel model;
+    QTableView view;
+    QStringList messages;
+};
+
+QString withoutSpaces(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+TEST(PrintingSystemReport, NoCharacterIsLostOnPaperOrInThePreview)
+{
+    struct Case {
+        const char *name;
+        bool portrait;
+        bool preview;
+    };
+    const Case cases[] = {
+        {"landscape, printed", false, false},
+        {"portrait, printed (the messages wrap)", true, false},
+        {"landscape, previewed", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString pdf = dir.file(QStringLiteral("rechazados.pdf"));
+        PdfPrinters printers({QStringLiteral("Oficina")}, pdf);
+        RejectedListing listing;
+        TPrintingSystemReportMV report(nullptr, QStringLiteral("DEMO"), QStringLiteral("Rechazados"), QString());
+        report.SetComponentToPrint(&listing.view);
+        report.OrientationPortrait = c.portrait;
+        if (c.preview) {
+            // What the preview paints, painted on a PDF.
+            SetModalRunner([&](QDialog &d) {
+                QPrinter out(QPrinter::HighResolution);
+                out.setOutputFormat(QPrinter::PdfFormat);
+                out.setOutputFileName(pdf);
+                out.setPageOrientation(c.portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+                emit qobject_cast<QPrintPreviewDialog *>(&d)->paintRequested(&out);
+                return int(QDialog::Rejected);
+            });
+            report.Execute(tdPreview);
+            SetModalRunner({});
+        } else {
+            report.Execute(tdPrint);
+        }
+        const QString text = pdfText(pdf);
+        const QString joined = withoutSpaces(text);
+        for (const QString &message : std::as_const(listing.messages))
+            EXPECT_TRUE(joined.contains(withoutSpaces(message))) << message.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("…")));
+        // The columns that do not fit continue on their own pages, their captions too.
+        EXPECT_EQ(text.count(QStringLiteral("descripcionerror")), text.count(QStringLiteral("n_comp")));
+        EXPECT_GT(pdfPages(pdf), 1);
+    }
+}
+
+TEST(PrintingSystemReport, TreesListsRichTextsAndImagesPrintUnderTheTitleAndSubtitles)
+{
+    QTreeWidget tree;
+    tree.setHeaderLabels({QStringLiteral("Ubicación"), QStringLiteral("Artículos")});
+    auto *deposito = new QTreeWidgetItem(&tree, {QStringLiteral("Depósito Central"), QStringLiteral("120")});
+    new QTreeWidgetItem(deposito, {QStringLiteral("Estante 4"), QStringLiteral("35")}); // collapsed: printed all the same
+    QListWidget list;
+    for (const auto &[day, checked] : {std::pair{"Lunes", true}, std::pair{"Martes", false}}) {
+        auto *item = new QListWidgetItem(QString::fromUtf8(day), &list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    QTextEdit rich;
+    QString html = QStringLiteral("<p><b>Aviso importante</b></p>");
+    for (int i = 0; i < 120; ++i)
+        html += QStringLiteral("<p>Párrafo %1 del aviso a los transportistas.</p>").arg(i + 1);
+    rich.setHtml(html);
+    QPixmap picture(320, 200);
+    picture.fill(Qt::darkBlue);
+    QLabel image;
+    image.setPixmap(picture);
+
+    struct Case {
+        const char *name;
+        QWidget *component;
+        QStringList shown;
+        int minPages;
+    };
+    const Case cases[] = {
+        {"tree", &tree, {QStringLiteral("Depósito Central"), QStringLiteral("Estante 4"), QStringLiteral("Artículos")}, 1},
+        {"list", &list, {QStringLiteral("[X] Lunes"), QStringLiteral("[ ] Martes")}, 1},
+        {"rich text", &rich, {QStringLiteral("Aviso importante"), QStringLiteral("Párrafo 120 del aviso")}, 2},
+        {"image", &image, {}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString pdf = dir.file(QStringLiteral("otro.pdf"));
+        PdfPrinters printers({QStringLiteral("Oficina")}, pdf);
+        TPrintingSystemReportMV report(nullptr, QStringLiteral("DEMO"), QStringLiteral("Título del informe"),
+                                       QStringLiteral("Primer subtítulo\nSegundo subtítulo"));
+        report.SetComponentToPrint(c.component);
+        report.Execute(tdPrint);
+        const QString text = pdfText(pdf);
+        // The report's title, then its subtitles below it.
+        const qsizetype title = text.indexOf(QStringLiteral("Título del informe"));
+        EXPECT_GE(title, 0) << text.left(400).toStdString();
+        EXPECT_GT(text.indexOf(QStringLiteral("Primer subtítulo")), title);
+        EXPECT_GT(text.indexOf(QStringLiteral("Segundo subtítulo")), text.indexOf(QStringLiteral("Primer subtítulo")));
+        for (const QString &shown : c.shown)
+            EXPECT_TRUE(text.contains(shown)) << shown.toStdString();
+        EXPECT_GE(pdfPages(pdf), c.minPages);
+        if (c.component == &image) {
+            EXPECT_TRUE(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).contains(QStringLiteral("image")));
+        }
+    }
 }
 
 TEST(PrintingSystemReport, AGridLinkTakesTheSubtitlesAsItsTitleAndOneLinkAtATime)
@@ -138,6 +283,9 @@ TEST(PrintingSystemReport, AGridLinkTakesTheSubtitlesAsItsTitleAndOneLinkAtATime
     EXPECT_EQ(link->Header[0], QStringLiteral("DEMO"));
     EXPECT_TRUE(link->HeaderFont.italic());
     EXPECT_EQ(link->HeaderFont.family(), QStringLiteral("Arial Black"));
+    // Heavy, as the name says, whatever font stands in for it.
+    EXPECT_GE(QFontInfo(link->HeaderFont).weight(), int(QFont::Bold));
+    EXPECT_TRUE(QFontInfo(link->HeaderFont).italic());
     EXPECT_EQ(link->Footer[2], QStringLiteral("Página [Page #] de [Total Pages]"));
     // Without header and footer every part is empty again.
     report.IncludeHeaderFooter = false;
@@ -235,7 +383,7 @@ TEST_P(PrintingOptions, FitToPageAndTheReportTitle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PrintingOptions,
-                         ::testing::Values(OptionCase{"normal_scale_cuts_texts", false, false, false},
+                         ::testing::Values(OptionCase{"normal_scale_continues_on_further_pages", false, false, true},
                                            OptionCase{"fit_to_page_keeps_texts", true, false, true},
                                            OptionCase{"report_title", true, true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -264,10 +412,12 @@ TEST(GridExport, ExcelHasTheVisibleColumnsCaptionsAndTypedCells)
     EXPECT_FALSE(cells.contains(QStringLiteral("A5")));
 }
 
-TEST(GridExport, TextIsFixedWidthColumnsWithoutSeparators)
+TEST(GridExport, TextIsFixedWidthColumnsTwoBlanksApart)
 {
     testsupport::TempDir dir;
     FixtureGrid grid(2);
+    // A tab and a line break inside a cell stay on its line, in its column.
+    grid.model.item(1, 0)->setText(QStringLiteral("F\tC\nB"));
     const QString file = dir.file(QStringLiteral("grilla.txt"));
     ExportGridToText(file, grid.view);
     const QByteArray bytes = testsupport::readAll(file);
@@ -275,10 +425,9 @@ TEST(GridExport, TextIsFixedWidthColumnsWithoutSeparators)
     ASSERT_EQ(lines.size(), 4); // caption, two rows, the empty rest after the last CR LF
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     // "Fecha Emisión" in Windows-1252.
-    EXPECT_EQ(lines[0], QByteArray("Tipo") + "Nro. Comprobante" + "Importe" + "Fecha Emisi\xf3n\r");
-    const QString row = QStringLiteral("FCA") + QStringLiteral(" ") + QStringLiteral("0001-00000001") +
-                        QStringLiteral("   ") + QStringLiteral(" 1000.5");
-    EXPECT_TRUE(QString::fromLatin1(lines[1]).startsWith(row)) << lines[1].constData();
+    EXPECT_EQ(lines[0], QByteArray("Tipo ") + "  Nro. Comprobante" + "  Importe" + "  Fecha Emisi\xf3n\r");
+    EXPECT_EQ(lines[1], QByteArray("FCA  ") + "  0001-00000001   " + "   1000.5" + "  2026-12-01   \r");
+    EXPECT_EQ(lines[2], QByteArray("F C B") + "  0001-00000002   " + "   1001.5" + "  2026-12-02   \r");
 }
 
 TEST(GridExport, XmlHoldsColumnsAndTypedRows)
@@ -311,6 +460,53 @@ TEST(GridExport, XmlHoldsColumnsAndTypedRows)
                                   QStringLiteral("Importe="), QStringLiteral("Fecha Emisión=2026-12-02")}));
 }
 
+// Any text a cell holds gives a file every reader takes, and a new export
+// gets the permissions the user's umask gives any new file.
+TEST(GridExport, AnyTextGivesAReadableFileWithTheUsersPermissions)
+{
+    testsupport::TempDir dir;
+    FixtureGrid grid(2);
+    const QString raro = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x1b) + QStringLiteral("c\vd")
+                         + QChar(0xfffe) + QStringLiteral("e") + QChar(0xd800) + QStringLiteral("f");
+    grid.model.item(0, 1)->setText(raro);
+    struct Mask
+    {
+        explicit Mask(mode_t m) : old(::umask(m)) {}
+        ~Mask() { ::umask(old); }
+        mode_t old;
+    };
+    for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+        const Mask m(mask);
+        const QFileDevice::Permissions otros = mask == 022 ? QFileDevice::ReadOther : QFileDevice::Permissions();
+        const struct
+        {
+            const char *ext;
+            Exporter exportar;
+        } kinds[] = {{"xlsx", &ExportGridToExcel}, {"txt", &ExportGridToText}, {"xml", &ExportGridToXML}};
+        for (const auto &k : kinds) {
+            SCOPED_TRACE(std::string(k.ext) + (mask == 022 ? " 022" : " 077"));
+            const QString file = dir.file(QStringLiteral("raro%1.").arg(int(mask)) + QString::fromLatin1(k.ext));
+            ASSERT_NO_THROW(k.exportar(file, grid.view));
+            EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther), otros);
+            EXPECT_TRUE(QFileInfo(file).permissions() & QFileDevice::ReadOwner);
+        }
+        const QString xml = dir.file(QStringLiteral("raro%1.xml").arg(int(mask)));
+        QXmlStreamReader x(testsupport::readAll(xml));
+        QStringList numeros;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QStringLiteral("celda")
+                && x.attributes().value(QStringLiteral("nombre")) == QStringLiteral("Nro. Comprobante"))
+                numeros << x.readElementText();
+        }
+        ASSERT_FALSE(x.hasError()) << x.errorString().toStdString();
+        EXPECT_EQ(numeros.value(0), QStringLiteral("a b c d e f"));
+        const auto cells = xlsxCells(dir.file(QStringLiteral("raro%1.xlsx").arg(int(mask))));
+        EXPECT_EQ(cells.value(QStringLiteral("B3")).value, QStringLiteral("0001-00000002"));
+        EXPECT_FALSE(cells.value(QStringLiteral("B2")).value.isEmpty());
+    }
+}
+
 // The file-size limit stands for a full disk: writes past it fail.
 struct FullDisk {
     explicit FullDisk(rlim_t bytes)
@@ -328,8 +524,6 @@ struct FullDisk {
     }
     rlimit old{};
 };
-
-using Exporter = void (*)(const QString &, const QTableView &);
 
 class GridExportFailure : public ::testing::TestWithParam<std::pair<const char *, Exporter>> {};
 

@@ -7,7 +7,13 @@
 
 #include <QAbstractButton>
 #include <QAbstractProxyModel>
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTest>
+#include <QTreeView>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -85,6 +91,86 @@ TEST(SpanishDialogs, SaveDialogReadsForSavingAndHandsBackTheFile)
     EXPECT_EQ(seen.lookIn, QStringLiteral("G&uardar en:"));
     EXPECT_EQ(seen.fileType, QStringLiteral("Guardar c&omo tipo:"));
     EXPECT_EQ(save.FileName, dir.file(QStringLiteral("resultados.xml")));
+}
+
+TEST(SpanishDialogs, TheFileListShowsSizesKindsAndDatesInSpanish)
+{
+    testsupport::TempDir dir;
+    testsupport::writeAll(dir.file(QStringLiteral("datos.txt")), QByteArray(1500, 'x'));
+    testsupport::writeAll(dir.file(QStringLiteral("informe.abc")), QByteArray(10, 'x'));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Exportados")));
+    const QDateTime when(QDate(2024, 3, 5), QTime(9, 7));
+    {
+        QFile f(dir.file(QStringLiteral("datos.txt")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    QMap<QString, QStringList> shown;
+    SetModalRunner([&](QDialog &d) {
+        auto &f = dynamic_cast<QFileDialog &>(d);
+        auto *view = f.findChild<QTreeView *>(QStringLiteral("treeView"));
+        QAbstractItemModel *m = f.proxyModel();
+        // The folder is read in the background.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m->rowCount(view->rootIndex()) == 3; }));
+        for (int r = 0; r < m->rowCount(view->rootIndex()); ++r) {
+            QStringList cells;
+            for (int c = 1; c < 4; ++c)
+                cells << m->index(r, c, view->rootIndex()).data().toString();
+            shown.insert(m->index(r, 0, view->rootIndex()).data().toString(), cells);
+        }
+        return int(QDialog::Rejected);
+    });
+    TOpenDialogMv open;
+    open.InitialDir = dir.path();
+    open.Execute();
+    SetModalRunner({});
+    EXPECT_EQ(shown.value(QStringLiteral("datos.txt")),
+              (QStringList{QStringLiteral("2 KB"), QStringLiteral("Documento de texto"), QStringLiteral("05/03/2024 09:07")}));
+    EXPECT_EQ(shown.value(QStringLiteral("informe.abc")).mid(0, 2),
+              (QStringList{QStringLiteral("1 KB"), QStringLiteral("Archivo ABC")}));
+    EXPECT_EQ(shown.value(QStringLiteral("Exportados")).mid(0, 2),
+              (QStringList{QString(), QStringLiteral("Carpeta de archivos")}));
+}
+
+TEST(SpanishDialogs, OpensInTheFolderLastUsedElseInTheUsersDocuments)
+{
+    testsupport::TempDir docs, other;
+    const QByteArray oldDocs = qgetenv("GENCOT_DOCUMENTS");
+    qputenv("GENCOT_DOCUMENTS", docs.path().toUtf8());
+    const QString elsewhere = other.file(QStringLiteral("lejos"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QString openedIn;
+    QString choose;
+    SetModalRunner([&](QDialog &d) {
+        auto &f = dynamic_cast<QFileDialog &>(d);
+        openedIn = QDir(f.directory()).canonicalPath();
+        if (choose.isEmpty())
+            return int(QDialog::Rejected);
+        f.selectFile(choose);
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    TSaveDialogMv save;
+    // A folder given by the window wins; the file chosen there is remembered.
+    save.InitialDir = elsewhere;
+    choose = QDir(elsewhere).filePath(QStringLiteral("a.txt"));
+    ASSERT_TRUE(save.Execute());
+    EXPECT_EQ(openedIn, QDir(elsewhere).canonicalPath());
+    // Without one (or with one that is gone), the folder last used.
+    choose.clear();
+    for (const QString &given : {QString(), docs.file(QStringLiteral("no-existe"))}) {
+        save.InitialDir = given;
+        save.FileName.clear();
+        save.Execute();
+        EXPECT_EQ(openedIn, QDir(elsewhere).canonicalPath()) << given.toStdString();
+    }
+    // That folder gone too: the user's documents, never the working folder.
+    ASSERT_TRUE(QDir(elsewhere).removeRecursively());
+    save.InitialDir.clear();
+    save.Execute();
+    EXPECT_EQ(openedIn, QDir(docs.path()).canonicalPath());
+    SetModalRunner({});
+    qputenv("GENCOT_DOCUMENTS", oldDocs);
 }
 
 TEST(SpanishDialogs, FiltersTakeBothLetterCases)

@@ -1,5 +1,6 @@
 #include "LogFixture.h"
 #include "support/AsOtherUser.h"
+#include "support/SmallFileSystem.h"
 
 #include "foundation/uLogIni.h"
 
@@ -144,6 +145,42 @@ TEST_F(LogFixture, MissingSectionsArePutBack)
         ini.ReadIni();
         EXPECT_EQ(readAll(iniFile()), after);
     }
+}
+
+// On a full disk Log.Ini is neither left empty nor cut: a missing one stays
+// missing (the defaults apply, the log goes on), an incomplete one stays as
+// it was and its values still count.
+TEST_F(LogFixture, FullDiskLeavesLogIniWholeOrAbsent)
+{
+    testsupport::SmallFileSystem fs;
+    if (!fs.entered())
+        return;
+    testsupport::ScopedEnv common("GENCOT_COMMON_APPDATA", QFile::encodeName(fs.folder()));
+    TQvPaths::ResetCache();
+    TManagedLogFile::ClearThreadData();
+    const QString path = fs.file(QStringLiteral("Quarv/Log.Ini"));
+    ASSERT_TRUE(QDir().mkpath(fs.file(QStringLiteral("Quarv/Logs"))));
+    const auto leftovers = [&] {
+        return QDir(fs.file(QStringLiteral("Quarv"))).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    };
+
+    fs.fill();
+    TLogIni missing(QStringLiteral("gencot"), QString());
+    missing.OnGetDefaultConfiguration = &TLogFile::DefaultConfiguration;
+    EXPECT_EQ(missing.ReadIni(), QString());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(ManagedLog::Write(QStringLiteral("sin lugar en el disco")));
+    EXPECT_EQ(leftovers(), QStringList());
+
+    fs.release();
+    const QByteArray incomplete = "[GLOBAL]\r\nArchivo_Texto_Nivel=12\r\n";
+    testsupport::writeAll(path, incomplete);
+    fs.fill();
+    TLogIni ini(QStringLiteral("gencot"), QString());
+    ini.OnGetDefaultConfiguration = &TLogFile::DefaultConfiguration;
+    EXPECT_EQ(ini.ReadIni(), QStringLiteral("Archivo_Texto_Nivel=12\r\n"));
+    EXPECT_EQ(readAll(path), incomplete);
+    EXPECT_EQ(leftovers(), QStringList());
 }
 
 TEST_F(LogFixture, SectionsThatApplyAndGlobalWins)

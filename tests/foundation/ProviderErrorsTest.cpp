@@ -80,7 +80,10 @@ TEST(ProviderErrors, TranslateAndDetectLostConnections)
         {"sqlite syntax", K::Sqlite, "", 1, "near \"selec\": syntax error", {151, false}},
         {"sqlite no column", K::Sqlite, "", 1, "no such column: x", {154, false}},
         {"sqlite no table", K::Sqlite, "", 1, "no such table: x", {146, false}},
-        {"sqlite busy", K::Sqlite, "", 5, "database is locked", {257, false}},
+        // A database another writer holds: its own words and the wait that ran out, never SQL Server's deadlock.
+        {"sqlite busy", K::Sqlite, "", 5, "database is locked", {147, false}},
+        {"sqlite busy, extended", K::Sqlite, "", 517, "database is locked", {147, false}},
+        {"odbc busy", K::SqliteOdbc, "HY000", 5, "[SQLite]database is locked (5)", {147, false}},
         {"sqlite cannot open", K::Sqlite, "", 14, "unable to open database file", {160, true}},
         {"sqlite not a database", K::Sqlite, "", 26, "file is not a database", {160, true}},
         {"sqlite io error read", K::Sqlite, "", 266, "disk I/O error", {94, true}},
@@ -93,8 +96,12 @@ TEST(ProviderErrors, TranslateAndDetectLostConnections)
     };
     for (const Case &c : cases) {
         const QString message = QString::fromUtf8(c.message);
-        expectRoundTrip(MakeProviderException(c.kind, QString::fromLatin1(c.sqlState), c.native, message), message,
-                        c.expect, c.name);
+        const EOleException e = MakeProviderException(c.kind, QString::fromLatin1(c.sqlState), c.native, message);
+        expectRoundTrip(e, message, c.expect, c.name);
+        // Each backend's error in its own words.
+        if (c.kind != K::SqlServerOdbc) {
+            EXPECT_FALSE(e.message().contains(QStringLiteral("deadlock"))) << c.name;
+        }
     }
 }
 

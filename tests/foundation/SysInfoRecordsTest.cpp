@@ -211,6 +211,23 @@ TEST(SysInfoRecords, ListsAndExecuteAnswers)
     EXPECT_EQ(answer.OutputParam().toString(), QStringLiteral("a=1"));
 }
 
+TEST(SysInfoRecords, AnOptionHandedOutBeforeALateFetchStaysTheListsOwn)
+{
+    TSysClient client(QStringLiteral("InstallationNumber=0001\r\nExpOption0=COM_Classname=Exp.Excel"), cdoBasic);
+    int calls = 0;
+    client.SetOnDemandData([&](const QString &, int, QString &text) {
+        text = ++calls == 1 ? QStringLiteral("SysInfoException=El servicio no responde")
+                            : QStringLiteral("ExpOption0=COM_Classname=Exp.Excel\r\nExpOption1=COM_Classname=Exp.Pdf");
+    });
+    TSysExpOption &held = client.SysExpOptions().GetSysExpOption(0);
+    ASSERT_EQ(client.SysExpOptions().Count(), 2);
+    EXPECT_EQ(&client.SysExpOptions().GetSysExpOption(0), &held);
+    EXPECT_EQ(held.Key(), QStringLiteral("ExpOption0"));
+    EXPECT_EQ(held.COM_Classname(), QStringLiteral("Exp.Excel"));
+    EXPECT_EQ(client.SysExpOptions().GetSysExpOption(1).COM_Classname(), QStringLiteral("Exp.Pdf"));
+    EXPECT_EQ(calls, 2);
+}
+
 TEST(SysInfoRecords, LateFetchOfExportOptionsUpdatesTheObjectHandedOut)
 {
     TSysClient client(QStringLiteral("InstallationNumber=0001"), cdoBasic);

@@ -83,6 +83,40 @@ TEST_F(SysInfoStubTest, ServiceStatesBeforeTheCall)
     }
 }
 
+TEST_F(SysInfoStubTest, AStoppedServiceIsWaitedForOnceAndToldWhileWaiting)
+{
+    QStringList notices;
+    TQvSysInfoStub::SetWaitNotice([&](const QString &text) { notices << text; });
+    const QString told = QStringLiteral("El Servicio de Información del Sistema se encuentra en estado detenido. \n"
+                                        "Es necesario activar el servicio para que esta aplicación funcione "
+                                        "adecuadamente.");
+    states = QList<int>(10, 1);
+    EXPECT_EQ(TQvSysInfoStub::GetClient(QStringLiteral("0001"), cdoBasic), kStopped);
+    EXPECT_EQ(stateQueries, 4);
+    EXPECT_EQ(waits, QList<int>(4, 2000));
+    EXPECT_EQ(notices, (QStringList{told, QString()}));
+
+    // Every later call of the start looks once and fails at once.
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(TQvSysInfoStub::GetPlatformClient(), kStopped);
+        EXPECT_FALSE(TQvSysInfoStub::SetServer(QStringLiteral("S01"), QStringLiteral("Category=B<S>")));
+    }
+    EXPECT_EQ(stateQueries, 10);
+    EXPECT_EQ(waits.size(), 4);
+    EXPECT_EQ(notices.size(), 2);
+
+    // Running again, it answers; stopped once more, it is waited for again.
+    states = {4};
+    EXPECT_THAT(TQvSysInfoStub::GetServer(QStringLiteral("S01"), sdoBasic).toStdString(),
+                HasSubstr("Description=Servidor<S>"));
+    states = {1, 1, 4};
+    EXPECT_THAT(TQvSysInfoStub::GetServer(QStringLiteral("S01"), sdoBasic).toStdString(),
+                HasSubstr("Description=Servidor<S>"));
+    EXPECT_EQ(waits.size(), 6);
+    EXPECT_EQ(notices, (QStringList{told, QString(), told, QString()}));
+    TQvSysInfoStub::SetWaitNotice({});
+}
+
 TEST_F(SysInfoStubTest, PortProbeTellsRunningFromStopped)
 {
     TQvSysInfoStub::SetServiceStateProbe({});
@@ -115,6 +149,7 @@ TEST_F(SysInfoStubTest, WaitComesFromServicesIni)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        TQvSysInfoStub::ClearCaches(); // a start of its own
         QFile::remove(servicesIni());
         if (!c.ini.isEmpty())
             testsupport::writeAll(servicesIni(), c.ini);
@@ -128,6 +163,7 @@ TEST_F(SysInfoStubTest, WaitComesFromServicesIni)
     }
 
     // A settings file that cannot be written costs the default wait, not the call.
+    TQvSysInfoStub::ClearCaches();
     QFile::remove(servicesIni());
     QDir().mkpath(servicesIni());
     waits.clear();

@@ -1,9 +1,11 @@
 #include "foundation/QvShareThreadedSplash.h"
 
 #include "platform/win/ExeInfo.h"
+#include "support/TempDir.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -135,16 +137,37 @@ TEST_F(ThreadedSplashTest, DestroyedBeforeItIsReadyOrNeverShown)
     EXPECT_TRUE(helperGone(pid));
 }
 
-TEST_F(ThreadedSplashTest, MissingHelperIsReportedAndTheWorkGoesOn)
+TEST_F(ThreadedSplashTest, AHelperThatCannotRunIsNamedAndTheWorkGoesOn)
 {
-    qputenv("GENCOT_SPLASH_HELPER", "/nonexistent/gencot-splash");
-    QString reported;
-    TThreadedSplash splash;
-    splash.SetOnException([&](const std::exception &e) { reported = QString::fromUtf8(e.what()); });
-    splash.Show();
-    splash.SetText(QStringLiteral("Procesando..."));
-    EXPECT_FALSE(splash.Cancel());
-    EXPECT_EQ(reported, QStringLiteral("TThreadedSplash.CreateSplashWindow: CreateWindowEx failed"));
+    testsupport::TempDir dir;
+    const QString notRunnable = dir.file(QStringLiteral("gencot-splash"));
+    QFile text(notRunnable);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.close();
+    struct Case
+    {
+        const char *name;
+        QString helper;
+        QString reported;
+    } cases[] = {
+        {"missing", QStringLiteral("/nonexistent/gencot-splash"),
+         QStringLiteral("TThreadedSplash.CreateSplashWindow: no se encuentra el programa de la ventana de espera "
+                        "/nonexistent/gencot-splash")},
+        {"not a program", notRunnable,
+         QStringLiteral("TThreadedSplash.CreateSplashWindow: el programa de la ventana de espera %1 no se puede "
+                        "ejecutar")
+             .arg(notRunnable)},
+    };
+    for (const Case &c : cases) {
+        qputenv("GENCOT_SPLASH_HELPER", c.helper.toLocal8Bit());
+        QString reported;
+        TThreadedSplash splash;
+        splash.SetOnException([&](const std::exception &e) { reported = QString::fromUtf8(e.what()); });
+        splash.Show();
+        splash.SetText(QStringLiteral("Procesando..."));
+        EXPECT_FALSE(splash.Cancel()) << c.name;
+        EXPECT_EQ(reported, c.reported) << c.name;
+    }
 }
 
 } // namespace

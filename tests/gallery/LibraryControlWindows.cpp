@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QFormLayout>
 #include <QLabel>
+#include <QTreeWidget>
 #include <QListView>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -71,7 +72,7 @@ GENCOT_GALLERY_WINDOW(galleryDxGridSummaries, "controls-summary-grid-fixture")
     grid->AddColumn(QStringLiteral("CLIENTE"), QStringLiteral("Cliente"))->Width = 220;
     grid->AddColumn(QStringLiteral("IMPORTE"), QStringLiteral("Importe"))->Width = 130;
     grid->AddColumn(QStringLiteral("BULTOS"), QStringLiteral("Bultos"))->Width = 110;
-    grid->AddColumn(QStringLiteral("FECHA"), QStringLiteral("Fecha"));
+    grid->AddColumn(QStringLiteral("FECHA"), QStringLiteral("Fecha"))->Width = 130;
     container->InsertControl(grid);
     grid->AddGroupColumn(grid->ColumnByFieldName(QStringLiteral("ZONA")));
     // Sum in the group rows, sum of bultos in the group footers, totals in the grid footer.
@@ -85,8 +86,20 @@ GENCOT_GALLERY_WINDOW(galleryDxGridSummaries, "controls-summary-grid-fixture")
     pick("BULTOS", TDxDbGridContainerQv::spGroupFooter, 0);
     pick("IMPORTE", TDxDbGridContainerQv::spGridFooter, 0);
     pick("CLIENTE", TDxDbGridContainerQv::spGridFooter, 4);
+    pick("FECHA", TDxDbGridContainerQv::spGridFooter, 2);
     TRadPureThemeStyler theme;
     theme.SetStyleToForm(w);
+    w->show();
+    // A new sale being typed: the last row, its client's cell open.
+    ds->Insert();
+    ds->FieldByName(u"ZONA")->SetAsString(QStringLiteral("Oeste"));
+    ds->FieldByName(u"IMPORTE")->SetAsFloat(1530);
+    grid->View()->setFocus();
+    grid->SetFocusedColumn(grid->ColumnByFieldName(QStringLiteral("CLIENTE"))->Index());
+    if (grid->ShowEditor()) {
+        grid->InplaceEditor()->setText(QStringLiteral("Ferretería Los Andes"));
+        grid->InplaceEditor()->setModified(true);
+    }
     container->UpdateActions();
     return w;
 }
@@ -247,5 +260,29 @@ GENCOT_GALLERY_WINDOW(galleryQuickFinder, "controls-quick-finder-fixture")
     finder->SetFocus();
     finder->SetText(QStringLiteral("jose"));
     finder->Search();
+    return w;
+}
+
+GENCOT_GALLERY_WINDOW(galleryQuickFinderWidths, "controls-quick-finder-widths")
+{
+    auto *w = named(new QWidget, "frmBuscadores");
+    w->setWindowTitle(QStringLiteral("Buscadores"));
+    w->resize(620, 110);
+    const struct
+    {
+        const char *name;
+        int y, width;
+    } finders[] = {{"qfAngosto", 14, 160}, {"qfAncho", 60, 420}};
+    for (const auto &f : finders) {
+        auto *label = new QLabel(QStringLiteral("Cliente:"), w);
+        label->setGeometry(12, f.y + 2, 60, 20);
+        auto *finder = named(new TQuickFinder(w), f.name);
+        finder->setParent(w);
+        finder->move(80, f.y);
+        finder->resize(f.width, 24);
+    }
+    TRadPureThemeStyler theme;
+    theme.SetStyleToForm(w);
+    w->show();
     return w;
 }

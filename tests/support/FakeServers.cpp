@@ -232,6 +232,15 @@ void FakeAgency::answer(int status, const QByteArray &body, const QByteArray &co
     writeScript(QJsonDocument(o).toJson());
 }
 
+void FakeAgency::answerCut(int status, const QByteArray &body, int bytesSent)
+{
+    QJsonObject o{{QStringLiteral("action"), QStringLiteral("answer")},
+                  {QStringLiteral("status"), status},
+                  {QStringLiteral("body_b64"), QString::fromLatin1(body.toBase64())},
+                  {QStringLiteral("cut"), bytesSent}};
+    writeScript(QJsonDocument(o).toJson());
+}
+
 void FakeAgency::redirect(int status, const QString &location)
 {
     QJsonObject o{{QStringLiteral("action"), QStringLiteral("answer")},
@@ -243,6 +252,14 @@ void FakeAgency::redirect(int status, const QString &location)
 void FakeAgency::neverAnswer()
 {
     writeScript(R"({"action": "never"})");
+}
+
+void FakeAgency::acceptEveryDocument(const QString &gateFile)
+{
+    QJsonObject o{{QStringLiteral("action"), QStringLiteral("accept_all")}};
+    if (!gateFile.isEmpty())
+        o.insert(QStringLiteral("gate"), gateFile);
+    writeScript(QJsonDocument(o).toJson());
 }
 
 void FakeAgency::closeConnection()
@@ -260,6 +277,7 @@ QList<ReceivedRequest> FakeAgency::requests() const
         r.tlsVersion = o.value(QStringLiteral("tls")).toString();
         r.headers = headerList(o.value(QStringLiteral("headers")).toArray());
         r.body = QByteArray::fromBase64(o.value(QStringLiteral("body_b64")).toString().toLatin1());
+        r.reply = QByteArray::fromBase64(o.value(QStringLiteral("reply_b64")).toString().toLatin1());
         r.isMultipart = o.value(QStringLiteral("parts")).isArray();
         for (const QJsonValue &v : o.value(QStringLiteral("parts")).toArray()) {
             const QJsonObject po = v.toObject();

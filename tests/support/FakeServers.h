@@ -60,6 +60,7 @@ struct ReceivedRequest
     QString tlsVersion;        // "TLSv1.3"...; empty over plain HTTP
     HeaderList headers;
     QByteArray body;
+    QByteArray reply;          // what the agency answered (empty when it did not)
     bool isMultipart = false;  // parts holds the form when set
     QList<ReceivedPart> parts;
     QString header(const QString &name) const; // first one, any letter case
@@ -107,11 +108,19 @@ public:
     QString url(const QString &path = QStringLiteral("/upload")) const;
 
     // What every following request gets, until changed. The default is 200
-    // with an empty body.
+    // with an empty body. "@ARCHIVO@" in the body becomes the name of the
+    // file the request posted.
     void answer(int status, const QByteArray &body,
                 const QByteArray &contentType = QByteArrayLiteral("text/xml"));
+    // The same, but only the body's first bytes are sent (its whole length
+    // announced) before the connection is closed.
+    void answerCut(int status, const QByteArray &body, int bytesSent);
     void redirect(int status, const QString &location);
     void neverAnswer();      // silent for 30 s, longer than any test's time-out
+    // Every following request gets the agency's acceptance of every document
+    // of the file it posted, each file under an agency number of its own
+    // (1000, 1001...). With a gate, the answer waits until that file exists.
+    void acceptEveryDocument(const QString &gateFile = QString());
     void closeConnection();  // closes after reading the request
 
     // The requests received so far, oldest first.

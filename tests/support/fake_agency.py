@@ -12,9 +12,19 @@ to --record: method, path, headers, TLS version, and the multipart parts
 Each request is answered as the JSON file --script says when the request
 arrives (the test may rewrite it between requests):
   {"action": "answer", "status": 200, "content_type": "text/xml",
-   "headers": {"Location": "..."}, "body_b64": "..."}
+   "headers": {"Location": "..."}, "body_b64": "...", "cut": 40}
+                        the body's "@ARCHIVO@" becomes the name of the file
+                        posted; with "cut", the whole length is announced but
+                        only that many bytes are sent before the connection
+                        is closed
   {"action": "never"}   read the request, then stay silent (at most 30 s)
   {"action": "close"}   read the request, then close without answering
+  {"action": "accept_all"}  accept every document of the posted COT file
+                        (records 02), each file under an agency number of
+                        its own counting from 1000
+Any action may carry "gate": a file whose existence the answer waits for
+(at most 30 s), so a test can act while the client waits. What was answered
+is recorded with the request (reply_b64).
 A missing script answers 200 with an empty body.
 """
 import argparse
@@ -29,6 +39,40 @@ import threading
 
 stop = threading.Event()
 record_lock = threading.Lock()
+number_lock = threading.Lock()
+next_number = [1000]
+
+
+def accept_all(parts):
+    """The agency's reply accepting every document of the posted file."""
+    data = b""
+    file_name = ""
+    for part in parts or []:
+        if part["name"] == "file":
+            data = base64.b64decode(part["data_b64"])
+            file_name = part["filename"] or ""
+    lines = data.decode("cp1252").split("\r\n")
+    cuit = ""
+    codes = []
+    for line in lines:
+        fields = line.split("|")
+        if fields[0] == "01" and len(fields) > 1:
+            cuit = fields[1]
+        elif fields[0] == "02" and len(fields) > 2:
+            codes.append(fields[2])
+    with number_lock:
+        number = next_number[0]
+        next_number[0] += 1
+    body = ['<?xml version="1.0" encoding="ISO-8859-1"?>', "<TBCOMPROBANTE>",
+            "<cuitEmpresa>%s</cuitEmpresa>" % cuit,
+            "<numeroComprobante>%d</numeroComprobante>" % number,
+            "<nombreArchivo>%s</nombreArchivo>" % file_name,
+            "<codigoIntegridad>%032x</codigoIntegridad>" % number,
+            '<validacionesRemitos class="list">']
+    for code in codes:
+        body.append("<remito><numeroUnico>%s</numeroUnico><procesado>SI</procesado></remito>" % code)
+    body.append("</validacionesRemitos></TBCOMPROBANTE>")
+    return "\n".join(body).encode("latin-1")
 
 
 def parse_multipart(content_type, body):
@@ -99,25 +143,40 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def handle_any(self):
         body = self.read_body()
         content_type = self.headers.get("Content-Type", "")
-        entry = {
-            "method": self.command,
-            "path": self.path,
-            "tls": self.connection.version() if isinstance(self.connection, ssl.SSLSocket) else "",
-            "headers": [[k, v] for k, v in self.headers.items()],
-            "body_b64": base64.b64encode(body).decode("ascii"),
-            "parts": parse_multipart(content_type, body)
-                     if content_type.lower().startswith("multipart/form-data") else None,
-        }
-        with record_lock:
-            with open(self.server.record, "a", encoding="utf-8") as f:
-                f.write(json.dumps(entry) + "\n")
-
         try:
             with open(self.server.script, "r", encoding="utf-8") as f:
                 script = json.load(f)
         except (OSError, ValueError):
             script = {}
         action = script.get("action", "answer")
+        parts = parse_multipart(content_type, body) \
+            if content_type.lower().startswith("multipart/form-data") else None
+        if action == "accept_all":
+            reply = accept_all(parts)
+        else:
+            reply = base64.b64decode(script.get("body_b64", ""))
+            posted = [p["filename"] for p in parts or [] if p["name"] == "file" and p["filename"]]
+            if posted:
+                reply = reply.replace(b"@ARCHIVO@", posted[0].encode("latin-1"))
+        entry = {
+            "method": self.command,
+            "path": self.path,
+            "tls": self.connection.version() if isinstance(self.connection, ssl.SSLSocket) else "",
+            "headers": [[k, v] for k, v in self.headers.items()],
+            "body_b64": base64.b64encode(body).decode("ascii"),
+            "parts": parts,
+            "reply_b64": base64.b64encode(reply).decode("ascii") if action in ("answer", "accept_all") else "",
+        }
+        with record_lock:
+            with open(self.server.record, "a", encoding="utf-8") as f:
+                f.write(json.dumps(entry) + "\n")
+
+        gate = script.get("gate")
+        if gate:
+            for _ in range(300):
+                if os.path.exists(gate) or stop.is_set():
+                    break
+                stop.wait(0.1)
         if action == "never":
             stop.wait(30)
             self.close_connection = True
@@ -126,7 +185,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)
             return
-        reply = base64.b64decode(script.get("body_b64", ""))
         self.send_response(int(script.get("status", 200)))
         self.send_header("Content-Type", script.get("content_type", "text/xml"))
         for name, value in script.get("headers", {}).items():
@@ -134,6 +192,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(reply)))
         self.send_header("Connection", "close")
         self.end_headers()
+        cut = script.get("cut")
+        if cut is not None:
+            self.wfile.write(reply[:int(cut)])
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
         self.wfile.write(reply)
         self.close_connection = True
 

@@ -171,7 +171,9 @@ public:
 bool startDesktop(QString *error)
 {
     ::testing::UnitTest::GetInstance()->listeners().Append(new Watchdog);
-    if (!startServer(error) || (qputenv("DISPLAY", g_display.toLatin1()), !startManager(error))) {
+    // GENCOT_DESKTOP_BARE: a bare X server, as on a kiosk terminal without a window manager.
+    const bool bare = qEnvironmentVariableIsSet("GENCOT_DESKTOP_BARE");
+    if (!startServer(error) || (qputenv("DISPLAY", g_display.toLatin1()), !bare && !startManager(error))) {
         stopChildren();
         return false;
     }

@@ -5,6 +5,9 @@
 // the X server's and the window manager's, as on a clerk's screen; two test
 // programs running side by side never share a display.
 //
+// With GENCOT_DESKTOP_BARE set, the X server runs without a window manager,
+// as on a kiosk terminal.
+//
 // The program's tests link this file directly (not through a library), so
 // its registration with the shared main always runs.
 #include <QString>

@@ -383,3 +383,31 @@ void desktop::ModalAnswer::poll()
     // A window the answer left open is looked at afresh, as a new one.
     m_current = nullptr;
 }
+
+bool desktop::waitForInputFocus(QWidget *window, int timeoutMs)
+{
+    const Window target = static_cast<Window>(window->window()->winId());
+    // The X server's keyboard focus: the window itself or a window inside it.
+    auto focusIsIn = [target] {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display(), &focus, &revert);
+        for (Window w = focus; w != None && w != PointerRoot;) {
+            if (w == target)
+                return true;
+            Window root = None, parent = None, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display(), w, &root, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            if (parent == root)
+                return false;
+            w = parent;
+        }
+        return false;
+    };
+    const bool arrived = waitUntil([&] { return focusIsIn() && window->window()->isActiveWindow(); }, timeoutMs);
+    sync();
+    return arrived;
+}

@@ -44,6 +44,10 @@ void moveTo(QWidget *widget, QPoint pos = QPoint(-1, -1));
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 // Shows a window and waits until the window manager made it the active one.
 bool showAndActivate(QWidget *window, int timeoutMs = 5000);
+// Waits until the X server sends the keyboard to the widget's window (a
+// window just closed may have left it elsewhere for a moment) and the
+// program knows the window is active.
+bool waitForInputFocus(QWidget *window, int timeoutMs = 5000);
 // Waits until everything sent so far was handled by the program.
 void sync();
 

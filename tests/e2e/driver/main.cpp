@@ -12,6 +12,12 @@
 // it sent and the three result tables as tab-separated text; message boxes go
 // to the error output and take their default answer. Exit code 0 only when the
 // reply was processed and every document the agency accepted is recorded.
+//
+// What a window does at start (finishing interrupted sendings) is printed as
+// "[al iniciar]" when there was something. For tests that start several
+// drivers at once: GENCOT_E2E_LISTO names a file the driver creates once its
+// documents are loaded, GENCOT_E2E_PARTIDA a file it waits for (at most 60 s)
+// before it sends.
 #include "cot/uInicializacionsGENCOT.h"
 #include "cot/udmGeneracionCOT.h"
 
@@ -23,9 +29,11 @@
 #include "platform/win/Installation.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdio>
 
@@ -139,6 +147,9 @@ int Run(const QStringList &args)
                 if (QDir::isRelativePath(system))
                     system = QDir(folder).filePath(system);
                 dm->PathFile = system;
+                const QString alIniciar = dm->RecuperarEnviosInterrumpidos();
+                if (!alIniciar.isEmpty())
+                    out << "[al iniciar]\t" << QString(alIniciar).replace(u'\n', u' ') << '\n';
                 if (!ReadTrip(args.at(4), *dm, error)) {
                     err << error << '\n';
                     return 2;
@@ -155,6 +166,15 @@ int Run(const QStringList &args)
                         continue;
                     if (!dm->CargarManualEnGrilla(parts.at(0), parts.at(1)))
                         err << "No se cargó " << parts.at(0) << ' ' << parts.at(1) << '\n';
+                }
+                if (const QString listo = qEnvironmentVariable("GENCOT_E2E_LISTO"); !listo.isEmpty()) {
+                    QFile f(listo);
+                    f.open(QIODevice::WriteOnly);
+                }
+                if (const QString partida = qEnvironmentVariable("GENCOT_E2E_PARTIDA"); !partida.isEmpty()) {
+                    const QDeadlineTimer limite(60000);
+                    while (!QFile::exists(partida) && !limite.hasExpired())
+                        QThread::msleep(10);
                 }
                 const TResultadoEnvio resultado = dm->GenerarEnvio();
                 out << "[resultado]\t" << resultado.Linea() << '\n';

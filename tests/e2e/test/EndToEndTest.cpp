@@ -1,87 +1,11 @@
 // The command-line driver runs one whole sending on a demo installation
 // against the fake agency: log-on, manual loads, trip data, the COT file,
 // the upload, the reply and the rows written in the company's database.
-#include "cot/uDemoInstallation.h"
+#include "E2eFixture.h"
 
-#include "data/uControlesMirva.h"
-#include "foundation/uQvPaths.h"
-#include "foundation/uQvWriteToLog.h"
 #include "support/FakeServers.h"
-#include "support/ScopedEnv.h"
-#include "support/TempDir.h"
 
-#include <QDir>
-#include <QProcess>
-
-#include <gtest/gtest.h>
-
-namespace {
-
-class EndToEnd : public ::testing::Test
-{
-protected:
-    EndToEnd()
-        : common("GENCOT_COMMON_APPDATA", TDemoInstallation::CommonAppData(dir.path()).toLocal8Bit()),
-          user("GENCOT_USER_APPDATA", TDemoInstallation::UserAppData(dir.path()).toLocal8Bit()),
-          proxy("http_proxy"), proxyUpper("HTTP_PROXY")
-    {}
-
-    void SetUp() override
-    {
-        TQvPaths::ResetCache();
-        TManagedLogFile::ClearThreadData();
-        TDemoInstallation::Create(dir.path());
-        testsupport::writeAll(dir.file(QStringLiteral("viaje.txt")),
-                              QByteArrayLiteral("Nro_Planta=7\nNro_Puerta=12\nDireccion=C\nHora_Salida=8:30\n"
-                                                "Fecha_Salida=12/12/2026\nRazon_Social=Empresa de Demostraci\xc3\xb3n S.A.\n"
-                                                "Domicilio=Av. San Mart\xc3\xadn\nNro=1500\nC_Postal=1824\n"
-                                                "Localidad=Lan\xc3\xbas\nTipo_Recorrido=U\nPatente_T=AB123CD\n"
-                                                "Transporte=T01\n"));
-        testsupport::writeAll(dir.file(QStringLiteral("comprobantes.txt")),
-                              QByteArrayLiteral("FAC A000100000101\nREM   X000100000020\n\n"));
-    }
-
-    void TearDown() override
-    {
-        TManagedLogFile::ClearThreadData();
-        TQvPaths::ResetCache();
-    }
-
-    void PointAgency(const QString &url)
-    {
-        TCB4DataBaseMV db;
-        db.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + TDemoInstallation::CompanyDatabase(dir.path()));
-        db.Open();
-        db.Execute(QStringLiteral("UPDATE GVA123 SET URL = ?"), {platform::db::DbValue(url)});
-    }
-
-    QString Value(const QString &sql)
-    {
-        TCB4DataBaseMV db;
-        db.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + TDemoInstallation::CompanyDatabase(dir.path()));
-        db.Open();
-        const auto rs = db.OpenQuery(sql);
-        return rs->isEmpty() ? QString() : rs->value(0).toString();
-    }
-
-    int RunDriver(QString &output)
-    {
-        QProcess p;
-        p.start(QStringLiteral(GENCOT_TEST_BIN_DIR "/gencot-e2e"),
-                {dir.path(), TDemoInstallation::User, TDemoInstallation::Company, dir.file(QStringLiteral("viaje.txt")),
-                 dir.file(QStringLiteral("comprobantes.txt"))});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        output = QString::fromUtf8(p.readAllStandardOutput());
-        errors = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
-    }
-
-    testsupport::TempDir dir;
-    testsupport::ScopedEnv common, user, proxy, proxyUpper;
-    QString errors;
-};
-
-} // namespace
+using EndToEnd = E2eFixture;
 
 TEST_F(EndToEnd, SendingRunsToTheRowsWrittenBack)
 {
@@ -89,7 +13,7 @@ TEST_F(EndToEnd, SendingRunsToTheRowsWrittenBack)
     ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
     agency.answer(200, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBCOMPROBANTE>"
                                          "<cuitEmpresa>30712345671</cuitEmpresa><numeroComprobante>555</numeroComprobante>"
-                                         "<nombreArchivo>x</nombreArchivo><codigoIntegridad>abc</codigoIntegridad>"
+                                         "<nombreArchivo>@ARCHIVO@</nombreArchivo><codigoIntegridad>abc</codigoIntegridad>"
                                          "<validacionesRemitos class=\"list\"><remito><numeroUnico>01 A000100000101</numeroUnico>"
                                          "<procesado>SI</procesado></remito><remito><numeroUnico>94 X000100000020"
                                          "</numeroUnico><procesado>NO</procesado><errores class=\"list\"><error><codigo>31</codigo>"
@@ -106,10 +30,11 @@ TEST_F(EndToEnd, SendingRunsToTheRowsWrittenBack)
     EXPECT_TRUE(out.contains(QStringLiteral("FAC\tA000100000101\t10/12/2026\tabc\t555\t")));
     EXPECT_TRUE(out.contains(QStringLiteral("REM\tX000100000020\t11/12/2026\t31\tPatente inválida")));
     ASSERT_EQ(agency.requests().size(), 1);
+    // The demo company's one earlier sending holds link 1 and sequence 000001.
     EXPECT_EQ(Value(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'")),
-              QStringLiteral("1"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT HORA_SAL FROM GVA124")), QStringLiteral("083000"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT FILLER FROM GVA124")), QStringLiteral("000001"));
+              QStringLiteral("2"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT HORA_SAL FROM GVA124 WHERE ID_A_RENTA = 2")), QStringLiteral("083000"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT FILLER FROM GVA124 WHERE ID_A_RENTA = 2")), QStringLiteral("000002"));
 }
 
 TEST_F(EndToEnd, EveryOtherOutcomeIsAFailure)
@@ -118,9 +43,9 @@ TEST_F(EndToEnd, EveryOtherOutcomeIsAFailure)
     QString out;
     EXPECT_EQ(RunDriver(out), 1);
     EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tEnvioFallido aceptados=0 grabados=0 rechazados=0 | "
-                                              "No se pudo establecer la conexión con el servidor de Rentas.\n")))
+                                              "No se pudo establecer la conexión con el servidor de Rentas. ")))
         << out.toStdString() << errors.toStdString();
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")), QStringLiteral("1"));
 
     // The agency refuses the whole file.
     testsupport::FakeAgency agency;

@@ -262,6 +262,21 @@ TEST(SqliteBackend, ResultColumnsKnowTheirTables)
     EXPECT_EQ(rs->value(2), DbValue(2));
 }
 
+TEST(SqliteBackend, AutoIncrementColumnsAreMarked)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.file(QStringLiteral("a.db"));
+    dbtest::runOnFile(file, {QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, N int)"),
+                             QStringLiteral("INSERT INTO T (N) VALUES (7)")});
+    SqliteBackend b(file);
+    b.open();
+    RecordsetPtr rs = b.query(QStringLiteral("select ID, N, ID + 0 as E from T"));
+    const QList<ColumnDef> &c = rs->columns();
+    EXPECT_TRUE(c[0].autoIncrement);
+    EXPECT_FALSE(c[1].autoIncrement);
+    EXPECT_FALSE(c[2].autoIncrement);
+}
+
 // The database's text comparison, on UTF-16 and on UTF-8 texts alike.
 TEST(TextFold, FoldedComparisonInBothEncodings)
 {

@@ -246,26 +246,34 @@ TEST_F(HttpClientTest, ACertificateThatDoesNotVerifyFailsWithItsReason)
         EXPECT_EQ(e.kind(), HttpError::Kind::Tls) << e.what();
         EXPECT_TRUE(e.message().toLower().contains(QLatin1String(c.reason))) << e.what();
         EXPECT_TRUE(agency.requests().isEmpty());
+        EXPECT_FALSE(e.requestSent());
     }
 }
 
 TEST_F(HttpClientTest, FailuresOfTheServerAreReported)
 {
+    // Every one of these reached the server: the form went out, and what the
+    // server said before failing comes with the error.
     const struct {
         const char *name;
         std::function<void(FakeAgency &)> script;
         HttpError::Kind kind;
         int status;
         const char *inMessage;
+        QByteArray body;
     } cases[] = {
         {"error page", [](FakeAgency &a) { a.answer(500, "<html>Internal error</html>", "text/html"); },
-         HttpError::Kind::HttpStatus, 500, "500 Internal Server Error"},
+         HttpError::Kind::HttpStatus, 500, "500 Internal Server Error", "<html>Internal error</html>"},
         {"not found", [](FakeAgency &a) { a.answer(404, "<html>no</html>", "text/html"); },
-         HttpError::Kind::HttpStatus, 404, "404"},
+         HttpError::Kind::HttpStatus, 404, "404", "<html>no</html>"},
+        {"reply cut short", [](FakeAgency &a) { a.answerCut(200, kReply, 20); }, HttpError::Kind::Transfer, 0,
+         "127.0.0.1", kReply.left(20)},
         {"connection closed without a reply", [](FakeAgency &a) { a.closeConnection(); },
-         HttpError::Kind::Transfer, 0, "127.0.0.1"},
+         HttpError::Kind::Transfer, 0, "127.0.0.1", QByteArray()},
         {"no reply within the time-out", [](FakeAgency &a) { a.neverAnswer(); },
-         HttpError::Kind::Timeout, 0, "127.0.0.1"},
+         HttpError::Kind::Timeout, 0, "127.0.0.1", QByteArray()},
+        {"redirect not followed", [](FakeAgency &a) { a.redirect(302, QStringLiteral("http://127.0.0.1:1/otra")); },
+         HttpError::Kind::Redirect, 302, "302", QByteArray()},
     };
     m_client.setTimeout(500ms);
     for (const auto &c : cases) {
@@ -280,6 +288,8 @@ TEST_F(HttpClientTest, FailuresOfTheServerAreReported)
         EXPECT_EQ(e.httpStatus(), c.status);
         EXPECT_TRUE(e.message().contains(QLatin1String(c.inMessage))) << e.what();
         EXPECT_FALSE(e.message().contains(u"cl@ve")) << e.what();
+        EXPECT_TRUE(e.requestSent());
+        EXPECT_EQ(e.body(), c.body);
         EXPECT_EQ(agency.requests().size(), 1);
     }
 }
@@ -288,6 +298,8 @@ TEST_F(HttpClientTest, ARefusedConnectionIsReported)
 {
     const HttpError e = failure(QStringLiteral("http://127.0.0.1:%1/upload").arg(unusedPort()));
     EXPECT_EQ(e.kind(), HttpError::Kind::ConnectionFailed) << e.what();
+    EXPECT_FALSE(e.requestSent());
+    EXPECT_TRUE(e.body().isEmpty());
 }
 
 TEST_F(HttpClientTest, AddressesOtherThanHttpOrHttpsAreRejected)

@@ -1,8 +1,10 @@
 #include "platform/remoting/SysInfoStore.h"
 
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -67,4 +69,26 @@ TEST_F(SysInfoStoreTest, ListsFilterByProductFamily)
     EXPECT_EQ(store.getClients(0), QStringLiteral("0001=Caja 1\r\n"));
     EXPECT_EQ(store.getClients(1), QStringLiteral("0002=Otra\r\n"));
     EXPECT_EQ(store.getClients(2), QStringLiteral("0001=Caja 1\r\n0002=Otra\r\n"));
+}
+
+// A record the service cannot write on a full disk is refused, and the one
+// on disk stays as it was.
+TEST(SysInfoStore, FullDiskKeepsTheRecord)
+{
+    testsupport::SmallFileSystem fs;
+    if (!fs.entered())
+        return;
+    SysInfoStore store(fs.folder());
+    ASSERT_TRUE(store.ensureLayout());
+    ASSERT_TRUE(QDir(fs.folder()).mkpath(QStringLiteral("clients/0001")));
+    const QString basic = fs.file(QStringLiteral("clients/0001/basic.txt"));
+    const QByteArray old = "Description=Caja 1<S>\r\n";
+    testsupport::writeAll(basic, old);
+    fs.fill();
+    EXPECT_FALSE(store.setClient(QStringLiteral("0001"), QStringLiteral("Description=Caja 2<S>\r\n")));
+    EXPECT_FALSE(store.setPlatform(false, QStringLiteral("Version=2<S>\r\n")));
+    EXPECT_EQ(testsupport::readAll(basic), old);
+    EXPECT_FALSE(QFileInfo::exists(fs.file(QStringLiteral("platform/client.txt"))));
+    EXPECT_EQ(QDir(fs.folder() + QStringLiteral("/clients/0001")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("basic.txt")});
 }

@@ -1,6 +1,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/IniFile.h"
 #include "support/AsOtherUser.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -115,6 +118,41 @@ TEST(IniFile, MissingFileReadsEmptyAndIsCreatedOnWrite)
     EXPECT_EQ(readAll(path), QByteArray("[X]\r\nk=1\r\n"));
 }
 
+TEST(IniFile, WhatCouldNotBeReadBackIsRefused)
+{
+    struct Case
+    {
+        const char *name;
+        QString section, key, value;
+    } cases[] = {
+        {"CR LF in the value", QStringLiteral("Datos"), QStringLiteral("Nota"), QStringLiteral("uno\r\n[Otra]")},
+        {"LF in the value", QStringLiteral("Datos"), QStringLiteral("Nota"), QStringLiteral("uno\ndos")},
+        {"= in the key", QStringLiteral("Datos"), QStringLiteral("a=b"), QStringLiteral("1")},
+        {"line break in the key", QStringLiteral("Datos"), QStringLiteral("a\rb"), QStringLiteral("1")},
+        {"key read as a comment", QStringLiteral("Datos"), QStringLiteral(";Nota"), QStringLiteral("1")},
+        {"key read as a section", QStringLiteral("Datos"), QStringLiteral("[Nota]"), QStringLiteral("1")},
+        {"blank key", QStringLiteral("Datos"), QStringLiteral("  "), QStringLiteral("1")},
+        {"] in the section", QStringLiteral("Da]tos"), QStringLiteral("Nota"), QStringLiteral("1")},
+        {"line break in the section", QStringLiteral("Da\ntos"), QStringLiteral("Nota"), QStringLiteral("1")},
+    };
+    for (const Case &c : cases) {
+        testsupport::TempDir dir;
+        const QString path = fixture(dir, "[Datos]\r\nNota=vieja\r\n");
+        IniFile ini(path);
+        EXPECT_FALSE(ini.writeString(c.section, c.key, c.value)) << c.name;
+        EXPECT_EQ(readAll(path), QByteArray("[Datos]\r\nNota=vieja\r\n")) << c.name;
+        EXPECT_EQ(IniFile(path).readString(QStringLiteral("Datos"), QStringLiteral("Nota"), QString()),
+                  QStringLiteral("vieja"))
+            << c.name;
+    }
+    // A value that only holds an "=" reads back whole.
+    testsupport::TempDir dir;
+    IniFile ini(dir.file(QStringLiteral("b.ini")));
+    ASSERT_TRUE(ini.writeString(QStringLiteral("Datos"), QStringLiteral("Filtro"), QStringLiteral("a=b")));
+    EXPECT_EQ(IniFile(ini.fileName()).readString(QStringLiteral("Datos"), QStringLiteral("Filtro"), QString()),
+              QStringLiteral("a=b"));
+}
+
 TEST(IniFile, IntegerTexts)
 {
     struct Case
@@ -218,4 +256,65 @@ TEST(IniFile, FileTheUserMayWriteButNotReadKeepsItsContent)
     }
     ASSERT_EQ(::chmod(file.constData(), 0600), 0);
     EXPECT_EQ(readAll(path), QByteArray("[Ventana]\r\nTop=120\r\nLeft=40\r\n"));
+}
+
+// The folder would let a replacement in, but the file is not the user's to write.
+TEST(IniFile, FileTheUserMayReadButNotWriteIsLeftAlone)
+{
+    testsupport::TempDir dir;
+    const QByteArray content = "[Ventana]\r\nTop=120\r\n";
+    const QString path = fixture(dir, content);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QByteArray file = QFile::encodeName(path);
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(file.constData(), testsupport::AsOtherUser::kNobody, testsupport::AsOtherUser::kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(file.constData(), 0444), 0);
+    {
+        testsupport::AsOtherUser other;
+        IniFile ini(path);
+        EXPECT_FALSE(ini.unreadable());
+        EXPECT_FALSE(ini.writeInteger(QStringLiteral("Ventana"), QStringLiteral("Top"), 300));
+        EXPECT_EQ(ini.readInteger(QStringLiteral("Ventana"), QStringLiteral("Top"), 7), 120);
+    }
+    EXPECT_EQ(readAll(path), content);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.ini")});
+}
+
+// On a full disk every kind of write is refused, the file stays as it was,
+// and the object forgets the refused change: a later write that goes through
+// does not carry it along.
+TEST(IniFile, FullDiskKeepsTheFileAndRefusesTheWrite)
+{
+    testsupport::SmallFileSystem fs;
+    if (!fs.entered())
+        return;
+    const QByteArray old = "[Ventana]\r\nTop=120\r\nLeft=40\r\n\r\n[Otra]\r\nA=1\r\n";
+    const struct
+    {
+        const char *name;
+        std::function<bool(IniFile &)> write;
+    } cases[] = {
+        {"new value", [](IniFile &i) { return i.writeString(QStringLiteral("Ventana"), QStringLiteral("Width"), QStringLiteral("9")); }},
+        {"changed value", [](IniFile &i) { return i.writeInteger(QStringLiteral("Ventana"), QStringLiteral("Top"), 300); }},
+        {"new section", [](IniFile &i) { return i.writeBool(QStringLiteral("Nueva"), QStringLiteral("B"), true); }},
+        {"deleted key", [](IniFile &i) { return i.deleteKey(QStringLiteral("Ventana"), QStringLiteral("Left")); }},
+        {"erased section", [](IniFile &i) { return i.eraseSection(QStringLiteral("Otra")); }},
+    };
+    const QString path = fs.file(QStringLiteral("a.ini"));
+    for (const auto &c : cases) {
+        writeAll(path, old);
+        IniFile ini(path);
+        fs.fill();
+        EXPECT_FALSE(c.write(ini)) << c.name;
+        EXPECT_EQ(readAll(path), old) << c.name;
+        EXPECT_EQ(QDir(fs.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.ini")}) << c.name;
+        EXPECT_EQ(ini.readInteger(QStringLiteral("Ventana"), QStringLiteral("Top"), 0), 120) << c.name;
+        EXPECT_EQ(ini.readSection(QStringLiteral("Ventana")), (QStringList{QStringLiteral("Top"), QStringLiteral("Left")}))
+            << c.name;
+        EXPECT_EQ(ini.readSections(), (QStringList{QStringLiteral("Ventana"), QStringLiteral("Otra")})) << c.name;
+        fs.release();
+        ASSERT_TRUE(ini.writeString(QStringLiteral("Otra"), QStringLiteral("C"), QStringLiteral("2"))) << c.name;
+        EXPECT_EQ(readAll(path), QByteArray("[Ventana]\r\nTop=120\r\nLeft=40\r\n\r\n[Otra]\r\nA=1\r\nC=2\r\n")) << c.name;
+    }
 }

@@ -1,7 +1,9 @@
 #include "platform/text/IniFile.h"
 #include "platform/win/Installation.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -39,6 +41,41 @@ TEST(Installation, CreatedFileIsTheOwnersOnlyAndStaysSo)
     EXPECT_EQ(Installation::number(), QStringLiteral("2"));
     ASSERT_TRUE(Installation::company(QStringLiteral("emp1")).has_value());
     EXPECT_EQ(Installation::company(QStringLiteral("emp1"))->connectionString, QStringLiteral("Password=secreto"));
+    Installation::setFileName(QString());
+}
+
+// The file that lets everybody log on is never left empty or cut by a full
+// disk: the old one stays whole and its owner's only, and the caller is told.
+TEST(Installation, FullDiskKeepsTheOldFile)
+{
+    testsupport::SmallFileSystem fs;
+    if (!fs.entered())
+        return;
+    const QString path = fs.file(QStringLiteral("installation.ini"));
+    const QByteArray old = "[Installation]\r\nNumber=1\r\n";
+    testsupport::writeAll(path, old);
+    ASSERT_TRUE(QFile::setPermissions(path, kOwnerOnly));
+    platform::win::InstallationContents contents;
+    contents.values = {{QStringLiteral("Number"), QStringLiteral("2")}};
+    platform::win::InstallationCompany company;
+    company.code = QStringLiteral("EMP1");
+    company.connectionString = QStringLiteral("Password=secreto");
+    // Longer than the one page of room left in the second case.
+    company.name = QString(6000, QLatin1Char('n'));
+    contents.companies = {company};
+
+    for (const qint64 room : {0, 4096}) {
+        fs.fill(room);
+        EXPECT_FALSE(Installation::create(path, contents)) << room;
+        EXPECT_EQ(testsupport::readAll(path), old) << room;
+        EXPECT_EQ(QFile::permissions(path), kOwnerOnly) << room;
+        EXPECT_EQ(QDir(fs.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("installation.ini")})
+            << room;
+        fs.release();
+    }
+    ASSERT_TRUE(Installation::create(path, contents));
+    Installation::setFileName(path);
+    EXPECT_EQ(Installation::number(), QStringLiteral("2"));
     Installation::setFileName(QString());
 }
 

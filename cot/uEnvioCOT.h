@@ -1,0 +1,60 @@
+#pragma once
+// One sending's own record: the documents its COT file carries and the trip
+// data its write-back records, with the names of every file that sending
+// owns in the work folder (the COT file itself, the agency's reply and this
+// record, kept beside them while the sending runs). A sending that is
+// interrupted after posting leaves its record and its reply behind; the
+// next sending of the installation finds them and finishes its write-back.
+// A plain value; reading and writing files is the caller's.
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct TDocumentoEnviado
+{
+    QString Tipo, Numero; // T_Comp and N_Comp as the grid holds them
+    QString Codigo;       // the unique code of record 02, its number trimmed ("01 A000100000101")
+    QDate Fecha;
+    QString Localidad, Domicilio; // of the destination
+    double ConImpuesto = 0, Kilos = 0;
+    qint64 Vinculo = 0; // its link (Id_A_Renta) when the file was composed
+};
+
+struct TEnvioCOT
+{
+    QString Archivo;   // the COT file's name, without folder
+    QString Secuencia; // the reserved sequence, six digits
+    QString Cuit;      // the company's CUIT as the file name carries it
+    int Planta = 0, Puerta = 0;
+    QDateTime FechaSalida;
+    QString HoraSalida; // hhmm
+    QString TipoRecorrido, RLocalidad, RCalle, RRuta, PatenteT, PatenteA;
+    QList<TDocumentoEnviado> Documentos;
+
+    // The COT file's name without ".txt": every other file of the sending begins with it.
+    QString Base() const;
+    QString ArchivoRespuesta() const { return Base() + SufijoRespuesta(); }
+    QString ArchivoRespuestaError() const { return Base() + SufijoRespuestaError(); }
+    QString ArchivoEnvio() const { return Base() + SufijoEnvio(); }
+    // A copy of a reply set aside for the user: the reply's name with the date and time.
+    static QString NombreApartado(const QString &Respuesta, const QDateTime &Momento);
+
+    // The documents by unique code (number trimmed); more than one means the
+    // code cannot tell them apart.
+    QHash<QString, QList<int>> Indice() const;
+
+    QByteArray ToJson() const;
+    static bool FromJson(const QByteArray &Json, TEnvioCOT &Envio, QString *Error = nullptr);
+
+    static QString SufijoRespuesta() { return QStringLiteral("_FileLogRentas.xml"); }
+    static QString SufijoRespuestaError() { return QStringLiteral("_FileLogRentasError.xml"); }
+    static QString SufijoEnvio() { return QStringLiteral("_Envio.json"); }
+
+    // The base names of the sendings of the company of that CUIT (11 digits)
+    // that left a record or a reply in the folder, oldest sequence first.
+    static QStringList Pendientes(const QString &Carpeta, const QString &Cuit);
+};

@@ -1,0 +1,32 @@
+#pragma once
+// Writes a whole file so that it is either there complete or not at all:
+// the bytes go to a temporary file beside it without buffering, every write
+// is checked, the file is flushed to the disk and its size checked, and only
+// then is it renamed into place. A full disk, a quota or a crash leave no
+// empty or cut file under the final name. The temporary file is removed on
+// every failure. Replacing through a symbolic link replaces the file it
+// points to, a replaced file keeps its permissions, and a file the user may
+// not write is not replaced.
+#include <QByteArray>
+#include <QString>
+
+namespace platform::text {
+
+class DurableFile
+{
+public:
+    enum Mode {
+        Replace,   // an existing file of that name is replaced in one step
+        NoReplace  // an existing file of that name is left alone and the write fails
+    };
+    enum Access {
+        UsualAccess, // a replaced file's permissions, or the usual ones for a new file
+        OwnerOnly    // readable and writable by its owner only, before a byte is written
+    };
+
+    // True when the whole file is in place; otherwise *error says why.
+    static bool write(const QString &fileName, const QByteArray &data, Mode mode, QString *error = nullptr,
+                      Access access = UsualAccess);
+};
+
+} // namespace platform::text

@@ -1,0 +1,42 @@
+# Helpers of the demo's scripts (sourced by run-demo and demo-agency).
+
+# port_answers PORT: something accepts connections on 127.0.0.1:PORT.
+port_answers() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+# runs PID PROGRAM ARGS...: process PID is alive and runs PROGRAM with exactly
+# these arguments (so it is the service a demo script started for this demo).
+runs() {
+  local pid="$1" program="$2"
+  shift 2
+  [ -n "$pid" ] && [ -r "/proc/$pid/cmdline" ] || return 1
+  local -a cmdline
+  mapfile -d '' -t cmdline <"/proc/$pid/cmdline" 2>/dev/null || return 1
+  [ "${#cmdline[@]}" -gt 0 ] && [ "$(basename -- "${cmdline[0]}")" = "$program" ] || return 1
+  [ "${cmdline[*]:1}" = "$*" ]
+}
+
+# wait_listening PID LOG: waits until the service PID wrote "LISTENING <port>"
+# into LOG and prints the port; fails when it ended first or took over 10 s.
+wait_listening() {
+  local pid="$1" log="$2" line
+  for _ in $(seq 100); do
+    line="$(grep -m1 '^LISTENING ' "$log" 2>/dev/null || true)"
+    if [ -n "$line" ]; then
+      echo "${line#LISTENING }"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# stop_service PID: ends a service this script started and waits for it.
+stop_service() {
+  if [ -n "$1" ]; then
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+  fi
+}

@@ -1,0 +1,304 @@
+// A sending among others: values that could not be recorded stop it before
+// anything is posted, a document recorded meanwhile is neither sent again
+// nor overwritten, a code repeated in one reply is recorded once, a sending
+// waits for the one under way, an interrupted sending is finished by the
+// next one, and a reply too large to process is kept.
+#include "EnvioInterrumpido.h"
+#include "UploadFixture.h"
+
+#include "platform/win/FileLock.h"
+
+#include <QRegularExpression>
+
+using testsupport::FakeAgency;
+
+namespace {
+
+QStringList CodesPosted(const FakeAgency &agency)
+{
+    QStringList codes;
+    for (const auto &r : agency.requests())
+        for (const auto &p : r.parts)
+            if (p.name == QLatin1String("file"))
+                for (const QByteArray &line : p.data.split('\n'))
+                    if (line.startsWith("02|"))
+                        codes << QString::fromLatin1(line.split('|').value(2));
+    return codes;
+}
+
+} // namespace
+
+class Sending : public Upload
+{
+protected:
+    void SetUp() override
+    {
+        Upload::SetUp();
+        ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+        Point(agency.url());
+        agency.acceptEveryDocument();
+    }
+
+    QStringList Files(const QString &pattern = QStringLiteral("TB_*")) const
+    {
+        return QDir(work()).entryList({pattern}, QDir::Files);
+    }
+
+    FakeAgency agency;
+};
+
+TEST_F(Sending, TripValuesLongerThanTheirColumnsPostNothing)
+{
+    const struct
+    {
+        const char *name;
+        void (TdmGenCOT::*set)(const QString &);
+        QString value;
+        QString said;
+    } cases[] = {
+        {"route type", &TdmGenCOT::SetTipo_Recorrido, QStringLiteral("UR"),
+         QStringLiteral("Tipo de recorrido \"UR\" tiene 2 caracteres; se admiten 1.")},
+        {"trailer plate", &TdmGenCOT::SetPatente_A, QStringLiteral("AB123CD4567"),
+         QStringLiteral("Patente del acoplado \"AB123CD4567\" tiene 11 caracteres; se admiten 10.")},
+        {"route street", &TdmGenCOT::SetR_Calle, QString(41, u'c'),
+         QStringLiteral("Calle del recorrido \"") + QString(41, u'c') + QStringLiteral("\" tiene 41 caracteres; se admiten 40.")},
+    };
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
+    for (const auto &c : cases) {
+        TdmGenCOTPrueba &m = *dm;
+        const QString antes = c.set == &TdmGenCOT::SetTipo_Recorrido ? m.Tipo_Recorrido()
+                              : c.set == &TdmGenCOT::SetPatente_A    ? m.Patente_A()
+                                                                     : m.R_Calle();
+        (m.*c.set)(c.value);
+        EXPECT_FALSE(dm->GenerarASCII()) << c.name;
+        const TResultadoEnvio &r = dm->ResultadoEnvio();
+        EXPECT_EQ(r.Estado, TEstadoEnvio::ArchivoNoGenerado) << c.name;
+        EXPECT_EQ(r.Mensaje, QStringLiteral("Datos del viaje más largos que lo que se puede registrar:\n") + c.said
+                                 + QStringLiteral("\nEl archivo no se envió a Rentas."))
+            << c.name;
+        (m.*c.set)(antes);
+    }
+    // Nothing went out, nothing was reserved or written, nothing is on disk.
+    EXPECT_TRUE(agency.requests().isEmpty());
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'GENCOT_SECUENCIA'")), QStringLiteral("0"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
+    EXPECT_EQ(Files(), QStringList());
+    // With the values back, the same sending goes out.
+    ASSERT_TRUE(dm->GenerarASCII());
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::Procesado);
+}
+
+TEST_F(Sending, CodeRepeatedInOneReplyIsRecordedOnce)
+{
+    agency.answer(200, Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), {}, {}},
+                              {QStringLiteral("01 A000100000101"), QStringLiteral("SI"), {}, {}}}));
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
+    ASSERT_TRUE(dm->GenerarASCII());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'")), 1);
+    EXPECT_EQ(Rows(dm->cmdAceptados, {QStringLiteral("N_Comp")}), QStringList{QStringLiteral("A000100000101")});
+    const QStringList errores = Rows(dm->cmdErrores, {QStringLiteral("n_comp"), QStringLiteral("descripcionerror")});
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_TRUE(errores.at(0).startsWith(QStringLiteral("A000100000101|Aceptado por Rentas y no grabado. Nro. Comp. de "
+                                                        "Rentas: 104857361")))
+        << errores.at(0).toStdString();
+    EXPECT_TRUE(errores.at(0).contains(QStringLiteral("más de una vez"))) << errores.at(0).toStdString();
+    const TResultadoEnvio r = dm->ResultadoEnvio();
+    EXPECT_EQ(r.Aceptados, 2);
+    EXPECT_EQ(r.Grabados, 1);
+    EXPECT_TRUE(QFile::exists(r.RespuestaGuardada));
+}
+
+// Another workstation records documents of this grid: before this sending
+// (they are left out of its file) and while it waits for the agency (they
+// are listed with the agency's data, their link untouched).
+TEST_F(Sending, DocumentRecordedMeanwhileIsNeitherSentAgainNorOverwritten)
+{
+    LoadTwo();
+    conn->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 77 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
+    ASSERT_TRUE(dm->GenerarASCII());
+    EXPECT_EQ(CodesPosted(agency), QStringList{QStringLiteral("91 R000100000021")});
+    TResultadoEnvio r = dm->ResultadoEnvio();
+    EXPECT_EQ(r.Estado, TEstadoEnvio::Procesado);
+    EXPECT_EQ(r.NoEnviados, QStringList{QStringLiteral("FAC A000100000101")});
+    EXPECT_EQ(r.Mensaje, QStringLiteral("Estos comprobantes no se enviaron: ya se registraron con un número de Rentas "
+                                        "después de cargarlos en la grilla.\nFAC A000100000101"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'")), 77);
+
+    // The grid keeps both; a credit note joins it and is recorded elsewhere while
+    // its file is on its way. The two documents recorded before are not sent again.
+    Cargar({{QStringLiteral("N/C"), QStringLiteral("A000100000101")}});
+    conn->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS GENCOT_SECUENCIA (SECUENCIA int NOT NULL PRIMARY KEY, "
+                                 "ESTACION varchar(100), FECHA datetime)"));
+    conn->Execute(QStringLiteral("CREATE TRIGGER OTRA_ESTACION AFTER INSERT ON GENCOT_SECUENCIA BEGIN UPDATE GVA12 SET "
+                                 "ID_A_RENTA = 88 WHERE T_COMP = 'N/C' AND N_COMP = 'A000100000101'; END"));
+    ASSERT_TRUE(dm->GenerarASCII());
+    EXPECT_EQ(CodesPosted(agency), (QStringList{QStringLiteral("91 R000100000021"), QStringLiteral("03 A000100000101")}));
+    r = dm->ResultadoEnvio();
+    EXPECT_EQ(r.NoEnviados, (QStringList{QStringLiteral("FAC A000100000101"), QStringLiteral("REM R000100000021")}));
+    EXPECT_EQ(r.Estado, TEstadoEnvio::AceptadosSinGrabar);
+    EXPECT_EQ(r.Grabados, 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'N/C' AND N_COMP = 'A000100000101'")), 88);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 1); // the dispatch note's, of the first sending
+    const QStringList errores = Rows(dm->cmdErrores, {QStringLiteral("T_comp"), QStringLiteral("descripcionerror")});
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_TRUE(errores.at(0).startsWith(QStringLiteral("N/C|Aceptado por Rentas y no grabado. Nro. Comp. de Rentas: 1001")))
+        << errores.at(0).toStdString();
+    EXPECT_TRUE(errores.at(0).contains(QStringLiteral("ya está registrado con otro número de Rentas (Id_A_Renta 88)")))
+        << errores.at(0).toStdString();
+    EXPECT_TRUE(QFile::exists(r.RespuestaGuardada));
+}
+
+TEST_F(Sending, ASendingWaitsForTheOneUnderWay)
+{
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
+    platform::win::FileLock otra(QDir(work()).filePath(QStringLiteral("EnvioCOT.lock")));
+    ASSERT_EQ(otra.lock(0), platform::win::FileLock::Locked);
+    QStringList avisos;
+    // The other workstation ends its sending once this one has said it waits.
+    dm->AvisoEspera = [&](const QString &aviso) {
+        avisos << aviso;
+        otra.unlock();
+    };
+    ASSERT_TRUE(dm->GenerarASCII());
+    EXPECT_EQ(avisos, (QStringList{QStringLiteral("Esperando el envío de otra estación..."), QString()}));
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::Procesado);
+    EXPECT_EQ(agency.requests().size(), 1);
+
+    // One that never ends: after the longest wait nothing is posted, and it is said.
+    Cargar({{QStringLiteral("N/C"), QStringLiteral("A000100000101")}});
+    ASSERT_EQ(otra.lock(0), platform::win::FileLock::Locked);
+    dm->AvisoEspera = [&](const QString &aviso) { avisos << aviso; };
+    dm->EsperaOtroEnvio = std::chrono::milliseconds(200);
+    EXPECT_FALSE(dm->GenerarASCII());
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::ArchivoNoGenerado);
+    EXPECT_EQ(dm->ResultadoEnvio().Mensaje, QStringLiteral("Otra estación de trabajo no terminó su envío a Rentas. El "
+                                                           "archivo no se envió; vuelva a intentarlo."));
+    EXPECT_EQ(agency.requests().size(), 1);
+}
+
+TEST_F(Sending, ReplyTooLargeToProcessIsKept)
+{
+    dm->TopeRespuesta = 200;
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
+    EXPECT_FALSE(dm->GenerarASCII());
+    const TResultadoEnvio r = dm->ResultadoEnvio();
+    EXPECT_EQ(r.Estado, TEstadoEnvio::RespuestaNoInterpretada);
+    const QByteArray reply = agency.requests().value(0).reply;
+    EXPECT_EQ(r.Mensaje, QStringLiteral("La respuesta de Rentas tiene %1 bytes, más de los 200 que el programa procesa; "
+                                        "no se procesó. Se guardó en ")
+                                 .arg(reply.size())
+                             + r.RespuestaGuardada
+                             + QStringLiteral(".\nRentas puede haber procesado el archivo: antes de enviarlo nuevamente, "
+                                              "verifique en Rentas si sus comprobantes ya tienen COT."));
+    EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada), reply);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
+}
+
+// What interrupted sendings left is found before the next one: recorded when
+// its documents are still as the file had them, otherwise set aside under a
+// dated name, and said; files of another company are not touched.
+TEST_F(Sending, InterruptedSendingsAreFinishedOrSetAside)
+{
+    const TEnvioCOT e = EnvioDeUnaFactura(QStringLiteral("000007"));
+    const QByteArray accepted = Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), {}, {}}},
+                                      QStringLiteral("555"), QStringLiteral("9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8"), false,
+                                      e.Archivo);
+    const QString ajeno = QStringLiteral("TB_20111111112_007012_20261212_000007");
+    const QString apartada = QStringLiteral("^") + e.Base() + QStringLiteral("_FileLogRentas_20261212_090000\\.xml$");
+    const struct
+    {
+        const char *name;
+        std::function<void()> setup;
+        QString said;               // the beginning of what the user is told
+        int link;                   // the invoice's link afterwards
+        int rows;                   // gva124 rows afterwards
+        QStringList left;           // the patterns of the files left (besides the COT file)
+    } cases[] = {
+        {"reply and record", [&] { DejarEnvioInterrumpido(work(), e, accepted); },
+         QStringLiteral("Se completó el envío interrumpido del archivo ") + e.Archivo
+             + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados."),
+         1, 1, {}},
+        {"recorded by that sending before it stopped",
+         [&] {
+             DejarEnvioInterrumpido(work(), e, accepted);
+             conn->Execute(QStringLiteral("INSERT INTO GVA124 (ID_A_RENTA, FILLER, NCOMP_RENT) VALUES (5, '000007', 555)"));
+             conn->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 5 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
+         },
+         QStringLiteral("Se completó el envío interrumpido del archivo ") + e.Archivo
+             + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados."),
+         5, 1, {}},
+        {"recorded by another sending",
+         [&] {
+             DejarEnvioInterrumpido(work(), e, accepted);
+             conn->Execute(QStringLiteral("INSERT INTO GVA124 (ID_A_RENTA, FILLER, NCOMP_RENT) VALUES (9, '000003', 444)"));
+             conn->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 9 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
+         },
+         QStringLiteral("Del envío interrumpido del archivo ") + e.Archivo
+             + QStringLiteral(", Rentas aceptó comprobantes que no se pudieron registrar:\nFAC A000100000101 - Nro. Comp. "
+                              "de Rentas: 555"),
+         9, 1, {apartada}},
+        {"reply without record", [&] { DejarEnvioInterrumpido(work(), e, accepted, false); },
+         QStringLiteral("Se encontró la respuesta de Rentas del envío interrumpido del archivo ") + e.Archivo
+             + QStringLiteral(": no quedó el detalle de sus comprobantes y no se procesó. Se guardó en "),
+         0, 0, {apartada}},
+        {"file refused", [&] { DejarEnvioInterrumpido(work(), e, QByteArrayLiteral("<TBError/>"), true, true); },
+         QStringLiteral("Se encontró la respuesta de Rentas del envío interrumpido del archivo ") + e.Archivo
+             + QStringLiteral(": Rentas había rechazado el archivo. Se guardó en "),
+         0, 0, {QStringLiteral("^") + e.Base() + QStringLiteral("_FileLogRentasError_20261212_090000\\.xml$")}},
+        {"record without reply", [&] { DejarEnvioInterrumpido(work(), e, QByteArray()); },
+         QStringLiteral("El envío del archivo ") + e.Archivo
+             + QStringLiteral(" se interrumpió sin que se guardara la respuesta de Rentas. Sus comprobantes pueden haber "
+                              "llegado a Rentas; verifíquelos antes de enviarlos otra vez:\nFAC A000100000101"),
+         0, 0, {QStringLiteral("^") + e.Base() + QStringLiteral("_Envio_20261212_090000\\.json$")}},
+        {"another company's", [&] {
+             TEnvioCOT otro = e;
+             otro.Archivo = ajeno + QStringLiteral(".txt");
+             DejarEnvioInterrumpido(work(), otro, accepted);
+         },
+         QString(), 0, 0, {QStringLiteral("^") + ajeno + QStringLiteral("_(Envio\\.json|FileLogRentas\\.xml)$")}},
+    };
+    for (const auto &c : cases) {
+        for (const QString &f : Files())
+            QFile::remove(QDir(work()).filePath(f));
+        conn->Execute(QStringLiteral("DELETE FROM GVA124"));
+        conn->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 0"));
+        c.setup();
+        {
+            // Nothing is done while another workstation is sending.
+            platform::win::FileLock otra(QDir(work()).filePath(QStringLiteral("EnvioCOT.lock")));
+            ASSERT_EQ(otra.lock(0), platform::win::FileLock::Locked);
+            EXPECT_EQ(dm->RecuperarEnviosInterrumpidos(), QString()) << c.name;
+        }
+        const QString said = dm->RecuperarEnviosInterrumpidos();
+        if (c.said.isEmpty())
+            EXPECT_EQ(said, QString()) << c.name;
+        else
+            EXPECT_TRUE(said.startsWith(c.said)) << c.name << '\n' << said.toStdString();
+        EXPECT_EQ(Count(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'")),
+                  c.link)
+            << c.name;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), c.rows) << c.name;
+        // The recorded row carries that sending's trip, not the window's.
+        if (c.rows == 1 && c.link == 1) {
+            EXPECT_EQ(Value(QStringLiteral("SELECT FILLER || '|' || PATENTE_TR || '|' || HORA_SAL FROM GVA124")),
+                      QStringLiteral("000007|AA000AA|083000"))
+                << c.name;
+        }
+        QStringList left = Files();
+        left.removeAll(e.Archivo);
+        left.removeAll(ajeno + QStringLiteral(".txt"));
+        int matched = 0;
+        for (const QString &f : std::as_const(left))
+            for (const QString &p : c.left)
+                matched += QRegularExpression(p).match(f).hasMatch() ? 1 : 0;
+        EXPECT_EQ(matched, left.size()) << c.name << ": " << left.join(u' ').toStdString();
+        EXPECT_EQ(left.isEmpty(), c.left.isEmpty()) << c.name << ": " << left.join(u' ').toStdString();
+        // A set-aside reply is the one the agency gave, whole.
+        for (const QString &f : std::as_const(left)) {
+            if (f.contains(QLatin1String("FileLogRentas_"))) {
+                EXPECT_EQ(testsupport::readAll(QDir(work()).filePath(f)), accepted) << c.name;
+            }
+        }
+    }
+}

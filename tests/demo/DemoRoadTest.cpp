@@ -1,0 +1,263 @@
+// The demo's road as scripts/run-demo takes it: the demo installation built by
+// gencot-demo, the stand-in agency started by scripts/demo-agency over HTTPS
+// with the certificate the installation trusts, and whole sendings run by the
+// end-to-end driver against it; and run-demo's system-information service,
+// never another installation's.
+#include "cot/uDemoInstallation.h"
+
+#include "data/uControlesMirva.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kBin = QStringLiteral(GENCOT_TEST_BIN_DIR);
+const QString kScripts = QStringLiteral(GENCOT_TEST_SOURCE_DIR "/scripts");
+
+struct Ended
+{
+    int code = -1;
+    QString out, err;
+};
+
+Ended Start(const QString &program, const QStringList &args, const QProcessEnvironment &env, int timeoutMs = 60000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Ended r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("did not end in time; ");
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err += QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+bool PortAnswers(quint16 port)
+{
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), port);
+    return s.waitForConnected(2000);
+}
+
+class DemoRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        env = QProcessEnvironment::systemEnvironment();
+        for (const char *v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            env.remove(QString::fromLatin1(v));
+        env.insert(QStringLiteral("GENCOT_COMMON_APPDATA"), TDemoInstallation::CommonAppData(demo()));
+        env.insert(QStringLiteral("GENCOT_USER_APPDATA"), TDemoInstallation::UserAppData(demo()));
+        env.insert(QStringLiteral("GENCOT_INSTALLATION"), TDemoInstallation::InstallationFile(demo()));
+        const Ended built = Start(kBin + QStringLiteral("/gencot-demo"), {demo()}, env);
+        ASSERT_EQ(built.code, 0) << built.err.toStdString();
+        testsupport::writeAll(dir.file(QStringLiteral("viaje.txt")),
+                              QByteArrayLiteral("Nro_Planta=1\nNro_Puerta=2\nDireccion=C\nHora_Salida=8:30\n"
+                                                "Fecha_Salida=12/12/2026\nRazon_Social=Empresa de Demostraci\xc3\xb3n S.A.\n"
+                                                "Domicilio=Av. San Mart\xc3\xadn\nNro=1500\nC_Postal=1824\n"
+                                                "Localidad=Lan\xc3\xbas\nTipo_Recorrido=U\nPatente_T=AB123CD\n"
+                                                "Transporte=T01\n"));
+    }
+
+    QString demo() const { return dir.file(QStringLiteral("demo")); }
+
+    // One sending of these documents by the driver, beside the stand-in agency.
+    Ended Send(const QByteArray &documents)
+    {
+        testsupport::writeAll(dir.file(QStringLiteral("comprobantes.txt")), documents);
+        return Start(kScripts + QStringLiteral("/demo-agency"),
+                     {QFileInfo(kBin).absolutePath(), demo(), kBin + QStringLiteral("/gencot-e2e"), demo(),
+                      TDemoInstallation::User, TDemoInstallation::Company, dir.file(QStringLiteral("viaje.txt")),
+                      dir.file(QStringLiteral("comprobantes.txt"))},
+                     env);
+    }
+
+    QString Value(const QString &sql)
+    {
+        TCB4DataBaseMV db;
+        db.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + TDemoInstallation::CompanyDatabase(demo()));
+        db.Open();
+        const auto rs = db.OpenQuery(sql);
+        return rs->isEmpty() ? QString() : rs->value(0).toString();
+    }
+
+    void Execute(const QString &sql)
+    {
+        TCB4DataBaseMV db;
+        db.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + TDemoInstallation::CompanyDatabase(demo()));
+        db.Open();
+        db.Execute(sql);
+    }
+
+    testsupport::TempDir dir;
+    QProcessEnvironment env;
+};
+
+} // namespace
+
+TEST_F(DemoRoad, SendingsAgainstTheStandInAgencyEndAsItsRulesSay)
+{
+    // A customer with a CUIT, over HTTPS to the stand-in the installation trusts.
+    const Ended accepted = Send(QByteArrayLiteral("FAC A000100000101\n"));
+    EXPECT_EQ(accepted.code, 0) << accepted.err.toStdString() << accepted.out.toStdString();
+    EXPECT_TRUE(accepted.out.startsWith(QStringLiteral("[resultado]\tProcesado aceptados=1 grabados=1 rechazados=0")))
+        << accepted.out.toStdString();
+    EXPECT_TRUE(accepted.out.contains(QStringLiteral("FAC\tA000100000101\t10/12/2026\t"))) << accepted.out.toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT G.NCOMP_RENT FROM GVA124 G JOIN GVA12 F ON F.ID_A_RENTA = G.ID_A_RENTA "
+                                   "WHERE F.T_COMP = 'FAC' AND F.N_COMP = 'A000100000101'")),
+              QStringLiteral("2"));
+    EXPECT_TRUE(Value(QStringLiteral("SELECT URL FROM GVA123")).startsWith(QStringLiteral("https://127.0.0.1:")));
+
+    // A customer who is no final consumer and has no CUIT; a document sent
+    // before the demo was built.
+    const Ended rejected = Send(QByteArrayLiteral("FAC B000100000047\nFAC A000100000100\n"));
+    EXPECT_TRUE(rejected.out.startsWith(QStringLiteral("[resultado]\tProcesado aceptados=0 grabados=0 rechazados=2")))
+        << rejected.out.toStdString() << rejected.err.toStdString();
+    EXPECT_TRUE(rejected.out.contains(QStringLiteral(
+        "FAC\tB000100000047\t11/12/2026\t17\tEl destinatario no es consumidor final y no tiene CUIT.\n")))
+        << rejected.out.toStdString();
+    EXPECT_TRUE(rejected.out.contains(QStringLiteral("FAC\tA000100000100\t09/12/2026\t12\tEl comprobante ya fue informado.\n")))
+        << rejected.out.toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE N_COMP = 'B000100000047'")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE N_COMP = 'A000100000100'")), QStringLiteral("1"));
+
+    // A wrong password refuses the whole file.
+    Execute(QStringLiteral("UPDATE GVA123 SET USER_CONT = 'otra'"));
+    const Ended refused = Send(QByteArrayLiteral("FAC B000100000045\n"));
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.out.startsWith(QStringLiteral("[resultado]\tErrorDeArchivo aceptados=0 grabados=0 rechazados=0")))
+        << refused.out.toStdString() << refused.err.toStdString();
+    EXPECT_TRUE(refused.out.contains(QStringLiteral("SEGURIDAD\t02\tUsuario o contraseña incorrectos.")))
+        << refused.out.toStdString();
+
+    // Each run stopped its stand-in.
+    EXPECT_FALSE(QFile::exists(TDemoInstallation::AgencyFolder(demo()) + QStringLiteral("/agencia.pid")));
+    const QString log = QString::fromUtf8(testsupport::readAll(TDemoInstallation::AgencyFolder(demo()) +
+                                                               QStringLiteral("/agencia.log")));
+    const quint16 port = quint16(log.section(u'\n', 0, 0).section(u' ', 1).toUInt());
+    ASSERT_NE(port, 0) << log.toStdString();
+    EXPECT_FALSE(PortAnswers(port));
+}
+
+TEST_F(DemoRoad, AgencySettingsPointedElsewhereAreLeftAsTheUserSetThem)
+{
+    const QString theirs = QStringLiteral("https://cot.example.com/TransporteBienes/SeguridadCliente/presentarRemitos.do");
+    Execute(QStringLiteral("UPDATE GVA123 SET URL = '") + theirs + u'\'');
+    const Ended r = Start(kScripts + QStringLiteral("/demo-agency"),
+                        {QFileInfo(kBin).absolutePath(), demo(), QStringLiteral("true")}, env);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(theirs + QStringLiteral(", not at its stand-in agency"))) << r.err.toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT URL FROM GVA123")), theirs);
+}
+
+// run-demo beside a system-information service: a stand-in program in place
+// of gencot waits until the test lets it end.
+class RunDemo : public DemoRoad
+{
+protected:
+    void SetUp() override
+    {
+        DemoRoad::SetUp();
+        const QString bin = dir.file(QStringLiteral("build/bin"));
+        ASSERT_TRUE(QDir().mkpath(bin));
+        for (const char *name : {"gencot-demo", "gencot-demo-agency", "qvsysinfo-service"})
+            ASSERT_TRUE(QFile::link(kBin + u'/' + QLatin1String(name), bin + u'/' + QLatin1String(name)));
+        testsupport::writeAll(bin + QStringLiteral("/gencot"),
+                              "#!/bin/sh\ntouch \"$GENCOT_DEMO_DIR/started.$$\"\n"
+                              "for i in $(seq 600); do [ -e \"$GENCOT_DEMO_DIR/stop\" ] && exit 0; sleep 0.05; done\n"
+                              "exit 9\n");
+        QFile::setPermissions(bin + QStringLiteral("/gencot"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("GENCOT_DEMO_DIR"), demo());
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":none"));
+        env.remove(QStringLiteral("GENCOT_COMMON_APPDATA"));
+        env.remove(QStringLiteral("GENCOT_USER_APPDATA"));
+    }
+
+    void TearDown() override
+    {
+        testsupport::writeAll(demo() + QStringLiteral("/stop"), QByteArray());
+        for (QProcess *p : {&first, &second})
+            if (p->state() != QProcess::NotRunning && !p->waitForFinished(10000))
+                p->kill();
+    }
+
+    void StartRunDemo(QProcess &p)
+    {
+        p.setProcessEnvironment(env);
+        p.start(kScripts + QStringLiteral("/run-demo"), {dir.file(QStringLiteral("build"))});
+    }
+
+    int Started() const
+    {
+        return QDir(demo()).entryList({QStringLiteral("started.*")}, QDir::Files).size();
+    }
+
+    QProcess first, second;
+};
+
+TEST_F(RunDemo, NeverUsesAnotherInstallationsSystemInformationService)
+{
+    // Another demo installation's service holds the port.
+    QProcess other;
+    other.start(kBin + QStringLiteral("/qvsysinfo-service"),
+                {QStringLiteral("--store"), dir.file(QStringLiteral("otra/sysinfo")), QStringLiteral("--port"),
+                 QStringLiteral("0")});
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    const quint16 port = quint16(QString::fromUtf8(other.readLine()).section(u' ', 1).trimmed().toUInt());
+    ASSERT_NE(port, 0);
+    env.insert(QStringLiteral("GENCOT_DEMO_SYSINFO_PORT"), QString::number(port));
+
+    const Ended r = Start(kScripts + QStringLiteral("/run-demo"), {dir.file(QStringLiteral("build"))}, env, 20000);
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("already answers, but not with the system-information service of ")
+                               + QFileInfo(demo()).canonicalFilePath()))
+        << r.err.toStdString();
+    EXPECT_EQ(Started(), 0);
+    EXPECT_EQ(other.state(), QProcess::Running);
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST_F(RunDemo, StartsItsOwnServiceAndLetsASecondRunOfTheSameDemoUseIt)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    env.insert(QStringLiteral("GENCOT_DEMO_SYSINFO_PORT"), QString::number(port));
+
+    StartRunDemo(first);
+    const auto waitFor = [this](int n) {
+        for (int i = 0; i < 400 && Started() < n; ++i)
+            QThread::msleep(50);
+        return Started() >= n;
+    };
+    ASSERT_TRUE(waitFor(1)) << first.readAllStandardError().toStdString();
+    EXPECT_TRUE(PortAnswers(port));
+
+    StartRunDemo(second);
+    ASSERT_TRUE(waitFor(2)) << second.readAllStandardError().toStdString();
+
+    testsupport::writeAll(demo() + QStringLiteral("/stop"), QByteArray());
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    // The run that started the service stopped it.
+    EXPECT_FALSE(PortAnswers(port));
+    EXPECT_FALSE(QFile::exists(TDemoInstallation::SysInfoStore(demo()) + QStringLiteral("/service.pid")));
+}

@@ -1,0 +1,177 @@
+// The exit checks of the edits on a real desktop: a refused value raises its
+// message once, through the program's real message box, and the focus comes
+// back to the edit with the text as typed; a message box, a menu or another
+// window taking the focus never runs the check.
+#include "desktop/support/DesktopSession.h"
+#include "desktop/support/RealInput.h"
+
+#include "controls/InputFixture.h"
+
+#include "app/UInitApplication.h"
+#include "controls/UCWDbedit.h"
+#include "controls/UCWNumEdit.h"
+#include "controls/UCWPeriod.h"
+#include "platform/ui/ApplicationShell.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using platform::ui::ApplicationShell;
+
+namespace {
+
+// The program's own handler: the message goes to the real message box.
+struct RealHandler
+{
+    RealHandler() { ApplicationShell::SetExceptionHandler(&TInitApp::AppException); }
+    ~RealHandler() { ApplicationShell::SetExceptionHandler({}); }
+};
+
+struct CheckedWindow : QWidget
+{
+    explicit CheckedWindow(inputfixture::TripDb &db)
+    {
+        setWindowTitle(QStringLiteral("Salida"));
+        auto *layout = new QVBoxLayout(this);
+        date = new TDateMv(this);
+        date->setObjectName(QStringLiteral("txtFechaSalida"));
+        num = new TNumEditMv(this);
+        num->setObjectName(QStringLiteral("edImporteMinimo"));
+        num->SetMinValue(10);
+        num->SetCheckMinRange(true);
+        num->SetValue(20);
+        dbEdit = new TDBEditMv(this);
+        dbEdit->setObjectName(QStringLiteral("txtCant"));
+        dbEdit->SetDataSource(&db.tripSource);
+        dbEdit->SetDataField(QStringLiteral("CANT"));
+        dbEdit->SetMinValue(0);
+        dbEdit->SetMaxValue(10);
+        next = new QLineEdit(this);
+        next->setObjectName(QStringLiteral("txtSiguiente"));
+        button = new QPushButton(QStringLiteral("Aceptar"), this);
+        connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
+        for (QWidget *w : std::initializer_list<QWidget *>{date, num, dbEdit, next, button})
+            layout->addWidget(w);
+        resize(360, 200);
+    }
+    TDateMv *date;
+    TNumEditMv *num;
+    TDBEditMv *dbEdit;
+    QLineEdit *next;
+    QPushButton *button;
+    int clicks = 0;
+};
+
+} // namespace
+
+TEST(ControlsExitCheck, ARefusedValueIsToldOnceAndTheFocusComesBackWithTheTextAsTyped)
+{
+    const struct
+    {
+        const char *name;
+        QString typed;
+        QString message;
+    } cases[] = {
+        {"impossible day", QStringLiteral("31022024"), QStringLiteral("La fecha 31/02/2024 ingresada es inválida.")},
+        {"month 13", QStringLiteral("15132026"), QStringLiteral("La fecha 15/13/2026 ingresada es inválida.")},
+        {"number below its minimum", QStringLiteral("5"),
+         QStringLiteral("5 es un número invalido. El valor mínimo permitido es 10.")},
+        {"data-aware out of its bounds", QStringLiteral("11"),
+         QStringLiteral("11 es un número inválido. El rango permitido es 0 a 10.")},
+    };
+    inputfixture::TripDb db;
+    RealHandler handler;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckedWindow window(db);
+        ASSERT_TRUE(desktop::showAndActivate(&window));
+        QWidget *edit = c.typed.size() > 2 ? static_cast<QWidget *>(window.date)
+                        : c.typed.size() == 2 ? static_cast<QWidget *>(window.dbEdit)
+                                              : static_cast<QWidget *>(window.num);
+        desktop::click(edit);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == edit; }));
+        desktop::press(Qt::Key_A, Qt::ControlModifier);
+        desktop::type(c.typed);
+        const QString typedText = static_cast<QLineEdit *>(edit)->text();
+
+        desktop::ModalAnswer answer(desktop::Key(Qt::Key_Return));
+        desktop::press(Qt::Key_Tab);
+        ASSERT_TRUE(desktop::waitUntil([&] { return answer.answered() >= 1 && window.isActiveWindow(); }));
+        desktop::sync();
+
+        EXPECT_EQ(answer.answered(), 1);
+        EXPECT_EQ(answer.unexpected(), 0);
+        EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(answer.texts(), QStringList{c.message});
+        EXPECT_EQ(desktop::focused(), edit);
+        EXPECT_EQ(static_cast<QLineEdit *>(edit)->text(), typedText);
+    }
+}
+
+TEST(ControlsExitCheck, AClickThatWouldLeaveAWrongDateIsDroppedAndTheButtonDoesNotAct)
+{
+    inputfixture::TripDb db;
+    RealHandler handler;
+    CheckedWindow window(db);
+    ASSERT_TRUE(desktop::showAndActivate(&window));
+    desktop::click(window.date);
+    desktop::press(Qt::Key_A, Qt::ControlModifier);
+    desktop::type(QStringLiteral("31022024"));
+
+    desktop::ModalAnswer answer(desktop::Key(Qt::Key_Return));
+    desktop::click(window.button);
+    ASSERT_TRUE(desktop::waitUntil([&] { return answer.answered() >= 1 && window.isActiveWindow(); }));
+    desktop::sync();
+
+    EXPECT_EQ(answer.texts(), QStringList{QStringLiteral("La fecha 31/02/2024 ingresada es inválida.")});
+    EXPECT_EQ(window.clicks, 0);
+    EXPECT_FALSE(window.button->isDown());
+    EXPECT_EQ(desktop::focused(), window.date);
+    EXPECT_EQ(window.date->text(), QStringLiteral("31/02/2024"));
+
+    // Put right, the date lets the clerk go on, and the button acts.
+    desktop::press(Qt::Key_A, Qt::ControlModifier);
+    desktop::type(QStringLiteral("28022024"));
+    desktop::click(window.button);
+    EXPECT_EQ(answer.answered(), 1);
+    EXPECT_EQ(window.clicks, 1);
+    EXPECT_EQ(window.date->DateTime().toDate(), QDate(2024, 2, 28));
+}
+
+TEST(ControlsExitCheck, AMenuOrAnotherWindowTakingTheFocusIsNoExit)
+{
+    inputfixture::TripDb db;
+    RealHandler handler;
+    CheckedWindow window(db);
+    ASSERT_TRUE(desktop::showAndActivate(&window));
+    desktop::click(window.date);
+    desktop::press(Qt::Key_A, Qt::ControlModifier);
+    desktop::type(QStringLiteral("31022024"));
+    desktop::ModalAnswer none(QList<desktop::ModalAnswer::Answer>{});
+
+    // The edit's own context menu comes and goes.
+    desktop::click(window.date, QPoint(-1, -1), Qt::RightButton);
+    ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    desktop::press(Qt::Key_Escape);
+    ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+
+    // Another window of the program is worked in, then the clerk comes back.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Otra"));
+    auto *otherEdit = new QLineEdit(&other);
+    other.resize(200, 60);
+    ASSERT_TRUE(desktop::showAndActivate(&other));
+    desktop::click(otherEdit);
+    ASSERT_TRUE(desktop::showAndActivate(&window));
+    desktop::sync();
+
+    EXPECT_EQ(none.answered() + none.unexpected(), 0);
+    EXPECT_EQ(desktop::focused(), window.date);
+    EXPECT_EQ(window.date->text(), QStringLiteral("31/02/2024"));
+}

@@ -1,0 +1,110 @@
+// The main window and its dialogs on a real desktop, on the demo company: the
+// shortcut editor reached with Ctrl+F1, the selection dialog over the main
+// window and the detail over the dialog that opened it (their centres within
+// their owner, away from the middle of the screen), wherever the clerk moved
+// them.
+#include "cot/MainWindowFixture.h"
+#include "cot/ufrmSeleccionComprobante.h"
+#include "desktop/support/DesktopSession.h"
+#include "desktop/support/RealInput.h"
+
+#include "controls/UCWNumEdit.h"
+
+#include <QScreen>
+#include <QTabWidget>
+#include <QAction>
+#include <QTableView>
+
+namespace {
+
+class CotWindows : public MainWindowFixture
+{
+protected:
+    void Mostrar()
+    {
+        window.reset(TfrmMain::Create<TfrmMain>(nullptr, dm.get()));
+        ASSERT_TRUE(desktop::showAndActivate(window.get()));
+    }
+
+    // Moves a window, as the clerk drags it, and waits until it got there.
+    static void Mover(QWidget *w, QPoint to)
+    {
+        w->move(to);
+        ASSERT_TRUE(desktop::waitUntil([&] { return (w->frameGeometry().topLeft() - to).manhattanLength() < 4; }))
+            << w->frameGeometry().topLeft().x() << "," << w->frameGeometry().topLeft().y();
+    }
+
+    // One answer that sends no key: the test closes the window once it looked
+    // at it (the window manager's Alt+F4 would close it only after the answer).
+    static QList<desktop::ModalAnswer::Answer> Cerrar() { return {desktop::ModalAnswer::Answer{}}; }
+
+    static std::string Texto(const QRect &r)
+    {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    }
+
+    // How far the centre of a window is from the centre of the screen.
+    static int Distancia(const QRect &a, const QRect &b)
+    {
+        return (a.center() - b.center()).manhattanLength();
+    }
+};
+
+} // namespace
+
+TEST_F(CotWindows, CtrlF1OpensTheShortcutEditor)
+{
+    Mostrar();
+    desktop::ModalAnswer editor(Cerrar());
+    editor.onShown = [](QWidget *modal) { modal->close(); };
+    desktop::press(Qt::Key_F1, Qt::ControlModifier);
+    ASSERT_EQ(editor.answered(), 1) << editor.failures().join(u'\n').toStdString();
+    EXPECT_TRUE(editor.titles().value(0).startsWith(QStringLiteral("Configuración de teclas")))
+        << editor.titles().value(0).toStdString();
+}
+
+TEST_F(CotWindows, TheSelectionDialogOpensOverTheMainWindow)
+{
+    Mostrar();
+    Mover(window.get(), QPoint(10, 300));
+    window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+
+    QRect principal, dialogo;
+    desktop::ModalAnswer seleccion(Cerrar());
+    seleccion.onShown = [&](QWidget *modal) {
+        principal = window->frameGeometry();
+        dialogo = modal->frameGeometry();
+        modal->close();
+    };
+    window->actSeleccionarComprobantes->trigger();
+    ASSERT_EQ(seleccion.answered(), 1) << seleccion.failures().join(u'\n').toStdString();
+    EXPECT_TRUE(principal.contains(dialogo.center())) << Texto(dialogo) << " " << Texto(principal);
+    EXPECT_GT(Distancia(dialogo, window->screen()->geometry()), 150) << Texto(dialogo);
+}
+
+TEST_F(CotWindows, ACandidatesDetailOpensOverTheSelectionDialog)
+{
+    Mostrar();
+    const QRect pantalla = window->screen()->geometry();
+    // The dialog the clerk moved aside.
+    TfrmSeleccionComprobante candidatos(window.get(), dm.get());
+    candidatos.resize(750, 640);
+    ASSERT_TRUE(desktop::showAndActivate(&candidatos));
+    Mover(&candidatos, QPoint(pantalla.right() - 760, pantalla.bottom() - 700));
+    candidatos.edImporteMinimo->SetText(QString());
+    candidatos.edCantidadMinima->SetText(QString());
+    candidatos.cxButton1Click();
+    ASSERT_GT(candidatos.cxGrid1DBTableView1->model()->rowCount(), 0);
+
+    QRect dialogo, detalle;
+    desktop::ModalAnswer consulta(Cerrar());
+    consulta.onShown = [&](QWidget *modal) {
+        dialogo = candidatos.frameGeometry();
+        detalle = modal->frameGeometry();
+        modal->close();
+    };
+    candidatos.cxGrid1DBTableView1DetallePropertiesStartClick(0);
+    ASSERT_EQ(consulta.answered(), 1) << consulta.failures().join(u'\n').toStdString();
+    EXPECT_TRUE(dialogo.contains(detalle.center())) << Texto(detalle) << " " << Texto(dialogo);
+    EXPECT_GT(Distancia(detalle, pantalla), 150) << Texto(detalle);
+}

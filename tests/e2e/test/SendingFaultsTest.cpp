@@ -1,0 +1,335 @@
+// Whole sendings as programs of their own under what an office does to them:
+// two workstations sending at once on one installation, a program killed
+// after posting, a full disk under the system or the data folder, a company
+// database locked or read-only. Each checks what the agency received, what
+// the company database holds and what the system folder keeps.
+#include "E2eFixture.h"
+
+#include "support/FakeServers.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+// One file the agency received: its name, the unique codes of its documents
+// and the number the agency gave it.
+struct Posted
+{
+    QString file;
+    QStringList codes;
+    QString number;
+};
+
+QList<Posted> PostedFiles(const testsupport::FakeAgency &agency)
+{
+    QList<Posted> posted;
+    for (const auto &r : agency.requests()) {
+        Posted p;
+        for (const auto &part : r.parts) {
+            if (part.name != QLatin1String("file"))
+                continue;
+            p.file = part.fileName;
+            for (const QByteArray &line : part.data.split('\n'))
+                if (line.startsWith("02|"))
+                    p.codes << QString::fromLatin1(line.split('|').value(2));
+        }
+        const auto m = QRegularExpression(QStringLiteral("<numeroComprobante>(\\d+)<")).match(QString::fromLatin1(r.reply));
+        p.number = m.captured(1);
+        posted << p;
+    }
+    return posted;
+}
+
+class SendingFaults : public E2eFixture
+{
+protected:
+    void SetUp() override
+    {
+        E2eFixture::SetUp();
+        ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+        PointAgency(agency.url());
+    }
+
+    // Each invoice's link and the agency number recorded for it ("number|0" when unrecorded).
+    QStringList Recorded(const QStringList &invoices)
+    {
+        QStringList rows;
+        for (const QString &n : invoices)
+            rows << n + u'|'
+                        + Value(QStringLiteral("SELECT COALESCE((SELECT CAST(R.NCOMP_RENT AS INTEGER) FROM GVA12 G JOIN "
+                                               "GVA124 R ON R.ID_A_RENTA = G.ID_A_RENTA WHERE G.T_COMP = 'FAC' AND "
+                                               "G.N_COMP = '%1'), 0)")
+                                    .arg(n));
+        return rows;
+    }
+
+    static QStringList Expected(const QStringList &invoices, const QString &number)
+    {
+        QStringList rows;
+        for (const QString &n : invoices)
+            rows << n + u'|' + number;
+        return rows;
+    }
+
+    testsupport::FakeAgency agency;
+};
+
+} // namespace
+
+// Two workstations send at the same moment, round after round, each its own
+// invoices and one invoice both have in their grid: every invoice reaches the
+// agency exactly once, every acceptance is recorded with the number of the
+// file that carried it, and no file is shared.
+TEST_F(SendingFaults, TwoWorkstationsAtOnce)
+{
+    constexpr int kRounds = 8;
+    constexpr int kEach = 20;
+    const int before = Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt();
+    agency.acceptEveryDocument();
+    QStringList all;
+    int leftOut = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const int base = round * (2 * kEach + 1);
+        const QStringList a = AddInvoices(base, kEach);
+        const QStringList b = AddInvoices(base + kEach, kEach);
+        const QStringList shared = AddInvoices(base + 2 * kEach, 1);
+        all << a << b << shared;
+        const QString start = dir.file(QStringLiteral("partida-%1").arg(round));
+        std::unique_ptr<QProcess> drivers[2];
+        const QStringList *own[2] = {&a, &b};
+        for (int w = 0; w < 2; ++w) {
+            QProcessEnvironment env;
+            env.insert(QStringLiteral("GENCOT_E2E_LISTO"), dir.file(QStringLiteral("listo-%1-%2").arg(round).arg(w)));
+            env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), start);
+            // The shared invoice first for one, last for the other.
+            const QStringList docs = w == 0 ? shared + *own[w] : *own[w] + shared;
+            drivers[w] = StartDriver(WriteDocuments(QStringLiteral("docs-%1-%2").arg(round).arg(w), docs), env);
+        }
+        ASSERT_TRUE(WaitFor([&] {
+            return QFile::exists(dir.file(QStringLiteral("listo-%1-0").arg(round)))
+                   && QFile::exists(dir.file(QStringLiteral("listo-%1-1").arg(round)));
+        })) << "round " << round;
+        testsupport::writeAll(start, "ya");
+        for (auto &d : drivers) {
+            QString out;
+            EXPECT_EQ(Finish(*d, out), 0) << "round " << round << '\n' << out.toStdString() << errors.toStdString();
+            EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tProcesado "))) << out.toStdString();
+            leftOut += out.contains(QStringLiteral("no se enviaron")) ? 1 : 0;
+        }
+    }
+    // One of each pair found the shared invoice recorded by the other and left it out.
+    EXPECT_EQ(leftOut, kRounds);
+
+    const QList<Posted> posted = PostedFiles(agency);
+    EXPECT_EQ(posted.size(), 2 * kRounds);
+    QSet<QString> files;
+    QHash<QString, QStringList> numbersOf; // unique code -> agency numbers it got
+    for (const Posted &p : posted) {
+        EXPECT_FALSE(files.contains(p.file)) << p.file.toStdString();
+        files.insert(p.file);
+        for (const QString &c : p.codes)
+            numbersOf[c] << p.number;
+    }
+    QStringList expected;
+    for (const QString &n : all) {
+        const QStringList numbers = numbersOf.value(QStringLiteral("01 ") + n);
+        EXPECT_EQ(numbers.size(), 1) << n.toStdString() << " sent " << numbers.size() << " times";
+        expected << n + u'|' + numbers.value(0);
+    }
+    EXPECT_EQ(Recorded(all), expected);
+    // One row and one link of its own for each, besides what the demo company held.
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt(), before + all.size());
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(DISTINCT ID_A_RENTA) FROM GVA12 WHERE N_COMP LIKE 'A0002%' AND "
+                                   "ID_A_RENTA <> 0")),
+              QString::number(all.size()));
+    // Each program deleted its own files and nothing else is left.
+    EXPECT_EQ(Left(), QStringList());
+}
+
+// The program is killed after the agency answered and before the answer was
+// recorded; the next run records it (with the numbers of that first file)
+// before sending its own.
+TEST_F(SendingFaults, KilledAfterThePostTheNextRunRecordsTheReply)
+{
+    const QStringList first = AddInvoices(0, 3);
+    const QStringList second = AddInvoices(3, 2);
+    const QString gate = dir.file(QStringLiteral("responder"));
+    agency.acceptEveryDocument(gate);
+    auto driver = StartDriver(WriteDocuments(QStringLiteral("primero"), first));
+    ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
+    {
+        // The company database is busy when the reply comes: the write-back waits.
+        auto other = Connect();
+        other->StartTransaction();
+        testsupport::writeAll(gate, "ya");
+        ASSERT_TRUE(WaitFor([&] {
+            return !QDir(System()).entryList({QStringLiteral("TB_*_FileLogRentas.xml")}).isEmpty();
+        }));
+        driver->kill();
+        ASSERT_TRUE(driver->waitForFinished(10000));
+        other->Rollback();
+    }
+    EXPECT_EQ(Recorded(first), Expected(first, QStringLiteral("0")));
+    const QString base = PostedFiles(agency).value(0).file.chopped(4);
+    EXPECT_EQ(Left(), (QStringList{base + QStringLiteral(".txt"), base + QStringLiteral("_Envio.json"),
+                                   base + QStringLiteral("_FileLogRentas.xml")}));
+
+    agency.acceptEveryDocument();
+    QString out;
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("segundo"), second)), out), 0)
+        << out.toStdString() << errors.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Se completó el envío interrumpido del archivo ") + base
+                             + QStringLiteral(".txt: 3 comprobante(s)")))
+        << out.toStdString();
+    const QList<Posted> posted = PostedFiles(agency);
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted.at(0).codes.size(), 3);
+    EXPECT_EQ(posted.at(1).codes, (QStringList{QStringLiteral("01 ") + second.at(0), QStringLiteral("01 ") + second.at(1)}));
+    EXPECT_EQ(Recorded(first), Expected(first, posted.at(0).number));
+    EXPECT_EQ(Recorded(second), Expected(second, posted.at(1).number));
+    // The interrupted sending's COT file stays, as earlier files of a run do; nothing else.
+    EXPECT_EQ(Left(), QStringList{base + QStringLiteral(".txt")});
+}
+
+// Killed while the agency had not answered yet: the next run cannot know
+// what the agency did and says so, naming the documents; it records nothing.
+TEST_F(SendingFaults, KilledBeforeTheReplyTheNextRunSaysSo)
+{
+    const QStringList first = AddInvoices(0, 2);
+    agency.neverAnswer();
+    auto driver = StartDriver(WriteDocuments(QStringLiteral("primero"), first));
+    ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
+    driver->kill();
+    ASSERT_TRUE(driver->waitForFinished(10000));
+
+    agency.acceptEveryDocument();
+    QString out;
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {})), out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("se interrumpió sin que se guardara la respuesta de Rentas")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + first.at(0) + QStringLiteral(" FAC ") + first.at(1)))
+        << out.toStdString();
+    EXPECT_EQ(Recorded(first), Expected(first, QStringLiteral("0")));
+    const QString base = PostedFiles(agency).value(0).file.chopped(4);
+    const QStringList left = Left();
+    ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+    EXPECT_EQ(left.at(0), base + QStringLiteral(".txt"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + base + QStringLiteral("_Envio_\\d{8}_\\d{6}\\.json$"))
+                    .match(left.at(1))
+                    .hasMatch())
+        << left.at(1).toStdString();
+}
+
+// A company database another program holds a write transaction on: nothing
+// is posted, the cause is named, nothing is written or left.
+TEST_F(SendingFaults, DatabaseLockedByAnotherProgram)
+{
+    QProcess holder;
+    holder.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import sqlite3, sys\n"
+                                                       "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                                       "c.execute('BEGIN IMMEDIATE')\n"
+                                                       "print('bloqueada', flush=True)\n"
+                                                       "sys.stdin.readline()\n"),
+                  TDemoInstallation::CompanyDatabase(dir.path())});
+    ASSERT_TRUE(holder.waitForReadyRead(15000));
+    const QString rows = Value(QStringLiteral("SELECT COUNT(*) FROM GVA124"));
+    const QString links = Value(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0"));
+    agency.acceptEveryDocument();
+    QString out;
+    EXPECT_EQ(RunDriver(out), 1);
+    holder.write("\n");
+    holder.closeWriteChannel();
+    holder.waitForFinished(10000);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tArchivoNoGenerado "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("la base de datos de la empresa está bloqueada por otro proceso")))
+        << out.toStdString();
+    EXPECT_TRUE(agency.requests().isEmpty());
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")), rows);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0")), links);
+    EXPECT_EQ(Left(), QStringList());
+}
+
+// Full and read-only file systems, each a small file system of its own in a
+// private mount namespace around the driver (unshare): the system folder
+// full, or with room for the sending's own files but not the reply; the data
+// folder full; the data folder read-only.
+TEST_F(SendingFaults, FullOrReadOnlyFileSystems)
+{
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "this machine allows no private mount namespace (unshare -rm)";
+    // The folder's files are copied into the new file system mounted over it,
+    // and what the folder holds at the end is listed outside it.
+    const QString keep = dir.file(QStringLiteral("copia"));
+    const QString listing = dir.file(QStringLiteral("listado"));
+    const QString mountFull = QStringLiteral(
+        "set -e; rm -rf \"$K\"; cp -a \"$F\" \"$K\"; mount -t tmpfs -o size=512k tmpfs \"$F\"; cp -a \"$K\"/. \"$F\"/; "
+        "cat /dev/zero > \"$F/relleno\" 2>/dev/null || true; ");
+    const struct
+    {
+        const char *name;
+        QString folder;
+        QString setup;
+        bool posted;
+        const char *outcome;
+        const char *said;
+    } cases[] = {
+        {"system folder full", System(), mountFull, false, "ArchivoNoGenerado",
+         "No se pudo grabar el archivo para Rentas en la carpeta"},
+        // Two pages: the sending's record and its COT file, then nothing for the reply.
+        {"no room for the reply", System(), mountFull + QStringLiteral("truncate -s -8192 \"$F/relleno\"; "), true,
+         "Procesado", "La respuesta de Rentas no pudo guardarse en la carpeta"},
+        {"data folder full", Data(), mountFull, false, "ArchivoNoGenerado",
+         "el disco de la base de datos de la empresa está lleno"},
+        {"data folder read-only", Data(),
+         QStringLiteral("set -e; mount --bind \"$F\" \"$F\"; mount -o remount,ro,bind \"$F\"; "), false,
+         "ArchivoNoGenerado", "la base de datos de la empresa es de sólo lectura"},
+    };
+    agency.acceptEveryDocument();
+    const QString documents = WriteDocuments(QStringLiteral("una-factura"), {QStringLiteral("A000100000101")});
+    const QString company = TDemoInstallation::CompanyDatabase(dir.path());
+    const int rows = Value(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt();
+    for (const auto &c : cases) {
+        const qsizetype before = agency.requests().size();
+        // The company database as the run left it, also when it lived in the private file system.
+        const QString after = dir.file(QStringLiteral("despues.db"));
+        QFile::remove(after);
+        const QString script = c.setup + QStringLiteral("set +e; \"$@\"; code=$?; ls -A \"$F\" > \"$L\"; "
+                                                        "cp \"$DB\" \"$A\"; exit $code");
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("F"), c.folder);
+        env.insert(QStringLiteral("K"), keep);
+        env.insert(QStringLiteral("L"), listing);
+        env.insert(QStringLiteral("DB"), company);
+        env.insert(QStringLiteral("A"), after);
+        auto p = StartDriver(documents, env,
+                             {QStringLiteral("unshare"), QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                              script, QStringLiteral("sh")});
+        QString out;
+        const int code = Finish(*p, out);
+        EXPECT_EQ(code, c.posted ? 0 : 1) << c.name << '\n' << out.toStdString() << errors.toStdString();
+        EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\t") + QString::fromLatin1(c.outcome) + u' '))
+            << c.name << '\n' << out.toStdString() << errors.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.said))) << c.name << '\n' << out.toStdString();
+        EXPECT_EQ(agency.requests().size() - before, c.posted ? 1 : 0) << c.name;
+        // Recorded exactly when the file went out; nothing half written.
+        {
+            TCB4DataBaseMV db;
+            db.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + after);
+            db.Open();
+            const auto rs = db.OpenQuery(QStringLiteral(
+                "SELECT (SELECT COUNT(*) FROM GVA124), (SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND "
+                "N_COMP = 'A000100000101')"));
+            EXPECT_EQ(rs->value(0).toInt32(), rows + (c.posted ? 1 : 0)) << c.name;
+            EXPECT_EQ(rs->value(1).toInt32() != 0, c.posted) << c.name;
+        }
+        // Nothing of the sending stays in the folder: no empty or cut file, no reply, no record.
+        const QStringList kept = QString::fromUtf8(testsupport::readAll(listing)).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &f : kept)
+            EXPECT_FALSE(f.startsWith(QLatin1String("TB_")) || f.contains(QLatin1String(".tmp")))
+                << c.name << ": " << f.toStdString();
+        Connect()->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 0 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
+        Connect()->Execute(QStringLiteral("DELETE FROM GVA124 WHERE FILLER <> '000001'"));
+    }
+}
