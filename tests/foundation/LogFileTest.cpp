@@ -266,7 +266,7 @@ TEST_F(LogFixture, WriteVariants)
 TEST_F(LogFixture, TakesAnswersAsWriteDoes)
 {
     for (const char *level : {"0", "7", "-1"}) {
-        writeIni(QStringLiteral("[LogFileHelp]\r\n[GLOBAL]\r\nArchivo_Texto_Nivel=%1\r\n").arg(QLatin1String(level)));
+        writeIni(QByteArray("[LogFileHelp]\r\n[GLOBAL]\r\nArchivo_Texto_Nivel=") + level + "\r\n");
         TManagedLogFile::ClearThreadData();
         for (TLogType kind : {ltForced, ltError, ltMsg, ltAudit, ltTech}) {
             const bool takes = TManagedLogFile::Takes(kind);
