@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 namespace platform::db {
@@ -1818,29 +1819,33 @@ DbValue TDataSet::FieldValueAt(int Index, const TField *Field) const
         return DbValue();
     if ((FState == dsEdit) && Index == CurrentIndex())
         return GetFieldData(Field);
-    const Row *saved = FReadRow;
-    const TDataSetState savedState = FState;
-    FReadRow = rows[Index].get();
     TDataSet *self = const_cast<TDataSet *>(this);
+    // The row read and the state are put back however the reading ends; the
+    // value goes out as read, without copies (grids and searches ask for
+    // every cell of every row).
+    struct Restore
+    {
+        TDataSet *ds;
+        const Row *row;
+        TDataSetState state;
+        int unwinding = std::uncaught_exceptions();
+        ~Restore()
+        {
+            if (std::uncaught_exceptions() > unwinding)
+                ds->FReadingCalc = false;
+            ds->FReadRow = row;
+            ds->FState = state;
+        }
+    } restore{self, FReadRow, FState};
+    FReadRow = rows[Index].get();
     if (FState == dsEdit || FState == dsInsert)
         self->FState = dsBrowse;
-    DbValue v;
-    try {
-        if (Field->FieldKind() != fkData) {
-            FReadingCalc = true;
-            self->CalculateFields();
-            FReadingCalc = false;
-        }
-        v = GetFieldData(Field);
-    } catch (...) {
+    if (Field->FieldKind() != fkData) {
+        FReadingCalc = true;
+        self->CalculateFields();
         FReadingCalc = false;
-        FReadRow = saved;
-        self->FState = savedState;
-        throw;
     }
-    FReadRow = saved;
-    self->FState = savedState;
-    return v;
+    return GetFieldData(Field);
 }
 
 QString TDataSet::FieldTextAt(int Index, const TField *Field) const

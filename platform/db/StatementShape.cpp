@@ -65,9 +65,15 @@ Clause clauseOf(QStringView word)
 std::optional<StatementShape> shapeOf(QStringView sql)
 {
     StatementShape shape;
+    // The text is copied in spans, up to each quoted text taken out and then
+    // the rest at the end, into a buffer sized once: the shape is never
+    // longer than the statement.
     QString out;
-    // The text is copied in spans: up to each quoted text taken out, then
-    // the rest at the end.
+    char16_t *w = nullptr;
+    auto copy = [&w](QStringView span) {
+        std::copy(span.utf16(), span.utf16() + span.size(), w);
+        w += span.size();
+    };
     qsizetype copied = 0;
     // Per parenthesis level, whether its current clause keeps its texts.
     QVarLengthArray<bool, 16> kept{false};
@@ -132,10 +138,12 @@ std::optional<StatementShape> shapeOf(QStringView sql)
                 QString text = sql.sliced(start + 1, i - start - 2).toString();
                 if (doubled)
                     text.replace(QStringLiteral("''"), QStringLiteral("'"));
-                if (out.isEmpty())
-                    out.reserve(sql.size());
-                out.append(sql.sliced(copied, start - copied));
-                out.append(u'?');
+                if (!w) {
+                    out.resize(sql.size());
+                    w = reinterpret_cast<char16_t *>(out.data());
+                }
+                copy(sql.sliced(copied, start - copied));
+                *w++ = u'?';
                 copied = i;
                 shape.sources.append(int(shape.texts.size()));
                 shape.texts.append(text);
@@ -212,7 +220,8 @@ std::optional<StatementShape> shapeOf(QStringView sql)
     if (copied == 0) {
         shape.sql = sql.toString();
     } else {
-        out.append(sql.sliced(copied));
+        copy(sql.sliced(copied));
+        out.truncate(w - reinterpret_cast<const char16_t *>(out.constData()));
         shape.sql = std::move(out);
     }
     return shape;
