@@ -182,14 +182,14 @@ void tellServiceWait(const QString &text)
         g_serviceNotice->repaint();
 }
 
-void sendTab(QWidget *w, bool post)
+// The Tab is handled before any key typed after the Enter: a clerk typing
+// ahead ("Tra", Enter, "31/02/2024") must find the next field already there.
+// (A Tab posted to Qt's queue can lose that race against the window system's
+// keys already read.)
+void sendTab(QWidget *w)
 {
-    if (post)
-        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
-    else {
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &tab);
-    }
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &tab);
 }
 
 } // namespace
@@ -487,17 +487,29 @@ void TInitApp::OnMsgTabTranslate(QObject *Receiver, QKeyEvent *Msg, bool &Handle
     // A cell editor with its list open takes the Enter (the item is kept),
     // then moves on to the next cell.
     if (auto *editor = qobject_cast<TDBGridInplaceEditMV *>(w); editor && editor->ListVisible()) {
-        sendTab(w, true);
+        // The list's own Enter is delivered first, past this hook, so the
+        // Tab that follows finds the item kept and the editor still there.
+        static bool forwarding = false;
+        if (forwarding)
+            return;
+        QPointer<QWidget> guard(w);
+        QKeyEvent enter(Msg->type(), Msg->key(), Msg->modifiers(), Msg->text());
+        forwarding = true;
+        QCoreApplication::sendEvent(Receiver ? Receiver : w, &enter);
+        forwarding = false;
+        if (QWidget *next = guard ? guard.data() : QApplication::focusWidget())
+            sendTab(next);
+        Handled = true;
         return;
     }
     if (!ancestorOfClass(w, QStringLiteral("TQUICKFINDER"))) {
-        sendTab(w, true);
+        sendTab(w);
         Handled = true;
         return;
     }
     auto *edit = qobject_cast<QLineEdit *>(w);
     if ((cls == QStringLiteral("TEDIT") || edit) && edit && edit->text().isEmpty()) {
-        sendTab(w, true);
+        sendTab(w);
         Handled = true;
     }
 }

@@ -455,6 +455,14 @@ void TDateMv::keyPressEvent(QKeyEvent *e)
         }
         const QString before = text();
         const int pos = cursorPosition();
+        // A separator typed just past the same separator is what the clerk
+        // meant ("31/02/2024" after the fast completion or the mask moved the
+        // caret over it): nothing more to do, and nothing to refuse.
+        if (typing && IsMasked() && pos > 0 && pos <= before.size() && !QChar(code).isLetterOrNumber()
+            && code != u' ' && before.at(pos - 1) == QChar(code)) {
+            e->accept();
+            return;
+        }
         TCustomMaskEditMv::keyPressEvent(e);
         if (typing && IsMasked() && text() == before && cursorPosition() == pos && pos < FMask.Length &&
             !(code == u' '))

@@ -141,6 +141,10 @@ QTableView *grilla(QWidget *parent, const char *name, TDataSetModel *&model, TDa
 {
     auto *view = named(new QTableView(parent), name);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab leaves the grid for the window's next control, as everywhere else in
+    // the window; the arrows move within it. (Going cell by cell, Tab would
+    // wrap round the rows and never leave.)
+    view->setTabKeyNavigation(false);
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(22);
     view->horizontalHeader()->setStretchLastSection(true);
@@ -1036,7 +1040,13 @@ void TfrmMain::txtNroCompKeyPress(QKeyEvent *Key, bool &Handled)
     cxGridDBTableView2->setUpdatesEnabled(false);
     try {
         dm->Tipo_Carga = 1;
-        cargado = dm->CargarManualEnGrilla(tipo, txtNroComp->Text());
+        // The load answers whether the grid has rows, also when this document
+        // was refused; only a document that went in clears what was typed, so
+        // a refused number stays for the clerk to mend.
+        TDataSet *seleccion = dm->cmdSeleccionComprobantes;
+        const int antes = seleccion->Active() ? seleccion->RecordCount() : 0;
+        cargado = dm->CargarManualEnGrilla(tipo, txtNroComp->Text()) && seleccion->Active()
+                  && seleccion->RecordCount() > antes;
     } catch (...) {
         cxGridDBTableView2->setUpdatesEnabled(true);
         throw;

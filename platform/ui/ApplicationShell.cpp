@@ -95,6 +95,39 @@ protected:
     }
 };
 
+// A pop-up list that closed while the clerk kept typing can still be handed
+// keys by the window system: its keyboard grab ends later than the list did,
+// and the keys typed in between are addressed to the hidden list. They belong
+// where the clerk types: the focused control of the window the list came from.
+class ClosedPopupKeyFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !event->spontaneous()
+            || !watched->isWidgetType())
+            return false;
+        QWidget *popup = static_cast<QWidget *>(watched)->window();
+        if (popup->windowType() != Qt::Popup || popup->isVisible() || !popup->parentWidget())
+            return false;
+        QWidget *owner = popup->parentWidget()->window();
+        if (!owner->isVisible())
+            return false;
+        // The late grab also made the hidden list the active window.
+        if (QApplication::activeWindow() != owner)
+            QApplication::setActiveWindow(owner);
+        QWidget *target = owner->focusWidget() ? owner->focusWidget() : owner;
+        auto *key = static_cast<QKeyEvent *>(event);
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                       key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(target, &copy);
+        return true;
+    }
+};
+
 void sendCancelMode(QWidget *pressed)
 {
     QWidget *focus = QApplication::focusWidget();
@@ -368,6 +401,7 @@ void ApplicationShell::Install()
         return;
     g_installedOn = app;
     app->installEventFilter(new EnterFilter(app));
+    app->installEventFilter(new ClosedPopupKeyFilter(app));
     app->installEventFilter(new MousePressFilter(app));
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, &ApplicationShell::Idle);

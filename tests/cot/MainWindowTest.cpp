@@ -400,6 +400,13 @@ TEST_F(MainWindow, ActionsFollowTheSelectionGrid)
     EXPECT_EQ(window->DBLookupTipoComp->text(), QString());
     EXPECT_EQ(window->txtNroComp->Text().trimmed(), QString());
     EXPECT_EQ(QApplication::focusWidget(), window->DBLookupTipoComp);
+    // Tab and Shift+Tab go through the grid as through any other control,
+    // never round its cells.
+    QTest::keyClick(window->DBLookupTipoComp, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window->cxGridDBTableView2);
+    QTest::keyClick(window->cxGridDBTableView2, Qt::Key_End);
+    QTest::keyClick(window->cxGridDBTableView2, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window->DBLookupTipoComp);
     // Excel too, on the selection page; the listings wait for results; the selection dialog is always there.
     EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet3);
     EXPECT_EQ(estado(), QStringLiteral("1111111000"));
@@ -435,6 +442,8 @@ TEST_F(MainWindow, ManualEntryRefusesWhatItCannotLoad)
         {"loaded", QStringLiteral("FAC"), QStringLiteral("A000100000101"), {}, 1},
         {"loaded twice", QStringLiteral("FAC"), QStringLiteral("A000100000101"),
          {QStringLiteral("El comprobante FAC A000100000101 ya existe.")}, 1},
+        {"unknown number beside a loaded one", QStringLiteral("FAC"), QStringLiteral("A000199999999"),
+         {QStringLiteral("Comprobante con datos inválidos o inexistente")}, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,6 +452,10 @@ TEST_F(MainWindow, ManualEntryRefusesWhatItCannotLoad)
         Cargar(c.tipo, c.numero);
         EXPECT_EQ(Textos(), c.mensajes);
         EXPECT_EQ(dm->cmdSeleccionComprobantes->Active() ? dm->cmdSeleccionComprobantes->RecordCount() : 0, c.filas);
+        // What was refused stays as typed, for the clerk to mend; a loaded one clears both.
+        const bool refused = !c.mensajes.isEmpty();
+        EXPECT_EQ(window->DBLookupTipoComp->text(), refused ? c.tipo : QString());
+        EXPECT_EQ(window->txtNroComp->Text().trimmed(), refused ? c.numero : QString());
     }
     // Enter is the number's own while it has the focus, and Tab again after.
     Activar(window.get());

@@ -11,7 +11,9 @@
 #include "support/FakeServers.h"
 #include "support/TempDir.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,6 +21,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -36,8 +40,12 @@ protected:
 
     void TearDown() override
     {
-        if (::testing::Test::HasFailure())
-            desktop::saveScreenshot(dir.file(QStringLiteral("failure.png")));
+        // The screen as the failure left it, beside the test program.
+        if (::testing::Test::HasFailure()) {
+            const QString shot = QDir::current().absoluteFilePath(QStringLiteral("journey-failure.png"));
+            if (desktop::saveScreenshot(shot))
+                std::printf("screen at the failure: %s\n", qPrintable(shot));
+        }
         for (QProcess *p : {&program, &service}) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
@@ -135,6 +143,18 @@ protected:
         return program.waitForFinished(timeoutMs);
     }
 
+    QString log() const
+    {
+        QString text;
+        const QDir logs(TDemoInstallation::CommonAppData(dir.path()) + QStringLiteral("/Quarv/Logs"));
+        for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile f(logs.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(f.readAll());
+        }
+        return text;
+    }
+
     testsupport::TempDir dir;
     testsupport::FakeAgency agency;
     QProcess service;
@@ -143,17 +163,123 @@ protected:
 
 } // namespace
 
-TEST_F(Journey, StartsAndLeavesByKeys)
+// A clerk's morning: the trip typed on " Datos " (a departure date mistyped
+// and corrected after the program's message), three documents typed by type
+// and number on the next page, one document's detail looked at between two of
+// them, a cancelled number answered and mended, F10, and out with Esc.
+TEST_F(Journey, AClerkSendsTheDocumentsTypedAndNothingElse)
 {
+    agency.acceptEveryDocument();
+    pointAgency(agency.url());
+    const int before = value(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt();
+
     const desktop::TopWindow main = startProgram();
-    ASSERT_TRUE(main.valid()) << "active: " << desktop::activeWindow().title.toStdString()
-                              << "\n" << program.readAll().constData();
-    desktop::saveScreenshot(QStringLiteral("/tmp/journey-main.png"));
+    ASSERT_TRUE(main.valid()) << "active: " << desktop::activeWindow().title.toStdString();
+    QStringList seen; // the title of every other window that took the keyboard
+    auto answer = [&](const QList<desktop::Key> &keys) {
+        const desktop::TopWindow other = waitOtherThan(main);
+        if (!other.valid())
+            return false;
+        seen << other.title;
+        for (const desktop::Key &k : keys)
+            desktop::press(k);
+        return waitActive(kMainTitle).valid();
+    };
+
+    // The caret starts in the origin's first field; the trip's fields follow.
+    for (int i = 0; i < 14; ++i)
+        desktop::press(Qt::Key_Tab);
+    desktop::type(QStringLiteral("AB123CD"));
+    desktop::press(Qt::Key_Tab);
+    desktop::press(Qt::Key_Tab);
+    desktop::type(QStringLiteral("Tra"));
+    desktop::press(Qt::Key_Return); // the carrier, and on to "Fecha Salida"
+    desktop::type(QStringLiteral("31/02/2024"));
+    desktop::press(Qt::Key_Tab);
+    ASSERT_TRUE(answer({desktop::Key(Qt::Key_Return)})) << "the date's message";
+    // Back in the date as typed: the clerk types it again over the old one.
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    desktop::press(Qt::Key_Home);
+    desktop::type(today);
+    desktop::press(Qt::Key_Tab);
+
+    // "Selección de comprobantes": type, Enter, number, Enter.
+    desktop::press(Qt::Key_Tab, Qt::ControlModifier);
+    auto load = [](const QString &type, const QString &number) {
+        desktop::type(type);
+        desktop::press(Qt::Key_Return);
+        desktop::type(number);
+        desktop::press(Qt::Key_Return);
+    };
+    load(QStringLiteral("FAC"), QStringLiteral("A000100000101"));
+    // The first document's article lines, from its "Consultar" cell, and back.
+    desktop::press(Qt::Key_Tab, Qt::ShiftModifier);
+    desktop::press(Qt::Key_End);
+    desktop::press(Qt::Key_Space);
+    ASSERT_TRUE(answer({desktop::Key(Qt::Key_Escape)})) << "the detail";
+    desktop::press(Qt::Key_Tab);
+    // A cancelled invoice: the program says so; the clerk types the right number.
+    load(QStringLiteral("FAC"), QStringLiteral("A000100000102"));
+    ASSERT_TRUE(answer({desktop::Key(Qt::Key_Return)})) << "the cancelled invoice's message";
+    desktop::press(Qt::Key_Home);
+    desktop::type(QStringLiteral("B000100000045"));
+    desktop::press(Qt::Key_Return);
+    load(QStringLiteral("REM"), QStringLiteral("X000100000020"));
+
+    desktop::press(Qt::Key_F10);
+    QElapsedTimer clock;
+    clock.start();
+    while (value(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt() < before + 3 && clock.elapsed() < 30000)
+        QThread::msleep(100);
+    ASSERT_TRUE(waitActive(kMainTitle, 15000).valid());
+
+    // Out, as the clerk leaves: Esc and Enter on the question's "Sí".
     desktop::press(Qt::Key_Escape);
     const desktop::TopWindow question = waitOtherThan(main);
-    ASSERT_TRUE(question.valid());
-    desktop::saveScreenshot(QStringLiteral("/tmp/journey-question.png"));
-    desktop::press(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(question.valid()) << "the exit question";
+    desktop::press(Qt::Key_Return);
     ASSERT_TRUE(waitExit()) << program.readAll().constData();
     EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(seen.size(), 3) << seen.join(QLatin1Char('\n')).toStdString();
+
+    // What the agency received: the three documents typed, once each, on the
+    // trip typed, from the company's own origin.
+    const auto requests = agency.requests();
+    ASSERT_EQ(requests.size(), 1);
+    QByteArray file;
+    for (const auto &part : requests.first().parts)
+        if (part.hasFileName)
+            file = part.data;
+    const QString text = QString::fromLatin1(file); // the file is Windows-1252; these fields are ASCII
+    QStringList documents;
+    QStringList records02;
+    for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QStringLiteral("02|")))
+            continue;
+        records02 << line;
+        documents << line.section(u'|', 2, 2).section(u' ', 1);
+    }
+    EXPECT_EQ(documents, (QStringList{QStringLiteral("A000100000101"), QStringLiteral("B000100000045"),
+                                      QStringLiteral("X000100000020")}))
+        << text.toStdString();
+    const QString departure = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    for (const QString &r : records02) {
+        EXPECT_EQ(r.section(u'|', 3, 3), departure) << r.toStdString();
+        EXPECT_TRUE(r.contains(QStringLiteral("|AB123CD|"))) << r.toStdString();
+        EXPECT_TRUE(r.contains(QStringLiteral("|Av. San Mart"))) << r.toStdString();
+        EXPECT_FALSE(r.contains(QStringLiteral("FAC")) || r.contains(QStringLiteral("REM"))) << r.toStdString();
+    }
+    EXPECT_TRUE(file.contains("|Empresa de Demostraci\xf3n S.A.|")) << text.toStdString();
+
+    // And the company's database: each one recorded with the agency's number.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt(), before + 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0 AND T_COMP = 'FAC' AND N_COMP "
+                                   "IN ('A000100000101', 'B000100000045')")),
+              QStringLiteral("2"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM STA14 WHERE ID_A_RENTA <> 0 AND N_COMP = 'X000100000020'")),
+              QStringLiteral("1"));
+    // The date's message was shown once, not once per focus change.
+    // (The message box logs every text it shows as an audit line.)
+    EXPECT_EQ(log().count(QStringLiteral("| T_AUDI | La fecha 31/02/2024 ingresada es inválida.")), 1)
+        << log().toStdString();
 }

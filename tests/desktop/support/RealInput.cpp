@@ -102,6 +102,10 @@ SyncFilter &syncFilter()
     return *filter;
 }
 
+// While set, keys go out one after the other without waiting for the
+// program, as a fast typist's do.
+bool g_typingAhead = false;
+
 KeySym keySymOf(Qt::Key key)
 {
     static const QHash<int, KeySym> table = {
@@ -205,7 +209,10 @@ void sendStroke(const KeyStroke &stroke, Qt::KeyboardModifiers modifiers)
     XTestFakeKeyEvent(dpy, stroke.code, False, CurrentTime);
     for (KeyCode code : held)
         XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-    desktop::sync();
+    if (g_typingAhead)
+        XFlush(dpy);
+    else
+        desktop::sync();
 }
 
 QPoint globalPoint(QWidget *widget, QPoint pos)
@@ -273,6 +280,15 @@ void desktop::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 void desktop::press(const Key &key)
 {
     press(key.key, key.modifiers);
+}
+
+void desktop::typeAhead(const QString &text)
+{
+    g_typingAhead = true;
+    for (const QChar c : text)
+        sendStroke(strokeFor(keySymOf(c)), Qt::NoModifier);
+    g_typingAhead = false;
+    sync();
 }
 
 void desktop::type(const QString &text)

@@ -34,6 +34,10 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void press(const Key &key);
 // Types text character by character (accents and capitals included).
 void type(const QString &text);
+// Types as a fast typist does: every key reaches the X server before the
+// program handled the first ("\n" is Enter, "\t" Tab); returns once the
+// program handled them all.
+void typeAhead(const QString &text);
 // Moves the pointer onto a point of a widget and clicks there.
 void click(QWidget *widget, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 void doubleClick(QWidget *widget, QPoint pos = QPoint(-1, -1));
