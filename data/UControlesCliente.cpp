@@ -859,13 +859,21 @@ QList<ColumnDef> packetColumns(const QList<platform::xml::FieldDef> &fields)
 void fillRows(RowStore &store, const QList<platform::xml::FieldDef> &fields, const QList<platform::xml::Row> &rows)
 {
     using platform::xml::FieldType;
+    // A nested field's columns are described once and shared by every row's
+    // own detail store.
+    QList<QList<ColumnDef>> nested(fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (fields[i].type == FieldType::Nested)
+            nested[i] = packetColumns(fields[i].fields);
+    const platform::xml::Value empty;
     for (const platform::xml::Row &row : rows) {
         QList<DbValue> values;
+        values.reserve(fields.size());
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const platform::xml::FieldDef &f = fields[i];
-            const platform::xml::Value v = row.values.value(i);
+            const platform::xml::Value &v = i < row.values.size() ? row.values[i] : empty;
             if (f.type == FieldType::Nested) {
-                auto child = std::make_shared<RowStore>(packetColumns(f.fields));
+                auto child = std::make_shared<RowStore>(nested[i]);
                 fillRows(*child, f.fields, v.rows);
                 values << DbValue(platform::db::Recordset::over(child));
                 continue;

@@ -1,0 +1,530 @@
+// The COT data module's COT file: its records from the selection grid and
+// the ERP's documents, the trip values' check against gva124, the sequence
+// and file names reserved, and the file written.
+#include "udmGeneracionCOT.h"
+#include "udmGeneracionCOT_p.h"
+
+#include "foundation/Exceptions.h"
+#include "foundation/uQvWriteToLog.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/DurableFile.h"
+#include "platform/win/SystemClock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+
+using namespace platform::db;
+using namespace GeneracionCOT;
+
+namespace {
+
+// A value of the file: separators, line ends and any other control character
+// (a tab, a NUL, an escape) inside it would break the record or the agency's reading.
+QString Campo(const QString &text)
+{
+    QString s = text;
+    for (QChar &c : s)
+        if (c == u'|' || c.category() == QChar::Other_Control)
+            c = u' ';
+    return s;
+}
+
+QString Fecha8(const DbValue &v)
+{
+    if (v.isEmptyOrNull())
+        return QString();
+    return v.toDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
+} // namespace
+
+QString TdmGenCOT::TipoDocumentoCot(int Tipo_Doc)
+{
+    switch (Tipo_Doc) {
+    case 96: return QStringLiteral("DNI");
+    case 90: return QStringLiteral("LC");
+    case 89: return QStringLiteral("LE");
+    case 94: return QStringLiteral("PAS");
+    case 91: return QStringLiteral("CI");
+    default: break;
+    }
+    if ((Tipo_Doc >= 0 && Tipo_Doc <= 14) || (Tipo_Doc >= 16 && Tipo_Doc <= 24))
+        return QStringLiteral("CI");
+    return QStringLiteral(" ");
+}
+
+QString TdmGenCOT::ConsumidorFinal()
+{
+    const TDataSet *g = cmdSeleccionComprobantes;
+    if (Texto(g, "destino") != QLatin1String("Cliente"))
+        return QStringLiteral("0");
+    return Texto(g, "Iva_L") == QLatin1String("S") && Texto(g, "Iva_D") == QLatin1String("N") ? QStringLiteral("1")
+                                                                                              : QStringLiteral("0");
+}
+
+QString TdmGenCOT::CodigoTipoComprobante(const QString &T_Comp, const QString &N_Comp)
+{
+    const QChar letra = N_Comp.isEmpty() ? QChar() : N_Comp.at(0);
+    if (T_Comp == QLatin1String("FAC")) {
+        switch (letra.unicode()) {
+        case 'A': case 'a': return QStringLiteral("01");
+        case 'B': case 'b': return QStringLiteral("06");
+        case 'C': case 'c': return QStringLiteral("11");
+        case 'E': case 'e': case 'z': return QStringLiteral("19");
+        case 'M': case 'm': return QStringLiteral("51");
+        case 'T': case 'U': case 'V': case 'W': case 'Y': case 'Z':
+        case 't': case 'u': case 'v': case 'w': case 'y': return QStringLiteral("83");
+        default: return QStringLiteral("00");
+        }
+    }
+    if (T_Comp == QLatin1String("REM"))
+        return letra == u'X' ? QStringLiteral("94") : QStringLiteral("91");
+    adsGVA15->Close();
+    adsGVA15->SetCommandText(QStringLiteral("select * from Gva15 with (nolock) where ident_comp = ") + Quoted(T_Comp));
+    adsGVA15->Open();
+    if (adsGVA15->IsEmpty() || Texto(adsGVA15, "IVA_VTAS") != QLatin1String("S"))
+        return QStringLiteral("00");
+    const QString tipo = Texto(adsGVA15, "Tipo_Comp");
+    const char *codes;
+    if (tipo == QLatin1String("D"))
+        codes = "0207122052";
+    else if (tipo == QLatin1String("C"))
+        codes = "0308132153";
+    else
+        return QStringLiteral("00");
+    int i;
+    switch (letra.toUpper().unicode()) {
+    case 'A': i = 0; break;
+    case 'B': i = 1; break;
+    case 'C': i = 2; break;
+    case 'E': i = 3; break;
+    case 'M': i = 4; break;
+    default: return QStringLiteral("00");
+    }
+    return QString::fromLatin1(codes + 2 * i, 2);
+}
+
+bool TdmGenCOT::TieneProductosNoTerminados(const QString &N_Comp, const QString &T_Comp, const QString &TComp_In_S)
+{
+    QString sql;
+    if (T_Comp == QLatin1String("REM") || TComp_In_S == QLatin1String("DC"))
+        sql = QStringLiteral(" SELECT COUNT(*) as Cantidad  FROM STA14 LEFT JOIN STA20 ON STA14.TCOMP_IN_S = "
+                             "STA20.TCOMP_IN_S AND STA14.NCOMP_IN_S = STA20.NCOMP_IN_S             LEFT JOIN STA11 ON "
+                             "STA11.COD_ARTICU = STA20.COD_ARTICU  WHERE STA14.N_COMP = ")
+              + Quoted(N_Comp) + QStringLiteral(" AND STA14.T_COMP = ") + Quoted(T_Comp)
+              + QStringLiteral(" AND STA11.PRODUCTO_TERMINADO_COT = 'N' ");
+    else if (T_Comp == QLatin1String("FAC"))
+        sql = QStringLiteral(" SELECT COUNT(*) as Cantidad  FROM GVA53 LEFT JOIN STA11 ON STA11.COD_ARTICU = "
+                             "GVA53.COD_ARTICU  WHERE N_COMP = ")
+              + Quoted(N_Comp) + QStringLiteral(" AND T_COMP = ") + Quoted(T_Comp)
+              + QStringLiteral(" AND (GVA53.CANTIDAD < 0 OR STA11.PRODUCTO_TERMINADO_COT = 'N') ");
+    else
+        return false;
+    const RecordsetPtr rs = Conexion()->OpenQuery(sql);
+    return !rs->isEmpty() && rs->value(0).toInt64() > 0;
+}
+
+void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString, qint64> &Vinculos)
+{
+    TCustomMemDataMv *g = cmdSeleccionComprobantes;
+    if (g->Active() && (g->State() == dsEdit || g->State() == dsInsert))
+        g->Post();
+    if (!g->Active())
+        g->Open();
+    g->DisableControls();
+    struct Resume
+    {
+        TDataSet *ds;
+        ~Resume() { ds->EnableControls(); }
+    } resume{g};
+    g->First();
+    adsParametros->Close();
+    adsParametros->Open();
+    adsParametros->First();
+    const QString cuitEmpresa =
+        FormatearCuit(adsParametros->IsEmpty() ? QString() : Texto(adsParametros, "CUIT")).trimmed();
+    FStrListCOT << QStringLiteral("01|") + cuitEmpresa;
+
+    if (!ExisteModulo(u'X')) {
+        if (!adsTransporte->Active())
+            adsTransporte->Open();
+        const DbValue cuit = adsTransporte->Lookup(QStringLiteral("Cod_Transp"), DbValue(Transporte),
+                                                   QStringLiteral("Cuit_Trans"));
+        Transporte = ValorNoNulo(cuit, DbValue(QString())).toString();
+    }
+    const QString cuitTransporte = FormatearCuit(Transporte).trimmed();
+    // What the write-back records, as it stands when the file is composed.
+    FEnvio.Documentos.clear();
+    FIndiceEnvio.clear();
+    FEnvio.Planta = Nro_Planta;
+    FEnvio.Puerta = Nro_Puerta;
+    FEnvio.FechaSalida = Fecha_Salida;
+    FEnvio.HoraSalida = FormatearHora(Hora_Salida());
+    FEnvio.TipoRecorrido = Tipo_Recorrido();
+    FEnvio.RLocalidad = R_Localidad();
+    FEnvio.RCalle = R_Calle();
+    FEnvio.RRuta = R_Ruta();
+    FEnvio.PatenteT = Patente_T();
+    FEnvio.PatenteA = Patente_A();
+
+    int documentos = 0;
+    for (; !g->Eof(); g->Next()) {
+        const QString tipo = Texto(g, "T_COMP");
+        const QString numero = Texto(g, "N_COMP");
+        if (Fuera.contains(Clave(tipo, numero)))
+            continue;
+        const QString documento = tipo + u' ' + numero;
+        const double conImpuesto = Numero(g, "ImporteConImpuesto");
+        const double kilos = Numero(g, "TotalKilogramos");
+        Log(QStringLiteral("2imp") + g->FieldByName(u"ImporteConImpuesto")->AsString());
+        Log(QStringLiteral("2kil") + g->FieldByName(u"TotalKilogramos")->AsString());
+        double monto;
+        bool hayMonto = true;
+        if (conImpuesto > 45000 || kilos > 4500 || tipo == QLatin1String("REM")) {
+            monto = conImpuesto;
+            hayMonto = !EsNulo(g, "ImporteConImpuesto");
+        } else {
+            monto = QLocale::c().toDouble(Texto(g, "Importe").trimmed(), &hayMonto);
+        }
+        // A document without an amount is never sent as 0.
+        if (!hayMonto)
+            throw ERangoCot(QStringLiteral("El comprobante %1 no tiene importe.").arg(documento).toStdString());
+        QString importe;
+        try {
+            importe = FormatearImporte(monto);
+        } catch (const ERangoCot &) {
+            throw ERangoCot(QStringLiteral("El importe del comprobante %1 no entra en el archivo de Rentas.")
+                                .arg(documento).toStdString());
+        }
+        Log(QStringLiteral("campo42") + importe);
+        const bool cliente = Texto(g, "destino") == QLatin1String("Cliente");
+        const QString consumidor = ConsumidorFinal();
+        const QString tcompInS = Texto(g, "TCOMP_IN_S");
+        const bool noTerminados =
+            TieneProductosNoTerminados(numero, tipo, tcompInS) || tcompInS == QLatin1String("CC");
+        const int tipoDoc = int(Numero(g, "Tipo_doc"));
+        const QString codigo = CodigoTipoComprobante(tipo, numero);
+        const QString unico = codigo + u' ' + numero;
+        TDocumentoEnviado enviado;
+        enviado.Tipo = tipo;
+        enviado.Numero = numero;
+        enviado.Codigo = codigo + u' ' + numero.trimmed();
+        const DbValue emision = g->FieldByName(u"Fecha_Emis")->Value();
+        enviado.Fecha = emision.isEmptyOrNull() ? QDate() : emision.toDate();
+        enviado.Localidad = Texto(g, "Localidad_T");
+        enviado.Domicilio = Texto(g, "Dom_Trans");
+        enviado.ConImpuesto = conImpuesto;
+        enviado.Kilos = kilos;
+        enviado.Vinculo = Vinculos.value(Clave(tipo, numero), 0);
+        FIndiceEnvio[enviado.Codigo].append(int(FEnvio.Documentos.size()));
+        FEnvio.Documentos.append(enviado);
+
+        const QStringList f = {
+            Fecha8(g->FieldByName(u"Fecha_Emis")->Value()),
+            unico,
+            Fecha_Salida.isValid() ? Fecha_Salida.date().toString(QStringLiteral("yyyyMMdd")) : QString(),
+            FormatearHora(Hora_Salida()),
+            QStringLiteral("E"),
+            consumidor,
+            TipoDocumentoCot(tipoDoc),
+            (consumidor == QLatin1String("1") && tipoDoc == 80) ? Texto(g, "CUIT") : QStringLiteral(" "),
+            tipoDoc == 80 ? FormatearCuit(Texto(g, "CUIT")).trimmed() : QString(),
+            Texto(g, "Razon_soci"),
+            cliente ? QStringLiteral("0") : QStringLiteral("1"),
+            Texto(g, "Dom_Trans"),
+            QStringLiteral(" "),
+            QStringLiteral("S/N"),
+            QStringLiteral(" "),
+            QStringLiteral(" "),
+            QStringLiteral(" "),
+            Texto(g, "Cod_Postal"),
+            Texto(g, "Localidad_T"),
+            QStringLiteral("B"),
+            QStringLiteral(" "),
+            QStringLiteral("NO"),
+            cuitEmpresa,
+            Razon_Social(),
+            cliente ? QStringLiteral("1") : QStringLiteral("0"),
+            Domicilio(),
+            Nro(),
+            QStringLiteral(" "),
+            Piso(),
+            Dto(),
+            QString(),
+            C_Postal,
+            Localidad(),
+            QStringLiteral("B"),
+            cuitTransporte,
+            Tipo_Recorrido(),
+            R_Localidad(),
+            R_Calle(),
+            R_Ruta(),
+            Patente_T(),
+            Patente_A(),
+            noTerminados ? QStringLiteral("1") : QStringLiteral("0"),
+            importe,
+        };
+        QString linea = QStringLiteral("02|");
+        for (int i = 0; i < f.size(); ++i)
+            linea += Campo(f.at(i)) + (i + 1 < f.size() ? QStringLiteral("|") : QStringLiteral(" "));
+        FStrListCOT << linea;
+        ++documentos;
+
+        TADODataSetMV *lineas;
+        if (tipo != QLatin1String("REM")) {
+            lineas = adsGVA53;
+            lineas->Close();
+            lineas->SetCommandText(
+                QStringLiteral("Select Gva53.T_Comp, Gva53.N_Comp, case Gva53.Can_Equi_V   when 1 then GVA53.Cantidad "
+                               "* STA11.Renta_Eq_S    else GVA53.Cantidad * GVA53.Can_equi_v * STA11.Renta_Eq_V end "
+                               "as Cantidad, Sta11.Cod_articu, Sta11.Descripcio, Sta11.Renta_Prod, "
+                               "Medida.Sigla_Medida, Gva53.Precio_Pan, case Gva53.Can_Equi_V When 1 then "
+                               "Sta11.Renta_Um_S else Sta11.Renta_Um_V end as Equivalencia From gva53 with (nolock) "
+                               "join Sta11 with (nolock) on (Gva53.Cod_Articu = Sta11.Cod_Articu)  left join  Medida "
+                               "on (Gva53.Id_Medida_Ventas = Medida.Id_Medida) Where Gva53.T_Comp = ")
+                + Quoted(tipo) + QStringLiteral(" and       Gva53.N_Comp = ") + Quoted(numero));
+        } else {
+            lineas = adsSTA20;
+            lineas->Close();
+            lineas->SetCommandText(
+                QStringLiteral("Select Sta20.TComp_In_S, Sta20.NComp_In_S, Sta20.Cantidad, Sta11.Cod_articu, "
+                               "Sta11.Descripcio, Sta11.Renta_Prod, Medida.Sigla_Medida, Sta20.precio, case "
+                               "Sta20.Equivalenc   When 1 then Sta11.Renta_Um_S   else Sta11.Renta_Um_V end as "
+                               "Equivalencia From Sta20 with (nolock) join  Sta11 with (nolock) on (Sta11.Cod_Articu "
+                               "= Sta20.Cod_Articu)  left join  Medida on (Sta20.Id_Medida_Ventas = "
+                               "Medida.Id_Medida) where Sta20.TComp_In_S = ")
+                + Quoted(tcompInS) + QStringLiteral(" and       Sta20.NComp_In_S = ") + Quoted(Texto(g, "NCOMP_IN_S")));
+        }
+        lineas->Open();
+        for (lineas->First(); !lineas->Eof(); lineas->Next()) {
+            QString cantidad;
+            try {
+                cantidad = FormatearCantidad(Numero(lineas, "Cantidad"));
+            } catch (const ERangoCot &) {
+                throw ERangoCot(QStringLiteral("Una cantidad del comprobante %1 no entra en el archivo de Rentas.")
+                                    .arg(documento).toStdString());
+            }
+            const QStringList l = {Texto(lineas, "Renta_Prod"), Texto(lineas, "Equivalencia"), cantidad,
+                                   Texto(lineas, "Cod_articu"), Texto(lineas, "Descripcio"),
+                                   Texto(lineas, "Sigla_Medida"), cantidad};
+            QString r = QStringLiteral("03|");
+            for (int i = 0; i < l.size(); ++i)
+                r += Campo(l.at(i)) + (i + 1 < l.size() ? QStringLiteral("|") : QStringLiteral(" "));
+            FStrListCOT << r;
+        }
+    }
+    FStrListCOT << QStringLiteral("04|") + QString::number(documentos);
+}
+
+qint64 TdmGenCOT::VinculoActual(const QString &T_Comp, const QString &N_Comp)
+{
+    const QString sql = T_Comp == QLatin1String("REM")
+                            ? QStringLiteral("select Id_A_Renta from Sta14 with (nolock) where T_Comp = ? and N_Comp = ?")
+                            : QStringLiteral("select Id_A_Renta from Gva12 with (nolock) where T_Comp = ? and N_Comp = ?");
+    const RecordsetPtr rs = Conexion()->OpenQuery(sql, {DbValue(T_Comp), DbValue(N_Comp)});
+    if (rs->isEmpty())
+        return -1;
+    const DbValue v = rs->value(0);
+    return v.isEmptyOrNull() ? 0 : v.toInt64();
+}
+
+QHash<QString, int> TdmGenCOT::TamanosGva124()
+{
+    QHash<QString, int> tamanos;
+    adsGva124->Close();
+    adsGva124->SetCommandText(QStringLiteral("select * from gva124 with (nolock) where (1=2)"));
+    adsGva124->Open();
+    for (const TField *f : adsGva124->Fields())
+        if (f->Size() > 0)
+            tamanos.insert(f->FieldName().toUpper(), f->Size());
+    adsGva124->Close();
+    return tamanos;
+}
+
+QString TdmGenCOT::DatosQueNoEntran()
+{
+    const QHash<QString, int> tamanos = TamanosGva124();
+    const struct
+    {
+        const char *columna;
+        const char *dato;
+        QString valor;
+    } datos[] = {
+        {"REC_TIPO", "Tipo de recorrido", Tipo_Recorrido()},
+        {"REC_LOCALI", "Localidad del recorrido", R_Localidad()},
+        {"REC_CALLE", "Calle del recorrido", R_Calle()},
+        {"REC_RUTA", "Ruta del recorrido", R_Ruta()},
+        {"PATENTE_TR", "Patente del vehículo", Patente_T()},
+        {"PATENTE_AC", "Patente del acoplado", Patente_A()},
+        {"HORA_SAL", "Hora de salida", FormatearHora(Hora_Salida()) + QStringLiteral("00")},
+    };
+    QStringList largos;
+    for (const auto &d : datos) {
+        const int tope = tamanos.value(QString::fromLatin1(d.columna), 0);
+        if (tope > 0 && d.valor.size() > tope)
+            largos << QStringLiteral("%1 \"%2\" tiene %3 caracteres; se admiten %4.")
+                          .arg(QString::fromUtf8(d.dato), d.valor)
+                          .arg(d.valor.size())
+                          .arg(tope);
+    }
+    return largos.join(u'\n');
+}
+
+QString TdmGenCOT::CuitEmpresa()
+{
+    adsParametros->Close();
+    adsParametros->Open();
+    adsParametros->First();
+    const QString cuit = adsParametros->IsEmpty() ? QString() : Texto(adsParametros, "CUIT");
+    adsParametros->Close();
+    // The agency takes only the CUIT's 11 digits in the name.
+    return FormatearCuit(cuit).trimmed();
+}
+
+QString TdmGenCOT::CarpetaEnvio(const QString &Nombre) const
+{
+    return ConBarra(PathFile) + Nombre;
+}
+
+namespace {
+
+const QString kTablaReservas = QStringLiteral("GENCOT_SECUENCIA");
+
+} // namespace
+
+namespace GeneracionCOT {
+
+QString CausaBaseDeDatos(const std::exception &e)
+{
+    const QString mensaje = MessageOf(e);
+    const QString texto = mensaje.toLower();
+    QString causa;
+    if (texto.contains(QLatin1String("locked")) || texto.contains(QLatin1String("busy"))
+        || texto.contains(QLatin1String("timeout")) || texto.contains(QLatin1String("bloque")))
+        causa = QStringLiteral("la base de datos de la empresa está bloqueada por otro proceso");
+    else if (texto.contains(QLatin1String("readonly")) || texto.contains(QLatin1String("read-only"))
+             || texto.contains(QLatin1String("read only")) || texto.contains(QLatin1String("sólo lectura")))
+        causa = QStringLiteral("la base de datos de la empresa es de sólo lectura");
+    else if (texto.contains(QLatin1String("full")) || texto.contains(QLatin1String("disk")))
+        causa = QStringLiteral("el disco de la base de datos de la empresa está lleno");
+    else
+        causa = QStringLiteral("no se pudo grabar en la base de datos de la empresa");
+    return causa + QStringLiteral(" (") + mensaje + u')';
+}
+
+} // namespace GeneracionCOT
+
+QString TdmGenCOT::ReservarSecuencia()
+{
+    TCB4DatabaseMV_SQL *db = Conexion();
+    const bool sqlServer = db->Dialect().kind() == SqlDialect::Kind::SqlServer;
+    db->StartTransaction();
+    try {
+        // The reservations of every workstation, so no two draw the same sequence.
+        db->Execute(sqlServer ? QStringLiteral("IF OBJECT_ID('") + kTablaReservas + QStringLiteral("', 'U') IS NULL CREATE "
+                                                                                     "TABLE ")
+                                    + kTablaReservas
+                                    + QStringLiteral(" (SECUENCIA int NOT NULL PRIMARY KEY, ESTACION varchar(100), "
+                                                     "FECHA datetime)")
+                              : QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kTablaReservas
+                                    + QStringLiteral(" (SECUENCIA int NOT NULL PRIMARY KEY, ESTACION varchar(100), "
+                                                     "FECHA datetime)"));
+        // What the write-back will write must be writable now, before anything is posted.
+        for (const char *tabla : {"GVA12", "STA14"})
+            db->Execute(QStringLiteral("UPDATE %1 SET ID_A_RENTA = ID_A_RENTA WHERE 1 = 0").arg(QString::fromLatin1(tabla)));
+        db->Execute(QStringLiteral("UPDATE GVA124 SET ID_A_RENTA = ID_A_RENTA WHERE 1 = 0"));
+        const QString bloqueo = sqlServer ? QStringLiteral("with (updlock, holdlock)") : QStringLiteral("with (nolock)");
+        qint64 siguiente = 1;
+        for (const QString &sql : {QStringLiteral("Select isNull(Max(Filler) + 1, 1) as Reg from Gva124 ") + bloqueo,
+                                   QStringLiteral("Select isNull(Max(SECUENCIA) + 1, 1) as Reg from ") + kTablaReservas
+                                       + u' ' + bloqueo}) {
+            const RecordsetPtr rs = db->OpenQuery(sql);
+            if (!rs->isEmpty())
+                siguiente = qMax(siguiente, qint64(rs->value(0).toDouble()));
+        }
+        db->Execute(QStringLiteral("INSERT INTO ") + kTablaReservas + QStringLiteral(" (SECUENCIA, ESTACION, FECHA) VALUES (?, ?, ?)"),
+                    {DbValue(siguiente), DbValue(QSysInfo::machineHostName().left(100)),
+                     DbValue::fromDateTime(platform::win::SystemClock::now())});
+        db->Commit();
+        return AlinearDerecha(QString::number(siguiente), u'0', 6);
+    } catch (...) {
+        try {
+            if (db->InTransaction())
+                db->Rollback();
+        } catch (const std::exception &e) {
+            LogError(QStringLiteral("TdmGenCOT.ReservarSecuencia "), e);
+        }
+        throw;
+    }
+}
+
+QString TdmGenCOT::ReservarNombre()
+{
+    FEnvio.Cuit = CuitEmpresa();
+    // A name some other file already has (an older program's, another company's
+    // with the same CUIT) is never taken over: the next sequence is reserved.
+    QString nombre;
+    for (int intento = 0;; ++intento) {
+        FSecuencia = ReservarSecuencia();
+        nombre = QStringLiteral("TB_") + FEnvio.Cuit + u'_' + AlinearDerecha(QString::number(Nro_Planta), u'0', 3)
+                 + AlinearDerecha(QString::number(Nro_Puerta), u'0', 3) + u'_'
+                 + platform::win::SystemClock::now().date().toString(QStringLiteral("yyyyMMdd")) + u'_' + FSecuencia
+                 + QStringLiteral(".txt");
+        FEnvio.Archivo = nombre;
+        FEnvio.Secuencia = FSecuencia;
+        bool libre = true;
+        for (const QString &f : {nombre, FEnvio.ArchivoEnvio(), FEnvio.ArchivoRespuesta(), FEnvio.ArchivoRespuestaError()})
+            libre = libre && !QFileInfo::exists(CarpetaEnvio(f));
+        if (libre)
+            break;
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Generar_Archivo_Txt ") + nombre
+                                            + QStringLiteral(" ya existe en la carpeta; se toma la secuencia siguiente"));
+        if (intento >= 100) {
+            FEnvio.Archivo.clear();
+            return QStringLiteral("No se encontró un nombre libre para el archivo en la carpeta ") + PathFile + u'.';
+        }
+    }
+    return QString();
+}
+
+bool TdmGenCOT::Generar_Archivo_Txt()
+{
+    Log(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt entre"));
+    bool result = false;
+    QString escritos[2];
+    try {
+        if (FEnvio.Archivo.isEmpty() || FSecuencia.isEmpty()) {
+            const QString motivo = ReservarNombre();
+            if (!motivo.isEmpty())
+                throw Exception(motivo);
+        }
+        const QString path = CarpetaEnvio(FEnvio.Archivo);
+        Log(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt save ") + path);
+        QByteArray bytes;
+        for (const QString &line : std::as_const(FStrListCOT))
+            bytes += platform::text::toAnsi(line) + QByteArrayLiteral("\r\n");
+        // The sending's record first: a reply without it could not be recorded later.
+        QString error;
+        const QString registro = CarpetaEnvio(FEnvio.ArchivoEnvio());
+        if (!platform::text::DurableFile::write(registro, FEnvio.ToJson(), platform::text::DurableFile::NoReplace, &error))
+            throw Exception(error);
+        escritos[0] = registro;
+        FRegistroPropio = true;
+        if (!platform::text::DurableFile::write(path, bytes, platform::text::DurableFile::NoReplace, &error))
+            throw Exception(error);
+        escritos[1] = path;
+        FUltimoArchivo = FEnvio.Archivo;
+        result = true;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt "), e);
+        for (const QString &f : escritos)
+            if (!f.isEmpty())
+                QFile::remove(f);
+        FRegistroPropio = false;
+    }
+    adsParametros->Close();
+    Log(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt sali"));
+    return result;
+}

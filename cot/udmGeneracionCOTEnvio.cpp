@@ -1,0 +1,413 @@
+// The COT data module's sending: the file composed, posted to the agency in
+// turns with the installation's other workstations, and what is told when
+// the upload fails.
+#include "udmGeneracionCOT.h"
+#include "udmGeneracionCOT_p.h"
+
+#include "uInicializacionsGENCOT.h"
+
+#include "foundation/uQvWriteToLog.h"
+#include "platform/net/HttpClient.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/DurableFile.h"
+#include "platform/win/FileLock.h"
+
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <limits>
+
+using namespace platform::db;
+using namespace GeneracionCOT;
+
+namespace {
+
+// A page of the server's own: UTF-8 when it reads as such, else the ANSI code page.
+QString TextoRespuesta(const QByteArray &body)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(body);
+    return utf8.hasError() ? platform::text::fromAnsi(body) : text;
+}
+
+} // namespace
+
+bool TdmGenCOT::GenerarASCII()
+{
+    return GenerarEnvio().RespuestaProcesada();
+}
+
+TResultadoEnvio TdmGenCOT::GenerarEnvio()
+{
+    Log(QStringLiteral("TdmGenCOT.GenerarASCII entre"));
+    FResultado = TResultadoEnvio();
+    // The lists of an earlier sending never stand for this one, however it ends.
+    for (TCustomMemDataMv *t : {cmdAceptados, cmdErrores, cmdTBError}) {
+        t->Close();
+        t->Open();
+    }
+    FEnvio = TEnvioCOT();
+    FIndiceEnvio.clear();
+    FRespuesta.clear();
+    FRespuestaGuardada.clear();
+    FSecuencia.clear();
+    auto fallo = [this](TEstadoEnvio estado, const QString &mensaje) {
+        FResultado.Estado = estado;
+        FResultado.Mensaje = mensaje;
+    };
+    bool publicado = false;
+    bool interrumpido = false;
+    try {
+        FStrListCOT.clear();
+        QString largos;
+        if (!CargarGva123()) {
+            fallo(TEstadoEnvio::ConfiguracionNoLeida,
+                  QStringLiteral("No se pudo leer la configuración de conexión a Rentas (tabla GVA123). "
+                                 "Verifíquela en Configuración; el archivo no se envió."));
+        } else if (largos = DatosQueNoEntran(); !largos.isEmpty()) {
+            // The agency would give numbers the ERP cannot record.
+            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII ") + largos);
+            fallo(TEstadoEnvio::ArchivoNoGenerado,
+                  QStringLiteral("Datos del viaje más largos que lo que se puede registrar:\n") + largos
+                      + QStringLiteral("\nEl archivo no se envió a Rentas."));
+        } else {
+            // One sending at a time per installation: another workstation's goes first.
+            platform::win::FileLock turno(CarpetaEnvio(kTurnoEnvio));
+            platform::win::FileLock::Result r = turno.lock(0);
+            if (r == platform::win::FileLock::TimedOut) {
+                Log(QStringLiteral("TdmGenCOT.GenerarASCII Esperando el envío de otra estación de trabajo"));
+                if (AvisoEspera)
+                    AvisoEspera(QStringLiteral("Esperando el envío de otra estación..."));
+                r = turno.lock(int(qMin<qint64>(EsperaOtroEnvio.count(), std::numeric_limits<int>::max())));
+                if (AvisoEspera)
+                    AvisoEspera(QString());
+            }
+            if (r == platform::win::FileLock::Unavailable) {
+                fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo grabar el archivo para Rentas en la carpeta ")
+                                                           + PathFile + QStringLiteral(". El archivo no se envió."));
+            } else if (r == platform::win::FileLock::TimedOut) {
+                fallo(TEstadoEnvio::ArchivoNoGenerado,
+                      QStringLiteral("Otra estación de trabajo no terminó su envío a Rentas. El archivo no se envió; "
+                                     "vuelva a intentarlo."));
+            } else {
+                EnviarConTurno(publicado);
+            }
+        }
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
+        interrumpido = true;
+        if (!FResultado.RespuestaProcesada() && FResultado.Mensaje.isEmpty()) {
+            if (publicado)
+                fallo(TEstadoEnvio::RespuestaNoInterpretada,
+                      QStringLiteral("El archivo se envió a Rentas, pero su respuesta no pudo procesarse: ") + MessageOf(e)
+                          + u'\n' + kPuedeHaberloProcesado);
+            else
+                fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
+        }
+    }
+    // Nothing of this sending is left to finish: its record goes, unless the
+    // processing of its reply broke off and the next sending is to finish it.
+    if (FRegistroPropio && !(publicado && interrumpido))
+        BorrarPropio(FEnvio.ArchivoEnvio());
+    FRegistroPropio = false;
+    adsSTA20->Close();
+    adsGVA53->Close();
+    adsParametros->Close();
+
+    QStringList partes;
+    if (!FResultado.Recuperacion.isEmpty())
+        partes << FResultado.Recuperacion;
+    if (!FResultado.NoEnviados.isEmpty())
+        partes << QStringLiteral("Estos comprobantes no se enviaron: ya se registraron con un número de Rentas después "
+                                 "de cargarlos en la grilla.\n")
+                      + FResultado.NoEnviados.join(u'\n');
+    if (!FResultado.Mensaje.isEmpty())
+        partes << FResultado.Mensaje;
+    FResultado.Mensaje = partes.join(QStringLiteral("\n\n"));
+    TManagedLogFile::Write(FResultado.Estado == TEstadoEnvio::Procesado ? ltMsg : ltError,
+                           QStringLiteral("TdmGenCOT.GenerarASCII ") + FResultado.Linea());
+    Log(QStringLiteral("TdmGenCOT.GenerarASCII Sali"));
+    return FResultado;
+}
+
+void TdmGenCOT::EnviarConTurno(bool &Publicado)
+{
+    auto fallo = [this](TEstadoEnvio estado, const QString &mensaje) {
+        FResultado.Estado = estado;
+        FResultado.Mensaje = mensaje;
+    };
+    FResultado.Recuperacion = RecuperarPendientes();
+
+    // A document another workstation recorded since it was loaded is not sent again.
+    QSet<QString> fuera;
+    QHash<QString, qint64> vinculos;
+    TCustomMemDataMv *g = cmdSeleccionComprobantes;
+    int filas = 0;
+    if (g->Active()) {
+        if (g->State() == dsEdit || g->State() == dsInsert)
+            g->Post();
+        const TField *tipo = g->FieldByName(u"T_Comp");
+        const TField *numero = g->FieldByName(u"N_Comp");
+        for (int i = 0; i < int(g->VisibleRows().size()); ++i, ++filas) {
+            const QString t = g->FieldValueAt(i, tipo).toString();
+            const QString n = g->FieldValueAt(i, numero).toString();
+            const qint64 actual = VinculoActual(t, n);
+            const qint64 alCargar = FVinculosAlCargar.value(Clave(t, n), actual);
+            if (actual >= 0 && actual != alCargar) {
+                fuera.insert(Clave(t, n));
+                FResultado.NoEnviados << t + u' ' + n;
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII %1 %2 registrado después de "
+                                                               "cargarlo (Id_A_Renta %3); no se envía")
+                                                    .arg(t, n)
+                                                    .arg(actual));
+            }
+            vinculos.insert(Clave(t, n), qMax<qint64>(actual, 0));
+        }
+    }
+    if (filas > 0 && fuera.size() == filas) {
+        fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No quedó ningún comprobante para enviar a Rentas."));
+        return;
+    }
+
+    QString motivo;
+    try {
+        motivo = ReservarNombre();
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
+        motivo = QStringLiteral("No se puede registrar el resultado del envío: ") + CausaBaseDeDatos(e) + u'.';
+    }
+    if (!motivo.isEmpty()) {
+        fallo(TEstadoEnvio::ArchivoNoGenerado, motivo + QStringLiteral(" El archivo no se envió a Rentas."));
+        return;
+    }
+
+    try {
+        ComponerArchivo(fuera, vinculos);
+    } catch (const ERangoCot &e) {
+        const QString mensaje = QString::fromStdString(e.what());
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII ") + mensaje);
+        fallo(TEstadoEnvio::ArchivoNoGenerado, mensaje + QStringLiteral(" El archivo no se envió a Rentas."));
+        return;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
+        fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
+        return;
+    }
+    // A file that could not be written whole is never sent, and never reported as sent.
+    if (!Generar_Archivo_Txt()) {
+        fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo grabar el archivo para Rentas en la carpeta ")
+                                                   + PathFile + QStringLiteral(". El archivo no se envió."));
+        return;
+    }
+    Publicado = true;
+    if (!Enviar_Archivo_a_Rentas()) {
+        if (!FFormularioSalio) {
+            fallo(TEstadoEnvio::EnvioFallido,
+                  QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n") + FFalloEnvio
+                      + QStringLiteral("\nEl archivo no llegó a Rentas: puede enviarlo nuevamente."));
+        } else {
+            FResultado.RespuestaGuardada = FCopiaRecibida;
+            fallo(TEstadoEnvio::EnvioSinRespuesta,
+                  QStringLiteral("El archivo %1 se envió a Rentas, pero no se recibió su respuesta: %2.\n")
+                          .arg(FEnvio.Archivo, FFalloEnvio)
+                      + kPuedeHaberloProcesado
+                      + (FCopiaRecibida.isEmpty() ? QString()
+                                                  : QStringLiteral("\nLo que respondió el servidor se guardó en ")
+                                                        + FCopiaRecibida + u'.'));
+        }
+        return;
+    }
+    const QString nombreRespuesta = FRespuestaError ? FEnvio.ArchivoRespuestaError() : FEnvio.ArchivoRespuesta();
+    QString nota;
+    if (FRespuestaGuardada.isEmpty())
+        nota = QStringLiteral("La respuesta de Rentas no pudo guardarse en la carpeta ") + PathFile
+               + QStringLiteral("; se procesó desde la memoria.");
+    if (FRespuesta.size() > TopeRespuesta) {
+        // Too large to process here: kept whole for the user.
+        const QString copia = GuardarCopiaRespuesta();
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII Respuesta de Rentas de %1 bytes: no se procesa")
+                                            .arg(FRespuesta.size()));
+        fallo(TEstadoEnvio::RespuestaNoInterpretada,
+              QStringLiteral("La respuesta de Rentas tiene %1 bytes, más de los %2 que el programa procesa; no se procesó. ")
+                      .arg(FRespuesta.size())
+                      .arg(TopeRespuesta)
+                  + (copia.isEmpty() ? QStringLiteral("No se pudo guardar; consulte el registro.")
+                                     : QStringLiteral("Se guardó en ") + copia + u'.')
+                  + u'\n' + kPuedeHaberloProcesado);
+    } else if (!ConvertirRespuesta(FRespuesta, FRespuestaError, nombreRespuesta)) {
+        // Whatever the agency said is kept for the user, never silently dropped.
+        const QString copia = GuardarCopiaRespuesta();
+        fallo(TEstadoEnvio::RespuestaNoInterpretada,
+              QStringLiteral("La respuesta de Rentas no pudo interpretarse. ")
+                  + (copia.isEmpty() ? QStringLiteral("No se pudo guardar una copia; consulte el registro.")
+                                     : QStringLiteral("Se guardó en ") + copia + u'.')
+                  + u'\n' + kPuedeHaberloProcesado);
+    } else {
+        ProcesarCot();
+        if (FEstadoHttp != 0) {
+            // The status said failure while the reply said what happened: the reply counts, and the user hears both.
+            const QString copia = GuardarCopiaRespuesta();
+            const QString aviso = QStringLiteral("Rentas respondió con el estado HTTP %1, pero su respuesta trae el "
+                                                 "resultado del archivo y se procesó. ")
+                                      .arg(FEstadoHttp)
+                                  + (copia.isEmpty() ? QString() : QStringLiteral("La respuesta se guardó en ") + copia + u'.');
+            FResultado.Mensaje = FResultado.Mensaje.isEmpty() ? aviso : aviso + u'\n' + FResultado.Mensaje;
+        }
+    }
+    if (!nota.isEmpty())
+        FResultado.Mensaje = FResultado.Mensaje.isEmpty() ? nota : FResultado.Mensaje + u'\n' + nota;
+    // The reply under the sending's name goes unless it is the only copy kept.
+    if (!FRespuestaGuardada.isEmpty() && FResultado.RespuestaGuardada != CarpetaEnvio(FRespuestaGuardada))
+        BorrarPropio(FRespuestaGuardada);
+}
+
+bool TdmGenCOT::Enviar_Archivo_a_Rentas()
+{
+    Log(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas Entre"));
+    bool result = false;
+    FRespuesta.clear();
+    FRespuestaGuardada.clear();
+    FFormularioSalio = false;
+    FFalloEnvio.clear();
+    FEstadoHttp = 0;
+    FCopiaRecibida.clear();
+    QByteArray cuerpo;
+    bool llegoAlgo = false;
+    try {
+        platform::net::HttpClient client;
+        platform::net::HttpClient::Proxy proxy;
+        if (BasicAuthentication) {
+            proxy.mode = platform::net::HttpClient::ProxyMode::Explicit;
+            proxy.host = ProxyServer();
+            proxy.port = ProxyPuerto;
+            proxy.user = ProxyUsername();
+            proxy.password = ProxyPassword();
+            proxy.basicAuthentication = true;
+        } else {
+            proxy.mode = platform::net::HttpClient::ProxyMode::System;
+        }
+        client.setProxy(proxy);
+        QString ca = CaBundle;
+        if (ca.isEmpty())
+            if (auto *vexa = dynamic_cast<TInicializacionVexa *>(Inicializacion))
+                ca = vexa->CaBundleRentas;
+        client.setCaBundle(ca);
+        client.setConnectTimeout(ConnectTimeout);
+        client.setTimeout(RequestTimeout);
+        client.setFollowRedirects(platform::net::HttpClient::isHttps(http));
+
+        platform::net::MultipartForm form;
+        form.addField(QStringLiteral("user"), QByteArray::number(Usuario_Rentas));
+        form.addField(QStringLiteral("password"), platform::text::toAnsi(Pass_Rentas()));
+        form.addFile(QStringLiteral("file"), CarpetaEnvio(FUltimoArchivo));
+        try {
+            const platform::net::HttpReply reply = client.post(http, form);
+            cuerpo = reply.body;
+            FFormularioSalio = true;
+            llegoAlgo = true;
+        } catch (const platform::net::HttpError &e) {
+            LogError(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "), e);
+            // Only a form that never left is safe to send again; one that left
+            // may have been processed, whatever came back.
+            FFormularioSalio = e.requestSent();
+            FFalloEnvio = CausaFalloEnvio(e);
+            FEstadoHttp = e.httpStatus();
+            cuerpo = e.body();
+            llegoAlgo = !cuerpo.isEmpty();
+        }
+
+        // The agency's reply is its XML, whatever status came with it.
+        const bool aceptada = cuerpo.contains("TBCOMPROBANTE");
+        const bool error = !aceptada && cuerpo.contains("TBError");
+        if (!aceptada && !error) {
+            if (llegoAlgo) {
+                TManagedLogFile::Write(ltError,
+                                       QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas - Error en la respuesta del servidor (")
+                                           + TextoParaRegistro(cuerpo) + u')');
+                if (FFalloEnvio.isEmpty())
+                    FFalloEnvio = QStringLiteral("lo que respondió el servidor no es una respuesta de Rentas que el "
+                                                 "programa pueda leer");
+                // Kept for the user under this sending's name, never whole when it is huge.
+                FCopiaRecibida = GuardarCopia(cuerpo.left(TopeRespuesta),
+                                              (FEnvio.Archivo.isEmpty() ? QStringLiteral("TB") : FEnvio.Base())
+                                                  + QStringLiteral("_RespuestaRentas.txt"));
+            }
+        } else {
+            if (FEstadoHttp != 0)
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas Rentas respondió HTTP %1 "
+                                                               "con su respuesta; se procesa la respuesta")
+                                                    .arg(FEstadoHttp));
+            // Held in memory for the conversion; on disk, under this sending's
+            // name and as received (its XML declaration names the encoding),
+            // so an interrupted write-back can be finished later.
+            FRespuesta = cuerpo;
+            FRespuestaError = error;
+            const QString nombre = error ? FEnvio.ArchivoRespuestaError() : FEnvio.ArchivoRespuesta();
+            QString fallo;
+            if (platform::text::DurableFile::write(CarpetaEnvio(nombre), FRespuesta, platform::text::DurableFile::NoReplace,
+                                                  &fallo))
+                FRespuestaGuardada = nombre;
+            else
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas No se pudo guardar la "
+                                                               "respuesta de Rentas: ")
+                                                    + fallo + QStringLiteral(" - Respuesta: ") + TextoParaRegistro(FRespuesta));
+            FFalloEnvio.clear();
+            result = true;
+        }
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "), e);
+        if (FFalloEnvio.isEmpty())
+            FFalloEnvio = MessageOf(e);
+    }
+    Log(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas Sali"));
+    return result;
+}
+
+QString TdmGenCOT::TextoParaRegistro(const QByteArray &Cuerpo, qsizetype Tope) const
+{
+    // Enough to tell what the server said; a page that echoes the request
+    // never puts a password into the log.
+    QString texto = TextoRespuesta(Cuerpo.left(Tope * 4));
+    for (const QString &clave : {Pass_Rentas(), ProxyPassword()})
+        if (!clave.isEmpty())
+            texto.replace(clave, QStringLiteral("***"));
+    if (texto.size() > Tope || Cuerpo.size() > Tope * 4)
+        texto = texto.left(Tope) + QStringLiteral("... [%1 bytes en total]").arg(Cuerpo.size());
+    return texto;
+}
+
+QString TdmGenCOT::CausaFalloEnvio(const platform::net::HttpError &e) const
+{
+    using Kind = platform::net::HttpError::Kind;
+    // The library's own words stay in the log; the user reads what happened.
+    const QString servidor = QUrl(http.trimmed()).host();
+    if (!e.requestSent()) {
+        switch (e.kind()) {
+        case Kind::HostNotFound:
+            return QStringLiteral("No se encontró el servidor %1.").arg(servidor);
+        case Kind::ConnectionFailed:
+            return QStringLiteral("El servidor %1 no aceptó la conexión.").arg(servidor);
+        case Kind::Tls:
+            return QStringLiteral("No se pudo establecer una conexión segura con %1: su certificado o su protocolo no "
+                                  "son aceptados.")
+                .arg(servidor);
+        case Kind::Timeout:
+            return QStringLiteral("El servidor %1 no respondió a tiempo.").arg(servidor);
+        case Kind::Proxy:
+            return e.httpStatus() == 407 ? QStringLiteral("El proxy rechazó el usuario o la contraseña configurados.")
+                                         : QStringLiteral("No se pudo usar el proxy configurado.");
+        default:
+            return e.message();
+        }
+    }
+    switch (e.kind()) {
+    case Kind::Timeout:
+        return QStringLiteral("Rentas no respondió dentro del tiempo de espera");
+    case Kind::HttpStatus:
+        return QStringLiteral("el servidor de Rentas respondió con un error (HTTP %1)").arg(e.httpStatus());
+    case Kind::Redirect:
+        return QStringLiteral("el servidor de Rentas derivó el envío a otra dirección (HTTP %1)").arg(e.httpStatus());
+    default:
+        return QStringLiteral("la comunicación con Rentas se interrumpió antes de recibir su respuesta completa");
+    }
+}

@@ -1,0 +1,876 @@
+// The COT data module's write-back and outcome: the accepted documents
+// recorded in the ERP database in one transaction, the result lists, the
+// reply kept on disk, and the sendings interrupted after posting finished.
+#include "udmGeneracionCOT.h"
+#include "udmGeneracionCOT_p.h"
+
+#include "foundation/Exceptions.h"
+#include "foundation/uQvWriteToLog.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/text/DurableFile.h"
+#include "platform/win/FileLock.h"
+#include "platform/win/SystemClock.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace platform::db;
+using namespace GeneracionCOT;
+
+namespace {
+
+const QString kRespuesta = QStringLiteral("FileLogRentas.xml");
+const QString kRespuestaError = QStringLiteral("FileLogRentasError.xml");
+
+} // namespace
+
+int TdmGenCOT::ProximoIdARenta()
+{
+    TCB4DatabaseMV_SQL *db = Conexion();
+    // Read under a write lock held to the end of the transaction, so two
+    // workstations never draw the same number (SQLite's transaction already
+    // holds the database's write lock).
+    const QString hint = db->Dialect().kind() == SqlDialect::Kind::SqlServer ? QStringLiteral("with (updlock, holdlock)")
+                                                                             : QStringLiteral("with (nolock)");
+    const RecordsetPtr rs = db->OpenQuery(QStringLiteral("select isnull((Select Max(Id_A_Renta) from Gva124 ") + hint
+                                          + QStringLiteral(") , 0) + 1 as Id_A_Renta1 "));
+    const DbValue v = rs->isEmpty() ? DbValue::null() : rs->value(0);
+    return v.isEmptyOrNull() ? 1 : int(v.toInt64());
+}
+
+// An accepted document of the reply and what became of it.
+struct TdmGenCOT::TAceptado
+{
+    QString unico, tipo, ncomp;
+    QDate fecha;
+    QString localidad, domicilio;
+    QString numero, integridad, cot;
+    QString motivo;         // why it is not recorded
+    bool grabado = false;   // recorded, by this reply's transaction or before it
+    bool yaEstaba = false;  // recorded before, by this same sending
+
+    QString Documento() const { return tipo.isEmpty() ? unico : tipo + u' ' + ncomp; }
+    QString DatosRentas() const
+    {
+        QString d = QStringLiteral("Nro. Comp. de Rentas: %1 - Cód. de Integridad: %2").arg(numero, integridad);
+        if (!cot.isEmpty())
+            d += QStringLiteral(" - COT: ") + cot;
+        return d;
+    }
+};
+
+// One document of the agency's reply, read out of the reply datasets.
+struct TdmGenCOT::TDocRespuesta
+{
+    QString unico, numero, integridad, cot;
+    QString nota;       // the reply's values longer than the agency's sizes
+    QString procesado;  // as the reply gave it; null when it gave none
+    bool aceptado = false, rechazado = false; // "SI" or "NO"; neither: the reply does not say
+    QString ajena;      // why the reply is not this sending's: nothing of it is recorded
+    QList<QPair<QString, QString>> errores;
+};
+
+// The write-back of one reply: its transaction and what became of each accepted document.
+struct TdmGenCOT::TGrabacion
+{
+    explicit TGrabacion(const TEnvioCOT &E) : Envio(E) {}
+    const TEnvioCOT &Envio;
+    TCB4DatabaseMV_SQL *db = nullptr;
+    bool sqlite = false;
+    QHash<QString, int> tamanos;
+    qint64 siguiente = 0; // the next link number; 0 until read
+    QList<TAceptado> aceptados;
+    QHash<QString, QString> fillers; // each document's sta14 Filler, read once for the whole reply
+    QString perdido;             // why nothing of this reply may be recorded
+    bool sinTransaccion = false; // the database could not be written at all
+    bool completa = false;
+};
+
+namespace {
+
+// A document's writes that could not be undone on their own: the whole reply's are.
+class EEscrituraIncompleta : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A value of a gva124 column: refused, not cut, when longer than the column.
+void Cabe(const QHash<QString, int> &Tamanos, const char *Columna, const QString &Valor)
+{
+    const int tope = Tamanos.value(QString::fromLatin1(Columna), 0);
+    if (tope > 0 && Valor.size() > tope)
+        throw Exception(QStringLiteral("El valor \"%1\" no entra en la columna %2 (%3 caracteres).")
+                            .arg(Valor, QString::fromLatin1(Columna))
+                            .arg(tope));
+}
+
+} // namespace
+
+namespace {
+
+// Why a reply is not the one of this sending (another company's, another
+// file's); empty when it is, or when the reply does not say.
+QString RespuestaAjena(const TEnvioCOT &Envio, const QString &Cuit, const QString &Archivo)
+{
+    QString digitos;
+    for (QChar c : Cuit)
+        if (c.isDigit())
+            digitos += c;
+    if (!Envio.Cuit.isEmpty() && !digitos.isEmpty() && digitos != Envio.Cuit)
+        return QStringLiteral("La respuesta de Rentas es de la empresa de CUIT %1, no de la del envío (%2).")
+            .arg(Cuit.trimmed(), Envio.Cuit);
+    const QString archivo = Archivo.trimmed();
+    if (!Envio.Archivo.isEmpty() && !archivo.isEmpty() && archivo.compare(Envio.Archivo, Qt::CaseInsensitive) != 0
+        && archivo.compare(Envio.Base(), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("La respuesta de Rentas es del archivo %1, no del enviado (%2).").arg(archivo, Envio.Archivo);
+    return QString();
+}
+
+// A document of the sending, or a code of the reply, whose fate the reply
+// does not settle, with what the reply said of it.
+struct TIncierto
+{
+    const TDocumentoEnviado *doc = nullptr;
+    QString unico;
+    QString dicho;
+    QString Documento() const { return doc ? doc->Tipo + u' ' + doc->Numero : unico; }
+};
+
+template <class TDoc>
+QList<TIncierto> Inciertos(const TEnvioCOT &Envio, const QHash<QString, QList<int>> &Indice,
+                           const QList<TDoc> &Documentos)
+{
+    QList<TIncierto> inciertos;
+    QSet<QString> mencionados;
+    mencionados.reserve(Documentos.size());
+    for (const auto &r : Documentos) {
+        mencionados.insert(ClaveCodigo(r.unico));
+        if (r.aceptado || (r.rechazado && !r.errores.isEmpty()))
+            continue;
+        QString motivo;
+        TIncierto i;
+        i.doc = Ubicar(Envio, Indice, r.unico, motivo);
+        i.unico = r.unico;
+        if (r.rechazado)
+            i.dicho = QStringLiteral("Rentas lo rechazó sin informar el motivo.");
+        else if (r.procesado.isNull())
+            i.dicho = QStringLiteral("Rentas no informó si lo procesó.");
+        else
+            i.dicho = QStringLiteral("Rentas no informó si lo procesó (procesado: \"%1\").").arg(r.procesado);
+        inciertos << i;
+    }
+    for (const TDocumentoEnviado &d : Envio.Documentos)
+        if (!mencionados.contains(d.Codigo))
+            inciertos << TIncierto{&d, d.Codigo, QStringLiteral("La respuesta de Rentas no lo menciona.")};
+    return inciertos;
+}
+
+} // namespace
+
+QList<TdmGenCOT::TDocRespuesta> TdmGenCOT::LeerRespuesta(const TEnvioCOT &Envio)
+{
+    QList<TDocRespuesta> documentos;
+    FRespuestaAjena.clear();
+    if (!cdsCOT->Active())
+        return documentos;
+    for (cdsCOT->First(); !cdsCOT->Eof(); cdsCOT->Next()) {
+        const QString numero = Texto(cdsCOT, "numeroComprobante");
+        const QString integridad = Texto(cdsCOT, "codigoIntegridad");
+        const QString notaArchivo = Texto(cdsCOT, "Excedidos");
+        const QString ajena = RespuestaAjena(Envio, Texto(cdsCOT, "cuitEmpresa"), Texto(cdsCOT, "nombreArchivo"));
+        if (FRespuestaAjena.isEmpty())
+            FRespuestaAjena = ajena;
+        if (!FRemitos)
+            continue;
+        for (FRemitos->First(); !FRemitos->Eof(); FRemitos->Next()) {
+            TDocRespuesta d;
+            d.unico = Texto(FRemitos.get(), "numeroUnico");
+            d.numero = numero;
+            d.integridad = integridad;
+            d.ajena = ajena;
+            if (!EsNulo(FRemitos.get(), "Procesado"))
+                d.procesado = Texto(FRemitos.get(), "Procesado");
+            const QString procesado = d.procesado.trimmed().toUpper();
+            d.aceptado = procesado == QLatin1String("SI");
+            d.rechazado = procesado == QLatin1String("NO");
+            d.cot = Texto(FRemitos.get(), "cot");
+            d.nota = notaArchivo;
+            const QString notaRemito = Texto(FRemitos.get(), "Excedidos");
+            if (!notaRemito.isEmpty())
+                d.nota += (d.nota.isEmpty() ? QString() : QStringLiteral("; ")) + notaRemito;
+            if (!d.aceptado && FErroresRemito)
+                for (FErroresRemito->First(); !FErroresRemito->Eof(); FErroresRemito->Next())
+                    d.errores.append({Texto(FErroresRemito.get(), "codigo"), Texto(FErroresRemito.get(), "descripcion")});
+            documentos.append(d);
+        }
+    }
+    return documentos;
+}
+
+bool TdmGenCOT::GrabarComprobante(TGrabacion &g, TAceptado &a, const TDocumentoEnviado &d, bool Remito)
+{
+    const QString nombre = Remito ? QStringLiteral("TdmGenCOT.GrabarRemito") : QStringLiteral("TdmGenCOT.GrabarFACNCND");
+    Log(nombre + QStringLiteral(" Entre"));
+    TCB4DatabaseMV_SQL *db = g.db;
+    bool savepoint = false;
+    try {
+        bool okNumero = false;
+        const qint64 ncompRent = a.numero.trimmed().toLongLong(&okNumero);
+        if (!okNumero || ncompRent < 0)
+            throw Exception(QStringLiteral("El número de comprobante de Rentas \"%1\" no es válido.").arg(a.numero));
+        const TEnvioCOT &e = g.Envio;
+        const QString hora = e.HoraSalida + QStringLiteral("00");
+        Cabe(g.tamanos, "COD_INTEG", a.integridad);
+        Cabe(g.tamanos, "COT", a.cot);
+        Cabe(g.tamanos, "FILLER", e.Secuencia);
+        Cabe(g.tamanos, "HORA_SAL", hora);
+        Cabe(g.tamanos, "PATENTE_AC", e.PatenteA);
+        Cabe(g.tamanos, "PATENTE_TR", e.PatenteT);
+        Cabe(g.tamanos, "REC_CALLE", e.RCalle);
+        Cabe(g.tamanos, "REC_LOCALI", e.RLocalidad);
+        Cabe(g.tamanos, "REC_RUTA", e.RRuta);
+        Cabe(g.tamanos, "REC_TIPO", e.TipoRecorrido);
+
+        // One document's writes stand or fall together.
+        db->Execute(g.sqlite ? QStringLiteral("SAVEPOINT cot_documento") : QStringLiteral("SAVE TRANSACTION cot_documento"));
+        savepoint = true;
+        auto liberar = [&] {
+            if (g.sqlite)
+                db->Execute(QStringLiteral("RELEASE SAVEPOINT cot_documento"));
+            savepoint = false;
+        };
+        // The link is written only over the one the document had when its file
+        // was composed; otherwise it was recorded meanwhile.
+        auto yaRegistrado = [&](const char *tabla) {
+            const qint64 actual = VinculoActual(d.Tipo, d.Numero);
+            if (actual < 0)
+                throw Exception(QStringLiteral("No se encontró el comprobante %1 %2 en %3.")
+                                    .arg(d.Tipo, d.Numero, QString::fromLatin1(tabla)));
+            if (actual > 0) {
+                const RecordsetPtr rs = db->OpenQuery(QStringLiteral("select count(*) from Gva124 with (nolock) where "
+                                                                     "Id_A_Renta = ? and Filler = ? and NComp_Rent = ?"),
+                                                      {DbValue(actual), DbValue(e.Secuencia), DbValue(double(ncompRent))});
+                if (!rs->isEmpty() && rs->value(0).toInt64() > 0)
+                    return true;
+            }
+            throw Exception(QStringLiteral("El comprobante %1 %2 ya está registrado con otro número de Rentas "
+                                           "(Id_A_Renta %3); no se registra otra vez.")
+                                .arg(d.Tipo, d.Numero)
+                                .arg(actual));
+        };
+        if (g.siguiente == 0)
+            g.siguiente = ProximoIdARenta();
+        const qint64 id = g.siguiente;
+        if (!Remito) {
+            const qint64 n = db->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = ? WHERE T_COMP = ? AND N_COMP = ? "
+                                                        "AND isnull(ID_A_RENTA, 0) = ?"),
+                                         {DbValue(id), DbValue(d.Tipo), DbValue(d.Numero), DbValue(d.Vinculo)});
+            if (n == 0 && yaRegistrado("gva12")) {
+                liberar();
+                a.yaEstaba = true;
+                Log(nombre + QStringLiteral(" Sali"));
+                return true;
+            }
+            if (n > 1)
+                throw Exception(QStringLiteral("El comprobante %1 %2 figura más de una vez en gva12.").arg(d.Tipo, d.Numero));
+        }
+        Log(QStringLiteral("imp") + QString::number(d.ConImpuesto, 'f', 2));
+        Log(QStringLiteral("kil") + QString::number(d.Kilos, 'f', 2));
+        if (Remito) {
+            const qint64 n = db->Execute(QStringLiteral("UPDATE STA14 SET ID_A_RENTA = ?, IMPORTE_TOTAL_CON_IMPUESTOS = ?, "
+                                                        "CANTIDAD_KILOS = ? WHERE T_COMP = ? AND N_COMP = ? AND "
+                                                        "isnull(ID_A_RENTA, 0) = ?"),
+                                         {DbValue(id), DbValue(d.ConImpuesto), DbValue(d.Kilos), DbValue(d.Tipo),
+                                          DbValue(d.Numero), DbValue(d.Vinculo)});
+            if (n == 0 && yaRegistrado("sta14")) {
+                liberar();
+                a.yaEstaba = true;
+                Log(nombre + QStringLiteral(" Sali"));
+                return true;
+            }
+        } else {
+            const qint64 n = db->Execute(QStringLiteral("UPDATE STA14 SET IMPORTE_TOTAL_CON_IMPUESTOS = ?, CANTIDAD_KILOS = ? "
+                                                        "WHERE T_COMP = ? AND N_COMP = ?"),
+                                         {DbValue(d.ConImpuesto), DbValue(d.Kilos), DbValue(d.Tipo), DbValue(d.Numero)});
+            if (n == 0)
+                throw Exception(QStringLiteral("No se encontró el comprobante %1 %2 en sta14.").arg(d.Tipo, d.Numero));
+        }
+        Log(QStringLiteral("filler") + g.fillers.value(Clave(d.Tipo, d.Numero)));
+
+        db->Execute(QStringLiteral("INSERT INTO GVA124 (COD_INTEG, COT, FECHA_SAL, FILLER, HORA_SAL, ID_A_RENTA, NCOMP_RENT, "
+                                   "NRO_PLANTA, NRO_PUERTA, PATENTE_AC, PATENTE_TR, REC_CALLE, REC_LOCALI, REC_RUTA, "
+                                   "REC_TIPO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {DbValue(a.integridad), DbValue(a.cot),
+                     e.FechaSalida.isValid() ? DbValue::fromDateTime(e.FechaSalida) : DbValue::null(),
+                     DbValue(e.Secuencia), DbValue(hora), DbValue(id), DbValue(double(ncompRent)), DbValue(e.Planta),
+                     DbValue(e.Puerta), DbValue(e.PatenteA), DbValue(e.PatenteT), DbValue(e.RCalle),
+                     DbValue(e.RLocalidad), DbValue(e.RRuta), DbValue(e.TipoRecorrido)});
+        liberar();
+        ++g.siguiente;
+    } catch (const std::exception &e) {
+        LogError(nombre + u' ', e);
+        bool deshecho = true;
+        if (savepoint) {
+            try {
+                db->Execute(g.sqlite ? QStringLiteral("ROLLBACK TO SAVEPOINT cot_documento")
+                                     : QStringLiteral("ROLLBACK TRANSACTION cot_documento"));
+                if (g.sqlite)
+                    db->Execute(QStringLiteral("RELEASE SAVEPOINT cot_documento"));
+            } catch (const std::exception &e2) {
+                LogError(nombre + u' ', e2);
+                deshecho = false;
+            }
+        }
+        // Part of this document may still be in the transaction: nothing of the reply may be kept.
+        if (!deshecho)
+            throw EEscrituraIncompleta(MessageOf(e));
+        throw;
+    }
+    Log(nombre + QStringLiteral(" Sali"));
+    return true;
+}
+
+void TdmGenCOT::LeerFillers(TGrabacion &g, const QList<TDocRespuesta> &Documentos,
+                            const QHash<QString, QList<int>> &Indice)
+{
+    // The accepted documents' sta14 rows are read a block at a time, never one
+    // query per document.
+    QStringList numeros;
+    QSet<QString> vistos;
+    for (const TDocRespuesta &r : Documentos) {
+        QString motivo;
+        if (const TDocumentoEnviado *d = r.aceptado ? Ubicar(g.Envio, Indice, r.unico, motivo) : nullptr)
+            if (!vistos.contains(d->Numero)) {
+                vistos.insert(d->Numero);
+                numeros << d->Numero;
+            }
+    }
+    constexpr qsizetype kBloque = 500;
+    for (qsizetype i = 0; i < numeros.size(); i += kBloque) {
+        const QStringList bloque = numeros.mid(i, kBloque);
+        QList<DbValue> valores;
+        valores.reserve(bloque.size());
+        for (const QString &n : bloque)
+            valores << DbValue(n);
+        QString marcas(bloque.size() * 2 - 1, u',');
+        for (qsizetype k = 0; k < marcas.size(); k += 2)
+            marcas[k] = u'?';
+        const RecordsetPtr rs = g.db->OpenQuery(
+            QStringLiteral("select T_Comp, N_Comp, Filler from Sta14 with (nolock) where N_Comp in (") + marcas + u')', valores);
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            g.fillers.insert(Clave(rs->value(0).toString(), rs->value(1).toString()),
+                             ValorNoNulo(rs->value(2), DbValue(QString())).toString());
+    }
+}
+
+void TdmGenCOT::GrabarRespuesta(TGrabacion &g, const QList<TDocRespuesta> &Documentos)
+{
+    const QHash<QString, QList<int>> indice = g.Envio.Indice();
+    bool hayAceptados = false;
+    for (const TDocRespuesta &d : Documentos)
+        hayAceptados = hayAceptados || (d.aceptado && d.ajena.isEmpty());
+    if (hayAceptados) {
+        try {
+            g.db = Conexion();
+            g.sqlite = g.db->Dialect().kind() == SqlDialect::Kind::Sqlite;
+            g.tamanos = TamanosGva124();
+            LeerFillers(g, Documentos, indice);
+            g.db->StartTransaction();
+        } catch (const std::exception &e) {
+            LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
+            g.perdido = CausaBaseDeDatos(e);
+            g.sinTransaccion = true;
+        }
+    }
+    // The documents whose writes belong to this transaction lose them with it.
+    auto perder = [&g](const QString &motivo) {
+        for (TAceptado &a : g.aceptados)
+            if (a.grabado && !a.yaEstaba) {
+                a.grabado = false;
+                a.motivo = motivo;
+            }
+    };
+    try {
+        QSet<QString> vistos;
+        g.aceptados.reserve(Documentos.size());
+        for (const TDocRespuesta &r : Documentos) {
+            if (!r.aceptado)
+                continue;
+            TAceptado a;
+            a.unico = r.unico;
+            a.numero = r.numero;
+            a.integridad = r.integridad;
+            a.cot = r.cot;
+            const TDocumentoEnviado *d = Ubicar(g.Envio, indice, r.unico, a.motivo);
+            if (d) {
+                a.tipo = d->Tipo;
+                a.ncomp = d->Numero;
+                a.fecha = d->Fecha;
+                a.localidad = d->Localidad;
+                a.domicilio = d->Domicilio;
+                a.motivo.clear();
+                if (!r.ajena.isEmpty()) {
+                    a.motivo = r.ajena;
+                } else if (vistos.contains(d->Codigo)) {
+                    a.motivo = QStringLiteral("Rentas informó el comprobante más de una vez en la respuesta; se registra "
+                                              "una sola vez.");
+                } else if (!g.perdido.isEmpty()) {
+                    a.motivo = g.perdido;
+                } else if (!r.nota.isEmpty()) {
+                    a.motivo = QStringLiteral("valores de Rentas más largos que lo previsto: ") + r.nota;
+                } else {
+                    try {
+                        a.grabado = GrabarComprobante(g, a, *d, EsRemito(r.unico));
+                    } catch (const EEscrituraIncompleta &e) {
+                        // The transaction is gone with every document written so far.
+                        g.perdido = MessageOf(e);
+                        a.motivo = g.perdido;
+                    } catch (const std::exception &e) {
+                        a.motivo = MessageOf(e);
+                    }
+                }
+                vistos.insert(d->Codigo);
+            }
+            if (!r.ajena.isEmpty())
+                a.motivo = r.ajena;
+            g.aceptados << std::move(a);
+        }
+        if (!g.perdido.isEmpty())
+            perder(g.perdido);
+        bool escrito = false;
+        for (const TAceptado &a : std::as_const(g.aceptados))
+            escrito = escrito || (a.grabado && !a.yaEstaba);
+        if (g.db && g.db->InTransaction()) {
+            if (escrito) {
+                try {
+                    g.db->Commit();
+                } catch (const std::exception &e) {
+                    LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
+                    perder(QStringLiteral("no se confirmó la grabación: ") + MessageOf(e));
+                }
+            }
+            if (g.db->InTransaction())
+                g.db->Rollback();
+        }
+        g.completa = true;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
+        try {
+            if (g.db && g.db->InTransaction())
+                g.db->Rollback();
+        } catch (const std::exception &e2) {
+            LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e2);
+        }
+        // Nothing of this reply was recorded.
+        perder(MessageOf(e));
+    }
+}
+
+namespace {
+
+// A value of the agency for a result column: whole when the column holds it,
+// otherwise a note in its place (the whole value is in the log and the kept reply).
+QString ParaColumna(const QString &valor, const TField *f)
+{
+    if (f->Size() <= 0 || valor.size() <= f->Size())
+        return valor;
+    const QString nota = QStringLiteral("[Texto de Rentas de %1 caracteres: ver la respuesta guardada]").arg(valor.size());
+    return nota.size() <= f->Size() ? nota : QString();
+}
+
+} // namespace
+
+QString TdmGenCOT::GuardarCopia(const QByteArray &Respuesta, const QString &Nombre)
+{
+    const QString base = TEnvioCOT::NombreApartado(Nombre, platform::win::SystemClock::now());
+    const qsizetype punto = base.lastIndexOf(u'.');
+    for (int n = 1; n < 100; ++n) {
+        const QString nombre = n == 1 ? base : base.left(punto) + u'_' + QString::number(n) + base.mid(punto);
+        if (QFileInfo::exists(CarpetaEnvio(nombre)))
+            continue;
+        QString error;
+        if (platform::text::DurableFile::write(CarpetaEnvio(nombre), Respuesta, platform::text::DurableFile::NoReplace,
+                                              &error))
+            return CarpetaEnvio(nombre);
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot No se pudo guardar la respuesta de Rentas: ")
+                                            + error);
+        if (!QFileInfo::exists(CarpetaEnvio(nombre)))
+            break;
+    }
+    return QString();
+}
+
+QString TdmGenCOT::ApartarArchivo(const QString &Nombre)
+{
+    const QString base = TEnvioCOT::NombreApartado(Nombre, platform::win::SystemClock::now());
+    const qsizetype punto = base.lastIndexOf(u'.');
+    for (int n = 1; n < 100; ++n) {
+        const QString nombre = n == 1 ? base : base.left(punto) + u'_' + QString::number(n) + base.mid(punto);
+        if (QFileInfo::exists(CarpetaEnvio(nombre)))
+            continue;
+        if (QFile::rename(CarpetaEnvio(Nombre), CarpetaEnvio(nombre))) {
+            TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + Nombre
+                                              + QStringLiteral(" apartado como ") + nombre);
+            return CarpetaEnvio(nombre);
+        }
+        break;
+    }
+    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios No se pudo apartar ") + CarpetaEnvio(Nombre));
+    return CarpetaEnvio(Nombre);
+}
+
+bool TdmGenCOT::BorrarPropio(const QString &Nombre)
+{
+    const QString path = CarpetaEnvio(Nombre);
+    if (!QFileInfo::exists(path) || QFile::remove(path))
+        return true;
+    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo borrar ") + path);
+    return false;
+}
+
+QString TdmGenCOT::GuardarCopiaRespuesta()
+{
+    if (!FResultado.RespuestaGuardada.isEmpty())
+        return FResultado.RespuestaGuardada;
+    if (FRespuesta.isNull())
+        return QString();
+    const QString nombre = FEnvio.Archivo.isEmpty() ? (FRespuestaError ? kRespuestaError : kRespuesta)
+                                                    : (FRespuestaError ? FEnvio.ArchivoRespuestaError()
+                                                                       : FEnvio.ArchivoRespuesta());
+    // Beside the reply, under its name with the date and time: it outlives the run.
+    const QString copia = GuardarCopia(FRespuesta, nombre);
+    if (!copia.isEmpty()) {
+        TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT.ProcesarCot Respuesta de Rentas guardada en ") + copia);
+        FResultado.RespuestaGuardada = copia;
+    } else if (!FRespuestaGuardada.isEmpty()) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot No se pudo copiar la respuesta de Rentas; "
+                                                       "se conserva ")
+                                            + CarpetaEnvio(FRespuestaGuardada));
+        FResultado.RespuestaGuardada = CarpetaEnvio(FRespuestaGuardada);
+    } else {
+        // Not on disk anywhere: the log keeps it whole.
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Respuesta de Rentas no guardada: ")
+                                            + TextoParaRegistro(FRespuesta, TopeRespuesta));
+    }
+    return FResultado.RespuestaGuardada;
+}
+
+void TdmGenCOT::ProcesarCot()
+{
+    Log(QStringLiteral("TdmGenCOT.ProcesarCot entre"));
+    FResultado.Aceptados = FResultado.Grabados = FResultado.Rechazados = 0;
+    FResultado.NoGrabados.clear();
+    FResultado.Inciertos.clear();
+    FRespuestaAjena.clear();
+    // Called without a sending of this run: the grid's documents stand for it.
+    if (FEnvio.Documentos.isEmpty()) {
+        try {
+            FEnvio = EnvioDesdeGrilla();
+            FIndiceEnvio = FEnvio.Indice();
+        } catch (const std::exception &e) {
+            LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
+        }
+    }
+    QList<TAceptado> aceptados;
+    bool completa = false;
+    auto agregarError = [this](const QString &tipo, const QString &numero, const QDate &fecha, const QString &codigo,
+                               const QString &descripcion) {
+        cmdErrores->Append();
+        cmdErrores->FieldByName(u"T_comp")->SetAsString(tipo);
+        cmdErrores->FieldByName(u"n_comp")->SetAsString(numero);
+        if (fecha.isValid())
+            cmdErrores->FieldByName(u"fecha_emis")->SetValue(DbValue::fromDate(fecha));
+        cmdErrores->FieldByName(u"cod_error")->SetAsString(ParaColumna(codigo, cmdErrores->FieldByName(u"cod_error")));
+        cmdErrores->FieldByName(u"descripcionerror")
+            ->SetAsString(ParaColumna(descripcion, cmdErrores->FieldByName(u"descripcionerror")));
+        cmdErrores->Post();
+    };
+    auto agregarErrorArchivo = [this](TDataSet *ds) {
+        const QString tipo = Texto(ds, "tipoError");
+        const QString codigo = Texto(ds, "codigoError");
+        const QString mensaje = Texto(ds, "mensajeError");
+        if (EsNulo(ds, "tipoError") && EsNulo(ds, "codigoError") && EsNulo(ds, "mensajeError"))
+            return;
+        cmdTBError->Append();
+        cmdTBError->FieldByName(u"Tipo")->SetAsString(ParaColumna(tipo, cmdTBError->FieldByName(u"Tipo")));
+        cmdTBError->FieldByName(u"Codigo")->SetAsString(ParaColumna(codigo, cmdTBError->FieldByName(u"Codigo")));
+        cmdTBError->FieldByName(u"Descripcion")
+            ->SetAsString(ParaColumna(mensaje, cmdTBError->FieldByName(u"Descripcion")));
+        cmdTBError->Post();
+    };
+    try {
+        for (TCustomMemDataMv *t : {cmdErrores, cmdAceptados, cmdTBError}) {
+            t->Close();
+            t->Open();
+        }
+        if (FRespuestaError && cdsError->Active()) {
+            for (cdsError->First(); !cdsError->Eof(); cdsError->Next()) {
+                agregarErrorArchivo(cdsError);
+                if (FErroresArchivo)
+                    for (FErroresArchivo->First(); !FErroresArchivo->Eof(); FErroresArchivo->Next())
+                        agregarErrorArchivo(FErroresArchivo.get());
+            }
+            // A refusal whose detail could not be read (an older transformation file) is never silent.
+            if (cmdTBError->IsEmpty()) {
+                const QString copia = GuardarCopiaRespuesta();
+                cmdTBError->Append();
+                cmdTBError->FieldByName(u"Descripcion")
+                    ->SetAsString(ParaColumna(QStringLiteral("Rentas rechazó el archivo sin detalle legible. Respuesta "
+                                                             "guardada en ")
+                                                  + copia,
+                                              cmdTBError->FieldByName(u"Descripcion")));
+                cmdTBError->Post();
+            }
+            cmdTBError->First();
+            completa = true;
+        } else {
+            const QList<TDocRespuesta> documentos = LeerRespuesta(FEnvio);
+            for (const TDocRespuesta &r : documentos) {
+                if (!r.rechazado)
+                    continue;
+                ++FResultado.Rechazados;
+                QString motivo;
+                const TDocumentoEnviado *d = Ubicar(FEnvio, FIndiceEnvio, r.unico, motivo);
+                for (const auto &[codigo, descripcion] : r.errores)
+                    agregarError(d ? d->Tipo : r.unico.left(2), d ? d->Numero : r.unico, d ? d->Fecha : QDate(), codigo,
+                                 descripcion);
+            }
+            // Every document the reply leaves unsettled is listed with what it said, never dropped.
+            for (const TIncierto &i : Inciertos(FEnvio, FIndiceEnvio, documentos)) {
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Sin resultado claro: ") + i.Documento()
+                                                    + QStringLiteral(" (código ") + i.unico + QStringLiteral(") - ")
+                                                    + i.dicho);
+                FResultado.Inciertos << i.Documento() + QStringLiteral(" - ") + i.dicho;
+                agregarError(i.doc ? i.doc->Tipo : i.unico.left(2), i.doc ? i.doc->Numero : i.unico,
+                             i.doc ? i.doc->Fecha : QDate(), QString(), i.dicho);
+            }
+            TGrabacion g(FEnvio);
+            GrabarRespuesta(g, documentos);
+            aceptados = std::move(g.aceptados);
+            FResultado.Aceptados = int(aceptados.size());
+            completa = g.completa;
+        }
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
+    }
+
+    // The result lists and the outcome, once the transaction's fate is known.
+    try {
+        for (const TAceptado &a : std::as_const(aceptados)) {
+            if (a.grabado) {
+                ++FResultado.Grabados;
+                cmdAceptados->Append();
+                cmdAceptados->FieldByName(u"T_Comp")->SetAsString(a.tipo);
+                cmdAceptados->FieldByName(u"N_Comp")->SetAsString(a.ncomp);
+                if (a.fecha.isValid())
+                    cmdAceptados->FieldByName(u"Fecha_Emis")->SetValue(DbValue::fromDate(a.fecha));
+                cmdAceptados->FieldByName(u"Cod_Integ")->SetAsString(a.integridad);
+                cmdAceptados->FieldByName(u"NComp_Rent")->SetAsFloat(a.numero.trimmed().toDouble());
+                cmdAceptados->FieldByName(u"Localidad")->SetAsString(a.localidad);
+                cmdAceptados->FieldByName(u"Domicilio")->SetAsString(a.domicilio);
+                cmdAceptados->Post();
+                continue;
+            }
+            // What the agency gave this document is logged and listed: it is not lost.
+            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Aceptado por Rentas y no grabado: ")
+                                                + a.Documento() + QStringLiteral(" (código ") + a.unico
+                                                + QStringLiteral(") - ") + a.DatosRentas() + QStringLiteral(" - ")
+                                                + a.motivo);
+            FResultado.NoGrabados << a.Documento() + QStringLiteral(" - ") + a.DatosRentas();
+            // The agency's data first and whole; the reason shortened when the column is short (it is logged whole).
+            QString descripcion = QStringLiteral("Aceptado por Rentas y no grabado. ") + a.DatosRentas()
+                                  + QStringLiteral(". Motivo: ") + a.motivo;
+            const int tope = cmdErrores->FieldByName(u"descripcionerror")->Size();
+            if (tope > 3 && descripcion.size() > tope)
+                descripcion = descripcion.left(tope - 3) + QStringLiteral("...");
+            agregarError(a.tipo.isEmpty() ? a.unico.left(2) : a.tipo, a.ncomp.isEmpty() ? a.unico : a.ncomp, a.fecha,
+                         QString(), descripcion);
+        }
+        for (TCustomMemDataMv *t : {cmdAceptados, cmdErrores, cmdTBError})
+            if (t->Active())
+                t->First();
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
+        completa = false;
+    }
+
+    const QString ajena = FRespuestaError ? QString() : FRespuestaAjena;
+    const bool dudas = !ajena.isEmpty() || !FResultado.Inciertos.isEmpty();
+    if (FRespuestaExcedida || !FResultado.NoGrabados.isEmpty() || !completa || dudas)
+        GuardarCopiaRespuesta();
+    if (FRespuestaError)
+        FResultado.Estado = TEstadoEnvio::ErrorDeArchivo;
+    else if (!ajena.isEmpty())
+        FResultado.Estado = TEstadoEnvio::RespuestaIncierta;
+    else if (!FResultado.NoGrabados.isEmpty() || !completa)
+        FResultado.Estado = TEstadoEnvio::AceptadosSinGrabar;
+    else if (dudas)
+        FResultado.Estado = TEstadoEnvio::RespuestaIncierta;
+    else
+        FResultado.Estado = TEstadoEnvio::Procesado;
+    if (!FResultado.NoGrabados.isEmpty() || !completa || dudas) {
+        QString m;
+        if (!ajena.isEmpty())
+            m = ajena + QStringLiteral(" No se registró ningún comprobante de esa respuesta.\n");
+        if (!FResultado.NoGrabados.isEmpty())
+            m += QStringLiteral("Rentas aceptó comprobantes que no se pudieron grabar en la base de datos:\n")
+                + FResultado.NoGrabados.join(u'\n') + u'\n';
+        if (!FResultado.Inciertos.isEmpty())
+            m += QStringLiteral("La respuesta de Rentas no dice qué pasó con estos comprobantes:\n")
+                 + FResultado.Inciertos.join(u'\n') + u'\n';
+        if (dudas)
+            m += QStringLiteral("Los comprobantes quedan en la grilla. ") + kPuedeHaberloProcesado + u'\n';
+        if (!completa)
+            m += QStringLiteral("La respuesta de Rentas no pudo procesarse completa.\n");
+        m += FResultado.RespuestaGuardada.isEmpty()
+                 ? QStringLiteral("No se pudo guardar la respuesta de Rentas; sus datos figuran en el registro.")
+                 : QStringLiteral("La respuesta de Rentas se guardó en ") + FResultado.RespuestaGuardada + u'.';
+        FResultado.Mensaje = m;
+    }
+    Log(QStringLiteral("TdmGenCOT.ProcesarCot sali"));
+}
+
+// ---- sendings interrupted after posting -----------------------------------------
+
+QString TdmGenCOT::RecuperarEnviosInterrumpidos()
+{
+    if (PathFile.isEmpty())
+        return QString();
+    platform::win::FileLock turno(CarpetaEnvio(kTurnoEnvio));
+    if (turno.lock(0) != platform::win::FileLock::Locked)
+        return QString();
+    try {
+        return RecuperarPendientes();
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.RecuperarEnvios "), e);
+    }
+    return QString();
+}
+
+QString TdmGenCOT::RecuperarPendientes()
+{
+    QStringList textos;
+    for (const QString &base : TEnvioCOT::Pendientes(PathFile, CuitEmpresa())) {
+        const QString texto = Recuperar(base);
+        if (!texto.isEmpty())
+            textos << texto;
+    }
+    // Nothing of a recovered reply stays in the reply datasets.
+    FErroresRemito.reset();
+    FRemitos.reset();
+    FErroresArchivo.reset();
+    cdsCOT->Close();
+    cdsError->Close();
+    FRespuestaError = false;
+    return textos.join(QStringLiteral("\n\n"));
+}
+
+QString TdmGenCOT::Recuperar(const QString &Base)
+{
+    Log(QStringLiteral("TdmGenCOT.RecuperarEnvios ") + Base);
+    TEnvioCOT e;
+    e.Archivo = Base + QStringLiteral(".txt");
+    const QString registro = e.ArchivoEnvio();
+    QString respuesta;
+    bool error = false;
+    if (QFileInfo::exists(CarpetaEnvio(e.ArchivoRespuesta()))) {
+        respuesta = e.ArchivoRespuesta();
+    } else if (QFileInfo::exists(CarpetaEnvio(e.ArchivoRespuestaError()))) {
+        respuesta = e.ArchivoRespuestaError();
+        error = true;
+    }
+    QString falla;
+    bool hayRegistro = false;
+    if (QFileInfo::exists(CarpetaEnvio(registro))) {
+        QFile f(CarpetaEnvio(registro));
+        hayRegistro = f.open(QIODevice::ReadOnly) && TEnvioCOT::FromJson(f.readAll(), e, &falla);
+    }
+    const QString archivo = e.Archivo;
+
+    if (respuesta.isEmpty()) {
+        // Posted or about to be when it stopped: what the agency did is not known here.
+        QStringList documentos;
+        for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
+            documentos << d.Tipo + u' ' + d.Numero;
+        ApartarArchivo(registro);
+        return QStringLiteral("El envío del archivo %1 se interrumpió sin que se guardara la respuesta de Rentas. Sus "
+                              "comprobantes pueden haber llegado a Rentas; verifíquelos antes de enviarlos otra vez:\n%2")
+            .arg(archivo, documentos.isEmpty() ? QStringLiteral("(sin detalle)") : documentos.join(u'\n'));
+    }
+    QFile f(CarpetaEnvio(respuesta));
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    f.close();
+    auto apartar = [&]() {
+        const QString apartada = ApartarArchivo(respuesta);
+        BorrarPropio(registro);
+        return apartada;
+    };
+    auto apartarPorque = [&](const QString &porque) {
+        return QStringLiteral("Se encontró la respuesta de Rentas del envío interrumpido del archivo %1: %2. Se guardó "
+                              "en %3.")
+            .arg(archivo, porque, apartar());
+    };
+    if (!hayRegistro)
+        return apartarPorque(QStringLiteral("no quedó el detalle de sus comprobantes y no se procesó"));
+    if (error)
+        return apartarPorque(QStringLiteral("Rentas había rechazado el archivo"));
+    if (bytes.size() > TopeRespuesta)
+        return apartarPorque(QStringLiteral("es demasiado grande para procesarla y no se procesó"));
+    if (!ConvertirRespuesta(bytes, false, respuesta))
+        return apartarPorque(QStringLiteral("no pudo interpretarse"));
+
+    const QList<TDocRespuesta> documentos = LeerRespuesta(e);
+    if (!FRespuestaAjena.isEmpty()) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + FRespuestaAjena);
+        return apartarPorque(QStringLiteral("no corresponde a ese envío y no se procesó"));
+    }
+    TGrabacion g(e);
+    GrabarRespuesta(g, documentos);
+    if (g.sinTransaccion) {
+        // The database refuses writes now: everything stays for the next try.
+        return QStringLiteral("La respuesta de Rentas del envío interrumpido del archivo %1 no pudo registrarse todavía "
+                              "(%2); se volverá a intentar antes del próximo envío.")
+            .arg(archivo, g.perdido);
+    }
+    QStringList noGrabados;
+    int grabados = 0;
+    for (const TAceptado &a : std::as_const(g.aceptados)) {
+        if (a.grabado) {
+            ++grabados;
+            continue;
+        }
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Aceptado por Rentas y no grabado: ")
+                                            + a.Documento() + QStringLiteral(" - ") + a.DatosRentas()
+                                            + QStringLiteral(" - ") + a.motivo);
+        noGrabados << a.Documento() + QStringLiteral(" - ") + a.DatosRentas() + QStringLiteral(" - ") + a.motivo;
+    }
+    QStringList inciertos;
+    for (const TIncierto &i : Inciertos(e, e.Indice(), documentos)) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Sin resultado claro: ") + i.Documento()
+                                            + QStringLiteral(" - ") + i.dicho);
+        inciertos << i.Documento() + QStringLiteral(" - ") + i.dicho;
+    }
+    if (noGrabados.isEmpty() && inciertos.isEmpty() && g.completa) {
+        BorrarPropio(respuesta);
+        BorrarPropio(registro);
+        return QStringLiteral("Se completó el envío interrumpido del archivo %1: %2 comprobante(s) aceptado(s) por "
+                              "Rentas quedaron registrados.")
+            .arg(archivo)
+            .arg(grabados);
+    }
+    const QString apartada = apartar();
+    QString texto;
+    if (!noGrabados.isEmpty())
+        texto = QStringLiteral("Del envío interrumpido del archivo %1, Rentas aceptó comprobantes que no se pudieron "
+                               "registrar:\n%2\n")
+                    .arg(archivo, noGrabados.join(u'\n'));
+    if (!inciertos.isEmpty())
+        texto += QStringLiteral("Del envío interrumpido del archivo %1, la respuesta de Rentas no dice qué pasó con estos "
+                                "comprobantes:\n%2\n")
+                     .arg(archivo, inciertos.join(u'\n'));
+    if (texto.isEmpty())
+        texto = QStringLiteral("La respuesta de Rentas del envío interrumpido del archivo %1 no pudo procesarse completa.\n")
+                    .arg(archivo);
+    return texto + QStringLiteral("Su respuesta se guardó en %1.").arg(apartada);
+}
