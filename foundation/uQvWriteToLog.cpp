@@ -601,21 +601,16 @@ bool managed(F write)
 
 } // namespace
 
-bool TManagedLogFile::Takes(TLogType logType)
-{
-    try {
-        threadParams();
-        return LogTypePasses(logType, t_record.level);
-    } catch (...) {
-        return false;
-    }
-}
-
 bool TManagedLogFile::Write(TLogType logType, const QString &message)
 {
     // A line the thread's level leaves out costs no more than this test.
-    if (!Takes(logType))
+    try {
+        threadParams();
+        if (!LogTypePasses(logType, t_record.level))
+            return false;
+    } catch (...) {
         return false;
+    }
     return managed([&](TLogFile &log) { return log.Write(logType, message); });
 }
 

@@ -220,9 +220,6 @@ class TManagedLogFile
 public:
     TManagedLogFile() = delete;
 
-    // Whether a line of this kind would reach the log, so that a caller can
-    // leave a costly line unbuilt.
-    static bool Takes(TLogType logType);
     static bool Write(TLogType logType, const QString &message);
     // message + "(Excepción: " + class name + " - " + exception message + ")"
     static bool Write(TLogType logType, const QString &message, const std::exception &e);

@@ -262,19 +262,6 @@ TEST_F(LogFixture, WriteVariants)
     }
 }
 
-// A caller asking first whether a line would be written gets Write's own answer.
-TEST_F(LogFixture, TakesAnswersAsWriteDoes)
-{
-    for (const char *level : {"0", "7", "-1"}) {
-        writeIni(QByteArray("[LogFileHelp]\r\n[GLOBAL]\r\nArchivo_Texto_Nivel=") + level + "\r\n");
-        TManagedLogFile::ClearThreadData();
-        for (TLogType kind : {ltForced, ltError, ltMsg, ltAudit, ltTech}) {
-            const bool takes = TManagedLogFile::Takes(kind);
-            EXPECT_EQ(takes, TManagedLogFile::Write(kind, QStringLiteral("línea"))) << level << " " << int(kind);
-        }
-    }
-}
-
 TEST_F(LogFixture, WriteFmtFillsTheFormat)
 {
     TLogFile log;
