@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace platform::db {
 
 namespace {
@@ -84,6 +87,34 @@ void configureLibrary()
     Q_UNUSED(done);
 }
 
+// The first word of a statement's text, in upper case.
+QByteArray firstWord(const char *p, const char *end)
+{
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+        ++p;
+    const char *q = p;
+    while (q < end && ((*q >= 'a' && *q <= 'z') || (*q >= 'A' && *q <= 'Z')))
+        ++q;
+    return QByteArray(p, q - p).toUpper();
+}
+
+bool changesSchema(const QByteArray &word)
+{
+    return word == "CREATE" || word == "DROP" || word == "ALTER";
+}
+
+// Statements whose prepared form is worth keeping by their text: they run
+// once per document with other values bound.
+bool keptByText(const QByteArray &word)
+{
+    static const QByteArray kept[] = {"INSERT", "UPDATE", "DELETE", "REPLACE", "SAVEPOINT",
+                                      "RELEASE", "ROLLBACK", "BEGIN", "COMMIT", "SELECT"};
+    return std::find(std::begin(kept), std::end(kept), word) != std::end(kept);
+}
+
+// Keys of statements kept by their text: no shape starts with it.
+constexpr QChar kExactKey = QChar(1);
+
 } // namespace
 
 SqliteBackend::SqliteBackend(const QString &file, bool create) : m_file(file), m_create(create) {}
@@ -121,13 +152,18 @@ void SqliteBackend::open()
                                 nullptr);
 }
 
+void SqliteBackend::dropKeptStatements()
+{
+    for (const KeptStatement &k : std::as_const(m_statements))
+        sqlite3_finalize(k.statement);
+    m_statements.clear();
+}
+
 void SqliteBackend::close()
 {
     if (!m_db)
         return;
-    for (const KeptStatement &k : std::as_const(m_statements))
-        sqlite3_finalize(k.statement);
-    m_statements.clear();
+    dropKeptStatements();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
@@ -322,7 +358,8 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
                           QStringLiteral("Faltan valores para los parámetros de la sentencia."), operation, original);
         return params[nextParam++];
     };
-    if (!runShaped(operation, original, nextValue, &result, &changed)) {
+    if (!runShaped(operation, original, nextValue, &result, &changed)
+        && !runKept(operation, original, nextValue, &result, &changed)) {
         const QByteArray text8 = dialect().prepare(original).toUtf8();
         const char *p = text8.constData();
         const char *end = p + text8.size();
@@ -332,9 +369,12 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
             const int rc = sqlite3_prepare_v3(m_db, p, int(end - p), 0, &st, &tail);
             if (rc != SQLITE_OK)
                 fail(operation, original, rc);
+            const bool schema = changesSchema(firstWord(p, end));
             p = tail ? tail : end;
             if (!st)
                 continue; // blanks or a comment
+            if (schema)
+                dropKeptStatements();
             struct Finalizer
             {
                 sqlite3_stmt *st;
@@ -354,6 +394,19 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
         *changes = changed;
     return result;
 }
+
+struct SqliteBackend::KeptInUse
+{
+    SqliteBackend *backend;
+    const QString &key;
+    KeptStatement &kept;
+    ~KeptInUse()
+    {
+        sqlite3_reset(kept.statement);
+        sqlite3_clear_bindings(kept.statement);
+        backend->keepStatement(key, std::move(kept));
+    }
+};
 
 bool SqliteBackend::runShaped(const QString &operation, const QString &original,
                               const std::function<const DbValue &()> &nextValue, RecordsetPtr *result,
@@ -384,18 +437,7 @@ bool SqliteBackend::runShaped(const QString &operation, const QString &original,
         }
         kept.statement = st;
     }
-    struct Keep
-    {
-        SqliteBackend *backend;
-        const QString &key;
-        KeptStatement &kept;
-        ~Keep()
-        {
-            sqlite3_reset(kept.statement);
-            sqlite3_clear_bindings(kept.statement);
-            backend->keepStatement(key, std::move(kept));
-        }
-    } keep{this, shape->sql, kept};
+    const KeptInUse inUse{this, shape->sql, kept};
     sqlite3_stmt *st = kept.statement;
     for (int i = 0; i < shape->sources.size(); ++i) {
         const int source = shape->sources[i];
@@ -407,6 +449,46 @@ bool SqliteBackend::runShaped(const QString &operation, const QString &original,
                 fail(operation, original, rc);
         }
     }
+    *result = step(st, operation, original, changed, &kept);
+    return true;
+}
+
+bool SqliteBackend::runKept(const QString &operation, const QString &original,
+                            const std::function<const DbValue &()> &nextValue, RecordsetPtr *result,
+                            qint64 *changed)
+{
+    QString key;
+    key.reserve(original.size() + 1);
+    key += kExactKey;
+    key += original;
+    KeptStatement kept = m_statements.take(key);
+    if (!kept.statement) {
+        QByteArray rewritten;
+        try {
+            rewritten = dialect().prepare(original).toUtf8();
+        } catch (const DbError &) {
+            return false; // run as written, to fail as written
+        }
+        const char *begin = rewritten.constData();
+        const char *end = begin + rewritten.size();
+        if (!keptByText(firstWord(begin, end)))
+            return false;
+        sqlite3_stmt *st = nullptr;
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v3(m_db, begin, int(rewritten.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        // Only a single statement: the rest of a text runs statement by statement.
+        const bool single = tail && QByteArrayView(tail, end - tail).trimmed().isEmpty();
+        if (rc != SQLITE_OK || !st || !single) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        kept.statement = st;
+    }
+    const KeptInUse inUse{this, key, kept};
+    sqlite3_stmt *st = kept.statement;
+    const int paramCount = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= paramCount; ++i)
+        bind(st, i, nextValue(), operation, original);
     *result = step(st, operation, original, changed, &kept);
     return true;
 }

@@ -49,7 +49,16 @@ private:
     // when it has none (then nothing ran and no value was taken).
     bool runShaped(const QString &operation, const QString &original,
                    const std::function<const DbValue &()> &nextValue, RecordsetPtr *result, qint64 *changed);
+    // Runs a single statement without quoted texts to shape (a write, a
+    // savepoint) through a statement kept for its exact text; false when it
+    // is not one to keep (then nothing ran and no value was taken).
+    bool runKept(const QString &operation, const QString &original,
+                 const std::function<const DbValue &()> &nextValue, RecordsetPtr *result, qint64 *changed);
+    // Puts a kept statement back, reset and without values, when it is done.
+    struct KeptInUse;
     void keepStatement(const QString &key, KeptStatement &&kept);
+    // Kept statements go when the schema changes under them.
+    void dropKeptStatements();
     void bind(sqlite3_stmt *st, int i, const DbValue &v, const QString &operation, const QString &original);
     // Steps a bound statement to its end: its rows, or null for a statement
     // without columns. kept: the statement is a kept one.
@@ -63,10 +72,10 @@ private:
     bool m_create;
     sqlite3 *m_db = nullptr;
 
-    // Prepared statements of the shapes last run, the least recently used
-    // one dropped for a new one.
+    // Prepared statements of the shapes and texts last run, the least
+    // recently used one dropped for a new one.
     static constexpr int kKeptStatements = 32;
-    QHash<QString, KeptStatement> m_statements; // by the shape of the statement as written
+    QHash<QString, KeptStatement> m_statements; // by shape, or by text after kExactKey
     quint64 m_uses = 0;
 };
 
