@@ -383,3 +383,43 @@ TEST(SqliteBackend, WholeNumbersReadAsTheirColumnTypeSays)
     dbtest::runOnFile(file, {QStringLiteral("CREATE TABLE B (V BIT)"), QStringLiteral("INSERT INTO B VALUES (2)")});
     EXPECT_THROW(b.query(QStringLiteral("select V from B")), DbError);
 }
+
+// Writes and savepoints run again and again by one text with other values:
+// each run sees its own values and the table as it is now, also after a
+// failed run and after the table was made anew.
+TEST(SqliteBackend, WritesRunAgainByTheirTextSeeTheirValuesAndTheSchema)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.file(QStringLiteral("w.db"));
+    dbtest::runOnFile(file, {QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, N VARCHAR(5) NOT NULL)")});
+    SqliteBackend b(file);
+    b.open();
+    const QString insert = QStringLiteral("INSERT INTO T (ID, N) VALUES (?, ?)");
+    const QString update = QStringLiteral("UPDATE T SET N = ? WHERE ID = ?");
+    b.beginTransaction();
+    for (int i = 1; i <= 3; ++i) {
+        b.execute(QStringLiteral("SAVEPOINT uno"));
+        EXPECT_EQ(b.execute(insert, {DbValue(i), DbValue(QStringLiteral("n%1").arg(i))}), 1);
+        if (i == 2)
+            b.execute(QStringLiteral("ROLLBACK TO SAVEPOINT uno"));
+        b.execute(QStringLiteral("RELEASE SAVEPOINT uno"));
+    }
+    EXPECT_THROW(b.execute(insert, {DbValue(1), DbValue(QStringLiteral("otra"))}), DbError);
+    EXPECT_THROW(b.execute(insert, {DbValue(4)}), DbError);
+    EXPECT_EQ(b.execute(update, {DbValue(QStringLiteral("x")), DbValue(3)}), 1);
+    EXPECT_EQ(b.execute(update, {DbValue(QStringLiteral("y")), DbValue(9)}), 0);
+    b.commit();
+    const RecordsetPtr kept = b.query(QStringLiteral("select group_concat(N, ',') from (select N from T order by ID)"));
+    EXPECT_EQ(kept->value(0), DbValue(QStringLiteral("n1,x")));
+
+    b.execute(QStringLiteral("DROP TABLE T"));
+    b.execute(QStringLiteral("CREATE TABLE T (N VARCHAR(5), ID INTEGER PRIMARY KEY, EXTRA INT DEFAULT 7)"));
+    EXPECT_EQ(b.execute(insert, {DbValue(5), DbValue(QStringLiteral("z"))}), 1);
+    const RecordsetPtr rs = b.query(QStringLiteral("select ID, N, EXTRA from T"));
+    EXPECT_EQ(rs->value(0), DbValue(5));
+    EXPECT_EQ(rs->value(1), DbValue(QStringLiteral("z")));
+    EXPECT_EQ(rs->value(2), DbValue(7));
+    b.close();
+    b.open();
+    EXPECT_EQ(b.execute(update, {DbValue(QStringLiteral("w")), DbValue(5)}), 1);
+}
