@@ -275,6 +275,9 @@ private:
     // Each grid document's link when it was loaded: a change by the sending
     // means another workstation recorded it meanwhile.
     QHash<QString, qint64> FVinculosAlCargar;
+    // The documents in the selection grid while many are loaded into it at
+    // once; null otherwise (then the grid itself is looked through).
+    QSet<QString> *FEnSeleccion = nullptr;
     std::unique_ptr<TClientDatasetMV> FRemitos, FErroresRemito, FErroresArchivo;
     TResultadoEnvio FResultado;
     QString FMensajeGva123;

@@ -497,6 +497,8 @@ void TdmGenCOT::InsertData()
             // Its link as loaded: the sending will not send it again if it changes meanwhile.
             FVinculosAlCargar.insert(Clave(tipo, numero), qMax<qint64>(vinculo, 0));
             AgregarFilaSeleccion(q, cmdSeleccionComprobantes);
+            if (FEnSeleccion)
+                FEnSeleccion->insert(Clave(tipo, numero));
             cmdSeleccionComprobantes->First();
         }
     }
@@ -537,6 +539,8 @@ bool TdmGenCOT::ExisteEnSeleccion(const QString &T_Comp, const QString &N_Comp)
     TDataSet *t = cmdSeleccionComprobantes;
     if (!t->Active())
         return false;
+    if (FEnSeleccion)
+        return FEnSeleccion->contains(Clave(T_Comp, N_Comp));
     const TField *tipo = t->FieldByName(u"T_Comp");
     const TField *numero = t->FieldByName(u"N_Comp");
     for (int i = 0; i < int(t->VisibleRows().size()); ++i)
@@ -558,6 +562,23 @@ bool TdmGenCOT::SincronizarGrillaSeleccionConGrillaAscii()
                 cmdSeleccionComprobantes->Open();
             b->DisableControls();
             cmdSeleccionComprobantes->DisableControls();
+            // Each ticked row is looked for among those in the grid once.
+            TDataSet *t = cmdSeleccionComprobantes;
+            QSet<QString> enSeleccion;
+            {
+                const TField *tipo = t->FieldByName(u"T_Comp");
+                const TField *numero = t->FieldByName(u"N_Comp");
+                const qsizetype filas = qsizetype(t->VisibleRows().size());
+                enSeleccion.reserve(filas);
+                for (int i = 0; i < filas; ++i)
+                    enSeleccion.insert(Clave(t->FieldValueAt(i, tipo).toString(), t->FieldValueAt(i, numero).toString()));
+            }
+            FEnSeleccion = &enSeleccion;
+            struct Olvidar
+            {
+                QSet<QString> *&indice;
+                ~Olvidar() { indice = nullptr; }
+            } olvidar{FEnSeleccion};
             try {
                 for (b->Last(); !b->Bof(); b->Prior()) {
                     const QString tipo = b->FieldByName(u"T_Comp")->AsString();

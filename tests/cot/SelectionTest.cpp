@@ -191,6 +191,16 @@ TEST_F(CotSelection, SynchronisationTakesTheTickedRowsInReverseOrder)
     EXPECT_TRUE(dm->SincronizarGrillaSeleccionConGrillaAscii());
     EXPECT_EQ(Column(dm->cmdSeleccionComprobantes, "T_Comp"), expected);
     EXPECT_TRUE(messages.Requests.isEmpty());
+    // Once more: nothing is taken twice, and a row taken then is known to a manual load.
+    EXPECT_TRUE(dm->SincronizarGrillaSeleccionConGrillaAscii());
+    EXPECT_EQ(Column(dm->cmdSeleccionComprobantes, "T_Comp"), expected);
+    const QStringList numeros = Column(dm->cmdSeleccionComprobantes, "N_Comp");
+    dm->Tipo_Carga = 1;
+    EXPECT_TRUE(dm->CargarManualEnGrilla(expected.at(1), numeros.at(1)));
+    ASSERT_EQ(messages.Requests.size(), 1);
+    EXPECT_EQ(messages.Requests.last().Text,
+              QStringLiteral("El comprobante %1 %2 ya existe.").arg(expected.at(1), numeros.at(1)));
+    EXPECT_EQ(Column(dm->cmdSeleccionComprobantes, "T_Comp"), expected);
 }
 
 TEST_F(CotSelection, DestinationSwitch)
