@@ -63,21 +63,37 @@ QString MessageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+namespace {
+
+// A field by a name written in the code, without making a string of it.
+const TField *Campo(const TDataSet *ds, const char *name)
+{
+    char16_t buffer[64];
+    qsizetype n = 0;
+    for (; name[n] && n < qsizetype(std::size(buffer)); ++n)
+        buffer[n] = char16_t(uchar(name[n]));
+    if (name[n])
+        return ds->FindField(QString::fromLatin1(name));
+    return ds->FindField(QStringView(buffer, n));
+}
+
+} // namespace
+
 QString Texto(const TDataSet *ds, const char *name)
 {
-    const TField *f = ds->FindField(QString::fromLatin1(name));
+    const TField *f = Campo(ds, name);
     return f ? TdmGenCOT::ValorNoNulo(f->Value(), DbValue(QString())).toString() : QString();
 }
 
 double Numero(const TDataSet *ds, const char *name)
 {
-    const TField *f = ds->FindField(QString::fromLatin1(name));
+    const TField *f = Campo(ds, name);
     return f ? TdmGenCOT::ValorNoNulo(f->Value(), DbValue(0)).toDouble() : 0.0;
 }
 
 bool EsNulo(const TDataSet *ds, const char *name)
 {
-    const TField *f = ds->FindField(QString::fromLatin1(name));
+    const TField *f = Campo(ds, name);
     return !f || f->Value().isEmptyOrNull();
 }
 QString ConBarra(const QString &path)

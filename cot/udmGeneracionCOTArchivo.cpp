@@ -20,15 +20,24 @@ using namespace GeneracionCOT;
 
 namespace {
 
-// A value of the file: separators, line ends and any other control character
-// (a tab, a NUL, an escape) inside it would break the record or the agency's reading.
-QString Campo(const QString &text)
+// A record of the file: its type, then its values each followed by a
+// separator, the last by a blank. Separators, line ends and any other control
+// character (a tab, a NUL, an escape) inside a value would break the record
+// or the agency's reading: they become blanks.
+QString Registro(QLatin1StringView tipo, const QStringList &valores)
 {
-    QString s = text;
-    for (QChar &c : s)
-        if (c == u'|' || c.category() == QChar::Other_Control)
-            c = u' ';
-    return s;
+    qsizetype largo = tipo.size() + valores.size();
+    for (const QString &v : valores)
+        largo += v.size();
+    QString linea;
+    linea.reserve(largo);
+    linea += tipo;
+    for (qsizetype i = 0; i < valores.size(); ++i) {
+        for (QChar c : valores.at(i))
+            linea += (c == u'|' || c.category() == QChar::Other_Control) ? QChar(u' ') : c;
+        linea += i + 1 < valores.size() ? u'|' : u' ';
+    }
+    return linea;
 }
 
 QString Fecha8(const DbValue &v)
@@ -266,10 +275,7 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
             noTerminados ? QStringLiteral("1") : QStringLiteral("0"),
             importe,
         };
-        QString linea = QStringLiteral("02|");
-        for (int i = 0; i < f.size(); ++i)
-            linea += Campo(f.at(i)) + (i + 1 < f.size() ? QStringLiteral("|") : QStringLiteral(" "));
-        FStrListCOT << linea;
+        FStrListCOT << Registro(QLatin1StringView("02|"), f);
         ++documentos;
 
         TADODataSetMV *lineas;
@@ -309,10 +315,7 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
             const QStringList l = {Texto(lineas, "Renta_Prod"), Texto(lineas, "Equivalencia"), cantidad,
                                    Texto(lineas, "Cod_articu"), Texto(lineas, "Descripcio"),
                                    Texto(lineas, "Sigla_Medida"), cantidad};
-            QString r = QStringLiteral("03|");
-            for (int i = 0; i < l.size(); ++i)
-                r += Campo(l.at(i)) + (i + 1 < l.size() ? QStringLiteral("|") : QStringLiteral(" "));
-            FStrListCOT << r;
+            FStrListCOT << Registro(QLatin1StringView("03|"), l);
         }
     }
     FStrListCOT << QStringLiteral("04|") + QString::number(documentos);
