@@ -14,6 +14,23 @@ namespace {
 const QString kFormatoFecha = QStringLiteral("yyyy-MM-dd");
 const QString kFormatoMomento = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 
+// A date as the record writes it ("yyyy-MM-dd"), read without a format
+// parser: a reply's record holds one per document.
+QDate FechaDeTexto(QStringView t)
+{
+    if (t.size() != 10 || t[4] != u'-' || t[7] != u'-')
+        return QDate();
+    int valores[3] = {0, 0, 0};
+    const qsizetype desde[3] = {0, 5, 8}, largo[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k)
+        for (qsizetype i = desde[k]; i < desde[k] + largo[k]; ++i) {
+            if (t[i] < u'0' || t[i] > u'9')
+                return QDate();
+            valores[k] = valores[k] * 10 + (t[i].unicode() - u'0');
+        }
+    return QDate(valores[0], valores[1], valores[2]);
+}
+
 } // namespace
 
 QString TEnvioCOT::Base() const
@@ -230,7 +247,7 @@ bool TEnvioCOT::FromJson(const QByteArray &Json, TEnvioCOT &Envio, QString *Erro
         doc.Tipo = d.value(QStringLiteral("tipo")).toString();
         doc.Numero = d.value(QStringLiteral("numero")).toString();
         doc.Codigo = d.value(QStringLiteral("codigo")).toString();
-        doc.Fecha = QDate::fromString(d.value(QStringLiteral("fecha")).toString(), kFormatoFecha);
+        doc.Fecha = FechaDeTexto(d.value(QStringLiteral("fecha")).toString());
         doc.Localidad = d.value(QStringLiteral("localidad")).toString();
         doc.Domicilio = d.value(QStringLiteral("domicilio")).toString();
         doc.ConImpuesto = d.value(QStringLiteral("conImpuesto")).toDouble();

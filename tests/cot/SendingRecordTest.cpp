@@ -82,3 +82,23 @@ TEST(SendingRecord, IsWrittenAsTheReaderWritesItAndReadsBackWhole)
         }
     }
 }
+
+// A document's date in a record written by hand or by an older program: read
+// as the format "yyyy-MM-dd" reads it, anything else an invalid date.
+TEST(SendingRecord, DocumentDatesReadAsTheirFormatSays)
+{
+    const char *const fechas[] = {"2026-12-10", "2024-02-29", "2026-02-29", "2026-13-01", "2026-1-10",
+                                  "2026-01-1x", "26-01-10",   "",           "2026/01/10", "0000-01-01",
+                                  "2026-01-10T00:00:00"};
+    for (const char *fecha : fechas) {
+        TEnvioCOT e = Envio(QStringLiteral("x"), 1, 0, 1);
+        QByteArray json = e.ToJson();
+        json.replace("\"2026-12-10\"", "\"" + QByteArray(fecha) + "\"");
+        TEnvioCOT leido;
+        ASSERT_TRUE(TEnvioCOT::FromJson(json, leido)) << fecha;
+        ASSERT_EQ(leido.Documentos.size(), 1);
+        EXPECT_EQ(leido.Documentos[0].Fecha,
+                  QDate::fromString(QString::fromLatin1(fecha), QStringLiteral("yyyy-MM-dd")))
+            << fecha;
+    }
+}
