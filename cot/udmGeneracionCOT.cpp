@@ -63,8 +63,6 @@ QString MessageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-namespace {
-
 // A field by a name written in the code, without making a string of it.
 const TField *Campo(const TDataSet *ds, const char *name)
 {
@@ -77,25 +75,24 @@ const TField *Campo(const TDataSet *ds, const char *name)
     return ds->FindField(QStringView(buffer, n));
 }
 
-} // namespace
-
-QString Texto(const TDataSet *ds, const char *name)
+QString Texto(const TField *f)
 {
-    const TField *f = Campo(ds, name);
     return f ? TdmGenCOT::ValorNoNulo(f->Value(), DbValue(QString())).toString() : QString();
 }
 
-double Numero(const TDataSet *ds, const char *name)
+double Numero(const TField *f)
 {
-    const TField *f = Campo(ds, name);
     return f ? TdmGenCOT::ValorNoNulo(f->Value(), DbValue(0)).toDouble() : 0.0;
 }
 
-bool EsNulo(const TDataSet *ds, const char *name)
-{
-    const TField *f = Campo(ds, name);
-    return !f || f->Value().isEmptyOrNull();
-}
+bool EsNulo(const TField *f) { return !f || f->Value().isEmptyOrNull(); }
+
+QString Texto(const TDataSet *ds, const char *name) { return Texto(Campo(ds, name)); }
+
+double Numero(const TDataSet *ds, const char *name) { return Numero(Campo(ds, name)); }
+
+bool EsNulo(const TDataSet *ds, const char *name) { return EsNulo(Campo(ds, name)); }
+
 QString ConBarra(const QString &path)
 {
     if (path.isEmpty() || path.endsWith(u'/') || path.endsWith(u'\\'))

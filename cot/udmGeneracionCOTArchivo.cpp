@@ -33,8 +33,11 @@ QString Registro(QLatin1StringView tipo, const QStringList &valores)
     linea.reserve(largo);
     linea += tipo;
     for (qsizetype i = 0; i < valores.size(); ++i) {
-        for (QChar c : valores.at(i))
-            linea += (c == u'|' || c.category() == QChar::Other_Control) ? QChar(u' ') : c;
+        const qsizetype desde = linea.size();
+        linea += valores.at(i);
+        for (QChar *c = linea.data() + desde, *fin = linea.data() + linea.size(); c != fin; ++c)
+            if (*c == u'|' || c->category() == QChar::Other_Control)
+                *c = u' ';
         linea += i + 1 < valores.size() ? u'|' : u' ';
     }
     return linea;
@@ -178,24 +181,32 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
     FEnvio.PatenteT = Patente_T();
     FEnvio.PatenteA = Patente_A();
 
+    // The grid's fields, found once for all its rows.
+    const TField *fTipo = Campo(g, "T_COMP"), *fNumero = Campo(g, "N_COMP"),
+                 *fConImpuesto = Campo(g, "ImporteConImpuesto"), *fKilos = Campo(g, "TotalKilogramos"),
+                 *fImporte = Campo(g, "Importe"), *fDestino = Campo(g, "destino"), *fTcompInS = Campo(g, "TCOMP_IN_S"), *fNcompInS = Campo(g, "NCOMP_IN_S"),
+                 *fTipoDoc = Campo(g, "Tipo_doc"), *fLocalidad = Campo(g, "Localidad_T"),
+                 *fDomicilio = Campo(g, "Dom_Trans"), *fCuit = Campo(g, "CUIT"), *fRazon = Campo(g, "Razon_soci"),
+                 *fPostal = Campo(g, "Cod_Postal");
+    const TField *fEmision = g->FieldByName(u"Fecha_Emis");
     int documentos = 0;
     for (; !g->Eof(); g->Next()) {
-        const QString tipo = Texto(g, "T_COMP");
-        const QString numero = Texto(g, "N_COMP");
+        const QString tipo = Texto(fTipo);
+        const QString numero = Texto(fNumero);
         if (Fuera.contains(Clave(tipo, numero)))
             continue;
         const QString documento = tipo + u' ' + numero;
-        const double conImpuesto = Numero(g, "ImporteConImpuesto");
-        const double kilos = Numero(g, "TotalKilogramos");
+        const double conImpuesto = Numero(fConImpuesto);
+        const double kilos = Numero(fKilos);
         Log(QStringLiteral("2imp") + g->FieldByName(u"ImporteConImpuesto")->AsString());
         Log(QStringLiteral("2kil") + g->FieldByName(u"TotalKilogramos")->AsString());
         double monto;
         bool hayMonto = true;
         if (conImpuesto > 45000 || kilos > 4500 || tipo == QLatin1String("REM")) {
             monto = conImpuesto;
-            hayMonto = !EsNulo(g, "ImporteConImpuesto");
+            hayMonto = !EsNulo(fConImpuesto);
         } else {
-            monto = QLocale::c().toDouble(Texto(g, "Importe").trimmed(), &hayMonto);
+            monto = QLocale::c().toDouble(Texto(fImporte).trimmed(), &hayMonto);
         }
         // A document without an amount is never sent as 0.
         if (!hayMonto)
@@ -208,22 +219,22 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
                                 .arg(documento).toStdString());
         }
         Log(QStringLiteral("campo42") + importe);
-        const bool cliente = Texto(g, "destino") == QLatin1String("Cliente");
+        const bool cliente = Texto(fDestino) == QLatin1String("Cliente");
         const QString consumidor = ConsumidorFinal();
-        const QString tcompInS = Texto(g, "TCOMP_IN_S");
+        const QString tcompInS = Texto(fTcompInS);
         const bool noTerminados =
             TieneProductosNoTerminados(numero, tipo, tcompInS) || tcompInS == QLatin1String("CC");
-        const int tipoDoc = int(Numero(g, "Tipo_doc"));
+        const int tipoDoc = int(Numero(fTipoDoc));
         const QString codigo = CodigoTipoComprobante(tipo, numero);
         const QString unico = codigo + u' ' + numero;
         TDocumentoEnviado enviado;
         enviado.Tipo = tipo;
         enviado.Numero = numero;
         enviado.Codigo = codigo + u' ' + numero.trimmed();
-        const DbValue emision = g->FieldByName(u"Fecha_Emis")->Value();
+        const DbValue emision = fEmision->Value();
         enviado.Fecha = emision.isEmptyOrNull() ? QDate() : emision.toDate();
-        enviado.Localidad = Texto(g, "Localidad_T");
-        enviado.Domicilio = Texto(g, "Dom_Trans");
+        enviado.Localidad = Texto(fLocalidad);
+        enviado.Domicilio = Texto(fDomicilio);
         enviado.ConImpuesto = conImpuesto;
         enviado.Kilos = kilos;
         enviado.Vinculo = Vinculos.value(Clave(tipo, numero), 0);
@@ -231,25 +242,25 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
         FEnvio.Documentos.append(enviado);
 
         const QStringList f = {
-            Fecha8(g->FieldByName(u"Fecha_Emis")->Value()),
+            Fecha8(emision),
             unico,
             Fecha_Salida.isValid() ? Fecha_Salida.date().toString(QStringLiteral("yyyyMMdd")) : QString(),
             FormatearHora(Hora_Salida()),
             QStringLiteral("E"),
             consumidor,
             TipoDocumentoCot(tipoDoc),
-            (consumidor == QLatin1String("1") && tipoDoc == 80) ? Texto(g, "CUIT") : QStringLiteral(" "),
-            tipoDoc == 80 ? FormatearCuit(Texto(g, "CUIT")).trimmed() : QString(),
-            Texto(g, "Razon_soci"),
+            (consumidor == QLatin1String("1") && tipoDoc == 80) ? Texto(fCuit) : QStringLiteral(" "),
+            tipoDoc == 80 ? FormatearCuit(Texto(fCuit)).trimmed() : QString(),
+            Texto(fRazon),
             cliente ? QStringLiteral("0") : QStringLiteral("1"),
-            Texto(g, "Dom_Trans"),
+            enviado.Domicilio,
             QStringLiteral(" "),
             QStringLiteral("S/N"),
             QStringLiteral(" "),
             QStringLiteral(" "),
             QStringLiteral(" "),
-            Texto(g, "Cod_Postal"),
-            Texto(g, "Localidad_T"),
+            Texto(fPostal),
+            enviado.Localidad,
             QStringLiteral("B"),
             QStringLiteral(" "),
             QStringLiteral("NO"),
@@ -301,20 +312,22 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
                                "Equivalencia From Sta20 with (nolock) join  Sta11 with (nolock) on (Sta11.Cod_Articu "
                                "= Sta20.Cod_Articu)  left join  Medida on (Sta20.Id_Medida_Ventas = "
                                "Medida.Id_Medida) where Sta20.TComp_In_S = ")
-                + Quoted(tcompInS) + QStringLiteral(" and       Sta20.NComp_In_S = ") + Quoted(Texto(g, "NCOMP_IN_S")));
+                + Quoted(tcompInS) + QStringLiteral(" and       Sta20.NComp_In_S = ") + Quoted(Texto(fNcompInS)));
         }
         lineas->Open();
+        const TField *lCantidad = Campo(lineas, "Cantidad"), *lProducto = Campo(lineas, "Renta_Prod"),
+                     *lEquivalencia = Campo(lineas, "Equivalencia"), *lArticulo = Campo(lineas, "Cod_articu"),
+                     *lDescripcion = Campo(lineas, "Descripcio"), *lMedida = Campo(lineas, "Sigla_Medida");
         for (lineas->First(); !lineas->Eof(); lineas->Next()) {
             QString cantidad;
             try {
-                cantidad = FormatearCantidad(Numero(lineas, "Cantidad"));
+                cantidad = FormatearCantidad(Numero(lCantidad));
             } catch (const ERangoCot &) {
                 throw ERangoCot(QStringLiteral("Una cantidad del comprobante %1 no entra en el archivo de Rentas.")
                                     .arg(documento).toStdString());
             }
-            const QStringList l = {Texto(lineas, "Renta_Prod"), Texto(lineas, "Equivalencia"), cantidad,
-                                   Texto(lineas, "Cod_articu"), Texto(lineas, "Descripcio"),
-                                   Texto(lineas, "Sigla_Medida"), cantidad};
+            const QStringList l = {Texto(lProducto), Texto(lEquivalencia), cantidad, Texto(lArticulo),
+                                   Texto(lDescripcion), Texto(lMedida), cantidad};
             FStrListCOT << Registro(QLatin1StringView("03|"), l);
         }
     }

@@ -32,6 +32,11 @@ QString MessageOf(const std::exception &e);
 QString Texto(const platform::db::TDataSet *ds, const char *name);
 double Numero(const platform::db::TDataSet *ds, const char *name);
 bool EsNulo(const platform::db::TDataSet *ds, const char *name);
+// The same of a field found once for many rows (null: missing).
+QString Texto(const platform::db::TField *f);
+double Numero(const platform::db::TField *f);
+bool EsNulo(const platform::db::TField *f);
+const platform::db::TField *Campo(const platform::db::TDataSet *ds, const char *name);
 
 QString ConBarra(const QString &path);
 
