@@ -184,7 +184,8 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
     // The grid's fields, found once for all its rows.
     const TField *fTipo = Campo(g, "T_COMP"), *fNumero = Campo(g, "N_COMP"),
                  *fConImpuesto = Campo(g, "ImporteConImpuesto"), *fKilos = Campo(g, "TotalKilogramos"),
-                 *fImporte = Campo(g, "Importe"), *fDestino = Campo(g, "destino"), *fTcompInS = Campo(g, "TCOMP_IN_S"), *fNcompInS = Campo(g, "NCOMP_IN_S"),
+                 *fImporte = Campo(g, "Importe"), *fDestino = Campo(g, "destino"),
+                 *fTcompInS = Campo(g, "TCOMP_IN_S"), *fNcompInS = Campo(g, "NCOMP_IN_S"),
                  *fTipoDoc = Campo(g, "Tipo_doc"), *fLocalidad = Campo(g, "Localidad_T"),
                  *fDomicilio = Campo(g, "Dom_Trans"), *fCuit = Campo(g, "CUIT"), *fRazon = Campo(g, "Razon_soci"),
                  *fPostal = Campo(g, "Cod_Postal");
