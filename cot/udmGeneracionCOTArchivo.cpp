@@ -36,7 +36,8 @@ QString Registro(QLatin1StringView tipo, const QStringList &valores)
         const qsizetype desde = linea.size();
         linea += valores.at(i);
         for (QChar *c = linea.data() + desde, *fin = linea.data() + linea.size(); c != fin; ++c)
-            if (*c == u'|' || c->category() == QChar::Other_Control)
+            if (c->unicode() < 0x80 ? c->unicode() < 0x20 || c->unicode() == 0x7F || *c == u'|'
+                                    : c->category() == QChar::Other_Control)
                 *c = u' ';
         linea += i + 1 < valores.size() ? u'|' : u' ';
     }
