@@ -1,8 +1,8 @@
 #pragma once
 // Times a step against its floor on a machine others share. Each round runs
 // the floor and then the step, and their ratio is taken within the round, so
-// a load that comes and goes weighs on both sides alike; a first round, not
-// counted, warms the file cache and the caches of both. The medians of the
+// a load that comes and goes weighs on both sides alike; first rounds, not
+// counted, warm the file cache and the caches of both. The medians of the
 // rounds are reported. The ratio is one of processor time: waiting for a
 // processor held by others counts for neither side. The ratio of wall-clock
 // time is reported beside it, and the step's wall-clock time is the
@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <ctime>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <functional>
 #include <vector>
 
@@ -60,13 +63,32 @@ inline int Rounds(int given)
     return n > 0 ? n : given;
 }
 
+constexpr int kWarmUpRounds = 3;
+
+// Memory freed by one side stays with the process for the other. Otherwise
+// the allocator hands large blocks back to the system and, on a loaded
+// machine, a side that happens to get them anew pays for their pages several
+// times over, in some rounds and not in others.
+inline void KeepFreedMemory()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
+}
+
 // Use with ->UseManualTime() and ->Iterations(Rounds(n)).
 inline void MeasureAgainstFloor(benchmark::State &state, const Round &round)
 {
-    if (round.prepare)
-        round.prepare();
-    round.floor();
-    round.step();
+    KeepFreedMemory();
+    // Warm-up rounds, not counted: the first ones run slower (the file
+    // cache, the allocator settling on the sizes the rounds ask for).
+    for (int i = 0; i < kWarmUpRounds; ++i) {
+        if (round.prepare)
+            round.prepare();
+        round.floor();
+        round.step();
+    }
 
     std::vector<double> steps, floors, ratios, wallRatios;
     for (auto _ : state) {

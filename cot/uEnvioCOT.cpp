@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -37,38 +38,162 @@ QHash<QString, QList<int>> TEnvioCOT::Indice() const
     return indice;
 }
 
+namespace {
+
+// The record is written by hand, as QJsonDocument writes it indented (keys
+// in order, four blanks a level): building the document first cost more than
+// the whole COT file.
+class TEscritorJson
+{
+public:
+    QByteArray Texto;
+
+    void Abrir(char Signo)
+    {
+        Texto += Signo;
+        Texto += '\n';
+        ++FNivel;
+        FPrimero = true;
+    }
+    void Cerrar(char Signo)
+    {
+        --FNivel;
+        if (!FPrimero)
+            Texto += '\n';
+        Sangria();
+        Texto += Signo;
+        FPrimero = false;
+    }
+    // The key of the next value (none inside an array).
+    void Clave(const char *Nombre)
+    {
+        Separar();
+        Texto += '"';
+        Texto += Nombre;
+        Texto += "\": ";
+    }
+    void Elemento() { Separar(); }
+    void Cadena(QStringView Valor)
+    {
+        Texto += '"';
+        qsizetype desde = 0;
+        for (qsizetype i = 0; i < Valor.size(); ++i) {
+            const char16_t c = Valor[i].unicode();
+            if (c >= 0x20 && c != u'"' && c != u'\\')
+                continue;
+            Texto += Valor.sliced(desde, i - desde).toUtf8();
+            desde = i + 1;
+            switch (c) {
+            case u'"': Texto += "\\\""; break;
+            case u'\\': Texto += "\\\\"; break;
+            case u'\b': Texto += "\\b"; break;
+            case u'\f': Texto += "\\f"; break;
+            case u'\n': Texto += "\\n"; break;
+            case u'\r': Texto += "\\r"; break;
+            case u'\t': Texto += "\\t"; break;
+            default: {
+                static const char hex[] = "0123456789abcdef";
+                Texto += "\\u00";
+                Texto += hex[c >> 4];
+                Texto += hex[c & 0xF];
+            }
+            }
+        }
+        Texto += Valor.sliced(desde).toUtf8();
+        Texto += '"';
+    }
+    void Entero(qint64 Valor) { Texto += QByteArray::number(Valor); }
+    // A whole number that a double holds exactly is written as one.
+    void Numero(double Valor)
+    {
+        if (!std::isfinite(Valor)) {
+            Texto += "null";
+            return;
+        }
+        constexpr double limite = 9223372036854775808.0; // 2^63
+        if (Valor >= -limite && Valor < limite && Valor == std::trunc(Valor)) {
+            Entero(qint64(Valor));
+            return;
+        }
+        Texto += QByteArray::number(Valor, 'g', QLocale::FloatingPointShortest);
+    }
+
+private:
+    int FNivel = 0;
+    bool FPrimero = true;
+
+    void Sangria() { Texto.append(4 * FNivel, ' '); }
+    void Separar()
+    {
+        if (!FPrimero)
+            Texto += ",\n";
+        FPrimero = false;
+        Sangria();
+    }
+};
+
+} // namespace
+
 QByteArray TEnvioCOT::ToJson() const
 {
-    QJsonArray documentos;
-    for (const TDocumentoEnviado &d : Documentos)
-        documentos.append(QJsonObject{
-            {QStringLiteral("tipo"), d.Tipo},
-            {QStringLiteral("numero"), d.Numero},
-            {QStringLiteral("codigo"), d.Codigo},
-            {QStringLiteral("fecha"), d.Fecha.isValid() ? d.Fecha.toString(kFormatoFecha) : QString()},
-            {QStringLiteral("localidad"), d.Localidad},
-            {QStringLiteral("domicilio"), d.Domicilio},
-            {QStringLiteral("conImpuesto"), d.ConImpuesto},
-            {QStringLiteral("kilos"), d.Kilos},
-            {QStringLiteral("vinculo"), double(d.Vinculo)},
-        });
-    const QJsonObject o{
-        {QStringLiteral("archivo"), Archivo},
-        {QStringLiteral("secuencia"), Secuencia},
-        {QStringLiteral("cuit"), Cuit},
-        {QStringLiteral("planta"), Planta},
-        {QStringLiteral("puerta"), Puerta},
-        {QStringLiteral("fechaSalida"), FechaSalida.isValid() ? FechaSalida.toString(kFormatoMomento) : QString()},
-        {QStringLiteral("horaSalida"), HoraSalida},
-        {QStringLiteral("tipoRecorrido"), TipoRecorrido},
-        {QStringLiteral("recorridoLocalidad"), RLocalidad},
-        {QStringLiteral("recorridoCalle"), RCalle},
-        {QStringLiteral("recorridoRuta"), RRuta},
-        {QStringLiteral("patenteTractor"), PatenteT},
-        {QStringLiteral("patenteAcoplado"), PatenteA},
-        {QStringLiteral("documentos"), documentos},
-    };
-    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+    TEscritorJson j;
+    j.Texto.reserve(1024 + Documentos.size() * 400);
+    j.Abrir('{');
+    j.Clave("archivo");
+    j.Cadena(Archivo);
+    j.Clave("cuit");
+    j.Cadena(Cuit);
+    j.Clave("documentos");
+    j.Abrir('[');
+    for (const TDocumentoEnviado &d : Documentos) {
+        j.Elemento();
+        j.Abrir('{');
+        j.Clave("codigo");
+        j.Cadena(d.Codigo);
+        j.Clave("conImpuesto");
+        j.Numero(d.ConImpuesto);
+        j.Clave("domicilio");
+        j.Cadena(d.Domicilio);
+        j.Clave("fecha");
+        j.Cadena(d.Fecha.isValid() ? d.Fecha.toString(kFormatoFecha) : QString());
+        j.Clave("kilos");
+        j.Numero(d.Kilos);
+        j.Clave("localidad");
+        j.Cadena(d.Localidad);
+        j.Clave("numero");
+        j.Cadena(d.Numero);
+        j.Clave("tipo");
+        j.Cadena(d.Tipo);
+        j.Clave("vinculo");
+        j.Numero(double(d.Vinculo));
+        j.Cerrar('}');
+    }
+    j.Cerrar(']');
+    j.Clave("fechaSalida");
+    j.Cadena(FechaSalida.isValid() ? FechaSalida.toString(kFormatoMomento) : QString());
+    j.Clave("horaSalida");
+    j.Cadena(HoraSalida);
+    j.Clave("patenteAcoplado");
+    j.Cadena(PatenteA);
+    j.Clave("patenteTractor");
+    j.Cadena(PatenteT);
+    j.Clave("planta");
+    j.Entero(Planta);
+    j.Clave("puerta");
+    j.Entero(Puerta);
+    j.Clave("recorridoCalle");
+    j.Cadena(RCalle);
+    j.Clave("recorridoLocalidad");
+    j.Cadena(RLocalidad);
+    j.Clave("recorridoRuta");
+    j.Cadena(RRuta);
+    j.Clave("secuencia");
+    j.Cadena(Secuencia);
+    j.Clave("tipoRecorrido");
+    j.Cadena(TipoRecorrido);
+    j.Cerrar('}');
+    j.Texto += '\n';
+    return j.Texto;
 }
 
 bool TEnvioCOT::FromJson(const QByteArray &Json, TEnvioCOT &Envio, QString *Error)

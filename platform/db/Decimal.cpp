@@ -1,6 +1,10 @@
 #include "Decimal.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <limits>
 
@@ -105,23 +109,49 @@ Decimal Decimal::normalized() const
 
 QString Decimal::toString(QChar separator) const
 {
-    __int128 v = abs128(m_units);
-    QString digits;
-    do {
-        digits.prepend(QChar(u'0' + int(v % 10)));
+    // The digits written from the last backwards: up to 39, or the zeros
+    // a long fraction starts with.
+    QVarLengthArray<char16_t, 64> buf(std::max(40, m_scale + 1));
+    char16_t *p = buf.data() + buf.size();
+    unsigned __int128 v = m_units < 0 ? -static_cast<unsigned __int128>(m_units) : m_units;
+    int written = 0;
+    while (v > std::numeric_limits<quint64>::max()) {
+        *--p = char16_t(u'0' + int(v % 10));
         v /= 10;
-    } while (v != 0);
-    while (digits.size() <= m_scale)
-        digits.prepend(u'0');
-    if (m_scale > 0)
-        digits.insert(digits.size() - m_scale, separator);
+        ++written;
+    }
+    quint64 small = quint64(v);
+    do {
+        *--p = char16_t(u'0' + int(small % 10));
+        small /= 10;
+        ++written;
+    } while (small != 0);
+    while (written <= m_scale) {
+        *--p = u'0';
+        ++written;
+    }
+    QString digits;
+    digits.reserve(written + 2);
     if (m_units < 0)
-        digits.prepend(u'-');
+        digits += u'-';
+    const qsizetype whole = written - m_scale;
+    digits.append(reinterpret_cast<const QChar *>(p), whole);
+    if (m_scale > 0) {
+        digits += separator;
+        digits.append(reinterpret_cast<const QChar *>(p + whole), m_scale);
+    }
     return digits;
 }
 
 double Decimal::toDouble() const
 {
+    // Units and power of ten both held exactly by a double: their quotient,
+    // correctly rounded, is the double the text reads as.
+    constexpr __int128 exact = __int128(1) << 53;
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (m_units > -exact && m_units < exact && m_scale < int(std::size(powers)))
+        return double(qint64(m_units)) / powers[m_scale];
     return toString().toDouble();
 }
 

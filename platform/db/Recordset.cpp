@@ -17,6 +17,23 @@ QString upperAscii(QStringView s)
     return r;
 }
 
+// Equal once ASCII letters are upper-cased, as the index by name compares.
+bool sameNameAscii(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'a' && x <= u'z')
+            x -= 32;
+        if (y >= u'a' && y <= u'z')
+            y -= 32;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 [[noreturn]] void noCurrentRecord()
 {
     throw DbError::client(DbError::NoCurrentRecord,
@@ -32,7 +49,15 @@ RowStore::RowStore(const QList<ColumnDef> &columns) : m_columns(columns) {}
 
 int RowStore::columnIndex(QStringView name) const
 {
-    if (m_columnByName.isEmpty() && !m_columns.isEmpty()) {
+    // A few columns (nearly every result) are looked through; many through
+    // an index by name.
+    if (m_columns.size() <= 32) {
+        for (int i = 0; i < int(m_columns.size()); ++i)
+            if (sameNameAscii(m_columns[i].name, name))
+                return i;
+        return -1;
+    }
+    if (m_columnByName.isEmpty()) {
         for (int i = int(m_columns.size()) - 1; i >= 0; --i)
             m_columnByName.insert(upperAscii(m_columns[i].name), i);
     }
@@ -423,8 +448,18 @@ int Recordset::status() const { return current().status; }
 
 void Recordset::addNew()
 {
+    const bool shownAsStored = m_seenVersion == m_store->version() && m_filterKind == FilterKind::None
+                               && m_sort.isEmpty() && (!m_current || m_current->removed || passes(*m_current));
     m_current = m_store->appendNew();
-    rebuild();
+    if (!shownAsStored) {
+        rebuild();
+        return;
+    }
+    // Unfiltered and unsorted, the cursor shows the store's rows in order:
+    // the new row goes last, without going over all the others.
+    m_visible.push_back(m_current);
+    m_pos = qsizetype(m_visible.size()) - 1;
+    m_seenVersion = m_store->version();
 }
 
 void Recordset::deleteCurrent()
@@ -436,10 +471,19 @@ void Recordset::deleteCurrent()
 
 void Recordset::updateBatch(bool currentOnly)
 {
-    if (currentOnly)
-        m_store->acceptRow(currentMutable());
-    else
+    if (!currentOnly) {
         m_store->acceptAll();
+        sync();
+        return;
+    }
+    Row &row = currentMutable();
+    // A row kept (not a delete) that an unfiltered, unsorted cursor shows
+    // stays where it is: the rows shown are the same.
+    const bool sameRows = m_seenVersion == m_store->version() && m_filterKind == FilterKind::None
+                          && m_sort.isEmpty() && !(row.status & rsDeletedRow);
+    m_store->acceptRow(row);
+    if (sameRows)
+        m_seenVersion = m_store->version();
     sync();
 }
 

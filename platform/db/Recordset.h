@@ -127,7 +127,7 @@ public:
     // Another cursor over the same rows, unfiltered, on the first row.
     RecordsetPtr clone() const;
 
-    std::shared_ptr<RowStore> store() const { return m_store; }
+    const std::shared_ptr<RowStore> &store() const { return m_store; }
     const QList<ColumnDef> &columns() const { return m_store->columns(); }
     int columnCount() const { return int(m_store->columns().size()); }
     // Position by name, letters compared without regard to case; -1 when missing.

@@ -5,8 +5,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 
 namespace platform::db {
 
@@ -19,23 +17,25 @@ constexpr qint64 kMaxMSecs = 2958465LL * DbValue::MSecsPerDay; // 31/12/9999 00:
 // blanked out, so patterns only match the statement's own words.
 QString maskQuoted(const QString &sql)
 {
-    QString m = sql;
+    QString masked = sql;
+    char16_t *m = reinterpret_cast<char16_t *>(masked.data());
+    const char16_t *t = reinterpret_cast<const char16_t *>(sql.constData());
     qsizetype i = 0;
     const qsizetype n = sql.size();
     while (i < n) {
-        const QChar c = sql[i];
-        QChar close;
+        const char16_t c = t[i];
+        char16_t close = 0;
         if (c == u'\'')
             close = u'\'';
         else if (c == u'"')
             close = u'"';
         else if (c == u'[')
             close = u']';
-        if (!close.isNull()) {
+        if (close) {
             qsizetype j = i + 1;
             for (; j < n; ++j) {
-                if (sql[j] == close) {
-                    if (close != u']' && j + 1 < n && sql[j + 1] == close) {
+                if (t[j] == close) {
+                    if (close != u']' && j + 1 < n && t[j + 1] == close) {
                         m[j] = m[j + 1] = u'_';
                         ++j;
                         continue;
@@ -47,14 +47,14 @@ QString maskQuoted(const QString &sql)
             i = j + 1;
             continue;
         }
-        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
+        if (c == u'-' && i + 1 < n && t[i + 1] == u'-') {
+            while (i < n && t[i] != u'\n')
                 m[i++] = u' ';
             continue;
         }
         ++i;
     }
-    return m;
+    return masked;
 }
 
 struct Edit
@@ -94,7 +94,7 @@ bool isBlank(QChar c)
 bool isWordChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return u < 0x80 && (std::isalnum(int(u)) || u == u'_');
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
 }
 
 qsizetype skipBlanks(QStringView text, qsizetype i)
@@ -135,15 +135,61 @@ qsizetype leadingDateFormatEnd(QStringView text)
     return text[i] == u';' ? i + 1 : -1;
 }
 
-// Whether an ASCII word is in the text, in any letter case. The words looked
-// for have no letter with another sign folding to it.
-bool containsWord(QStringView text, const char *word)
+// Which of the rewrite's words the text holds, in any letter case. None of
+// them has a letter with another sign folding to it, so ASCII letters are
+// all there is to look at.
+struct Words
 {
-    const qsizetype n = qsizetype(std::strlen(word));
-    for (qsizetype i = 0; i + n <= text.size(); ++i)
-        if (sameLetter(text[i], word[0]) && wordAt(text, i, word))
-            return true;
-    return false;
+    bool with = false;
+    bool null = false;
+    bool collate = false;
+    bool dateformat = false;
+};
+
+bool lettersAt(const char16_t *p, const char16_t *end, const char *word)
+{
+    for (; *word; ++word, ++p)
+        if (p == end || (*p | 0x20) != char16_t(*word))
+            return false;
+    return true;
+}
+
+Words wordsIn(QStringView text)
+{
+    Words w;
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    for (; p < end; ++p) {
+        switch (*p | 0x20) {
+        case u'w': w.with = w.with || lettersAt(p, end, "with"); break;
+        case u'n': w.null = w.null || lettersAt(p, end, "null"); break;
+        case u'c': w.collate = w.collate || lettersAt(p, end, "collate"); break;
+        case u'd': w.dateformat = w.dateformat || lettersAt(p, end, "dateformat"); break;
+        default: break;
+        }
+    }
+    return w;
+}
+
+// Every "isnull (" of the text standing on its own: where it starts and
+// where its parenthesis ends.
+QList<std::pair<qsizetype, qsizetype>> isnullCalls(QStringView text)
+{
+    QList<std::pair<qsizetype, qsizetype>> calls;
+    qsizetype i = 0;
+    while (i + 6 <= text.size()) {
+        if ((text[i].unicode() | 0x20) == u'i' && wordAt(text, i, "isnull")
+            && (i == 0 || !isWordChar(text[i - 1]))) {
+            const qsizetype open = skipBlanks(text, i + 6);
+            if (open < text.size() && text[open] == u'(') {
+                calls.append({i, open + 1});
+                i = open + 1;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return calls;
 }
 
 struct Hint
@@ -159,7 +205,8 @@ QList<Hint> tableHints(QStringView text)
     QList<Hint> hints;
     qsizetype i = 0;
     while (i + 4 <= text.size()) {
-        if (wordAt(text, i, "with") && (i == 0 || !isWordChar(text[i - 1]))) {
+        if ((text[i].unicode() | 0x20) == u'w' && wordAt(text, i, "with")
+            && (i == 0 || !isWordChar(text[i - 1]))) {
             const qsizetype open = skipBlanks(text, i + 4);
             if (open < text.size() && text[open] == u'(') {
                 const qsizetype close = text.indexOf(u')', open + 1);
@@ -207,46 +254,45 @@ QString SqlDialect::withDateFormatPrefix(const QString &sql)
     return QStringLiteral("SET DATEFORMAT dmy; ") + sql;
 }
 
+QStringView SqlDialect::withoutLeadingDateFormat(QStringView sql)
+{
+    // SQLite keeps dates as ISO text.
+    for (qsizetype end = leadingDateFormatEnd(sql); end >= 0; end = leadingDateFormatEnd(sql)) {
+        sql = sql.sliced(end);
+        while (!sql.isEmpty() && sql.front().isSpace())
+            sql = sql.sliced(1);
+    }
+    return sql;
+}
+
 QString SqlDialect::prepare(const QString &sql) const
 {
     if (m_kind == Kind::SqlServer)
         return sql;
 
-    QString text = sql;
-    // Leading date-format statements: SQLite keeps dates as ISO text.
-    for (qsizetype end = leadingDateFormatEnd(text); end >= 0; end = leadingDateFormatEnd(text)) {
-        text = text.mid(end);
-        while (!text.isEmpty() && text.front().isSpace())
-            text.remove(0, 1);
-    }
-    if (text.trimmed().isEmpty())
+    const QStringView body = withoutLeadingDateFormat(sql);
+    if (body.trimmed().isEmpty())
         return QString();
+    QString text = body.size() == sql.size() ? sql : body.toString();
     // Each rewrite below needs its word in the text; most statements hold
     // none of them, and go through untouched.
-    const bool hints = containsWord(text, "with");
-    const bool nulls = containsWord(text, "null");
-    const bool collations = containsWord(text, "collate");
-    const bool dateFormat = containsWord(text, "dateformat");
-    if (!hints && !nulls && !collations && !dateFormat)
+    const Words words = wordsIn(text);
+    if (!words.with && !words.null && !words.collate && !words.dateformat)
         return text;
 
     const QString masked = maskQuoted(text);
     QList<Edit> edits;
-    for (const Hint &h : hints ? tableHints(masked) : QList<Hint>()) {
+    for (const Hint &h : words.with ? tableHints(masked) : QList<Hint>()) {
         if (h.inside.trimmed().compare(QLatin1String("nolock"), Qt::CaseInsensitive) != 0)
             throw DbError::notSupported(
                 m_provider, QStringLiteral("sugerencia de tabla '%1'").arg(masked.mid(h.start, h.end - h.start)));
         edits.append({h.start, h.end - h.start, QString()});
     }
-    static const QRegularExpression isnull(QStringLiteral("\\bisnull\\s*\\("),
-                                           QRegularExpression::CaseInsensitiveOption);
-    for (auto it = nulls ? isnull.globalMatch(masked) : QRegularExpressionMatchIterator(); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        edits.append({m.capturedStart(), m.capturedLength(), QStringLiteral("ifnull(")});
-    }
+    for (const auto &[start, end] : words.null ? isnullCalls(masked) : QList<std::pair<qsizetype, qsizetype>>())
+        edits.append({start, end - start, QStringLiteral("ifnull(")});
     static const QRegularExpression collate(QStringLiteral("\\bcollate\\s+([a-z0-9_]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
-    for (auto it = collations ? collate.globalMatch(masked) : QRegularExpressionMatchIterator(); it.hasNext();) {
+    for (auto it = words.collate ? collate.globalMatch(masked) : QRegularExpressionMatchIterator(); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QString name = m.captured(1);
         const bool folding = name.compare(foldingCollationName(), Qt::CaseInsensitive) == 0;
@@ -255,7 +301,7 @@ QString SqlDialect::prepare(const QString &sql) const
     }
     static const QRegularExpression dateformat(QStringLiteral("\\bset\\s+dateformat\\b"),
                                                QRegularExpression::CaseInsensitiveOption);
-    if (dateFormat && dateformat.match(masked).hasMatch())
+    if (words.dateformat && dateformat.match(masked).hasMatch())
         throw DbError::notSupported(m_provider, QStringLiteral("SET DATEFORMAT dentro de la sentencia"));
 
     std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.pos > b.pos; });

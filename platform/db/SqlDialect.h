@@ -30,7 +30,11 @@ public:
     // Run once after every connect ("Set DateFormat dmy" on SQL Server).
     QStringList sessionSetup() const;
     // The statement as the engine runs it; empty when nothing is left to run.
+    // Quoted texts are left as they are and never change the rewrite.
     QString prepare(const QString &sql) const;
+    // SQLite: the statement after its leading date-format statements, which
+    // prepare drops.
+    static QStringView withoutLeadingDateFormat(QStringView sql);
     // "SET DATEFORMAT dmy; " in front, unless the text already starts with a
     // date-format statement.
     static QString withDateFormatPrefix(const QString &sql);

@@ -1,5 +1,6 @@
 #include "SqliteBackend.h"
 
+#include "StatementShape.h"
 #include "TextFold.h"
 
 #include <sqlite3.h>
@@ -114,9 +115,6 @@ void SqliteBackend::open()
     sqlite3_extended_result_codes(m_db, 1);
     // Second connections of the program wait for a writer instead of failing at once.
     sqlite3_busy_timeout(m_db, 10000);
-    // Room for the allocations of a statement of many joins, so that
-    // preparing one seldom reaches the general allocator.
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 1200, 500);
     const QByteArray collation = foldingCollationName().toUtf8();
     sqlite3_create_collation_v2(m_db, collation.constData(), SQLITE_UTF8, nullptr, foldingCollationUtf8, nullptr);
     sqlite3_create_collation_v2(m_db, collation.constData(), SQLITE_UTF16_ALIGNED, nullptr, foldingCollation,
@@ -127,8 +125,186 @@ void SqliteBackend::close()
 {
     if (!m_db)
         return;
+    for (const KeptStatement &k : std::as_const(m_statements))
+        sqlite3_finalize(k.statement);
+    m_statements.clear();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+}
+
+void SqliteBackend::bind(sqlite3_stmt *st, int i, const DbValue &v, const QString &operation,
+                         const QString &original)
+{
+    int rc = SQLITE_OK;
+    switch (v.kind()) {
+    case DbValue::Kind::Empty:
+    case DbValue::Kind::Null: rc = sqlite3_bind_null(st, i); break;
+    case DbValue::Kind::Bool:
+    case DbValue::Kind::UInt8:
+    case DbValue::Kind::Int16:
+    case DbValue::Kind::Int32:
+    case DbValue::Kind::Int64: rc = sqlite3_bind_int64(st, i, v.toInt64()); break;
+    case DbValue::Kind::Single:
+    case DbValue::Kind::Double: rc = sqlite3_bind_double(st, i, v.toDouble()); break;
+    case DbValue::Kind::Currency:
+    case DbValue::Kind::Decimal: rc = bindText(st, i, v.toDecimal().toString()); break;
+    case DbValue::Kind::DateTime: rc = bindText(st, i, isoDateText(v.toMSecs())); break;
+    case DbValue::Kind::String: rc = bindText(st, i, v.toString()); break;
+    case DbValue::Kind::Bytes: {
+        const QByteArray b = v.toBytes();
+        rc = sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case DbValue::Kind::Detail:
+        throw DbError::notSupported(DbProvider::Sqlite, QStringLiteral("parámetro de tipo recordset"));
+    }
+    if (rc != SQLITE_OK)
+        fail(operation, original, rc);
+}
+
+QList<ColumnDef> SqliteBackend::describeColumns(sqlite3_stmt *st)
+{
+    QList<ColumnDef> columns;
+    const int columnCount = sqlite3_column_count(st);
+    for (int c = 0; c < columnCount; ++c) {
+        ColumnDef def;
+        def.name = utf8(sqlite3_column_name(st, c));
+        const QString decl = utf8(sqlite3_column_decltype(st, c));
+        def.baseTable = utf8(sqlite3_column_table_name(st, c));
+        def.baseColumn = utf8(sqlite3_column_origin_name(st, c));
+        if (!decl.isEmpty())
+            applyDeclaredType(def, decl);
+        def.attributes = caIsNullable | caMayBeNull;
+        if (!def.baseTable.isEmpty()) {
+            def.attributes |= caUpdatable;
+            int notNull = 0, pk = 0, autoIncrement = 0;
+            const char *collation = nullptr;
+            if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(st, c),
+                                              def.baseTable.toUtf8().constData(),
+                                              def.baseColumn.toUtf8().constData(), nullptr, &collation, &notNull,
+                                              &pk, &autoIncrement)
+                == SQLITE_OK) {
+                def.autoIncrement = autoIncrement != 0;
+                def.foldedCollation =
+                    utf8(collation).compare(foldingCollationName(), Qt::CaseInsensitive) == 0;
+                if (notNull)
+                    def.attributes &= ~caIsNullable;
+                if (pk)
+                    def.attributes |= caKeyColumn;
+            }
+        }
+        if (def.type == DbType::FixedChar)
+            def.attributes |= caFixed;
+        columns.append(def);
+    }
+    return columns;
+}
+
+RecordsetPtr SqliteBackend::step(sqlite3_stmt *st, const QString &operation, const QString &original,
+                                 qint64 *changed, KeptStatement *kept)
+{
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(operation, original, rc);
+    // Counted after the first step: a kept statement is prepared again
+    // there when the schema changed since.
+    const int columnCount = sqlite3_column_count(st);
+    if (columnCount == 0) {
+        *changed += sqlite3_changes(m_db);
+        return nullptr;
+    }
+    // What the database says of each column, read once per preparation of a
+    // kept statement.
+    const int preparations = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    QList<ColumnDef> columns;
+    if (kept && kept->columnsRead && kept->preparations == preparations && kept->columns.size() == columnCount)
+        columns = kept->columns;
+    else
+        columns = describeColumns(st);
+    if (kept) {
+        kept->columns = columns;
+        kept->preparations = preparations;
+        kept->columnsRead = true;
+    }
+    // Expression columns typed from their first row: an integer there and a
+    // real further down makes the whole column real.
+    QList<bool> inferredInteger(columnCount, false);
+    QList<bool> sawReal(columnCount, false);
+    for (int c = 0; c < columnCount && rc == SQLITE_ROW; ++c) {
+        if (!columns[c].declaredType.isEmpty())
+            continue;
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: columns[c].type = DbType::Int64; inferredInteger[c] = true; break;
+        case SQLITE_FLOAT: columns[c].type = DbType::Double; break;
+        case SQLITE_BLOB: columns[c].type = DbType::Bytes; break;
+        case SQLITE_TEXT: columns[c].type = DbType::String; break;
+        default: break;
+        }
+    }
+    QList<QList<DbValue>> rows;
+    while (rc == SQLITE_ROW) {
+        QList<DbValue> values;
+        values.reserve(columnCount);
+        for (int c = 0; c < columnCount; ++c) {
+            const ColumnDef &def = columns[c];
+            const int storage = sqlite3_column_type(st, c);
+            if (storage == SQLITE_NULL) {
+                values.append(DbValue::null());
+                continue;
+            }
+            if (def.type == DbType::Unknown) {
+                values.append(naturalValue(st, c));
+                continue;
+            }
+            // The stored number itself: its text has 15 digits only.
+            if ((def.type == DbType::Double || def.type == DbType::Single) && storage == SQLITE_FLOAT) {
+                const double d = sqlite3_column_double(st, c);
+                values.append(def.type == DbType::Single ? DbValue::single(float(d)) : DbValue(d));
+                continue;
+            }
+            if (inferredInteger[c] && storage == SQLITE_FLOAT) {
+                sawReal[c] = true;
+                values.append(DbValue(sqlite3_column_double(st, c)));
+                continue;
+            }
+            if (def.type == DbType::Bytes) {
+                if (storage == SQLITE_BLOB) {
+                    values.append(naturalValue(st, c));
+                } else {
+                    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                    values.append(DbValue(QByteArray(p, sqlite3_column_bytes(st, c))));
+                }
+                continue;
+            }
+            DbValue v;
+            if (storage == SQLITE_INTEGER && integerValue(def, sqlite3_column_int64(st, c), &v)) {
+                values.append(std::move(v));
+                continue;
+            }
+            const QString t = text(st, c);
+            if (!decodeColumnText(def, t, &v))
+                throw DbError(DbProvider::Sqlite, QStringLiteral("22018"), 0,
+                              QStringLiteral("Valor inválido en la columna %1: '%2'").arg(def.name, t), operation,
+                              original);
+            values.append(std::move(v));
+        }
+        rows.append(std::move(values));
+        rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail(operation, original, rc);
+    }
+    for (int c = 0; c < columnCount; ++c) {
+        if (!sawReal[c])
+            continue;
+        columns[c].type = DbType::Double;
+        for (QList<DbValue> &row : rows)
+            if (!row[c].isEmptyOrNull())
+                row[c] = DbValue(row[c].toDouble());
+    }
+    auto store = std::make_shared<RowStore>(columns);
+    for (const QList<DbValue> &row : rows)
+        store->appendFetched(row);
+    return Recordset::over(store);
 }
 
 RecordsetPtr SqliteBackend::run(const QString &operation, const QString &original, const QList<DbValue> &params,
@@ -137,187 +313,39 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
     if (!m_db)
         throw DbError(DbProvider::Sqlite, QStringLiteral("08003"), 0,
                       QStringLiteral("La conexión no está abierta."), operation, original);
-    const QString sql = dialect().prepare(original);
     RecordsetPtr result;
     qint64 changed = 0;
     int nextParam = 0;
-    const QByteArray text8 = sql.toUtf8();
-    const char *p = text8.constData();
-    const char *end = p + text8.size();
-    while (p < end) {
-        sqlite3_stmt *st = nullptr;
-        const char *tail = nullptr;
-        int rc = sqlite3_prepare_v3(m_db, p, int(end - p), 0, &st, &tail);
-        if (rc != SQLITE_OK)
-            fail(operation, original, rc);
-        p = tail ? tail : end;
-        if (!st)
-            continue; // blanks or a comment
-        struct Finalizer
-        {
-            sqlite3_stmt *st;
-            ~Finalizer() { sqlite3_finalize(st); }
-        } finalizer{st};
-
-        const int paramCount = sqlite3_bind_parameter_count(st);
-        for (int i = 1; i <= paramCount; ++i) {
-            if (nextParam >= params.size())
-                throw DbError(DbProvider::Sqlite, QStringLiteral("07002"), 0,
-                              QStringLiteral("Faltan valores para los parámetros de la sentencia."), operation,
-                              original);
-            const DbValue &v = params[nextParam++];
-            switch (v.kind()) {
-            case DbValue::Kind::Empty:
-            case DbValue::Kind::Null: rc = sqlite3_bind_null(st, i); break;
-            case DbValue::Kind::Bool:
-            case DbValue::Kind::UInt8:
-            case DbValue::Kind::Int16:
-            case DbValue::Kind::Int32:
-            case DbValue::Kind::Int64: rc = sqlite3_bind_int64(st, i, v.toInt64()); break;
-            case DbValue::Kind::Single:
-            case DbValue::Kind::Double: rc = sqlite3_bind_double(st, i, v.toDouble()); break;
-            case DbValue::Kind::Currency:
-            case DbValue::Kind::Decimal: {
-                rc = bindText(st, i, v.toDecimal().toString());
-                break;
-            }
-            case DbValue::Kind::DateTime: {
-                rc = bindText(st, i, isoDateText(v.toMSecs()));
-                break;
-            }
-            case DbValue::Kind::String: {
-                rc = bindText(st, i, v.toString());
-                break;
-            }
-            case DbValue::Kind::Bytes: {
-                const QByteArray b = v.toBytes();
-                rc = sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case DbValue::Kind::Detail:
-                throw DbError::notSupported(DbProvider::Sqlite, QStringLiteral("parámetro de tipo recordset"));
-            }
+    auto nextValue = [&]() -> const DbValue & {
+        if (nextParam >= params.size())
+            throw DbError(DbProvider::Sqlite, QStringLiteral("07002"), 0,
+                          QStringLiteral("Faltan valores para los parámetros de la sentencia."), operation, original);
+        return params[nextParam++];
+    };
+    if (!runShaped(operation, original, nextValue, &result, &changed)) {
+        const QByteArray text8 = dialect().prepare(original).toUtf8();
+        const char *p = text8.constData();
+        const char *end = p + text8.size();
+        while (p < end) {
+            sqlite3_stmt *st = nullptr;
+            const char *tail = nullptr;
+            const int rc = sqlite3_prepare_v3(m_db, p, int(end - p), 0, &st, &tail);
             if (rc != SQLITE_OK)
                 fail(operation, original, rc);
+            p = tail ? tail : end;
+            if (!st)
+                continue; // blanks or a comment
+            struct Finalizer
+            {
+                sqlite3_stmt *st;
+                ~Finalizer() { sqlite3_finalize(st); }
+            } finalizer{st};
+            const int paramCount = sqlite3_bind_parameter_count(st);
+            for (int i = 1; i <= paramCount; ++i)
+                bind(st, i, nextValue(), operation, original);
+            if (RecordsetPtr rs = step(st, operation, original, &changed, nullptr))
+                result = rs;
         }
-
-        const int columnCount = sqlite3_column_count(st);
-        rc = sqlite3_step(st);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            fail(operation, original, rc);
-        if (columnCount == 0) {
-            changed += sqlite3_changes(m_db);
-            continue;
-        }
-        QList<ColumnDef> columns;
-        // Expression columns typed from their first row: an integer there and a
-        // real further down makes the whole column real.
-        QList<bool> inferredInteger(columnCount, false);
-        QList<bool> sawReal(columnCount, false);
-        for (int c = 0; c < columnCount; ++c) {
-            ColumnDef def;
-            def.name = utf8(sqlite3_column_name(st, c));
-            const QString decl = utf8(sqlite3_column_decltype(st, c));
-            def.baseTable = utf8(sqlite3_column_table_name(st, c));
-            def.baseColumn = utf8(sqlite3_column_origin_name(st, c));
-            if (!decl.isEmpty()) {
-                applyDeclaredType(def, decl);
-            } else if (rc == SQLITE_ROW) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER: def.type = DbType::Int64; inferredInteger[c] = true; break;
-                case SQLITE_FLOAT: def.type = DbType::Double; break;
-                case SQLITE_BLOB: def.type = DbType::Bytes; break;
-                case SQLITE_TEXT: def.type = DbType::String; break;
-                default: break;
-                }
-            }
-            def.attributes = caIsNullable | caMayBeNull;
-            if (!def.baseTable.isEmpty()) {
-                def.attributes |= caUpdatable;
-                int notNull = 0, pk = 0, autoIncrement = 0;
-                const char *collation = nullptr;
-                if (sqlite3_table_column_metadata(m_db, utf8(sqlite3_column_database_name(st, c)).toUtf8().constData(),
-                                                  def.baseTable.toUtf8().constData(),
-                                                  def.baseColumn.toUtf8().constData(), nullptr, &collation, &notNull,
-                                                  &pk, &autoIncrement)
-                    == SQLITE_OK) {
-                    def.autoIncrement = autoIncrement != 0;
-                    def.foldedCollation =
-                        utf8(collation).compare(foldingCollationName(), Qt::CaseInsensitive) == 0;
-                    if (notNull)
-                        def.attributes &= ~caIsNullable;
-                    if (pk)
-                        def.attributes |= caKeyColumn;
-                }
-            }
-            if (def.type == DbType::FixedChar)
-                def.attributes |= caFixed;
-            columns.append(def);
-        }
-        QList<QList<DbValue>> rows;
-        while (rc == SQLITE_ROW) {
-            QList<DbValue> values;
-            values.reserve(columnCount);
-            for (int c = 0; c < columnCount; ++c) {
-                const ColumnDef &def = columns[c];
-                const int storage = sqlite3_column_type(st, c);
-                if (storage == SQLITE_NULL) {
-                    values.append(DbValue::null());
-                    continue;
-                }
-                if (def.type == DbType::Unknown) {
-                    values.append(naturalValue(st, c));
-                    continue;
-                }
-                // The stored number itself: its text has 15 digits only.
-                if ((def.type == DbType::Double || def.type == DbType::Single) && storage == SQLITE_FLOAT) {
-                    const double d = sqlite3_column_double(st, c);
-                    values.append(def.type == DbType::Single ? DbValue::single(float(d)) : DbValue(d));
-                    continue;
-                }
-                if (inferredInteger[c] && storage == SQLITE_FLOAT) {
-                    sawReal[c] = true;
-                    values.append(DbValue(sqlite3_column_double(st, c)));
-                    continue;
-                }
-                if (def.type == DbType::Bytes) {
-                    if (storage == SQLITE_BLOB) {
-                        values.append(naturalValue(st, c));
-                    } else {
-                        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-                        values.append(DbValue(QByteArray(p, sqlite3_column_bytes(st, c))));
-                    }
-                    continue;
-                }
-                DbValue v;
-                if (storage == SQLITE_INTEGER && integerValue(def, sqlite3_column_int64(st, c), &v)) {
-                    values.append(std::move(v));
-                    continue;
-                }
-                const QString t = text(st, c);
-                if (!decodeColumnText(def, t, &v))
-                    throw DbError(DbProvider::Sqlite, QStringLiteral("22018"), 0,
-                                  QStringLiteral("Valor inválido en la columna %1: '%2'").arg(def.name, t), operation,
-                                  original);
-                values.append(std::move(v));
-            }
-            rows.append(std::move(values));
-            rc = sqlite3_step(st);
-            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-                fail(operation, original, rc);
-        }
-        for (int c = 0; c < columnCount; ++c) {
-            if (!sawReal[c])
-                continue;
-            columns[c].type = DbType::Double;
-            for (QList<DbValue> &row : rows)
-                if (!row[c].isEmptyOrNull())
-                    row[c] = DbValue(row[c].toDouble());
-        }
-        auto store = std::make_shared<RowStore>(columns);
-        for (const QList<DbValue> &row : rows)
-            store->appendFetched(row);
-        result = Recordset::over(store);
     }
     if (nextParam < params.size())
         throw DbError(DbProvider::Sqlite, QStringLiteral("07001"), 0,
@@ -325,6 +353,80 @@ RecordsetPtr SqliteBackend::run(const QString &operation, const QString &origina
     if (changes)
         *changes = changed;
     return result;
+}
+
+bool SqliteBackend::runShaped(const QString &operation, const QString &original,
+                              const std::function<const DbValue &()> &nextValue, RecordsetPtr *result,
+                              qint64 *changed)
+{
+    const std::optional<StatementShape> shape = shapeOf(SqlDialect::withoutLeadingDateFormat(original));
+    if (!shape)
+        return false;
+    // The statement is taken out of the cache while it runs, and goes back
+    // reset, its values cleared, whatever happens.
+    KeptStatement kept = m_statements.take(shape->sql);
+    if (!kept.statement) {
+        // The dialect rewrites a shape as it rewrites its statements: it
+        // never looks into quoted texts.
+        QByteArray rewritten;
+        try {
+            rewritten = dialect().prepare(shape->sql).toUtf8();
+        } catch (const DbError &) {
+            return false; // run as written, to fail as written
+        }
+        sqlite3_stmt *st = nullptr;
+        const int rc = sqlite3_prepare_v3(m_db, rewritten.constData(), int(rewritten.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        if (rc != SQLITE_OK || !st || !sqlite3_stmt_readonly(st)
+            || sqlite3_bind_parameter_count(st) != shape->sources.size()) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        kept.statement = st;
+    }
+    struct Keep
+    {
+        SqliteBackend *backend;
+        const QString &key;
+        KeptStatement &kept;
+        ~Keep()
+        {
+            sqlite3_reset(kept.statement);
+            sqlite3_clear_bindings(kept.statement);
+            backend->keepStatement(key, std::move(kept));
+        }
+    } keep{this, shape->sql, kept};
+    sqlite3_stmt *st = kept.statement;
+    for (int i = 0; i < shape->sources.size(); ++i) {
+        const int source = shape->sources[i];
+        if (source < 0) {
+            bind(st, i + 1, nextValue(), operation, original);
+        } else {
+            const int rc = bindText(st, i + 1, shape->texts[source]);
+            if (rc != SQLITE_OK)
+                fail(operation, original, rc);
+        }
+    }
+    *result = step(st, operation, original, changed, &kept);
+    return true;
+}
+
+void SqliteBackend::keepStatement(const QString &key, KeptStatement &&kept)
+{
+    if (!m_db) {
+        sqlite3_finalize(kept.statement);
+        return;
+    }
+    if (m_statements.size() >= kKeptStatements) {
+        auto oldest = m_statements.begin();
+        for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
+            if (it->lastUse < oldest->lastUse)
+                oldest = it;
+        sqlite3_finalize(oldest->statement);
+        m_statements.erase(oldest);
+    }
+    kept.lastUse = ++m_uses;
+    m_statements.insert(key, std::move(kept));
 }
 
 RecordsetPtr SqliteBackend::query(const QString &sql, const QList<DbValue> &params)

@@ -5,7 +5,10 @@
 // text (see isoDateText).
 #include "DbBackend.h"
 
+#include <QHash>
+
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform::db {
 
@@ -31,12 +34,40 @@ public:
     QStringList primaryKey(const QString &table) override;
 
 private:
+    // A prepared statement kept for its shape, and what was read of its columns.
+    struct KeptStatement
+    {
+        sqlite3_stmt *statement = nullptr;
+        quint64 lastUse = 0;
+        QList<ColumnDef> columns;
+        int preparations = 0; // the statement's count of preparations when its columns were read
+        bool columnsRead = false;
+    };
+
     RecordsetPtr run(const QString &operation, const QString &sql, const QList<DbValue> &params, qint64 *changes);
+    // Runs the statement through the prepared statement of its shape; false
+    // when it has none (then nothing ran and no value was taken).
+    bool runShaped(const QString &operation, const QString &original,
+                   const std::function<const DbValue &()> &nextValue, RecordsetPtr *result, qint64 *changed);
+    void keepStatement(const QString &key, KeptStatement &&kept);
+    void bind(sqlite3_stmt *st, int i, const DbValue &v, const QString &operation, const QString &original);
+    // Steps a bound statement to its end: its rows, or null for a statement
+    // without columns. kept: the statement is a kept one.
+    RecordsetPtr step(sqlite3_stmt *st, const QString &operation, const QString &original, qint64 *changed,
+                      KeptStatement *kept);
+    // Names, types, base columns and constraints of a statement's result columns.
+    QList<ColumnDef> describeColumns(sqlite3_stmt *st);
     [[noreturn]] void fail(const QString &operation, const QString &sql, int rc);
 
     QString m_file;
     bool m_create;
     sqlite3 *m_db = nullptr;
+
+    // Prepared statements of the shapes last run, the least recently used
+    // one dropped for a new one.
+    static constexpr int kKeptStatements = 32;
+    QHash<QString, KeptStatement> m_statements; // by the shape of the statement as written
+    quint64 m_uses = 0;
 };
 
 } // namespace platform::db

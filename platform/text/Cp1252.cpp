@@ -40,15 +40,24 @@ char toAnsiChar(QChar c)
 
 QByteArray toAnsi(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+    // Sized once and written in place: whole files go through here.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *d = out.data();
+    const QChar *s = text.constData();
+    const qsizetype n = text.size();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        if (c.unicode() < 0x80) {
+            d[w++] = char(c.unicode());
+            continue;
+        }
         // A surrogate pair is one character the code page cannot hold.
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        if (c.isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate())
             ++i;
-        out.append(toAnsiChar(c));
+        d[w++] = toAnsiChar(c);
     }
+    out.truncate(w);
     return out;
 }
 

@@ -34,8 +34,8 @@ protected:
     static QString Nombre(QWidget *w) { return w ? w->objectName() : QStringLiteral("nothing"); }
 };
 
-// Off until Enter as Tab treats a radio button as a field, not as a push
-// button that keeps its Enter.
+// A radio button is a field Enter moves on from, not a push button that keeps
+// its Enter.
 TEST_F(MainWindowKeysDesktop, EnterMovesOnThroughTheDestinationChoiceWithoutChangingIt)
 {
     Abrir();
@@ -43,7 +43,7 @@ TEST_F(MainWindowKeysDesktop, EnterMovesOnThroughTheDestinationChoiceWithoutChan
         SCOPED_TRACE(transportista ? "carrier's address chosen" : "client's address chosen");
         QRadioButton *elegido = transportista ? window->cxRadioButton4 : window->cxRadioButton5;
         desktop::click(elegido);
-        ASSERT_TRUE(elegido->isChecked());
+        ASSERT_TRUE(desktop::waitUntil([&] { return elegido->isChecked(); }));
         desktop::click(window->txtRecorridoCalle);
         ASSERT_EQ(desktop::focused(), window->txtRecorridoCalle);
 

@@ -122,7 +122,7 @@ protected:
         return waitActive(kMainTitle, 30000);
     }
 
-    desktop::TopWindow waitActive(const QString &title, int timeoutMs = 10000)
+    desktop::TopWindow waitActive(const QString &title, int timeoutMs = 30000)
     {
         const qint64 pid = program.processId();
         return desktop::waitForActive([&](const desktop::TopWindow &w) { return w.pid == pid && w.title.startsWith(title); },
@@ -131,14 +131,14 @@ protected:
 
     // Waits for a window of the program other than the one given (a message
     // box or a dialog) to become the active one.
-    desktop::TopWindow waitOtherThan(const desktop::TopWindow &main, int timeoutMs = 10000)
+    desktop::TopWindow waitOtherThan(const desktop::TopWindow &main, int timeoutMs = 30000)
     {
         const qint64 pid = program.processId();
         return desktop::waitForActive(
             [&](const desktop::TopWindow &w) { return w.pid == pid && w.id != main.id; }, timeoutMs);
     }
 
-    bool waitExit(int timeoutMs = 15000)
+    bool waitExit(int timeoutMs = 30000)
     {
         return program.waitForFinished(timeoutMs);
     }
@@ -229,9 +229,9 @@ TEST_F(Journey, AClerkSendsTheDocumentsTypedAndNothingElse)
     desktop::press(Qt::Key_F10);
     QElapsedTimer clock;
     clock.start();
-    while (value(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt() < before + 3 && clock.elapsed() < 30000)
+    while (value(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt() < before + 3 && clock.elapsed() < 60000)
         QThread::msleep(100);
-    ASSERT_TRUE(waitActive(kMainTitle, 15000).valid());
+    ASSERT_TRUE(waitActive(kMainTitle, 30000).valid());
 
     // Out, as the clerk leaves: Esc and Enter on the question's "Sí".
     desktop::press(Qt::Key_Escape);

@@ -35,6 +35,38 @@ TEST(Decimal, ParsesRoundsAndCompares)
     EXPECT_EQ(Decimal::fromDouble(0.1).toString(), QStringLiteral("0.1"));
 }
 
+// A decimal's text and its double: the double is always the one its text reads as.
+TEST(Decimal, TextAndDoubleAgree)
+{
+    struct Case
+    {
+        const char *text;
+        int scale;
+        const char *expected;
+    } cases[] = {
+        {"0", 0, "0"},
+        {"-0.05", 2, "-0.05"},
+        {"12.340", 3, "12.340"},
+        {"0.1", 1, "0.1"},
+        {"9007199254740991", 0, "9007199254740991"},
+        {"9007199254740993", 0, "9007199254740993"},
+        {"-0.9007199254740991", 16, "-0.9007199254740991"},
+        {"1.5", 22, "1.5000000000000000000000"},
+        {"1.5", 23, "1.50000000000000000000000"},
+        {"-3", 36, "-3.000000000000000000000000000000000000"},
+        {"0.000000000000000000000000000001", 30, "0.000000000000000000000000000001"},
+        {"-12345678901234567890123456789012345678", 0, "-12345678901234567890123456789012345678"},
+    };
+    for (const Case &c : cases) {
+        const auto d = Decimal::parse(QString::fromLatin1(c.text));
+        ASSERT_TRUE(d.has_value()) << c.text;
+        const Decimal r = d->rounded(c.scale);
+        EXPECT_EQ(r.toString(), QString::fromLatin1(c.expected)) << c.text;
+        EXPECT_EQ(r.toString(u','), QString::fromLatin1(c.expected).replace(u'.', u',')) << c.text;
+        EXPECT_EQ(r.toDouble(), QString::fromLatin1(c.expected).toDouble()) << c.text;
+    }
+}
+
 TEST(DbValue, EmptyAndNullStayApart)
 {
     const DbValue empty;

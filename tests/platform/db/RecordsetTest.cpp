@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform::db;
 
 namespace {
@@ -201,4 +203,73 @@ TEST(Recordset, GetRowsReadsToTheEnd)
     const QList<DbValue> values = rs->getRows(1);
     EXPECT_EQ(values, (QList<DbValue>{DbValue(QStringLiteral("dos")), DbValue(QStringLiteral("tres"))}));
     EXPECT_TRUE(rs->eof());
+}
+
+// Appending and accepting rows through one cursor leave it showing the rows,
+// and standing where, a cursor just opened over the same store would.
+TEST(Recordset, AppendsAndAcceptsKeepTheCursorConsistent)
+{
+    RecordsetPtr rs = threeRows();
+    int next = 10;
+    auto append = [&](bool accept) {
+        rs->addNew();
+        rs->setValue(0, DbValue(next++));
+        if (accept)
+            rs->updateBatch(true);
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+    } steps[] = {
+        {"append and accept", [&] { append(true); }},
+        {"append twice, pending", [&] { append(false); append(false); }},
+        {"accept the last", [&] { rs->updateBatch(true); }},
+        {"append after a delete", [&] { rs->moveFirst(); rs->deleteCurrent(); append(false); }},
+        {"accept after the delete", [&] { rs->updateBatch(true); }},
+        {"delete and accept it", [&] { rs->deleteCurrent(); rs->updateBatch(true); }},
+        {"append while sorted", [&] { rs->setSort({{0, true}}); append(true); }},
+        {"append while filtered", [&] { rs->setSort({}); rs->setFilterText(QStringLiteral("ID > 2")); append(true); }},
+    };
+    for (const Step &s : steps) {
+        s.run();
+        RecordsetPtr fresh = Recordset::over(rs->store());
+        fresh->restoreFilter(rs->filterState());
+        fresh->setSort(rs->sortKeys());
+        QList<int> shown, expected;
+        for (const RowPtr &r : rs->visibleRows())
+            shown << r->values[0].toInt32();
+        for (const RowPtr &r : fresh->visibleRows())
+            expected << r->values[0].toInt32();
+        EXPECT_EQ(shown, expected) << s.name;
+        EXPECT_EQ(rs->recordCount(), fresh->recordCount()) << s.name;
+        if (rs->eof())
+            continue; // the accepted delete took the cursor's row away
+        ASSERT_TRUE(fresh->gotoBookmark(rs->bookmark())) << s.name;
+        EXPECT_EQ(rs->absolutePosition(), fresh->absolutePosition()) << s.name;
+        EXPECT_EQ(rs->value(0), fresh->value(0)) << s.name;
+    }
+    EXPECT_EQ(ids(rs), (QList<int>{3, 10, 11, 12, 14, 15}));
+}
+
+// Columns are found by name with ASCII letters in either case, the first of
+// equal names winning, whether a result has few columns or many.
+TEST(Recordset, ColumnsByNameInFewAndManyColumns)
+{
+    for (int padding : {0, 40}) {
+        QList<ColumnDef> columns;
+        for (const char *name : {"Año", "AÑO", "id", "ID"})
+            columns << col(name, DbType::String);
+        for (int i = 0; i < padding; ++i)
+            columns << col(QStringLiteral("C%1").arg(i).toLatin1().constData(), DbType::Int32);
+        columns.first().name = QStringLiteral("Año");
+        columns[1].name = QStringLiteral("AÑO");
+        RowStore store(columns);
+        SCOPED_TRACE(padding);
+        EXPECT_EQ(store.columnIndex(u"aÑo"), 1);
+        EXPECT_EQ(store.columnIndex(u"AñO"), 0);
+        EXPECT_EQ(store.columnIndex(u"Id"), 2);
+        EXPECT_EQ(store.columnIndex(u"I"), -1);
+        EXPECT_EQ(store.columnIndex(QStringLiteral("c%1").arg(padding - 1)), padding ? 4 + padding - 1 : -1);
+    }
 }

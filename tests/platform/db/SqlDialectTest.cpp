@@ -178,6 +178,10 @@ TEST(SqlDialect, SqliteRewriteFindsItsWordsExactly)
         {"date format ended by the text", "set dateformat dmy  ", ""},
         {"date format with line breaks", "\r\nSET\tDATEFORMAT\nDMY\n;\nselect 1", "select 1"},
         {"date format of a long s", "\u017Fet dateformat dmy; select 1", "select 1"},
+        {"isnull across lines", "select isnull\r\n\t(A, 0) from T", "select ifnull(A, 0) from T"},
+        {"words that contain isnull", "select xisnull(A), isnullx(B), A is null from T",
+         "select xisnull(A), isnullx(B), A is null from T"},
+        {"isnull of a long s", "select i\u017Fnull(A, 0) from T", "select ifnull(A, 0) from T"},
         {"no rewrite word at all", "select A from T where B = 'x'", "select A from T where B = 'x'"},
     };
     for (const Case &c : cases)
