@@ -88,6 +88,36 @@ desktop::TopWindow describe(Window window)
     return w;
 }
 
+// Whether the X server sends the keyboard to the window or a window inside it.
+// The window manager names a window active before the keyboard gets there;
+// keys sent in between reach no window of the program.
+bool keyboardIn(Window window)
+{
+    auto *previous = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display(), &focus, &revert);
+    bool inside = false;
+    for (Window w = focus; w != None && w != PointerRoot;) {
+        if (w == window) {
+            inside = true;
+            break;
+        }
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display(), w, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            break;
+        w = parent;
+    }
+    XSync(display(), False);
+    XSetErrorHandler(previous);
+    return inside;
+}
+
 } // namespace
 
 desktop::TopWindow desktop::activeWindow()
@@ -110,7 +140,7 @@ desktop::TopWindow desktop::waitForActive(const std::function<bool(const TopWind
     clock.start();
     do {
         const TopWindow w = activeWindow();
-        if (w.valid() && condition(w))
+        if (w.valid() && condition(w) && keyboardIn(Window(w.id)))
             return w;
         QThread::msleep(20);
     } while (clock.elapsed() < timeoutMs);

@@ -24,8 +24,8 @@ TopWindow activeWindow();
 // The windows the window manager manages, oldest first.
 QList<TopWindow> managedWindows();
 
-// Waits until the active window satisfies the condition; the window found,
-// or an invalid one after the time-out.
+// Waits until the active window satisfies the condition and has the
+// keyboard; the window found, or an invalid one after the time-out.
 TopWindow waitForActive(const std::function<bool(const TopWindow &)> &condition, int timeoutMs = 30000);
 
 } // namespace desktop

@@ -13,10 +13,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -52,6 +54,8 @@ public:
         int event = 0, error = 0;
         if (!XQueryExtension(display(), "XInputExtension", &m_inputOpcode, &event, &error))
             m_inputOpcode = -1;
+        else
+            m_masters = masterPointers();
         qApp->installNativeEventFilter(this);
     }
 
@@ -107,18 +111,45 @@ private:
         else if (type == XCB_BUTTON_RELEASE)
             ++releases;
         else if (type == XCB_GE_GENERIC) {
-            // The pointer arrives as input-extension events where the server has them.
+            // The pointer arrives as input-extension events where the server
+            // has them. The program acts on the master pointer's; a copy from
+            // the device underneath comes at once even while the window
+            // manager holds the master's click, and counting it would end the
+            // wait before the click reached the program.
             const auto *ge = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
-            if (ge->extension == m_inputOpcode && ge->event_type == kXiButtonPress)
+            if (ge->extension != m_inputOpcode || !m_masters.contains(deviceOf(event)))
+                return;
+            if (ge->event_type == XI_ButtonPress)
                 ++presses;
-            else if (ge->extension == m_inputOpcode && ge->event_type == kXiButtonRelease)
+            else if (ge->event_type == XI_ButtonRelease)
                 ++releases;
         }
     }
 
-    static constexpr int kXiButtonPress = 4;
-    static constexpr int kXiButtonRelease = 5;
+    // The device of an input-extension device event, in its fixed header
+    // (ahead of the bytes xcb moves for long events).
+    static int deviceOf(const xcb_generic_event_t *event)
+    {
+        quint16 device = 0;
+        std::memcpy(&device, reinterpret_cast<const char *>(event) + 10, sizeof device);
+        return device;
+    }
+
+    static QList<int> masterPointers()
+    {
+        QList<int> masters;
+        int count = 0;
+        XIDeviceInfo *devices = XIQueryDevice(display(), XIAllMasterDevices, &count);
+        for (int i = 0; i < count; ++i)
+            if (devices[i].use == XIMasterPointer)
+                masters << devices[i].deviceid;
+        if (devices)
+            XIFreeDeviceInfo(devices);
+        return masters;
+    }
+
     int m_inputOpcode = -1;
+    QList<int> m_masters;
     std::unique_ptr<QWidget> m_window;
     Window m_id = 0;
     Atom m_atom = None;
