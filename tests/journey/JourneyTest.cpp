@@ -45,6 +45,9 @@ protected:
             const QString shot = QDir::current().absoluteFilePath(QStringLiteral("journey-failure.png"));
             if (desktop::saveScreenshot(shot))
                 std::printf("screen at the failure: %s\n", qPrintable(shot));
+            // The program's own account of what it did, its last lines.
+            const QStringList lines = log().split(QLatin1Char('\n'));
+            std::printf("program's log:\n%s\n", qPrintable(lines.mid(qMax(0, lines.size() - 80)).join(QLatin1Char('\n'))));
         }
         for (QProcess *p : {&program, &service}) {
             if (p->state() != QProcess::NotRunning) {
