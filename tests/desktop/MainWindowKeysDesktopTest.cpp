@@ -4,7 +4,7 @@
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/RealInput.h"
 
-#include "cot/MainWindowFixture.h"
+#include "desktop/support/MainWindowDesktopFixture.h"
 
 #include "app/UInitApplication.h"
 #include "controls/UCWMaskEdit.h"
@@ -14,23 +14,9 @@
 
 namespace {
 
-class MainWindowKeysDesktop : public MainWindowFixture
+class MainWindowKeysDesktop : public MainWindowDesktopFixture
 {
 protected:
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        SetMessageBoxPresenter(nullptr);
-        platform::ui::ApplicationShell::Install();
-        platform::ui::ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
-    }
-
-    void Abrir() override
-    {
-        window.reset(TfrmMain::Create<TfrmMain>(nullptr, dm.get()));
-        ASSERT_TRUE(desktop::showAndActivate(window.get()));
-    }
-
     static QString Nombre(QWidget *w) { return w ? w->objectName() : QStringLiteral("nothing"); }
 };
 

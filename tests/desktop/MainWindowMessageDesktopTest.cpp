@@ -4,7 +4,7 @@
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/RealInput.h"
 
-#include "cot/MainWindowFixture.h"
+#include "desktop/support/MainWindowDesktopFixture.h"
 
 #include "app/UInitApplication.h"
 #include "controls/UCWDBCombos.h"
@@ -14,24 +14,7 @@
 
 namespace {
 
-class MainWindowMessageDesktop : public MainWindowFixture
-{
-protected:
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        // The real box, answered by real keys.
-        SetMessageBoxPresenter(nullptr);
-        platform::ui::ApplicationShell::Install();
-        platform::ui::ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
-    }
-
-    void Abrir() override
-    {
-        window.reset(TfrmMain::Create<TfrmMain>(nullptr, dm.get()));
-        ASSERT_TRUE(desktop::showAndActivate(window.get()));
-    }
-};
+using MainWindowMessageDesktop = MainWindowDesktopFixture;
 
 TEST_F(MainWindowMessageDesktop, AfterAMessageFromTheDocumentNumberEnterStillMovesOn)
 {

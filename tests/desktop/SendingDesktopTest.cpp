@@ -5,7 +5,7 @@
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/RealInput.h"
 
-#include "cot/MainWindowFixture.h"
+#include "desktop/support/MainWindowDesktopFixture.h"
 
 #include "app/UInitApplication.h"
 #include "controls/UCWDBCombos.h"
@@ -15,23 +15,9 @@
 
 namespace {
 
-class SendingDesktop : public MainWindowFixture
+class SendingDesktop : public MainWindowDesktopFixture
 {
 protected:
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        SetMessageBoxPresenter(nullptr);
-        platform::ui::ApplicationShell::Install();
-        platform::ui::ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
-    }
-
-    void Abrir() override
-    {
-        window.reset(TfrmMain::Create<TfrmMain>(nullptr, dm.get()));
-        ASSERT_TRUE(desktop::showAndActivate(window.get()));
-    }
-
     int Filas() const
     {
         return dm->cmdSeleccionComprobantes->Active() ? dm->cmdSeleccionComprobantes->RecordCount() : 0;

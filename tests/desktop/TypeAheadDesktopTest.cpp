@@ -4,7 +4,7 @@
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/RealInput.h"
 
-#include "cot/MainWindowFixture.h"
+#include "desktop/support/MainWindowDesktopFixture.h"
 
 #include "app/UInitApplication.h"
 #include "controls/UCWDBCombos.h"
@@ -14,28 +14,19 @@
 
 namespace {
 
-class TypeAheadDesktop : public MainWindowFixture
+class TypeAheadDesktop : public MainWindowDesktopFixture
 {
 protected:
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        SetMessageBoxPresenter(nullptr);
-        platform::ui::ApplicationShell::Install();
-        platform::ui::ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
+        MainWindowDesktopFixture::SetUp();
         platform::ui::ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
     }
 
     void TearDown() override
     {
         platform::ui::ApplicationShell::SetExceptionHandler({});
-        MainWindowFixture::TearDown();
-    }
-
-    void Abrir() override
-    {
-        window.reset(TfrmMain::Create<TfrmMain>(nullptr, dm.get()));
-        ASSERT_TRUE(desktop::showAndActivate(window.get()));
+        MainWindowDesktopFixture::TearDown();
     }
 };
 

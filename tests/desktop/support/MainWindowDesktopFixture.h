@@ -1,0 +1,28 @@
+// The main window on the real desktop: the program's real message box,
+// answered by real keys, and Enter as Tab as the program installs it.
+#pragma once
+
+#include "desktop/support/DesktopSession.h"
+#include "desktop/support/RealInput.h"
+
+#include "cot/MainWindowFixture.h"
+
+#include "app/UInitApplication.h"
+
+class MainWindowDesktopFixture : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        SetMessageBoxPresenter(nullptr);
+        platform::ui::ApplicationShell::Install();
+        platform::ui::ApplicationShell::SetKeyHook(&TInitApp::OnMsgTabTranslate);
+    }
+
+    void Abrir() override
+    {
+        window.reset(TfrmMain::Create<TfrmMain>(nullptr, dm.get()));
+        ASSERT_TRUE(desktop::showAndActivate(window.get()));
+    }
+};
