@@ -233,12 +233,16 @@ private:
     QString RecuperarPendientes();
     QString Recuperar(const QString &Base);
     QString ApartarArchivo(const QString &Nombre);
+    template <typename F>
+    QString EnNombreApartado(const QString &Nombre, F Poner);
     QString GuardarCopia(const QByteArray &Respuesta, const QString &Nombre);
     bool BorrarPropio(const QString &Nombre);
     bool BuscarComprobanteSeleccion(const QString &CodigoUnico, QString &T_Comp, QString &N_Comp,
                                     QDate &Fecha_Emis, QString &Localidad, QString &Domicilio,
                                     QString *Motivo = nullptr);
     void AbrirDetallesRespuesta();
+    // The reply datasets closed and their detail cursors released.
+    void VaciarRespuesta();
     QString GuardarCopiaRespuesta();
     QString CarpetaEnvio(const QString &Nombre) const;
     QString CuitEmpresa();

@@ -481,7 +481,10 @@ QString ParaColumna(const QString &valor, const TField *f)
 
 } // namespace
 
-QString TdmGenCOT::GuardarCopia(const QByteArray &Respuesta, const QString &Nombre)
+// Puts a file under the first free dated name of Nombre through Poner; a name
+// taken meanwhile by someone else is passed over. The path given, or empty.
+template <typename F>
+QString TdmGenCOT::EnNombreApartado(const QString &Nombre, F Poner)
 {
     const QString base = TEnvioCOT::NombreApartado(Nombre, platform::win::SystemClock::now());
     const qsizetype punto = base.lastIndexOf(u'.');
@@ -489,33 +492,38 @@ QString TdmGenCOT::GuardarCopia(const QByteArray &Respuesta, const QString &Nomb
         const QString nombre = n == 1 ? base : base.left(punto) + u'_' + QString::number(n) + base.mid(punto);
         if (QFileInfo::exists(CarpetaEnvio(nombre)))
             continue;
-        QString error;
-        if (platform::text::DurableFile::write(CarpetaEnvio(nombre), Respuesta, platform::text::DurableFile::NoReplace,
-                                              &error))
+        if (Poner(nombre))
             return CarpetaEnvio(nombre);
-        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot No se pudo guardar la respuesta de Rentas: ")
-                                            + error);
         if (!QFileInfo::exists(CarpetaEnvio(nombre)))
             break;
     }
     return QString();
 }
 
+QString TdmGenCOT::GuardarCopia(const QByteArray &Respuesta, const QString &Nombre)
+{
+    return EnNombreApartado(Nombre, [&](const QString &nombre) {
+        QString error;
+        if (platform::text::DurableFile::write(CarpetaEnvio(nombre), Respuesta, platform::text::DurableFile::NoReplace,
+                                              &error))
+            return true;
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot No se pudo guardar la respuesta de Rentas: ")
+                                            + error);
+        return false;
+    });
+}
+
 QString TdmGenCOT::ApartarArchivo(const QString &Nombre)
 {
-    const QString base = TEnvioCOT::NombreApartado(Nombre, platform::win::SystemClock::now());
-    const qsizetype punto = base.lastIndexOf(u'.');
-    for (int n = 1; n < 100; ++n) {
-        const QString nombre = n == 1 ? base : base.left(punto) + u'_' + QString::number(n) + base.mid(punto);
-        if (QFileInfo::exists(CarpetaEnvio(nombre)))
-            continue;
-        if (QFile::rename(CarpetaEnvio(Nombre), CarpetaEnvio(nombre))) {
-            TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + Nombre
-                                              + QStringLiteral(" apartado como ") + nombre);
-            return CarpetaEnvio(nombre);
-        }
-        break;
-    }
+    const QString apartado = EnNombreApartado(Nombre, [&](const QString &nombre) {
+        if (!QFile::rename(CarpetaEnvio(Nombre), CarpetaEnvio(nombre)))
+            return false;
+        TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + Nombre
+                                          + QStringLiteral(" apartado como ") + nombre);
+        return true;
+    });
+    if (!apartado.isEmpty())
+        return apartado;
     TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios No se pudo apartar ") + CarpetaEnvio(Nombre));
     return CarpetaEnvio(Nombre);
 }
@@ -757,12 +765,7 @@ QString TdmGenCOT::RecuperarPendientes()
             textos << texto;
     }
     // Nothing of a recovered reply stays in the reply datasets.
-    FErroresRemito.reset();
-    FRemitos.reset();
-    FErroresArchivo.reset();
-    cdsCOT->Close();
-    cdsError->Close();
-    FRespuestaError = false;
+    VaciarRespuesta();
     return textos.join(QStringLiteral("\n\n"));
 }
 

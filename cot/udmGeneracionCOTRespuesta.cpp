@@ -118,17 +118,22 @@ void TdmGenCOT::AbrirDetallesRespuesta()
         FErroresArchivo = AbrirDetalle(cdsError, QStringLiteral("error"), QStringLiteral("cdsErrorerror"));
 }
 
+void TdmGenCOT::VaciarRespuesta()
+{
+    FErroresRemito.reset();
+    FRemitos.reset();
+    FErroresArchivo.reset();
+    cdsCOT->Close();
+    cdsError->Close();
+    FRespuestaError = false;
+}
+
 bool TdmGenCOT::ConvertirRespuesta(const QByteArray &Respuesta, bool Error, const QString &Origen)
 {
     Log(QStringLiteral("TdmGenCOT.ConvertirXMLaDataset entre"));
     bool result = false;
     try {
-        FErroresRemito.reset();
-        FRemitos.reset();
-        FErroresArchivo.reset();
-        cdsCOT->Close();
-        cdsError->Close();
-        FRespuestaError = false;
+        VaciarRespuesta();
         FRespuestaExcedida = false;
         if (!Respuesta.isNull()) {
             const QString transformacion = ArchivoTransformacion(
