@@ -152,6 +152,8 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
         TDataSet *ds;
         ~Resume() { ds->EnableControls(); }
     } resume{g};
+    // Per-document reads, one snapshot for many of them.
+    const ReadBatch lecturas(Conexion()->Backend());
     g->First();
     adsParametros->Close();
     adsParametros->Open();

@@ -146,6 +146,7 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
     if (g->Active()) {
         if (g->State() == dsEdit || g->State() == dsInsert)
             g->Post();
+        const ReadBatch lecturas(Conexion()->Backend());
         const TField *tipo = g->FieldByName(u"T_Comp");
         const TField *numero = g->FieldByName(u"N_Comp");
         for (int i = 0; i < int(g->VisibleRows().size()); ++i, ++filas) {

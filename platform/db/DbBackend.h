@@ -42,12 +42,40 @@ public:
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
 
+    // Reads between these two may share one read snapshot, where taking it
+    // statement by statement costs (SQLite's file locks). Writes and
+    // transactions inside still run as they would outside. Nested batches
+    // count. Never hold one across a wait for the user or another program.
+    virtual void beginReadBatch() {}
+    virtual void endReadBatch() {}
+
     // Names of the primary-key columns of a table, in key order.
     virtual QStringList primaryKey(const QString &table) = 0;
 
 protected:
     // The first column of every row of a query, as text.
     QStringList queryFirstColumn(const QString &sql, const QList<DbValue> &params);
+};
+
+// A batch of reads for a scope; a null backend does nothing.
+class ReadBatch
+{
+public:
+    explicit ReadBatch(DbBackend *backend) : m_backend(backend)
+    {
+        if (m_backend)
+            m_backend->beginReadBatch();
+    }
+    ~ReadBatch()
+    {
+        if (m_backend)
+            m_backend->endReadBatch();
+    }
+    ReadBatch(const ReadBatch &) = delete;
+    ReadBatch &operator=(const ReadBatch &) = delete;
+
+private:
+    DbBackend *m_backend;
 };
 
 // Connection strings the program is handed:

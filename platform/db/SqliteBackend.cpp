@@ -161,6 +161,7 @@ void SqliteBackend::dropKeptStatements()
 
 void SqliteBackend::close()
 {
+    m_snapshot = false;
     if (!m_db)
         return;
     dropKeptStatements();
@@ -239,6 +240,8 @@ QList<ColumnDef> SqliteBackend::describeColumns(sqlite3_stmt *st)
 RecordsetPtr SqliteBackend::step(sqlite3_stmt *st, const QString &operation, const QString &original,
                                  qint64 *changed, KeptStatement *kept)
 {
+    if (m_readBatches > 0)
+        placeInReadBatch(st);
     int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         fail(operation, original, rc);
@@ -528,6 +531,7 @@ qint64 SqliteBackend::execute(const QString &sql, const QList<DbValue> &params)
 
 void SqliteBackend::beginTransaction(TransactionMode mode)
 {
+    endSnapshot();
     run(QStringLiteral("Iniciar transacción"),
         mode == TransactionMode::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {}, nullptr);
 }
@@ -539,7 +543,45 @@ void SqliteBackend::rollback()
     run(QStringLiteral("Deshacer transacción"), QStringLiteral("ROLLBACK"), {}, nullptr);
 }
 
-bool SqliteBackend::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
+bool SqliteBackend::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0 && !m_snapshot; }
+
+void SqliteBackend::beginReadBatch() { ++m_readBatches; }
+
+void SqliteBackend::endReadBatch()
+{
+    if (m_readBatches > 0 && --m_readBatches == 0)
+        endSnapshot();
+}
+
+// Another workstation's commit waits while a snapshot is held: it is held
+// this long at most, then taken anew at the next read.
+constexpr qint64 kSnapshotMs = 100;
+
+void SqliteBackend::placeInReadBatch(sqlite3_stmt *st)
+{
+    // An error may have ended the transaction under the snapshot.
+    if (m_snapshot && sqlite3_get_autocommit(m_db))
+        m_snapshot = false;
+    // Reads return columns; transaction control, though "read-only", has none.
+    const bool reads = sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0;
+    if (!reads || (m_snapshot && m_snapshotAge.hasExpired(kSnapshotMs)))
+        endSnapshot();
+    if (!reads || m_snapshot || !sqlite3_get_autocommit(m_db))
+        return; // a transaction of the program's own holds the reads
+    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        m_snapshot = true;
+        m_snapshotAge.start();
+    }
+}
+
+void SqliteBackend::endSnapshot()
+{
+    if (!m_snapshot)
+        return;
+    m_snapshot = false;
+    if (m_db && !sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
 
 QStringList SqliteBackend::primaryKey(const QString &table)
 {

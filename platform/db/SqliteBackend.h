@@ -5,6 +5,7 @@
 // text (see isoDateText).
 #include "DbBackend.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 struct sqlite3;
@@ -31,6 +32,8 @@ public:
     void commit() override;
     void rollback() override;
     bool inTransaction() const override;
+    void beginReadBatch() override;
+    void endReadBatch() override;
     QStringList primaryKey(const QString &table) override;
 
 private:
@@ -66,6 +69,11 @@ private:
                       KeptStatement *kept);
     // Names, types, base columns and constraints of a statement's result columns.
     QList<ColumnDef> describeColumns(sqlite3_stmt *st);
+    // Inside a read batch: a reading statement runs in the batch's snapshot,
+    // taken when none is held or the one held is old; anything else runs
+    // after the snapshot ends.
+    void placeInReadBatch(sqlite3_stmt *st);
+    void endSnapshot();
     [[noreturn]] void fail(const QString &operation, const QString &sql, int rc);
 
     QString m_file;
@@ -77,6 +85,10 @@ private:
     static constexpr int kKeptStatements = 32;
     QHash<QString, KeptStatement> m_statements; // by shape, or by text after kExactKey
     quint64 m_uses = 0;
+
+    int m_readBatches = 0;
+    bool m_snapshot = false; // a read transaction of the batch is open
+    QElapsedTimer m_snapshotAge;
 };
 
 } // namespace platform::db

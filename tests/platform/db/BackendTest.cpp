@@ -2,7 +2,12 @@
 #include "platform/db/OdbcBackend.h"
 #include "platform/db/TextFold.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace platform::db;
 
@@ -422,4 +427,53 @@ TEST(SqliteBackend, WritesRunAgainByTheirTextSeeTheirValuesAndTheSchema)
     b.close();
     b.open();
     EXPECT_EQ(b.execute(update, {DbValue(QStringLiteral("w")), DbValue(5)}), 1);
+}
+
+// Reads of a batch share a snapshot; nothing else may be held back by it.
+TEST(SqliteBackend, ReadBatchesHoldBackNoWriteAndNoTransaction)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.file(QStringLiteral("lotes.db"));
+    dbtest::runOnFile(file, {QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, N VARCHAR(5))")});
+    SqliteBackend a(file), other(file);
+    a.open();
+    other.open();
+    auto count = [](DbBackend &b) { return b.query(QStringLiteral("select count(*) from T"))->value(0).toInt32(); };
+    {
+        const ReadBatch batch(&a);
+        EXPECT_EQ(count(a), 0);
+        EXPECT_FALSE(a.inTransaction());
+        // A write on its own is committed at once, not when the batch ends.
+        a.execute(QStringLiteral("insert into T (ID, N) values (1, 'a')"));
+        EXPECT_EQ(count(other), 1);
+        EXPECT_EQ(count(a), 1);
+        // A transaction of the program's own starts and ends as outside.
+        a.beginTransaction(DbBackend::TransactionMode::Immediate);
+        EXPECT_TRUE(a.inTransaction());
+        a.execute(QStringLiteral("insert into T (ID, N) values (2, 'b')"));
+        a.rollback();
+        EXPECT_FALSE(a.inTransaction());
+        EXPECT_EQ(count(a), 1);
+        EXPECT_EQ(count(other), 1);
+    }
+
+    // Another workstation's commit goes through while a long batch keeps reading.
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        SqliteBackend w(file);
+        w.open();
+        w.execute(QStringLiteral("insert into T (ID, N) values (3, 'c')"));
+        written = true;
+    });
+    bool seenInBatch = false;
+    {
+        const ReadBatch batch(&a);
+        QElapsedTimer t;
+        t.start();
+        while (!t.hasExpired(8000) && !seenInBatch)
+            seenInBatch = count(a) == 2;
+    }
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(seenInBatch) << "the writer waited for the whole batch";
 }
