@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 using namespace platform::db;
 using namespace GeneracionCOT;
@@ -28,6 +29,17 @@ namespace {
 
 const QString kNomBd = QStringLiteral("dbgenCOT");
 const QString kOcasional = QStringLiteral("000000");
+
+// A number of two decimals written without its point, blanks trimmed: the
+// C library's formatting, as the file has always been written.
+QString SinPunto(double v, const char *formato, int punto)
+{
+    char buffer[64];
+    const int n = std::snprintf(buffer, sizeof buffer, formato, v);
+    QString s = QString::fromLatin1(buffer, qBound(0, n, int(sizeof buffer) - 1));
+    s.remove(punto, 1);
+    return s.trimmed();
+}
 
 } // namespace
 
@@ -77,12 +89,18 @@ const TField *Campo(const TDataSet *ds, const char *name)
 
 QString Texto(const TField *f)
 {
-    return f ? TdmGenCOT::ValorNoNulo(f->Value(), DbValue(QString())).toString() : QString();
+    if (!f)
+        return QString();
+    const DbValue v = f->Value();
+    return v.isEmptyOrNull() ? QString() : v.toString();
 }
 
 double Numero(const TField *f)
 {
-    return f ? TdmGenCOT::ValorNoNulo(f->Value(), DbValue(0)).toDouble() : 0.0;
+    if (!f)
+        return 0.0;
+    const DbValue v = f->Value();
+    return v.isEmptyOrNull() ? 0.0 : v.toDouble();
 }
 
 bool EsNulo(const TField *f) { return !f || f->Value().isEmptyOrNull(); }
@@ -391,8 +409,7 @@ QString TdmGenCOT::FormatearImporte(double Value)
     const double v = std::round(Value * 100.0) / 100.0 + 0.0;
     if (!std::isfinite(v) || v < -9999999.99 || v > 99999999.99)
         throw ERangoCot("importe");
-    const QString s = QString::asprintf("%11.2f", v);
-    return (s.left(8) + s.mid(9, 2)).trimmed();
+    return SinPunto(v, "%11.2f", 8);
 }
 
 QString TdmGenCOT::FormatearCantidad(double Value)
@@ -401,6 +418,5 @@ QString TdmGenCOT::FormatearCantidad(double Value)
     const double v = std::round(Value * 100.0) / 100.0 + 0.0;
     if (!std::isfinite(v) || v < -999999999999.99 || v > 9999999999999.99)
         throw ERangoCot("cantidad");
-    const QString s = QString::asprintf("%16.2f", v);
-    return (s.left(13) + s.mid(14, 2)).trimmed();
+    return SinPunto(v, "%16.2f", 13);
 }

@@ -193,6 +193,8 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
                  *fDomicilio = Campo(g, "Dom_Trans"), *fCuit = Campo(g, "CUIT"), *fRazon = Campo(g, "Razon_soci"),
                  *fPostal = Campo(g, "Cod_Postal");
     const TField *fEmision = g->FieldByName(u"Fecha_Emis");
+    const QString fechaSalida =
+        Fecha_Salida.isValid() ? Fecha_Salida.date().toString(QStringLiteral("yyyyMMdd")) : QString();
     int documentos = 0;
     for (; !g->Eof(); g->Next()) {
         const QString tipo = Texto(fTipo);
@@ -202,8 +204,8 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
         const QString documento = tipo + u' ' + numero;
         const double conImpuesto = Numero(fConImpuesto);
         const double kilos = Numero(fKilos);
-        Log(QStringLiteral("2imp") + g->FieldByName(u"ImporteConImpuesto")->AsString());
-        Log(QStringLiteral("2kil") + g->FieldByName(u"TotalKilogramos")->AsString());
+        Log(QStringLiteral("2imp") + (fConImpuesto ? fConImpuesto->AsString() : QString()));
+        Log(QStringLiteral("2kil") + (fKilos ? fKilos->AsString() : QString()));
         double monto;
         bool hayMonto = true;
         if (conImpuesto > 45000 || kilos > 4500 || tipo == QLatin1String("REM")) {
@@ -248,8 +250,8 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
         const QStringList f = {
             Fecha8(emision),
             unico,
-            Fecha_Salida.isValid() ? Fecha_Salida.date().toString(QStringLiteral("yyyyMMdd")) : QString(),
-            FormatearHora(Hora_Salida()),
+            fechaSalida,
+            FEnvio.HoraSalida,
             QStringLiteral("E"),
             consumidor,
             TipoDocumentoCot(tipoDoc),

@@ -272,9 +272,9 @@ DbValue TCustomADODataSetMV_SQL::GetFieldData(const TField *Field) const
     if (isDateField(Field) && v.kind() == DbValue::Kind::DateTime && v.toMSecs() == nullDateMSecs())
         return DbValue::null();
     if (isTrimmedString(Field) && v.kind() == DbValue::Kind::String) {
-        QString s = v.toString();
+        const QString s = v.toString();
         qsizetype n = s.size();
-        while (n > 0 && s[n - 1] == u' ')
+        while (n > 0 && s.at(n - 1) == u' ')
             --n;
         if (n != s.size())
             return DbValue(s.left(n));

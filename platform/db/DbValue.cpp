@@ -109,7 +109,7 @@ int cmpDouble(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 } // namespace
 
-DbValue::DbValue(const RecordsetPtr &detail) : m_kind(detail ? Kind::Detail : Kind::Null), m_detail(detail) {}
+DbValue::DbValue(const RecordsetPtr &detail) : m_kind(detail ? Kind::Detail : Kind::Null), m_held(detail) {}
 
 DbValue DbValue::int16(qint16 v)
 {
@@ -231,9 +231,9 @@ bool DbValue::toBool() const
         return m_double != 0;
     case Kind::Currency:
     case Kind::Decimal:
-        return !m_decimal.isZero();
+        return !heldDecimal().isZero();
     case Kind::String: {
-        const QString t = m_string.trimmed();
+        const QString t = heldString().trimmed();
         if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return true;
         if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -263,9 +263,9 @@ qint64 DbValue::toInt64() const
         return roundHalfEven(m_double);
     case Kind::Currency:
     case Kind::Decimal:
-        return roundHalfEven(m_decimal);
+        return roundHalfEven(heldDecimal());
     case Kind::String:
-        if (auto n = parseNumber(m_string))
+        if (auto n = parseNumber(heldString()))
             return roundHalfEven(*n);
         break;
     default:
@@ -292,11 +292,11 @@ double DbValue::toDouble() const
         return m_double;
     case Kind::Currency:
     case Kind::Decimal:
-        return m_decimal.toDouble();
+        return heldDecimal().toDouble();
     case Kind::DateTime:
         return toDays();
     case Kind::String:
-        if (auto n = parseNumber(m_string))
+        if (auto n = parseNumber(heldString()))
             return n->toDouble();
         break;
     default:
@@ -315,11 +315,11 @@ Decimal DbValue::toDecimal() const
         return Decimal::fromDouble(m_double);
     case Kind::Currency:
     case Kind::Decimal:
-        return m_decimal;
+        return heldDecimal();
     case Kind::DateTime:
         return Decimal::fromDouble(toDays());
     case Kind::String:
-        if (auto n = parseNumber(m_string))
+        if (auto n = parseNumber(heldString()))
             return *n;
         break;
     default:
@@ -334,7 +334,7 @@ qint64 DbValue::toMSecs() const
         return m_int;
     if (m_kind == Kind::String) {
         qint64 ms = 0;
-        if (parseDateText(m_string, &ms))
+        if (parseDateText(heldString(), &ms))
             return ms;
         convertFail(*this, "DateTime");
     }
@@ -370,13 +370,13 @@ QDateTime DbValue::toDateTime() const { return QDateTime(toDate(), toTime()); }
 QByteArray DbValue::toBytes() const
 {
     if (m_kind == Kind::Bytes)
-        return m_bytes;
+        return heldBytes();
     if (m_kind == Kind::String)
-        return m_string.toUtf8();
+        return heldString().toUtf8();
     convertFail(*this, "Bytes");
 }
 
-RecordsetPtr DbValue::toRecordset() const { return m_kind == Kind::Detail ? m_detail : RecordsetPtr(); }
+RecordsetPtr DbValue::toRecordset() const { return m_kind == Kind::Detail ? heldDetail() : RecordsetPtr(); }
 
 QString DbValue::toString() const
 {
@@ -396,9 +396,9 @@ QString DbValue::toString() const
         return formatDouble(m_double);
     case Kind::Currency:
     case Kind::Decimal:
-        return m_decimal.normalized().toString();
+        return heldDecimal().normalized().toString();
     case Kind::String:
-        return m_string;
+        return heldString();
     case Kind::DateTime: {
         QString s = toDate().toString(QStringLiteral("dd/MM/yyyy"));
         const QTime t = toTime();
@@ -407,7 +407,7 @@ QString DbValue::toString() const
         return s;
     }
     case Kind::Bytes:
-        return QString::fromLatin1(m_bytes.toHex()).toUpper();
+        return QString::fromLatin1(heldBytes().toHex()).toUpper();
     case Kind::Detail:
         return QStringLiteral("(recordset)");
     }
@@ -421,11 +421,11 @@ bool DbValue::equals(const DbValue &other) const
     if (m_kind == Kind::Null || other.m_kind == Kind::Null)
         return m_kind == other.m_kind;
     if (m_kind == Kind::Detail || other.m_kind == Kind::Detail)
-        return m_kind == other.m_kind && m_detail == other.m_detail;
+        return m_kind == other.m_kind && heldDetail() == other.heldDetail();
     if (m_kind == Kind::Bytes || other.m_kind == Kind::Bytes)
-        return m_kind == other.m_kind && m_bytes == other.m_bytes;
+        return m_kind == other.m_kind && heldBytes() == other.heldBytes();
     if (m_kind == Kind::String && other.m_kind == Kind::String)
-        return m_string == other.m_string;
+        return heldString() == other.heldString();
     try {
         return compare(other) == 0;
     } catch (const DbConvertError &) {
@@ -439,7 +439,7 @@ int DbValue::compare(const DbValue &other) const
     if (rank(m_kind) != rank(other.m_kind) || rank(m_kind) < 2)
         return cmpInt(rank(m_kind), rank(other.m_kind));
     if (m_kind == Kind::String && other.m_kind == Kind::String)
-        return m_string.compare(other.m_string) < 0 ? -1 : (m_string == other.m_string ? 0 : 1);
+        return heldString().compare(other.heldString()) < 0 ? -1 : (heldString() == other.heldString() ? 0 : 1);
     if (m_kind == Kind::DateTime || other.m_kind == Kind::DateTime)
         return cmpInt(toMSecs(), other.toMSecs());
     const bool aNum = isNumeric() || m_kind == Kind::String;
@@ -454,7 +454,7 @@ int DbValue::compare(const DbValue &other) const
         return cmpDouble(toDouble(), other.toDouble());
     }
     if (m_kind == Kind::Bytes && other.m_kind == Kind::Bytes)
-        return m_bytes < other.m_bytes ? -1 : (m_bytes == other.m_bytes ? 0 : 1);
+        return heldBytes() < other.heldBytes() ? -1 : (heldBytes() == other.heldBytes() ? 0 : 1);
     const QString a = toString(), b = other.toString();
     return a < b ? -1 : (a == b ? 0 : 1);
 }

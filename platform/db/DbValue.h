@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <variant>
 
 namespace platform::db {
 
@@ -71,10 +72,11 @@ public:
     DbValue(int v) : m_kind(Kind::Int32), m_int(v) {}
     DbValue(qint64 v) : m_kind(Kind::Int64), m_int(v) {}
     DbValue(double v) : m_kind(Kind::Double), m_double(v) {}
-    DbValue(const Decimal &v) : m_kind(Kind::Decimal), m_decimal(v) {}
-    DbValue(const QString &v) : m_kind(Kind::String), m_string(v) {}
+    DbValue(const Decimal &v) : m_kind(Kind::Decimal), m_held(v) {}
+    DbValue(const QString &v) : m_kind(Kind::String), m_held(v) {}
+    DbValue(QString &&v) : m_kind(Kind::String), m_held(std::move(v)) {}
     DbValue(const char *) = delete;
-    DbValue(const QByteArray &v) : m_kind(Kind::Bytes), m_bytes(v) {}
+    DbValue(const QByteArray &v) : m_kind(Kind::Bytes), m_held(v) {}
     DbValue(const RecordsetPtr &detail);
 
     static DbValue null() { DbValue v; v.m_kind = Kind::Null; return v; }
@@ -134,13 +136,27 @@ public:
     static constexpr qint64 MSecsPerDay = 86400000;
 
 private:
+    // What the kind holds; each kind reads one of these only.
+    template <typename T>
+    const T &held() const
+    {
+        static const T none{};
+        const T *p = std::get_if<T>(&m_held);
+        return p ? *p : none;
+    }
+    const Decimal &heldDecimal() const { return held<Decimal>(); }
+    const QString &heldString() const { return held<QString>(); }
+    const QByteArray &heldBytes() const { return held<QByteArray>(); }
+    const RecordsetPtr &heldDetail() const { return held<RecordsetPtr>(); }
+
+    // Kept small: rows hold one value per column, and values are copied out
+    // of them at every read.
     Kind m_kind = Kind::Empty;
-    qint64 m_int = 0; // Bool, integers, DateTime (ms since 30/12/1899)
-    double m_double = 0;
-    Decimal m_decimal;
-    QString m_string;
-    QByteArray m_bytes;
-    RecordsetPtr m_detail;
+    union {
+        qint64 m_int = 0; // Bool, integers, DateTime (ms since 30/12/1899)
+        double m_double;  // Single, Double
+    };
+    std::variant<std::monostate, Decimal, QString, QByteArray, RecordsetPtr> m_held;
 };
 
 // 30/12/1899, day 0 of the suite's day count.

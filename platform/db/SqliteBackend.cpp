@@ -3,6 +3,8 @@
 #include "StatementShape.h"
 #include "TextFold.h"
 
+#include <QVarLengthArray>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -267,8 +269,8 @@ RecordsetPtr SqliteBackend::step(sqlite3_stmt *st, const QString &operation, con
     }
     // Expression columns typed from their first row: an integer there and a
     // real further down makes the whole column real.
-    QList<bool> inferredInteger(columnCount, false);
-    QList<bool> sawReal(columnCount, false);
+    QVarLengthArray<bool, 32> inferredInteger(columnCount, false);
+    QVarLengthArray<bool, 32> sawReal(columnCount, false);
     for (int c = 0; c < columnCount && rc == SQLITE_ROW; ++c) {
         if (!columns[c].declaredType.isEmpty())
             continue;
@@ -285,7 +287,7 @@ RecordsetPtr SqliteBackend::step(sqlite3_stmt *st, const QString &operation, con
         QList<DbValue> values;
         values.reserve(columnCount);
         for (int c = 0; c < columnCount; ++c) {
-            const ColumnDef &def = columns[c];
+            const ColumnDef &def = std::as_const(columns)[c];
             const int storage = sqlite3_column_type(st, c);
             if (storage == SQLITE_NULL) {
                 values.append(DbValue::null());
