@@ -580,6 +580,7 @@ bool TdmGenCOT::SincronizarGrillaSeleccionConGrillaAscii()
                 ~Olvidar() { indice = nullptr; }
             } olvidar{FEnSeleccion};
             try {
+                const ReadBatch lecturas(Conexion()->Backend());
                 for (b->Last(); !b->Bof(); b->Prior()) {
                     const QString tipo = b->FieldByName(u"T_Comp")->AsString();
                     const QString numero = b->FieldByName(u"N_Comp")->AsString();

@@ -3,6 +3,9 @@
 #include "StatementShape.h"
 #include "TextFold.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 #include <QVarLengthArray>
 
 #include <sqlite3.h>
@@ -570,14 +573,26 @@ void SqliteBackend::placeInReadBatch(sqlite3_stmt *st)
         endSnapshot();
     if (!reads || m_snapshot || !sqlite3_get_autocommit(m_db))
         return; // a transaction of the program's own holds the reads
-    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        m_snapshot = true;
-        m_snapshotAge.start();
+    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    m_snapshot = true;
+    m_snapshotAge.start();
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread()) {
+        if (!m_snapshotEnd) {
+            m_snapshotEnd = std::make_unique<QTimer>();
+            m_snapshotEnd->setSingleShot(true);
+            m_snapshotEnd->setInterval(0);
+            QObject::connect(m_snapshotEnd.get(), &QTimer::timeout, [this] { endSnapshot(); });
+        }
+        m_snapshotEnd->start();
     }
 }
 
 void SqliteBackend::endSnapshot()
 {
+    if (m_snapshotEnd)
+        m_snapshotEnd->stop();
     if (!m_snapshot)
         return;
     m_snapshot = false;

@@ -8,6 +8,10 @@
 #include <QElapsedTimer>
 #include <QHash>
 
+#include <memory>
+
+class QTimer;
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -89,6 +93,9 @@ private:
     int m_readBatches = 0;
     bool m_snapshot = false; // a read transaction of the batch is open
     QElapsedTimer m_snapshotAge;
+    // Ends the snapshot as soon as the event loop runs: a message box
+    // raised inside a batch must not hold other workstations' commits.
+    std::unique_ptr<QTimer> m_snapshotEnd;
 };
 
 } // namespace platform::db

@@ -2,6 +2,7 @@
 #include "platform/db/OdbcBackend.h"
 #include "platform/db/TextFold.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -455,6 +456,18 @@ TEST(SqliteBackend, ReadBatchesHoldBackNoWriteAndNoTransaction)
         EXPECT_FALSE(a.inTransaction());
         EXPECT_EQ(count(a), 1);
         EXPECT_EQ(count(other), 1);
+    }
+
+    // A message box inside a batch runs the event loop: the snapshot ends
+    // there, and another workstation commits without waiting for the answer.
+    {
+        const ReadBatch batch(&a);
+        EXPECT_EQ(count(a), 1);
+        QCoreApplication::processEvents();
+        other.execute(QStringLiteral("PRAGMA busy_timeout = 0"));
+        EXPECT_NO_THROW(other.execute(QStringLiteral("insert into T (ID, N) values (4, 'd')")));
+        other.execute(QStringLiteral("delete from T where ID = 4"));
+        EXPECT_EQ(count(a), 1);
     }
 
     // Another workstation's commit goes through while a long batch keeps reading.
