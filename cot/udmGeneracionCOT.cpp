@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 using namespace platform::db;
 using namespace GeneracionCOT;
@@ -30,15 +29,21 @@ namespace {
 const QString kNomBd = QStringLiteral("dbgenCOT");
 const QString kOcasional = QStringLiteral("000000");
 
-// A number of two decimals written without its point, blanks trimmed: the
-// C library's formatting, as the file has always been written.
-QString SinPunto(double v, const char *formato, int punto)
+// A number already rounded to two decimals, written without its point and
+// without blanks, as "%.2f" writes it: "-12345" for -123.45, "005" for 0.05.
+// Its cents are exact in a double up to the file's widest field.
+QString SinPunto(double v)
 {
-    char buffer[64];
-    const int n = std::snprintf(buffer, sizeof buffer, formato, v);
-    QString s = QString::fromLatin1(buffer, qBound(0, n, int(sizeof buffer) - 1));
-    s.remove(punto, 1);
-    return s.trimmed();
+    const qint64 centavos = std::llround(v * 100.0);
+    const bool negativo = centavos < 0;
+    quint64 n = negativo ? quint64(-centavos) : quint64(centavos);
+    char16_t buffer[24];
+    char16_t *fin = buffer + std::size(buffer), *c = fin;
+    for (int i = 0; i < 3 || n != 0; ++i, n /= 10)
+        *--c = char16_t(u'0' + n % 10);
+    if (negativo)
+        *--c = u'-';
+    return QString(reinterpret_cast<const QChar *>(c), fin - c);
 }
 
 } // namespace
@@ -409,7 +414,7 @@ QString TdmGenCOT::FormatearImporte(double Value)
     const double v = std::round(Value * 100.0) / 100.0 + 0.0;
     if (!std::isfinite(v) || v < -9999999.99 || v > 99999999.99)
         throw ERangoCot("importe");
-    return SinPunto(v, "%11.2f", 8);
+    return SinPunto(v);
 }
 
 QString TdmGenCOT::FormatearCantidad(double Value)
@@ -418,5 +423,5 @@ QString TdmGenCOT::FormatearCantidad(double Value)
     const double v = std::round(Value * 100.0) / 100.0 + 0.0;
     if (!std::isfinite(v) || v < -999999999999.99 || v > 9999999999999.99)
         throw ERangoCot("cantidad");
-    return SinPunto(v, "%16.2f", 13);
+    return SinPunto(v);
 }

@@ -205,6 +205,8 @@ private:
     bool ExisteEnSeleccion(const QString &T_Comp, const QString &N_Comp);
     bool LlenarDetalleGrilla();
     QString ConsumidorFinal();
+    static QString ConsumidorFinal(const platform::db::TField *Destino, const platform::db::TField *Iva_L,
+                                   const platform::db::TField *Iva_D);
     bool TieneProductosNoTerminados(const QString &N_Comp, const QString &T_Comp, const QString &TComp_In_S);
     QString ReservarSecuencia();
     void ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString, qint64> &Vinculos);

@@ -48,7 +48,16 @@ QString Fecha8(const DbValue &v)
 {
     if (v.isEmptyOrNull())
         return QString();
-    return v.toDate().toString(QStringLiteral("yyyyMMdd"));
+    const QDate d = v.toDate();
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+        return d.toString(QStringLiteral("yyyyMMdd"));
+    // Written digit by digit: once per document.
+    const int numero = d.year() * 10000 + d.month() * 100 + d.day();
+    QString s(8, Qt::Uninitialized);
+    QChar *c = s.data() + 8;
+    for (int n = numero, i = 0; i < 8; ++i, n /= 10)
+        *--c = QChar(u'0' + n % 10);
+    return s;
 }
 
 } // namespace
@@ -71,10 +80,15 @@ QString TdmGenCOT::TipoDocumentoCot(int Tipo_Doc)
 QString TdmGenCOT::ConsumidorFinal()
 {
     const TDataSet *g = cmdSeleccionComprobantes;
-    if (Texto(g, "destino") != QLatin1String("Cliente"))
+    return ConsumidorFinal(Campo(g, "destino"), Campo(g, "Iva_L"), Campo(g, "Iva_D"));
+}
+
+QString TdmGenCOT::ConsumidorFinal(const TField *Destino, const TField *Iva_L, const TField *Iva_D)
+{
+    if (Texto(Destino) != QLatin1String("Cliente"))
         return QStringLiteral("0");
-    return Texto(g, "Iva_L") == QLatin1String("S") && Texto(g, "Iva_D") == QLatin1String("N") ? QStringLiteral("1")
-                                                                                              : QStringLiteral("0");
+    return Texto(Iva_L) == QLatin1String("S") && Texto(Iva_D) == QLatin1String("N") ? QStringLiteral("1")
+                                                                                    : QStringLiteral("0");
 }
 
 QString TdmGenCOT::CodigoTipoComprobante(const QString &T_Comp, const QString &N_Comp)
@@ -191,7 +205,7 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
                  *fTcompInS = Campo(g, "TCOMP_IN_S"), *fNcompInS = Campo(g, "NCOMP_IN_S"),
                  *fTipoDoc = Campo(g, "Tipo_doc"), *fLocalidad = Campo(g, "Localidad_T"),
                  *fDomicilio = Campo(g, "Dom_Trans"), *fCuit = Campo(g, "CUIT"), *fRazon = Campo(g, "Razon_soci"),
-                 *fPostal = Campo(g, "Cod_Postal");
+                 *fPostal = Campo(g, "Cod_Postal"), *fIvaL = Campo(g, "Iva_L"), *fIvaD = Campo(g, "Iva_D");
     const TField *fEmision = g->FieldByName(u"Fecha_Emis");
     const QString fechaSalida =
         Fecha_Salida.isValid() ? Fecha_Salida.date().toString(QStringLiteral("yyyyMMdd")) : QString();
@@ -204,8 +218,11 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
         const QString documento = tipo + u' ' + numero;
         const double conImpuesto = Numero(fConImpuesto);
         const double kilos = Numero(fKilos);
-        Log(QStringLiteral("2imp") + (fConImpuesto ? fConImpuesto->AsString() : QString()));
-        Log(QStringLiteral("2kil") + (fKilos ? fKilos->AsString() : QString()));
+        const bool registrar = TManagedLogFile::Takes(ltMsg);
+        if (registrar) {
+            Log(QStringLiteral("2imp") + (fConImpuesto ? fConImpuesto->AsString() : QString()));
+            Log(QStringLiteral("2kil") + (fKilos ? fKilos->AsString() : QString()));
+        }
         double monto;
         bool hayMonto = true;
         if (conImpuesto > 45000 || kilos > 4500 || tipo == QLatin1String("REM")) {
@@ -224,9 +241,10 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
             throw ERangoCot(QStringLiteral("El importe del comprobante %1 no entra en el archivo de Rentas.")
                                 .arg(documento).toStdString());
         }
-        Log(QStringLiteral("campo42") + importe);
+        if (registrar)
+            Log(QStringLiteral("campo42") + importe);
         const bool cliente = Texto(fDestino) == QLatin1String("Cliente");
-        const QString consumidor = ConsumidorFinal();
+        const QString consumidor = ConsumidorFinal(fDestino, fIvaL, fIvaD);
         const QString tcompInS = Texto(fTcompInS);
         const bool noTerminados =
             TieneProductosNoTerminados(numero, tipo, tcompInS) || tcompInS == QLatin1String("CC");

@@ -614,6 +614,16 @@ bool TManagedLogFile::Write(TLogType logType, const QString &message)
     return managed([&](TLogFile &log) { return log.Write(logType, message); });
 }
 
+bool TManagedLogFile::Takes(TLogType logType)
+{
+    try {
+        threadParams();
+        return LogTypePasses(logType, t_record.level);
+    } catch (...) {
+        return false;
+    }
+}
+
 bool TManagedLogFile::Write(TLogType logType, const QString &message, const std::exception &e)
 {
     return managed([&](TLogFile &log) { return log.Write(logType, message, e); });

@@ -221,6 +221,9 @@ public:
     TManagedLogFile() = delete;
 
     static bool Write(TLogType logType, const QString &message);
+    // Whether the calling thread's level takes lines of this type: lines
+    // built per row are built only then.
+    static bool Takes(TLogType logType);
     // message + "(Excepción: " + class name + " - " + exception message + ")"
     static bool Write(TLogType logType, const QString &message, const std::exception &e);
     static bool Write(const QString &message);

@@ -312,9 +312,17 @@ QString SqlDialect::prepare(const QString &sql) const
 
 QString SqlDialect::quoteString(const QString &text)
 {
-    QString s = text;
-    s.replace(u'\'', QLatin1String("''"));
-    return u'\'' + s + u'\'';
+    // Built in one allocation: every condition of a statement goes through here.
+    QString s;
+    s.reserve(text.size() + text.count(u'\'') + 2);
+    s += u'\'';
+    for (const QChar c : text) {
+        if (c == u'\'')
+            s += c;
+        s += c;
+    }
+    s += u'\'';
+    return s;
 }
 
 QString SqlDialect::fieldName(const QString &name)

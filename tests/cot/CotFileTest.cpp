@@ -13,6 +13,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
 
 namespace {
 
@@ -59,6 +62,7 @@ TEST(CotValues, AmountsAndQuantities)
         {1234.5, "123450", "123450"}, {2, "200", "200"},        {0, "000", "000"},
         {-12.3, "-1230", "-1230"},    {0.005, "001", "001"},    {99999999.99, "9999999999", "9999999999"},
         {-9999999.99, "-999999999", "-999999999"}, {-0.001, "000", "000"},
+        {-0.05, "-005", "-005"},      {0.07, "007", "007"},      {-1.005, "-100", "-100"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(TdmGenCOT::FormatearImporte(c.value), QString::fromLatin1(c.importe)) << c.value;
@@ -68,6 +72,19 @@ TEST(CotValues, AmountsAndQuantities)
     EXPECT_THROW(TdmGenCOT::FormatearImporte(100000000), ERangoCot);
     EXPECT_THROW(TdmGenCOT::FormatearImporte(-10000000), ERangoCot);
     EXPECT_THROW(TdmGenCOT::FormatearCantidad(1e14), ERangoCot);
+
+    // As the C library writes them with two decimals, over the whole range.
+    std::mt19937_64 azar(20261213);
+    for (int i = 0; i < 20000; ++i) {
+        const double escala = std::pow(10.0, double(azar() % 14) - 2);
+        const double v = (double(azar() % 2000001) / 1000000.0 - 1.0) * escala;
+        const double redondo = std::round(v * 100.0) / 100.0 + 0.0;
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.2f", redondo);
+        QString esperado = QString::fromLatin1(buffer);
+        esperado.remove(u'.');
+        ASSERT_EQ(TdmGenCOT::FormatearCantidad(v), esperado) << v;
+    }
 }
 
 TEST(CotValues, IdTypes)
