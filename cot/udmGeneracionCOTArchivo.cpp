@@ -213,9 +213,11 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
     for (; !g->Eof(); g->Next()) {
         const QString tipo = Texto(fTipo);
         const QString numero = Texto(fNumero);
-        if (Fuera.contains(Clave(tipo, numero)))
+        const QString clave = Clave(tipo, numero);
+        if (Fuera.contains(clave))
             continue;
-        const QString documento = tipo + u' ' + numero;
+        // Named only in a refusal.
+        auto documento = [&tipo, &numero] { return tipo + u' ' + numero; };
         const double conImpuesto = Numero(fConImpuesto);
         const double kilos = Numero(fKilos);
         const bool registrar = TManagedLogFile::Takes(ltMsg);
@@ -233,13 +235,13 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
         }
         // A document without an amount is never sent as 0.
         if (!hayMonto)
-            throw ERangoCot(QStringLiteral("El comprobante %1 no tiene importe.").arg(documento).toStdString());
+            throw ERangoCot(QStringLiteral("El comprobante %1 no tiene importe.").arg(documento()).toStdString());
         QString importe;
         try {
             importe = FormatearImporte(monto);
         } catch (const ERangoCot &) {
             throw ERangoCot(QStringLiteral("El importe del comprobante %1 no entra en el archivo de Rentas.")
-                                .arg(documento).toStdString());
+                                .arg(documento()).toStdString());
         }
         if (registrar)
             Log(QStringLiteral("campo42") + importe);
@@ -261,7 +263,7 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
         enviado.Domicilio = Texto(fDomicilio);
         enviado.ConImpuesto = conImpuesto;
         enviado.Kilos = kilos;
-        enviado.Vinculo = Vinculos.value(Clave(tipo, numero), 0);
+        enviado.Vinculo = Vinculos.value(clave, 0);
         FIndiceEnvio[enviado.Codigo].append(int(FEnvio.Documentos.size()));
         FEnvio.Documentos.append(enviado);
 
@@ -348,7 +350,7 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
                 cantidad = FormatearCantidad(Numero(lCantidad));
             } catch (const ERangoCot &) {
                 throw ERangoCot(QStringLiteral("Una cantidad del comprobante %1 no entra en el archivo de Rentas.")
-                                    .arg(documento).toStdString());
+                                    .arg(documento()).toStdString());
             }
             const QStringList l = {Texto(lProducto), Texto(lEquivalencia), cantidad, Texto(lArticulo),
                                    Texto(lDescripcion), Texto(lMedida), cantidad};
