@@ -96,9 +96,12 @@ public:
         const QWidget *w = option.widget;
         QStyle *style = w ? w->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &base, painter, w);
+        // Centred in the cell by its own size: the style's sub-element
+        // rectangle is placed within a check box's rectangle, not the cell's.
         QStyleOptionButton box;
-        const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, w);
-        box.rect = QRect(option.rect.center() - indicator.center(), indicator.size());
+        box.rect = QRect(0, 0, style->pixelMetric(QStyle::PM_IndicatorWidth, &box, w),
+                         style->pixelMetric(QStyle::PM_IndicatorHeight, &box, w));
+        box.rect.moveCenter(option.rect.center());
         box.state = QStyle::State_Enabled
                     | (index.data(TDataSetModel::ValueRole).toBool() ? QStyle::State_On : QStyle::State_Off);
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, w);
