@@ -46,7 +46,9 @@ function(gencot_test name dir)
   target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS} GTest::gmock)
   gencot_autogen_follows_sources(${name})
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
+  # Parameterised cases carry their own names; no printed parameter is added.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

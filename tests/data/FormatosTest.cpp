@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using platform::db::DbValue;
 
 namespace {
@@ -70,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(Width14, FormatosMasks,
                                            MaskCase{1, "###,###,###,##0.0", 999999999999.9},
                                            MaskCase{2, "##,###,###,##0.00", 99999999999.99},
                                            MaskCase{3, "#,###,###,##0.000", 9999999999.999},
-                                           MaskCase{4, "###,###,##0.0000", 999999999.9999}));
+                                           MaskCase{4, "###,###,##0.0000", 999999999.9999}),
+                         [](const ::testing::TestParamInfo<MaskCase> &info) {
+                             return std::to_string(info.param.decimals) + "_decimales";
+                         });
 
 class Formatos : public ::testing::Test
 {
