@@ -27,6 +27,22 @@
 using platform::ui::ApplicationShell;
 using namespace AncestroInicialERP;
 
+namespace {
+
+const QString kIniTeclado = QStringLiteral("General.ini");
+const QString kSeccionTeclado = QStringLiteral("MAIN");
+
+// Where a window keeps its on-screen keyboard's places; null when it keeps
+// none (no keyboard, or one shown at start wherever it is put).
+TRadUtils *UtilsTeclado(TfrmAncestroInicialERP &Form)
+{
+    if (!Form.TecladoHabilitado() || Form.MostrarTecladoAlIniciar)
+        return nullptr;
+    return RadUtils();
+}
+
+} // namespace
+
 bool TfrmAncestroInicialERP::TecladoHabilitado()
 {
     try {
@@ -324,14 +340,11 @@ void TfrmAncestroInicialERP::UbicarFormulario()
 
 void TfrmAncestroInicialERP::CargarConfigTeclado()
 {
-    if (!TecladoHabilitado() || MostrarTecladoAlIniciar)
-        return;
-    TRadUtils *ru = RadUtils();
+    TRadUtils *ru = UtilsTeclado(*this);
     if (!ru)
         return;
     const QString folder = PathConfigForm();
-    const QString ini = QStringLiteral("General.ini");
-    const QString main = QStringLiteral("MAIN");
+    const QString &ini = kIniTeclado, &main = kSeccionTeclado;
     FFixedKeyboard = ru->ReadBoolDef(folder, ini, main, QStringLiteral("QvKeyboardFixed"), false, ptHKCU);
     FKeyboardPosition.setX(ru->ReadIntDef(folder, ini, main, QStringLiteral("QvKeyboardPosX"), 0, ptHKCU));
     FKeyboardPosition.setY(ru->ReadIntDef(folder, ini, main, QStringLiteral("QvKeyboardPosY"), 0, ptHKCU));
@@ -365,14 +378,11 @@ void TfrmAncestroInicialERP::CargarConfigTeclado()
 
 void TfrmAncestroInicialERP::GrabarConfigTeclado()
 {
-    if (!TecladoHabilitado() || MostrarTecladoAlIniciar)
-        return;
-    TRadUtils *ru = RadUtils();
+    TRadUtils *ru = UtilsTeclado(*this);
     if (!ru)
         return;
     const QString folder = PathConfigForm();
-    const QString ini = QStringLiteral("General.ini");
-    const QString main = QStringLiteral("MAIN");
+    const QString &ini = kIniTeclado, &main = kSeccionTeclado;
     ru->WriteBool(folder, ini, main, QStringLiteral("QvKeyboardFixed"), FFixedKeyboard, ptHKCU);
     ru->WriteInt(folder, ini, main, QStringLiteral("QvKeyboardPosX"), FKeyboardPosition.x(), ptHKCU);
     ru->WriteInt(folder, ini, main, QStringLiteral("QvKeyboardPosY"), FKeyboardPosition.y(), ptHKCU);

@@ -498,6 +498,8 @@ private:
     friend class TDataSet;
     friend class TDataLink;
     void DataEvent(TDataEvent Event, TField *Field);
+    // The state is taken as it is now and told to the links and the handler.
+    void StateChanged();
 
     TDataSet *FDataSet = nullptr;
     bool FEnabled = true;

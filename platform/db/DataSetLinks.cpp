@@ -25,6 +25,11 @@ void TDataSource::SetDataSet(TDataSet *DataSet)
     FDataSet = DataSet;
     if (FDataSet)
         FDataSet->RegisterDataSource(this);
+    StateChanged();
+}
+
+void TDataSource::StateChanged()
+{
     FLastState = State();
     const QList<TDataLink *> links = FLinks;
     for (TDataLink *l : links)
@@ -52,14 +57,8 @@ void TDataSource::Edit()
 void TDataSource::DataEvent(TDataEvent Event, TField *Field)
 {
     if (Event == deUpdateState) {
-        if (State() != FLastState) {
-            FLastState = State();
-            const QList<TDataLink *> links = FLinks;
-            for (TDataLink *l : links)
-                l->UpdateState();
-            if (OnStateChange)
-                OnStateChange(this);
-        }
+        if (State() != FLastState)
+            StateChanged();
         return;
     }
     if (!FEnabled)
