@@ -107,6 +107,27 @@ QString TdmGenCOT::TextoConsultaComprobantes(const QString &T_Comp, const QStrin
     const bool porClasificador = T_Cliente == QLatin1String("C");
     const QString minimo = QStringLiteral(" (STA14.IMPORTE_TOTAL_CON_IMPUESTOS >= ") + importe
                            + QStringLiteral(" or STA14.CANTIDAD_KILOS >= ") + kilos + QStringLiteral(") ");
+    // The conditions both queries share, on their own table's columns.
+    auto comunes = [&](QLatin1StringView numero, QLatin1StringView cliente, QLatin1StringView emision) {
+        QString c;
+        if (numeros)
+            c += QStringLiteral(" and ") + numero + QStringLiteral(" between ") + Quoted(D_Num) + QStringLiteral(" and ")
+                 + Quoted(H_Num);
+        if (regular && porCliente)
+            c += QStringLiteral(" and ") + cliente + QStringLiteral(" = ") + Quoted(Cliente);
+        if (regular && porClasificador)
+            c += QStringLiteral(" and ") + cliente + QStringLiteral(" in (SELECT CODE FROM GVA14ITC with (nolock) ")
+                 + Clasif_Query + QStringLiteral(") ");
+        const QString cli = regular ? QStringLiteral("Gva14") : QStringLiteral("Gva38");
+        if (!Provincia.trimmed().isEmpty())
+            c += QStringLiteral(" and %1.Cod_Provin = ").arg(cli) + Quoted(Provincia);
+        if (!Localidad.trimmed().isEmpty())
+            c += QStringLiteral(" and %1.Localidad = ").arg(cli) + Quoted(Localidad);
+        if (fechas)
+            c += QStringLiteral(" and ") + emision + QStringLiteral(" between ") + fecha(D_Fecha)
+                 + QStringLiteral(" and ") + fecha(H_Fecha);
+        return c;
+    };
 
     QString fac;
     if (tipo != QLatin1String("REM")) {
@@ -152,21 +173,8 @@ QString TdmGenCOT::TextoConsultaComprobantes(const QString &T_Comp, const QStrin
         fac += QStringLiteral(" and") + minimo;
         if (!tipo.isEmpty())
             fac += QStringLiteral("and Gva12.T_Comp = ") + Quoted(T_Comp);
-        if (numeros)
-            fac += QStringLiteral(" and Gva12.N_Comp between ") + Quoted(D_Num) + QStringLiteral(" and ") + Quoted(H_Num);
-        if (regular && porCliente)
-            fac += QStringLiteral(" and Gva12.Cod_Client = ") + Quoted(Cliente);
-        if (regular && porClasificador)
-            fac += QStringLiteral(" and Gva12.Cod_Client in (SELECT CODE FROM GVA14ITC with (nolock) ") + Clasif_Query
-                   + QStringLiteral(") ");
-        const QString cli = regular ? QStringLiteral("Gva14") : QStringLiteral("Gva38");
-        if (!Provincia.trimmed().isEmpty())
-            fac += QStringLiteral(" and %1.Cod_Provin = ").arg(cli) + Quoted(Provincia);
-        if (!Localidad.trimmed().isEmpty())
-            fac += QStringLiteral(" and %1.Localidad = ").arg(cli) + Quoted(Localidad);
-        if (fechas)
-            fac += QStringLiteral(" and Gva12.Fecha_Emis between ") + fecha(D_Fecha) + QStringLiteral(" and ")
-                   + fecha(H_Fecha);
+        fac += comunes(QLatin1StringView("Gva12.N_Comp"), QLatin1StringView("Gva12.Cod_Client"),
+                       QLatin1StringView("Gva12.Fecha_Emis"));
         if (!Deposito.trimmed().isEmpty())
             fac += QStringLiteral(" and Gva12.Cod_Sucurs = ") + Quoted(Deposito);
         if (!Transporte.trimmed().isEmpty())
@@ -217,21 +225,8 @@ QString TdmGenCOT::TextoConsultaComprobantes(const QString &T_Comp, const QStrin
         const QString sinCot = Procesados ? QString() : QStringLiteral(" and Sta14.Id_A_Renta = 0 ");
         const QString porTipo = tipo.isEmpty() ? QString() : QStringLiteral(" and Sta14.T_Comp = ") + Quoted(T_Comp);
         rem += regular ? sinCot + porTipo : porTipo + sinCot;
-        if (numeros)
-            rem += QStringLiteral(" and Sta14.N_Comp between ") + Quoted(D_Num) + QStringLiteral(" and ") + Quoted(H_Num);
-        if (regular && porCliente)
-            rem += QStringLiteral(" and Sta14.Cod_Pro_Cl = ") + Quoted(Cliente);
-        if (regular && porClasificador)
-            rem += QStringLiteral(" and Sta14.Cod_Pro_Cl in (SELECT CODE FROM GVA14ITC with (nolock) ") + Clasif_Query
-                   + QStringLiteral(") ");
-        const QString cli = regular ? QStringLiteral("Gva14") : QStringLiteral("Gva38");
-        if (!Provincia.trimmed().isEmpty())
-            rem += QStringLiteral(" and %1.Cod_Provin = ").arg(cli) + Quoted(Provincia);
-        if (!Localidad.trimmed().isEmpty())
-            rem += QStringLiteral(" and %1.Localidad = ").arg(cli) + Quoted(Localidad);
-        if (fechas)
-            rem += QStringLiteral(" and Sta14.Fecha_Mov between ") + fecha(D_Fecha) + QStringLiteral(" and ")
-                   + fecha(H_Fecha);
+        rem += comunes(QLatin1StringView("Sta14.N_Comp"), QLatin1StringView("Sta14.Cod_Pro_Cl"),
+                       QLatin1StringView("Sta14.Fecha_Mov"));
         if (!Transporte.trimmed().isEmpty())
             rem += QStringLiteral(" and Sta14.Cod_Transp = ") + Quoted(Transporte);
     }
