@@ -662,6 +662,14 @@ void TfrmSeleccionComprobante::cxButton1Click()
 {
     if (!FModulo)
         return;
+    // As a click with the mouse does, the button takes the focus first: the
+    // box being left checks what was typed, and a value it refuses (a
+    // mistyped date) stops the search instead of being read as the last one.
+    if (focusWidget() != cxButton1 && cxButton1->isVisible()) {
+        cxButton1->setFocus(Qt::OtherFocusReason);
+        if (focusWidget() != cxButton1)
+            return;
+    }
     TManagedLogFile::Write(ltStart, QStringLiteral("TfrmSeleccionComprobante.cxButton1Click"));
     cxGrid1DBTableView1->setUpdatesEnabled(false);
     // An empty minimum is sent as "0".

@@ -6,9 +6,11 @@
 #include "cot/MainWindowFixture.h"
 #include "cot/ufrmSeleccionComprobante.h"
 #include "desktop/support/DesktopSession.h"
+#include "desktop/support/MainWindowDesktopFixture.h"
 #include "desktop/support/RealInput.h"
 
 #include "controls/UCWNumEdit.h"
+#include "controls/UCWPeriod.h"
 
 #include <QScreen>
 #include <QTabWidget>
@@ -107,4 +109,59 @@ TEST_F(CotWindows, ACandidatesDetailOpensOverTheSelectionDialog)
     ASSERT_EQ(consulta.answered(), 1) << consulta.failures().join(u'\n').toStdString();
     EXPECT_TRUE(dialogo.contains(detalle.center())) << Texto(detalle) << " " << Texto(dialogo);
     EXPECT_GT(Distancia(detalle, pantalla), 150) << Texto(detalle);
+}
+
+// The selection dialog with the program's real message box, its handler of
+// errors and Enter as Tab.
+class CotSelectionDesktop : public MainWindowDesktopFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowDesktopFixture::SetUp();
+        platform::ui::ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
+    }
+    void TearDown() override
+    {
+        platform::ui::ApplicationShell::SetExceptionHandler({});
+        MainWindowDesktopFixture::TearDown();
+    }
+};
+
+TEST_F(CotSelectionDesktop, AMistypedDateStopsTheSearchItWasTypedFor)
+{
+    Abrir();
+    TfrmSeleccionComprobante candidatos(window.get(), dm.get());
+    ASSERT_TRUE(desktop::showAndActivate(&candidatos));
+    candidatos.edImporteMinimo->SetText(QString());
+    candidatos.edCantidadMinima->SetText(QString());
+    desktop::click(candidatos.dtDesdeFecha);
+    desktop::type(QStringLiteral("01012020"));
+    desktop::press(Qt::Key_Tab);
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == candidatos.dtHastaFecha; }));
+    desktop::type(QStringLiteral("3"));
+
+    // Alt+O with the half-typed date: one message, no search, the date as typed.
+    {
+        desktop::ModalAnswer aviso{desktop::Key(Qt::Key_Return)};
+        desktop::press(Qt::Key_O, Qt::AltModifier);
+        ASSERT_TRUE(desktop::waitUntil([&] { return aviso.answered() == 1; }));
+        desktop::sync();
+        EXPECT_EQ(aviso.answered(), 1);
+        EXPECT_TRUE(aviso.texts().value(0).contains(QStringLiteral("inválida"))) << aviso.texts().value(0).toStdString();
+    }
+    ASSERT_TRUE(desktop::waitForInputFocus(&candidatos));
+    EXPECT_EQ(desktop::focused(), candidatos.dtHastaFecha);
+    EXPECT_TRUE(candidatos.dtHastaFecha->text().startsWith(u'3')) << candidatos.dtHastaFecha->text().toStdString();
+    EXPECT_EQ(candidatos.cxGrid1DBTableView1->model()->rowCount(), 0);
+
+    // Mended, the same keys search.
+    desktop::press(Qt::Key_Home);
+    desktop::type(QStringLiteral("31122099"));
+    {
+        desktop::ModalAnswer ninguno(QList<desktop::ModalAnswer::Answer>{});
+        desktop::press(Qt::Key_O, Qt::AltModifier);
+        ASSERT_TRUE(desktop::waitUntil([&] { return candidatos.cxGrid1DBTableView1->model()->rowCount() > 0; }));
+        EXPECT_EQ(ninguno.answered() + ninguno.unexpected(), 0) << ninguno.texts().join(u'\n').toStdString();
+    }
 }
