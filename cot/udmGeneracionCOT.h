@@ -204,7 +204,7 @@ private:
     bool ConfirmarReenvio(const QString &T_Comp, const QString &N_Comp, qint64 Vinculo);
     bool ExisteEnSeleccion(const QString &T_Comp, const QString &N_Comp);
     bool LlenarDetalleGrilla();
-    QString ConsumidorFinal();
+    // "1" for a customer's document to a final consumer, from the grid's fields.
     static QString ConsumidorFinal(const platform::db::TField *Destino, const platform::db::TField *Iva_L,
                                    const platform::db::TField *Iva_D);
     bool TieneProductosNoTerminados(const QString &N_Comp, const QString &T_Comp, const QString &TComp_In_S);

@@ -77,12 +77,6 @@ QString TdmGenCOT::TipoDocumentoCot(int Tipo_Doc)
     return QStringLiteral(" ");
 }
 
-QString TdmGenCOT::ConsumidorFinal()
-{
-    const TDataSet *g = cmdSeleccionComprobantes;
-    return ConsumidorFinal(Campo(g, "destino"), Campo(g, "Iva_L"), Campo(g, "Iva_D"));
-}
-
 QString TdmGenCOT::ConsumidorFinal(const TField *Destino, const TField *Iva_L, const TField *Iva_D)
 {
     if (Texto(Destino) != QLatin1String("Cliente"))
@@ -209,6 +203,8 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
     const TField *fEmision = g->FieldByName(u"Fecha_Emis");
     const QString fechaSalida =
         Fecha_Salida.isValid() ? Fecha_Salida.date().toString(QStringLiteral("yyyyMMdd")) : QString();
+    // The per-document log lines are built only when the log takes them.
+    const bool registrar = TManagedLogFile::Takes(ltMsg);
     int documentos = 0;
     for (; !g->Eof(); g->Next()) {
         const QString tipo = Texto(fTipo);
@@ -220,7 +216,6 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
         auto documento = [&tipo, &numero] { return tipo + u' ' + numero; };
         const double conImpuesto = Numero(fConImpuesto);
         const double kilos = Numero(fKilos);
-        const bool registrar = TManagedLogFile::Takes(ltMsg);
         if (registrar) {
             Log(QStringLiteral("2imp") + (fConImpuesto ? fConImpuesto->AsString() : QString()));
             Log(QStringLiteral("2kil") + (fKilos ? fKilos->AsString() : QString()));

@@ -214,10 +214,14 @@ TEST_F(LogFixture, ManagedLogReadsGlobalOncePerThread)
     writeIni("[LogFileHelp]\r\n[GLOBAL]\r\nArchivo_Texto_Nivel=12\r\n[test_foundation]\r\nArchivo_Texto_Mostrar_Usuario=1\r\n");
     EXPECT_FALSE(ManagedLog::Write(ltError, QStringLiteral("no pasa")));
     EXPECT_TRUE(ManagedLog::Write(ltMsg, QStringLiteral("pasa")));
+    // Whether a line would be taken, asked before building it, agrees.
+    EXPECT_FALSE(ManagedLog::Takes(ltError));
+    EXPECT_TRUE(ManagedLog::Takes(ltMsg));
 
     writeIni("[LogFileHelp]\r\n[GLOBAL]\r\nArchivo_Texto_Nivel=1\r\n");
     EXPECT_FALSE(ManagedLog::Write(ltError, QStringLiteral("todavía no")));
     TManagedLogFile::ClearThreadData();
+    EXPECT_TRUE(ManagedLog::Takes(ltError));
     EXPECT_TRUE(ManagedLog::Write(ltError, QStringLiteral("ahora sí")));
 }
 
