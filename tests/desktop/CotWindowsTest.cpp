@@ -113,19 +113,8 @@ TEST_F(CotWindows, ACandidatesDetailOpensOverTheSelectionDialog)
 
 // The selection dialog with the program's real message box, its handler of
 // errors and Enter as Tab.
-class CotSelectionDesktop : public MainWindowDesktopFixture
+class CotSelectionDesktop : public MainWindowDesktopErrorsFixture
 {
-protected:
-    void SetUp() override
-    {
-        MainWindowDesktopFixture::SetUp();
-        platform::ui::ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
-    }
-    void TearDown() override
-    {
-        platform::ui::ApplicationShell::SetExceptionHandler({});
-        MainWindowDesktopFixture::TearDown();
-    }
 };
 
 TEST_F(CotSelectionDesktop, AMistypedDateStopsTheSearchItWasTypedFor)

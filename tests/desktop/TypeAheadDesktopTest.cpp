@@ -14,20 +14,8 @@
 
 namespace {
 
-class TypeAheadDesktop : public MainWindowDesktopFixture
+class TypeAheadDesktop : public MainWindowDesktopErrorsFixture
 {
-protected:
-    void SetUp() override
-    {
-        MainWindowDesktopFixture::SetUp();
-        platform::ui::ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
-    }
-
-    void TearDown() override
-    {
-        platform::ui::ApplicationShell::SetExceptionHandler({});
-        MainWindowDesktopFixture::TearDown();
-    }
 };
 
 TEST_F(TypeAheadDesktop, TheCarrierPickedWithEnterAndTheDateTypedAfterIt)

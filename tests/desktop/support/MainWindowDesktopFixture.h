@@ -26,3 +26,21 @@ protected:
         ASSERT_TRUE(desktop::showAndActivate(window.get()));
     }
 };
+
+// The same with the program's handler of errors: what a control raises (a
+// refused date) is shown in the real message box, as in the program.
+class MainWindowDesktopErrorsFixture : public MainWindowDesktopFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowDesktopFixture::SetUp();
+        platform::ui::ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
+    }
+
+    void TearDown() override
+    {
+        platform::ui::ApplicationShell::SetExceptionHandler({});
+        MainWindowDesktopFixture::TearDown();
+    }
+};
