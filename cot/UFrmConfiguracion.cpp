@@ -179,6 +179,8 @@ void TfrmConfiguracion::FormShow()
     FRadPureThemeStyler.SetStyleToForm(this);
     CargarConfiguracion();
     AjustarAnchoURL();
+    // The clerk types at once: the caret starts in the agency user, not on the pages' tabs.
+    txtUsuario->setFocus(Qt::OtherFocusReason);
 }
 
 // The agency's address is read whole: the dialog widens for a long one, within the screen.

@@ -4,6 +4,7 @@
 // their owner, away from the middle of the screen), wherever the clerk moved
 // them.
 #include "cot/MainWindowFixture.h"
+#include "cot/UFrmConfiguracion.h"
 #include "cot/ufrmSeleccionComprobante.h"
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/MainWindowDesktopFixture.h"
@@ -153,4 +154,19 @@ TEST_F(CotSelectionDesktop, AMistypedDateStopsTheSearchItWasTypedFor)
         ASSERT_TRUE(desktop::waitUntil([&] { return candidatos.cxGrid1DBTableView1->model()->rowCount() > 0; }));
         EXPECT_EQ(ninguno.answered() + ninguno.unexpected(), 0) << ninguno.texts().join(u'\n').toStdString();
     }
+}
+
+TEST_F(CotWindows, TheSettingsOpenWithTheCaretInTheAgencyUser)
+{
+    Mostrar();
+    // The dialog is freed once closed: what had the focus is noted while it is shown.
+    QString foco;
+    desktop::ModalAnswer ajustes{desktop::Key(Qt::Key_Escape)};
+    ajustes.onShown = [&](QWidget *) {
+        const QWidget *w = desktop::focused();
+        foco = w ? w->objectName() + u' ' + QString::fromLatin1(w->metaObject()->className()) : QString();
+    };
+    desktop::press(Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(desktop::waitUntil([&] { return ajustes.answered() == 1; }));
+    EXPECT_TRUE(foco.startsWith(QStringLiteral("txtUsuario "))) << foco.toStdString();
 }
