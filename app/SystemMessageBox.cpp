@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -158,6 +159,24 @@ void TSystemMessageBox::reject()
 {
     if (m_escape != 0)
         done(m_escape);
+}
+
+void TSystemMessageBox::keyPressEvent(QKeyEvent *event)
+{
+    // As in the system's own box, the clerk answers with the letter alone.
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        && event->text().size() == 1) {
+        const QChar letra = event->text().at(0).toLower();
+        for (QPushButton *b : std::as_const(m_buttons)) {
+            const QString caption = b->text();
+            const qsizetype marca = caption.indexOf(u'&');
+            if (marca >= 0 && marca + 1 < caption.size() && caption.at(marca + 1).toLower() == letra) {
+                b->click();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 int TSystemMessageBox::Execute(QWidget *owner, const QString &text, const QString &title, quint32 flags,

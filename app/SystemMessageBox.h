@@ -2,7 +2,8 @@
 // The ordinary message box of the system: text, title, icon and the button
 // set of the message-box flags, answered with the pressed button's code.
 // Esc answers Cancel when the box has a Cancel button, OK when OK is its only
-// button, and does nothing otherwise. Main thread only.
+// button, and does nothing otherwise. A button's underlined letter answers
+// with or without Alt ("s" for "Sí", "n" for "No"). Main thread only.
 #include "MessageBoxFlags.h"
 
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -43,6 +45,7 @@ public:
 
 protected:
     void reject() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FitToTexts(QVBoxLayout *layout, QHBoxLayout *body);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -126,6 +127,32 @@ TEST(MessageBoxDesktop, TheBoxIsAsWideAsItsTitleAndText)
             EXPECT_GE(box.width(), QFontMetrics(bold).horizontalAdvance(title)) << c.name;
         };
         EXPECT_EQ(box.exec(), IDOK) << c.name;
+        EXPECT_EQ(answer.answered(), 1) << c.name;
+    }
+}
+
+// The clerk answers with the button's underlined letter alone, as in the
+// system's own box; other letters answer nothing.
+TEST(MessageBoxDesktop, AButtonsLetterAnswersWithoutAlt)
+{
+    const struct
+    {
+        const char *name;
+        quint32 flags;
+        QList<desktop::Key> keys;
+        int expected;
+    } cases[] = {
+        {"n for No", MB_YESNO | MB_ICONQUESTION, {desktop::Key(Qt::Key_N)}, IDNO},
+        {"s for Sí", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {desktop::Key(Qt::Key_S)}, IDYES},
+        {"r for Reintentar", MB_RETRYCANCEL | MB_ICONERROR, {desktop::Key(Qt::Key_R)}, IDRETRY},
+        {"another letter does nothing", MB_YESNO, {desktop::Key(Qt::Key_X), desktop::Key(Qt::Key_N)}, IDNO},
+    };
+    for (const auto &c : cases) {
+        TSystemMessageBox box(nullptr, QStringLiteral("¿Desea salir?"), QStringLiteral("Aviso"), c.flags);
+        desktop::ModalAnswer answer{QList<desktop::ModalAnswer::Answer>{c.keys}};
+        // A box the letters leave open is closed with no answer at all.
+        QTimer::singleShot(10000, &box, [&box] { box.done(0); });
+        EXPECT_EQ(box.exec(), c.expected) << c.name;
         EXPECT_EQ(answer.answered(), 1) << c.name;
     }
 }
