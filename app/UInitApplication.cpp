@@ -112,8 +112,11 @@ bool keepsEnter(QWidget *w, const QString &cls)
     if ((qobject_cast<QAbstractButton *>(w) && !field) || qobject_cast<QCalendarWidget *>(w) || qobject_cast<QListView *>(w)
         || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
         return true;
+    // The date dialog and the destination dialog ("Enviar a", shown by the
+    // destination component), where Enter chooses.
     const QString owner = upperClassName(w->window());
-    if (owner == QStringLiteral("TFRMDATETIMEDLG") || owner == QStringLiteral("TFRMPRNTDESTDLGMV"))
+    if (owner == QStringLiteral("TFRMDATETIMEDLG") || owner == QStringLiteral("TFRMPRNTDESTDLGMV")
+        || owner == QStringLiteral("TFRMDESTINOSEXPORTACION"))
         return true;
     // Grids keep their Enter, the data-aware grid and its cell editor aside,
     // where Enter moves to the next cell.

@@ -9,11 +9,14 @@
 #include "controls/UCWDBGridMv.h"
 #include "data/uControlesMirva.h"
 #include "forms/UCWDialogs.h"
+#include "forms/UFrmDestinosExportacion.h"
 #include "platform/ui/ApplicationShell.h"
 #include "support/ContextDoubles.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -158,3 +161,31 @@ TEST_F(EnterAsTabDesktop, EnterInTheDataAwareGridsCellEditorMovesToTheNextCell)
 }
 
 } // namespace
+
+TEST_F(EnterAsTabDesktop, EnterInTheDestinationDialogChoosesTheHighlightedDestination)
+{
+    testsupport::TempDir dir;
+    QList<TDestinoExportacion> elegidos;
+    // The destination component's part: the choice closes the dialog.
+    TFrmDestinosExportacion *abierto = nullptr;
+    TFrmDestinosExportacion dialogo(&window, [&](TDestinoExportacion d) {
+        elegidos << d;
+        abierto->done(QDialog::Accepted);
+    });
+    abierto = &dialogo;
+    dialogo.SetWrkDir(dir.path());
+    dialogo.SetUserName(QStringLiteral("ANA"));
+    dialogo.SetProcessFormName(QStringLiteral("Prueba"));
+    for (TDestinoExportacion d : {deFileTxt, deMsExcel, deFileXml})
+        dialogo.AddDestino(d);
+
+    // The pointer away from the lines: a line under it would be the one hovered.
+    QCursor::setPos(window.screen()->geometry().topLeft());
+    desktop::ModalAnswer answer({{desktop::Key(Qt::Key_Down), desktop::Key(Qt::Key_Return)}});
+    const int resultado = dialogo.exec();
+
+    EXPECT_EQ(answer.answered(), 1);
+    EXPECT_EQ(answer.unexpected(), 0);
+    EXPECT_EQ(resultado, int(QDialog::Accepted));
+    EXPECT_EQ(elegidos, QList<TDestinoExportacion>{deMsExcel});
+}
