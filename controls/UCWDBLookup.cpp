@@ -620,7 +620,9 @@ void TDBLookupComboBoxMv::ShowKeyValue()
             setText(FDataField->DisplayText());
         } else if (FListActive && LocateKey(FKeyValue)) {
             setText(ListFieldText(FListFieldDisplayIndex));
-            selectAll();
+            // Selected only where the clerk types: a box left behind shows no selection.
+            if (hasFocus())
+                selectAll();
             FOldKeyValue = FKeyValue;
         } else {
             setText(QString());
@@ -983,6 +985,9 @@ void TDBLookupComboBoxMv::focusOutEvent(QFocusEvent *e)
         CloseUp(true, false);
         update();
     });
+    // Closing the list selects its text again; the box is left with none.
+    if (e->reason() != Qt::ActiveWindowFocusReason && !hasFocus())
+        deselect();
 }
 
 void TDBLookupComboBoxMv::mousePressEvent(QMouseEvent *e)

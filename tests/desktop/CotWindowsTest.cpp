@@ -11,6 +11,7 @@
 #include "desktop/support/RealInput.h"
 
 #include "controls/UCWNumEdit.h"
+#include "controls/UCWDBCombos.h"
 #include "controls/UCWPeriod.h"
 
 #include <QScreen>
@@ -169,4 +170,24 @@ TEST_F(CotWindows, TheSettingsOpenWithTheCaretInTheAgencyUser)
     desktop::press(Qt::Key_C, Qt::AltModifier);
     ASSERT_TRUE(desktop::waitUntil([&] { return ajustes.answered() == 1; }));
     EXPECT_TRUE(foco.startsWith(QStringLiteral("txtUsuario "))) << foco.toStdString();
+}
+
+TEST_F(CotSelectionDesktop, OnlyTheBoxTheClerkIsInShowsItsTextSelected)
+{
+    Abrir();
+    TfrmSeleccionComprobante candidatos(window.get(), dm.get());
+    ASSERT_TRUE(desktop::showAndActivate(&candidatos));
+    desktop::click(candidatos.DBLookupTipoComp);
+    desktop::type(QStringLiteral("FAC"));
+    desktop::press(Qt::Key_Return);
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == candidatos.DBLookupDesdeNum; }));
+    desktop::type(QStringLiteral("A0001"));
+    desktop::press(Qt::Key_Tab);
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == candidatos.DBLookupHastaNum; }));
+    desktop::sync();
+
+    EXPECT_EQ(candidatos.DBLookupTipoComp->text(), QStringLiteral("FAC"));
+    EXPECT_TRUE(candidatos.DBLookupDesdeNum->text().startsWith(QStringLiteral("A0001")));
+    EXPECT_EQ(candidatos.DBLookupTipoComp->selectedText(), QString());
+    EXPECT_EQ(candidatos.DBLookupDesdeNum->selectedText(), QString());
 }
