@@ -23,6 +23,7 @@
 #include "platform/ui/ApplicationShell.h"
 #include "platform/win/CommandLine.h"
 #include "platform/win/Installation.h"
+#include "support/LogFiles.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -105,14 +106,7 @@ protected:
 
     QString log() const
     {
-        QString text;
-        const QDir logs(TDemoInstallation::CommonAppData(dir.path()) + QStringLiteral("/Quarv/Logs"));
-        for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-            QFile f(logs.filePath(name));
-            if (f.open(QIODevice::ReadOnly))
-                text += platform::text::fromSystemText(f.readAll());
-        }
-        return text;
+        return testsupport::logFilesText(TDemoInstallation::CommonAppData(dir.path()) + QStringLiteral("/Quarv/Logs"));
     }
 
     void setStoredVersion(const QString &version)

@@ -9,6 +9,7 @@
 #include "cot/uDemoInstallation.h"
 #include "data/uControlesMirva.h"
 #include "support/FakeServers.h"
+#include "support/LogFiles.h"
 #include "support/TempDir.h"
 
 #include <QDate>
@@ -148,14 +149,7 @@ protected:
 
     QString log() const
     {
-        QString text;
-        const QDir logs(TDemoInstallation::CommonAppData(dir.path()) + QStringLiteral("/Quarv/Logs"));
-        for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-            QFile f(logs.filePath(name));
-            if (f.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(f.readAll());
-        }
-        return text;
+        return testsupport::logFilesText(TDemoInstallation::CommonAppData(dir.path()) + QStringLiteral("/Quarv/Logs"));
     }
 
     testsupport::TempDir dir;
