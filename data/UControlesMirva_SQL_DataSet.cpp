@@ -249,7 +249,9 @@ void TCustomADODataSetMV_SQL::InternalFirst()
 
 int TCustomADODataSetMV_SQL::RecordCount() const
 {
-    if (FCodeBaseCompatible && Active() && (CursorType == ctOpenForwardOnly || CursorType == ctDynamic)) {
+    // A local filter keeps rows out on this side only: the server cannot count it.
+    if (FCodeBaseCompatible && Active() && (CursorType == ctOpenForwardOnly || CursorType == ctDynamic)
+        && !RecordFiltered()) {
         // Asked once per open, refresh or write of this dataset (grids and
         // scroll bars ask on every paint), and again when the conditions change.
         const QString sql = QStringLiteral("Select count(*) from ") + FTableName + u' ' + BuildWhereClause();

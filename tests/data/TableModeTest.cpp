@@ -266,35 +266,42 @@ TEST_F(TableLocate, DynamicCursorFindsAKeyOffItsIndexAmongAllItsRowsInItsOrder)
 
 TEST_F(TableLocate, FilterPropertyIsRefusedAndTheLocalFilterWorks)
 {
-    table.CursorType = ctStatic;
-    table.Open();
-    try {
-        table.SetFilter(QStringLiteral("COD_CLIENT = 'C10'"));
-        FAIL();
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Propiedad no soportada"));
-    }
-    table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("C20"), QStringLiteral("C40"), false);
-    EXPECT_EQ(table.RecordCount(), 3);
-    table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("D"), QStringLiteral("D"), true);
-    EXPECT_EQ(table.RecordCount(), 1);
-    table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("*"), QStringLiteral("*"), true);
-    EXPECT_EQ(table.RecordCount(), 1); // nothing changes
-    table.FiltrolocalCancel();
-    EXPECT_EQ(table.RecordCount(), 5);
-    EXPECT_EQ(id(), 5); // back on the record it stood on
+    // The count is the filtered one on every cursor: the dynamic one counts
+    // on the server, where the local filter does not reach.
+    for (TCursorType cursor : {ctStatic, ctDynamic}) {
+        SCOPED_TRACE(cursor == ctStatic ? "static" : "dynamic");
+        table.Close();
+        table.CursorType = cursor;
+        table.Open();
+        try {
+            table.SetFilter(QStringLiteral("COD_CLIENT = 'C10'"));
+            FAIL();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Propiedad no soportada"));
+        }
+        table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("C20"), QStringLiteral("C40"), false);
+        EXPECT_EQ(table.RecordCount(), 3);
+        table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("D"), QStringLiteral("D"), true);
+        EXPECT_EQ(table.RecordCount(), 1);
+        table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("*"), QStringLiteral("*"), true);
+        EXPECT_EQ(table.RecordCount(), 1); // nothing changes
+        table.FiltrolocalCancel();
+        EXPECT_EQ(table.RecordCount(), 5);
+        EXPECT_EQ(id(), 5); // back on the record it stood on
 
-    // Bounds typed by the user are values, never part of the expression.
-    datatest::runOnFile(file, {QStringLiteral("UPDATE GVA14 SET RAZON_SOCI = 'O''Hara' WHERE ID_GVA14 = 4")});
-    table.Refresh();
-    table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("O'Hara"), QStringLiteral("O'Hara"), false);
-    EXPECT_EQ(table.RecordCount(), 1);
-    table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("O'"), QStringLiteral("O'"), true);
-    EXPECT_EQ(table.RecordCount(), 1);
-    table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("Z' or RAZON_SOCI<>'"),
-                      QStringLiteral("Z"), false);
-    EXPECT_EQ(table.RecordCount(), 0);
-    table.FiltrolocalCancel();
+        // Bounds typed by the user are values, never part of the expression.
+        datatest::runOnFile(file, {QStringLiteral("UPDATE GVA14 SET RAZON_SOCI = 'O''Hara' WHERE ID_GVA14 = 4")});
+        table.Refresh();
+        table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("O'Hara"), QStringLiteral("O'Hara"), false);
+        EXPECT_EQ(table.RecordCount(), 1);
+        table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("O'"), QStringLiteral("O'"), true);
+        EXPECT_EQ(table.RecordCount(), 1);
+        table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("Z' or RAZON_SOCI<>'"),
+                          QStringLiteral("Z"), false);
+        EXPECT_EQ(table.RecordCount(), 0);
+        table.FiltrolocalCancel();
+        EXPECT_EQ(table.RecordCount(), 5);
+    }
 }
 
 TEST_F(TableLocate, PostsTakeIdentifiersFromTheGenerator)
