@@ -312,7 +312,18 @@ DbValue TCustomADODataSetMV_SQL::Lookup(const QString &KeyFields, const QList<Db
 void TCustomADODataSetMV_SQL::InternalPost()
 {
     const bool saved = FRefreshBinaryLocate;
-    if (State() == dsInsert)
+    // A new row, or a row whose index fields change, is out of the index's
+    // order among the rows read: the next search by halving reads them again.
+    bool reorders = State() == dsInsert;
+    for (const TField *f : Fields()) {
+        if (reorders || !FCodeBaseCompatible)
+            break;
+        reorders = f->FieldKind() == fkData && FModifiedColumns.contains(f->FieldNo() - 1)
+                   && std::any_of(FCampos.begin(), FCampos.end(), [&](const QString &name) {
+                          return name.compare(f->FieldName(), Qt::CaseInsensitive) == 0;
+                      });
+    }
+    if (reorders)
         FRefreshBinaryLocate = true;
     try {
         const bool inserting = State() == dsInsert;

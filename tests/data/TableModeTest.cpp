@@ -304,6 +304,44 @@ TEST_F(TableLocate, FilterPropertyIsRefusedAndTheLocalFilterWorks)
     }
 }
 
+TEST_F(TableLocate, AnEditOfTheIndexFieldIsFoundInItsNewPlace)
+{
+    auto code = [](const char *c) { return DbValue(QString::fromLatin1(c)); };
+    for (TCursorType cursor : {ctStatic, ctKeyset}) {
+        SCOPED_TRACE(cursor == ctStatic ? "static" : "keyset");
+        // Keys whose order a halving search over rows left in place would miss.
+        datatest::runOnFile(file, {QStringLiteral("UPDATE GVA14 SET COD_CLIENT = 'A10' WHERE ID_GVA14 = 1"),
+                                   QStringLiteral("UPDATE GVA14 SET COD_CLIENT = 'B20' WHERE ID_GVA14 = 2"),
+                                   QStringLiteral("UPDATE GVA14 SET COD_CLIENT = 'C30' WHERE ID_GVA14 = 3"),
+                                   QStringLiteral("UPDATE GVA14 SET COD_CLIENT = 'D40' WHERE ID_GVA14 = 4"),
+                                   QStringLiteral("UPDATE GVA14 SET COD_CLIENT = 'E50' WHERE ID_GVA14 = 5")});
+        table.Close();
+        table.CursorType = cursor;
+        table.Open();
+        ASSERT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("A10"), 0));
+        table.Edit();
+        table.FieldByName(u"COD_CLIENT")->SetAsString(QStringLiteral("Z99"));
+        table.Post();
+
+        EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("B20"), 0));
+        EXPECT_EQ(id(), 2);
+        EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("Z99"), 0));
+        EXPECT_EQ(id(), 1);
+        EXPECT_FALSE(table.Locate(QStringLiteral("COD_CLIENT"), code("A10"), 0));
+
+        // The last row moved in front.
+        ASSERT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("E50"), 0));
+        table.Edit();
+        table.FieldByName(u"COD_CLIENT")->SetAsString(QStringLiteral("A05"));
+        table.Post();
+        EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("A05"), 0));
+        EXPECT_EQ(id(), 5);
+        EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("D40"), 0));
+        EXPECT_EQ(id(), 4);
+        EXPECT_FALSE(table.Locate(QStringLiteral("COD_CLIENT"), code("E50"), 0));
+    }
+}
+
 TEST_F(TableLocate, PostsTakeIdentifiersFromTheGenerator)
 {
     table.IDFieldName = QStringLiteral("ID_GVA14");
