@@ -783,6 +783,51 @@ TEST_F(MainWindow, SettingsDialogRefusesNumbersItCannotStore)
     EXPECT_EQ(Valor(QStringLiteral("SELECT PORT_PROXY FROM GVA123")), QStringLiteral("65535"));
 }
 
+// An agency address that is no http or https address with a server is refused
+// before anything is saved, and the caret goes back to it.
+TEST_F(MainWindow, SettingsDialogRefusesAnAddressThatIsNoWebAddress)
+{
+    Abrir();
+    const QString antes = Valor(QStringLiteral("SELECT URL || '|' || USER_CONT FROM GVA123"));
+    TfrmConfiguracion f(window.get(), dm.get());
+    f.show();
+    Activar(&f);
+    const QString urlAntes = dm->http;
+    const QString mensaje =
+        QStringLiteral("El campo URL debe ser una dirección http o https con su servidor, por ejemplo https://servidor/ruta.");
+    const struct
+    {
+        const char *name;
+        QString url;
+    } refused[] = {
+        {"a word", QStringLiteral("otra")},
+        {"a password typed in the wrong field", QStringLiteral("clave123")},
+        {"no server", QStringLiteral("https://")},
+        {"another scheme", QStringLiteral("ftp://rentas.test/cot")},
+        {"a server without scheme", QStringLiteral("rentas.test/cot")},
+        {"a blank inside the server", QStringLiteral("https://rentas test/cot")},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        messages.Requests.clear();
+        f.txtUsuario->SetText(QStringLiteral("20111222333"));
+        f.txtContrasena->setText(QStringLiteral("nueva"));
+        f.txtURL->setText(c.url);
+        f.txtUsuario->setFocus();
+        QTest::keyClick(&f, Qt::Key_F10);
+        EXPECT_EQ(Textos(), QStringList{mensaje});
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.focusWidget(), f.txtURL);
+        EXPECT_EQ(dm->http, urlAntes);
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT URL || '|' || USER_CONT FROM GVA123")), antes);
+
+    // An agency's own address, with blanks around it, is one.
+    for (const QString &url : {QStringLiteral(" http://127.0.0.1:8443/presentarRemitos.do "),
+                               QStringLiteral("HTTPS://cot.rentas.test/TransporteBienes")})
+        EXPECT_TRUE(TfrmConfiguracion::DireccionValida(url)) << url.toStdString();
+}
+
 // ---- the sending ----------------------------------------------------------------------------
 
 namespace {
