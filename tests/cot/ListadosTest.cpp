@@ -313,6 +313,9 @@ TEST_P(ListadoExportado, ExportsTheLevelsShownColumns)
     ASSERT_TRUE(QFile::exists(exportFile)) << dialogs.join(u',').toStdString();
     QStringList columns, first;
     if (c.key == Qt::Key_E) {
+        // The sheet is named after the listing.
+        const char *listados[] = {"Comprobantes Aceptados", "Comprobantes Rechazados", "Errores de envío"};
+        EXPECT_EQ(xlsxSheets(exportFile), QStringList{QString::fromUtf8(listados[c.level])});
         const auto cells = xlsxCells(exportFile);
         for (int col = 0; col < 10; ++col) {
             const QString letter(QChar(u'A' + col));
@@ -394,6 +397,7 @@ TEST_F(ListadosTest, TheSelectionGridGoesToExcel)
     ASSERT_TRUE(w->actEnviarExcel->isEnabled());
     exportFile = dir.file(QStringLiteral("seleccion.xlsx"));
     w->actEnviarExcel->trigger();
+    EXPECT_EQ(xlsxSheets(exportFile), QStringList{QStringLiteral("Selección de comprobantes")});
     const auto cells = xlsxCells(exportFile);
     ASSERT_FALSE(cells.isEmpty());
     QStringList captions;

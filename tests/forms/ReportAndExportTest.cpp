@@ -65,6 +65,12 @@ struct FixtureGrid {
 
 using Exporter = void (*)(const QString &, const QTableView &);
 
+// The Excel export of a listing named as the tables below need it.
+void ExportListadoToExcel(const QString &AFileName, const QTableView &AGrid)
+{
+    ExportGridToExcel(AFileName, AGrid, QStringLiteral("Listado"));
+}
+
 struct Clock {
     Clock() { platform::win::SystemClock::setSource([] { return QDateTime(QDate(2026, 12, 12), QTime(9, 5)); }); }
     ~Clock() { platform::win::SystemClock::setSource({}); }
@@ -513,7 +519,8 @@ TEST(GridExport, ExcelHasTheVisibleColumnsCaptionsAndTypedCells)
     testsupport::TempDir dir;
     FixtureGrid grid(3);
     const QString file = dir.file(QStringLiteral("grilla.xlsx"));
-    ExportGridToExcel(file, grid.view);
+    ExportGridToExcel(file, grid.view, QStringLiteral("Comprobantes Aceptados"));
+    EXPECT_EQ(xlsxSheets(file), QStringList{QStringLiteral("Comprobantes Aceptados")});
     const auto cells = xlsxCells(file);
     const QStringList captions = {cells.value(QStringLiteral("A1")).value, cells.value(QStringLiteral("B1")).value,
                                   cells.value(QStringLiteral("C1")).value, cells.value(QStringLiteral("D1")).value};
@@ -528,6 +535,32 @@ TEST(GridExport, ExcelHasTheVisibleColumnsCaptionsAndTypedCells)
     EXPECT_EQ(cells.value(QStringLiteral("D3")).value, serial(QDate(2026, 12, 2)));
     EXPECT_NE(cells.value(QStringLiteral("D3")).style, 0); // a date format
     EXPECT_FALSE(cells.contains(QStringLiteral("A5")));
+}
+
+// Excel refuses a workbook whose sheet name it cannot take; any listing's name gives one it takes.
+TEST(GridExport, ExcelSheetIsNamedAfterTheListingAsExcelAllows)
+{
+    const struct
+    {
+        const char *name;
+        QString listing, sheet;
+    } cases[] = {
+        {"accents kept", QStringLiteral("Selección de comprobantes"), QStringLiteral("Selección de comprobantes")},
+        {"refused characters", QStringLiteral("Envíos 12/12: [a*b?] c\\d"), QStringLiteral("Envíos 12 12 a b c d")},
+        {"cut to 31", QStringLiteral("Comprobantes rechazados por la agencia"), QStringLiteral("Comprobantes rechazados por la")},
+        {"apostrophes around", QStringLiteral("'Errores'"), QStringLiteral("Errores")},
+        {"nothing left", QStringLiteral(" /?* "), QStringLiteral("Hoja1")},
+    };
+    testsupport::TempDir dir;
+    FixtureGrid grid(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExcelSheetName(c.listing), c.sheet);
+        const QString file = dir.file(QString::fromLatin1(c.name) + QStringLiteral(".xlsx"));
+        ExportGridToExcel(file, grid.view, c.listing);
+        EXPECT_EQ(xlsxSheets(file), QStringList{c.sheet});
+        EXPECT_EQ(xlsxCells(file).value(QStringLiteral("A2")).value, QStringLiteral("FCA"));
+    }
 }
 
 TEST(GridExport, TextIsFixedWidthColumnsTwoBlanksApart)
@@ -600,7 +633,7 @@ TEST(GridExport, AnyTextGivesAReadableFileWithTheUsersPermissions)
         {
             const char *ext;
             Exporter exportar;
-        } kinds[] = {{"xlsx", &ExportGridToExcel}, {"txt", &ExportGridToText}, {"xml", &ExportGridToXML}};
+        } kinds[] = {{"xlsx", &ExportListadoToExcel}, {"txt", &ExportGridToText}, {"xml", &ExportGridToXML}};
         for (const auto &k : kinds) {
             SCOPED_TRACE(std::string(k.ext) + (mask == 022 ? " 022" : " 077"));
             const QString file = dir.file(QStringLiteral("raro%1.").arg(int(mask)) + QString::fromLatin1(k.ext));
@@ -669,7 +702,7 @@ TEST_P(GridExportFailure, AFileThatCannotBeWrittenSaysSoAndLeavesNoHalfFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GridExportFailure,
-                         ::testing::Values(std::make_pair("xlsx", &ExportGridToExcel),
+                         ::testing::Values(std::make_pair("xlsx", &ExportListadoToExcel),
                                            std::make_pair("txt", &ExportGridToText),
                                            std::make_pair("xml", &ExportGridToXML)),
                          [](const auto &info) { return std::string(info.param.first); });
