@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTableView>
 #include <QRegularExpression>
 
@@ -968,6 +969,27 @@ TEST_F(MainWindowSending, AcceptedDocumentsAreRecordedAndTheGridEmptied)
                                    "N_COMP = 'A000100000101'")).toDouble(),
               40000.0);
     EXPECT_EQ(Valor(QStringLiteral("SELECT PATENTE_TR FROM GVA124 LIMIT 1")), QStringLiteral("AB123CD"));
+}
+
+// The clerk looked at a document's detail, at the grid's far right, before
+// sending; the next trip's first document shows from the first columns.
+TEST_F(MainWindowSending, AfterTheGridWasEmptiedTheNextDocumentShowsItsFirstColumns)
+{
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    agency.answer(200, AmbosAceptados());
+    PrepararViaje();
+    QTableView *v = window->cxGridDBTableView2;
+    v->setCurrentIndex(Celda(0, QStringLiteral("Detalle")));
+    ASSERT_GT(v->horizontalScrollBar()->value(), 0) << "the grid is wide enough to show every column";
+    Enviar();
+    ASSERT_EQ(window->ModeloSeleccion->rowCount(), 0);
+
+    Cargar(QStringLiteral("FAC"), QStringLiteral("B000100000045"));
+    ASSERT_EQ(window->ModeloSeleccion->rowCount(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(v->currentIndex().column(), Celda(0, QStringLiteral("T_Comp")).column());
+    EXPECT_GE(v->visualRect(Celda(0, QStringLiteral("T_Comp"))).left(), 0);
 }
 
 namespace {
