@@ -308,6 +308,21 @@ bool TDemoInstallation::PointAgencyAt(const QString &folder, quint16 port, QStri
     return true;
 }
 
+void TDemoInstallation::RestoreAgency(const QString &folder)
+{
+    if (!QFileInfo::exists(CompanyDatabase(folder)))
+        throw Exception(QStringLiteral("%1 no tiene una instalación de demostración").arg(folder));
+    TCB4DataBaseMV db;
+    db.SetConnectionString(sqliteConnection(CompanyDatabase(folder)));
+    db.Open();
+    // The stand-in is reached directly, never through a proxy; the port is
+    // the one the next run's stand-in gets (PointAgencyAt).
+    db.Execute(QStringLiteral("UPDATE GVA123 SET URL = ?, FILLER = ?, USER_CONT = ?, AUT_BASICA = 0, PORT_PROXY = 0, "
+                              "SERVIDOR = '', USER_PROXY = '', PROXY_CONT = ''"),
+               {StandInAgencyUrl(), AgencyUser, AgencyPassword});
+    db.Close();
+}
+
 void TDemoInstallation::Create(const QString &folder)
 {
     const QString root = QDir(folder).absolutePath();
