@@ -126,10 +126,22 @@ void TDBGridInplaceEditMV::DropDown()
         FDataList->ListFieldIndex = 0;
         if (c->PickList.size() >= 2) {
             listWidth = 0;
-            const int a = QFontMetrics(FHost->EditHostWidget()->font()).horizontalAdvance(u'a');
+            const QFontMetrics metrics(FHost->EditHostWidget()->font());
+            const int a = metrics.horizontalAdvance(u'a');
+            // A field's display width, and the size of a text field, may be 0
+            // (an integer field always has size 0): a column is never narrower
+            // than the texts it shows.
+            const int margin =
+                2 * (FDataList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FDataList.get()) + 1) + 2;
+            TDataSet *lds = f->LookupDataSet;
+            const int rows = FDataList->model()->rowCount();
             for (int i = 0; i < c->PickList.size(); ++i) {
-                TField *lf = f->LookupDataSet ? f->LookupDataSet->FindField(c->PickList.at(i)) : nullptr;
-                const int w = (lf ? qMax(lf->DisplayWidth, lf->Size()) : 10) * a;
+                TField *lf = lds ? lds->FindField(c->PickList.at(i)) : nullptr;
+                int w = (lf ? qMax(lf->DisplayWidth, lf->Size()) : 10) * a;
+                if (lf) {
+                    for (int r = 0; r < rows; ++r)
+                        w = qMax(w, metrics.horizontalAdvance(lds->FieldTextAt(r, lf)) + margin);
+                }
                 FDataList->setColumnWidth(i, w);
                 listWidth += w;
                 if (c->PickList.at(i).compare(f->LookupResultField, Qt::CaseInsensitive) == 0 &&
@@ -137,6 +149,9 @@ void TDBGridInplaceEditMV::DropDown()
                     FDataList->ListFieldIndex = i;
             }
             listWidth += 2 * FDataList->frameWidth();
+            // The scroll bar of a long list takes its room beside the columns, not from the last one.
+            if (rows > c->DropDownRows)
+                listWidth += FDataList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FDataList.get());
         } else {
             FDataList->setColumnWidth(0, listWidth - 2 * FDataList->frameWidth());
         }
