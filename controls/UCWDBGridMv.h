@@ -236,6 +236,8 @@ private:
     void PlaceList(QWidget *list);
     bool CanModifyLookupKey() const;
     QWidget *ActiveList() const;
+    // A mouse event of the editor, as the open list's own.
+    void SendToList(QMouseEvent *e);
 
     TInplaceEditHost *FHost;
     int FColumn;
@@ -247,6 +249,8 @@ private:
     bool FListVisible = false;
     bool FPressed = false;
     bool FTracking = false;
+    // The press on the button went on onto the list: the list has it until the release.
+    bool FHandedToList = false;
     QString FSavedText;
 };
 

@@ -375,6 +375,7 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
 
 void TDBGridInplaceEditMV::mousePressEvent(QMouseEvent *e)
 {
+    FHandedToList = false;
     if (e->button() == Qt::LeftButton && ButtonRect().contains(e->position().toPoint())) {
         if (FListVisible) {
             CloseUp(false);
@@ -393,26 +394,54 @@ void TDBGridInplaceEditMV::mousePressEvent(QMouseEvent *e)
 void TDBGridInplaceEditMV::mouseMoveEvent(QMouseEvent *e)
 {
     setCursor(ButtonRect().contains(e->position().toPoint()) ? Qt::ArrowCursor : Qt::IBeamCursor);
+    // The press stays the editor's until the button is released: once handed
+    // to the list, the list follows the mouse through the editor.
+    if (FHandedToList) {
+        if (FListVisible)
+            SendToList(e);
+        return;
+    }
     if (FTracking && FListVisible) {
         // Onto the open list: the list takes over the press.
         QWidget *list = ActiveList();
         const QPoint g = mapToGlobal(e->position().toPoint());
         if (list && list->geometry().contains(g)) {
             FTracking = false;
-            releaseMouse();
-            QMouseEvent press(QEvent::MouseButtonPress, list->mapFromGlobal(g), g, Qt::LeftButton, Qt::LeftButton,
-                              e->modifiers());
-            QCoreApplication::sendEvent(FEditStyle == esDataList ? FDataList->viewport() : FPickList->viewport(),
-                                        &press);
+            FHandedToList = true;
+            QMouseEvent press(QEvent::MouseButtonPress, e->position(), e->globalPosition(), Qt::LeftButton,
+                              Qt::LeftButton, e->modifiers());
+            SendToList(&press);
         }
         return;
     }
     QLineEdit::mouseMoveEvent(e);
 }
 
+void TDBGridInplaceEditMV::SendToList(QMouseEvent *e)
+{
+    QAbstractItemView *list = nullptr;
+    if (FEditStyle == esDataList)
+        list = FDataList.get();
+    else if (FEditStyle == esPickList)
+        list = FPickList.get();
+    if (!list)
+        return;
+    QWidget *target = list->viewport();
+    QMouseEvent moved(e->type(), target->mapFromGlobal(e->globalPosition()), e->globalPosition(), e->button(),
+                      e->buttons(), e->modifiers());
+    QCoreApplication::sendEvent(target, &moved);
+}
+
 void TDBGridInplaceEditMV::mouseReleaseEvent(QMouseEvent *e)
 {
     FTracking = false;
+    if (FHandedToList) {
+        FHandedToList = false;
+        // The release on the list picks the row under it, as a click there does.
+        if (FListVisible && e->button() == Qt::LeftButton)
+            SendToList(e);
+        return;
+    }
     if (FPressed) {
         FPressed = false;
         update();

@@ -1,0 +1,70 @@
+// The grid's cell editor and the lookup combo under a real keyboard and
+// mouse: the lookup list picked by dragging from its button.
+#include "desktop/support/DesktopSession.h"
+#include "desktop/support/RealInput.h"
+
+#include "controls/GridFixture.h"
+
+#include "platform/ui/ApplicationShell.h"
+
+#include <QAbstractItemModel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GridEditorOnDesktop : public testsupport::GridFixture
+{
+protected:
+    GridEditorOnDesktop()
+    {
+        platform::ui::ApplicationShell::Install();
+        EXPECT_TRUE(desktop::showAndActivate(&window));
+    }
+    void clickCell(int row, const char *field)
+    {
+        desktop::click(grid->viewport(), grid->visualRect(grid->Model()->index(row, col(field))).center());
+    }
+};
+
+} // namespace
+
+TEST_F(GridEditorOnDesktop, ALookupListFollowsADragFromItsButtonAndTakesTheRowWhereTheButtonIsReleased)
+{
+    grid->ColumnByField(QStringLiteral("ZONA_DESC"))->PickList = {QStringLiteral("CODIGO"), QStringLiteral("DESCRIP")};
+    clickCell(0, "ZONA_DESC");
+    ASSERT_TRUE(grid->ShowEditor());
+    TDBGridInplaceEditMV *editor = grid->InplaceEditor();
+    ASSERT_TRUE(desktop::waitUntil([&] { return editor->isVisible(); }));
+    ASSERT_EQ(editor->text(), QStringLiteral("Norte"));
+
+    desktop::buttonDown(editor, editor->ButtonRect().center());
+    ASSERT_TRUE(desktop::waitUntil([&] { return editor->ListVisible() && editor->DataList()->isVisible(); }));
+    TPopupDataListMv *list = editor->DataList();
+    const auto rowCenter = [&](int row) { return list->visualRect(list->model()->index(row, 1)).center(); };
+    // Zones in the list: Norte, Centro, Costa, Sur.
+    for (int row : {3, 1, 2}) {
+        desktop::moveTo(list->viewport(), rowCenter(row));
+        EXPECT_TRUE(desktop::waitUntil([&] { return list->currentIndex().row() == row; }))
+            << "the list is on row " << list->currentIndex().row() << ", the mouse on row " << row;
+        EXPECT_TRUE(editor->ListVisible());
+    }
+    desktop::buttonUp();
+
+    EXPECT_TRUE(desktop::waitUntil([&] { return !editor->ListVisible(); }));
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(ds->FieldByName(u"ZONA")->AsInteger(), 129);
+    EXPECT_EQ(editor->text(), QStringLiteral("Costa"));
+    EXPECT_EQ(desktop::focused(), editor);
+
+    // A release away from the list closes it and takes nothing.
+    desktop::buttonDown(editor, editor->ButtonRect().center());
+    ASSERT_TRUE(desktop::waitUntil([&] { return editor->ListVisible(); }));
+    desktop::moveTo(list->viewport(), rowCenter(0));
+    ASSERT_TRUE(desktop::waitUntil([&] { return list->currentIndex().row() == 0; }));
+    desktop::moveTo(grid->viewport(), grid->visualRect(grid->Model()->index(0, col("NOMBRE"))).center());
+    desktop::buttonUp();
+    EXPECT_TRUE(desktop::waitUntil([&] { return !editor->ListVisible(); }));
+    EXPECT_EQ(ds->FieldByName(u"ZONA")->AsInteger(), 129);
+    EXPECT_EQ(editor->text(), QStringLiteral("Costa"));
+}
