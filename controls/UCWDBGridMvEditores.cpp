@@ -348,6 +348,18 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
         toGrid();
         return;
     }
+    // Home and End at the editor's ends are the data-aware grid's, as Left and Right are.
+    const bool homeEnd = FHost->EditHomeEndToHost();
+    if (homeEnd && key == Qt::Key_Home &&
+        (ctrl || (selStart == 0 && (selLength == 0 || selLength == text().size())))) {
+        toGrid();
+        return;
+    }
+    if (homeEnd && key == Qt::Key_End &&
+        (ctrl || (selStart + selLength == text().size() && (selLength == 0 || selStart == 0)))) {
+        toGrid();
+        return;
+    }
     if (FEditStyle == esEllipsis && ((enter && mods == Qt::ControlModifier) || key == Qt::Key_F7)) {
         ClickButton();
         return;

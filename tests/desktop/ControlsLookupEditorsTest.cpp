@@ -1,5 +1,6 @@
 // The grid's cell editor and the lookup combo under a real keyboard and
-// mouse: the lookup list picked by dragging from its button.
+// mouse: the lookup list picked by dragging from its button, Home and End at
+// the editor's ends.
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/RealInput.h"
 
@@ -67,4 +68,41 @@ TEST_F(GridEditorOnDesktop, ALookupListFollowsADragFromItsButtonAndTakesTheRowWh
     EXPECT_TRUE(desktop::waitUntil([&] { return !editor->ListVisible(); }));
     EXPECT_EQ(ds->FieldByName(u"ZONA")->AsInteger(), 129);
     EXPECT_EQ(editor->text(), QStringLiteral("Costa"));
+}
+
+TEST_F(GridEditorOnDesktop, HomeAndEndAtTheEditorsEndsMoveTheGridToItsFirstAndLastColumns)
+{
+    struct Case
+    {
+        Qt::Key key;
+        int caretInside; // where the first press leaves the caret in "xy"
+        int column;      // where the second one leaves the grid
+    };
+    const Case cases[] = {{Qt::Key_Home, 0, 0}, {Qt::Key_End, 2, grid->ColumnCount() - 1}};
+    int row = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key == Qt::Key_Home ? "Home" : "End");
+        clickCell(row, "NOMBRE");
+        desktop::type(QStringLiteral("xy"));
+        TDBGridInplaceEditMV *editor = grid->InplaceEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->text(), QStringLiteral("xy"));
+        desktop::press(Qt::Key_Left);
+        ASSERT_EQ(editor->cursorPosition(), 1);
+
+        // Inside the text the key is the editor's.
+        desktop::press(c.key);
+        EXPECT_EQ(grid->InplaceEditor(), editor);
+        EXPECT_EQ(editor->cursorPosition(), c.caretInside);
+        EXPECT_EQ(grid->currentIndex().column(), col("NOMBRE"));
+
+        // At the end it goes to, the grid's.
+        desktop::press(c.key);
+        EXPECT_TRUE(desktop::waitUntil([&] { return grid->currentIndex().column() == c.column; }))
+            << "column " << grid->currentIndex().column();
+        EXPECT_EQ(grid->currentIndex().row(), row);
+        EXPECT_EQ(ds->FieldByName(u"NOMBRE")->AsString(), QStringLiteral("xy"));
+        desktop::press(Qt::Key_Escape);
+        ++row;
+    }
 }
