@@ -1,14 +1,18 @@
 // The grid's cell editor and the lookup combo under a real keyboard and
 // mouse: the lookup list picked by dragging from its button, Home and End at
-// the editor's ends.
+// the editor's ends, and the data-aware lookup combo's keys and field.
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/RealInput.h"
 
 #include "controls/GridFixture.h"
+#include "controls/InputFixture.h"
 
+#include "controls/uQvLookupComboBox.h"
 #include "platform/ui/ApplicationShell.h"
 
 #include <QAbstractItemModel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +109,54 @@ TEST_F(GridEditorOnDesktop, HomeAndEndAtTheEditorsEndsMoveTheGridToItsFirstAndLa
         desktop::press(Qt::Key_Escape);
         ++row;
     }
+}
+
+TEST(ControlsLookupCombo, UpAndDownNeverOpenTheListAndTheFieldIsShownAndWritten)
+{
+    platform::ui::ApplicationShell::Install();
+    inputfixture::TripDb db;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *combo = new TQvDBLookupComboBox(&window);
+    combo->setObjectName(QStringLiteral("cmbCuit"));
+    combo->SetDataSource(&db.tripSource);
+    combo->SetDataField(QStringLiteral("CUIT"));
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(combo);
+    layout->addWidget(other);
+    int popups = 0;
+    combo->OnPopup = [&](TQvLookupComboBox *) { ++popups; };
+    window.resize(260, 90);
+    ASSERT_TRUE(desktop::showAndActivate(&window));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("20123456786"));
+
+    desktop::click(combo, QPoint(10, combo->height() / 2));
+    ASSERT_EQ(desktop::focused(), combo);
+    for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::NoModifier),
+                                       Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        desktop::press(Qt::Key_Down, mods);
+        desktop::press(Qt::Key_Up, mods);
+    }
+    EXPECT_EQ(popups, 0);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("20123456786"));
+    // Where the list would open, the application's lookup form does.
+    desktop::press(Qt::Key_F4);
+    EXPECT_EQ(popups, 1);
+
+    // Typing edits the record; leaving writes the field.
+    desktop::press(Qt::Key_A, Qt::ControlModifier);
+    desktop::type(QStringLiteral("30712345670"));
+    EXPECT_EQ(db.trips->State(), platform::db::dsEdit);
+    desktop::press(Qt::Key_Tab);
+    ASSERT_EQ(desktop::focused(), other);
+    EXPECT_EQ(db.trips->FieldByName(u"CUIT")->AsString(), QStringLiteral("30712345670"));
+    db.trips->Post();
+    EXPECT_EQ(db.stored(QStringLiteral("SELECT CUIT FROM VIAJE WHERE ID_VIAJE = 1")).toString(),
+              QStringLiteral("30712345670"));
+
+    // Moving through the records shows each one's value; a null shows empty.
+    db.trips->Next();
+    EXPECT_EQ(combo->currentText(), QString());
+    db.trips->First();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("30712345670"));
 }
