@@ -241,6 +241,14 @@ void TDateMv::ValidateEdit()
     } catch (const std::exception &) {
         ReturnFocus();
         const QString kind = KindWord();
+        // The text as the clerk typed it, without the mask's unfilled places.
+        if (IsMasked() && T.size() == FMask.Length) {
+            QString typed;
+            for (int i = 0; i < T.size(); ++i)
+                if (!(FMask.Literals.at(i).isNull() && T.at(i) == u' '))
+                    typed += T.at(i);
+            T = typed.trimmed();
+        }
         if (!OnError || SpinButtonClick) {
             if (FeditPeriod)
                 throw EQuarvControl(qcInvalidPeriod, FillQuarvText(QuarvTexts::InvalidPeriod, {kind, T}),
@@ -454,12 +462,14 @@ void TDateMv::keyPressEvent(QKeyEvent *e)
             }
         }
         const QString before = text();
+        // Places counted with the mask's blanks (text() leaves them out).
+        const QString shown = EditText();
         const int pos = cursorPosition();
         // A separator typed just past the same separator is what the clerk
         // meant ("31/02/2024" after the fast completion or the mask moved the
         // caret over it): nothing more to do, and nothing to refuse.
-        if (typing && IsMasked() && pos > 0 && pos <= before.size() && !QChar(code).isLetterOrNumber()
-            && code != u' ' && before.at(pos - 1) == QChar(code)) {
+        if (typing && IsMasked() && pos > 0 && pos <= shown.size() && !QChar(code).isLetterOrNumber()
+            && code != u' ' && shown.at(pos - 1) == QChar(code)) {
             e->accept();
             return;
         }

@@ -69,11 +69,14 @@ TEST(DateEdit, LeavingValidatesTheTypedText)
         const char *typed;
         int code;
         QString params;
-        QString shown;
+        QString shown; // the text shown after leaving; for a refusal, the text kept when not the one told
     } cases[] = {
         {"valid date", oeDate, "05032024", 0, QString(), QStringLiteral("05/03/2024")},
         {"31 February", oeDate, "31022024", 1248, QStringLiteral("fecha~31/02/2024"), QString()},
-        {"incomplete date", oeDate, "0503", 1248, QStringLiteral("fecha~05/03/    "), QString()},
+        {"incomplete date", oeDate, "0503", 1248, QStringLiteral("fecha~05/03/"), QStringLiteral("05/03/    ")},
+        // Each "/" moves on to the next part; the message shows no unfilled places.
+        {"one-digit parts typed with slashes", oeDate, "1/1/26", 1248, QStringLiteral("fecha~1/1/26"),
+         QStringLiteral("1 /1 /26  ")},
         {"valid time", oeTime, "1730", 0, QString(), QStringLiteral("17:30")},
         {"hour 25", oeTime, "2500", 1248, QStringLiteral("hora~25:00"), QString()},
         {"date and time", oeDate | oeTime, "050320242359", 0, QString(), QStringLiteral("05/03/2024 23:59")},
@@ -94,7 +97,8 @@ TEST(DateEdit, LeavingValidatesTheTypedText)
             ASSERT_EQ(errors.codes, QList<int>{c.code});
             EXPECT_EQ(errors.params.first(), c.params);
             EXPECT_TRUE(rig.edit->hasFocus());
-            EXPECT_EQ(rig.edit->EditText(), c.params.section(u'~', 1)); // the typed text stays to be mended
+            // The typed text stays to be mended.
+            EXPECT_EQ(rig.edit->EditText(), c.shown.isEmpty() ? c.params.section(u'~', 1) : c.shown);
         }
     }
     CaughtErrors errors;
