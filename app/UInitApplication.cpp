@@ -6,6 +6,7 @@
 #include "SystemMessageBox.h"
 #include "ufrmMsjBox.h"
 
+#include "controls/UCWCombo.h"
 #include "controls/UCWDBGridMv.h"
 #include "controls/UQvControlPrompts.h"
 #include "data/uControlesMirva.h"
@@ -476,7 +477,11 @@ void TInitApp::OnMsgTabTranslate(QObject *Receiver, QKeyEvent *Msg, bool &Handle
         return;
     const QString cls = upperClassName(w);
 
-    if (auto *combo = qobject_cast<QComboBox *>(w)) {
+    if (auto *own = qobject_cast<TComboBoxMv *>(w); own && own->ListVisible()) {
+        // Our combos own their list's keys: one acceptance by their rules.
+        own->AcceptList();
+        own->setFocus();
+    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
         if (combo->view() && combo->view()->isVisible()) {
             // The item chosen in the list is kept, as a click on it would.
             const QModelIndex chosen = combo->view()->currentIndex();

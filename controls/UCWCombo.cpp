@@ -50,6 +50,7 @@ void TComboBoxMv::showPopup()
     // Qt picks the highlight from the current item; keep what the search chose.
     const QString keep = lineEdit()->text();
     QComboBox::showPopup();
+    FHighlightMoved = false;
     if (FDropDownWidth > 0) {
         QWidget *popup = view()->window();
         popup->resize(FDropDownWidth, popup->height());
@@ -83,6 +84,20 @@ bool TComboBoxMv::eventFilter(QObject *watched, QEvent *e)
             QTimer::singleShot(0, this, [this] { FPicking = false; });
         }
     }
+    if (watched == view()->viewport() && e->type() == QEvent::MouseMove)
+        FHighlightMoved = true;
+    if (watched == view() && e->type() == QEvent::ShortcutOverride) {
+        // The open list owns Enter, Esc and Tab: they come as key presses, and
+        // each accepts once (Qt would close the list here and pick again).
+        switch (static_cast<QKeyEvent *>(e)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: e->accept(); return true;
+        default: break;
+        }
+    }
     if (watched == view() && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         switch (k->key()) {
@@ -91,7 +106,26 @@ bool TComboBoxMv::eventFilter(QObject *watched, QEvent *e)
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
         case Qt::Key_Home:
-        case Qt::Key_End: return false;
+        case Qt::Key_End: FHighlightMoved = true; return false;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (k->modifiers() & ~Qt::KeypadModifier)
+                break;
+            ApplicationShell::Guard(this, [this] { AcceptList(); });
+            return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: {
+            // Accepted as Enter accepts, then the focus moves on.
+            const bool forward = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+            ApplicationShell::Guard(this, [this] { AcceptList(); });
+            if (ListVisible()) {
+                FAccepting = true;
+                QComboBox::hidePopup();
+                FAccepting = false;
+            }
+            focusNextPrevChild(forward);
+            return true;
+        }
         default: break;
         }
         if (QvEditButton::CharCodeOf(k) != 0) {
@@ -100,6 +134,29 @@ bool TComboBoxMv::eventFilter(QObject *watched, QEvent *e)
         }
     }
     return QComboBox::eventFilter(watched, e);
+}
+
+void TComboBoxMv::AcceptList()
+{
+    if (!ListVisible() || PickHighlighted())
+        return;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    keyPressEvent(&enter);
+}
+
+bool TComboBoxMv::PickHighlighted()
+{
+    const QModelIndex row = view()->currentIndex();
+    if (!ListVisible() || !FHighlightMoved || !row.isValid() || !(row.flags() & Qt::ItemIsEnabled))
+        return false;
+    FAccepting = true;
+    QComboBox::hidePopup();
+    FAccepting = false;
+    FSettingText = true;
+    setCurrentIndex(row.row());
+    FSettingText = false;
+    ItemPicked(row.row());
+    return true;
 }
 
 void TComboBoxMv::keyPressEvent(QKeyEvent *e)
@@ -163,6 +220,7 @@ void TComboBoxMv::ApplySearch()
                 break;
             }
     Fitm = found < 0 ? 0 : found;
+    FHighlightMoved = false;
     FSettingText = true;
     setUpdatesEnabled(false);
     setCurrentIndex(Fitm < count() ? Fitm : -1);

@@ -40,6 +40,9 @@ public:
 
     void showPopup() override;
     void hidePopup() override;
+    // Enter in the open list: one acceptance by the control's rules (the
+    // highlighted item when the clerk moved the highlight), the list closed.
+    void AcceptList();
 
     std::function<void(TComboBoxMv *)> OnChange, OnClick, OnDropDown;
 
@@ -54,6 +57,9 @@ protected:
     virtual void Accept();
     // The user picked an item of the list.
     virtual void ItemPicked(int Index);
+    // Enter in the open list after the clerk moved its highlight (arrows or
+    // the mouse): the highlighted item is the pick. False when there is none.
+    bool PickHighlighted();
     virtual void Click();
     virtual void Change();
     // A text put into the edit other than by typing (a paste from the menu).
@@ -72,6 +78,7 @@ protected:
     bool FPicking = false;
     bool FSettingText = false;
     bool FHintWithText = false;
+    bool FHighlightMoved = false;
 
 private:
     void ShowItemHint(const QModelIndex &Index);

@@ -224,18 +224,22 @@ void TDBComboBoxMv::keyPressEvent(QKeyEvent *e)
             Accept();
             return;
         case 27: {
+            // The list closes first, so that the field's value comes back with its item.
             const bool dropped = ListVisible();
-            FDataLink->Reset();
-            le->selectAll();
+            const QString beforeTyping = OldText;
             if (dropped) {
                 FAccepting = true;
                 QComboBox::hidePopup();
                 FAccepting = false;
+            }
+            FDataLink->Reset();
+            if (dropped) {
                 FSettingText = true;
-                le->setText(OldText);
+                le->setText(beforeTyping);
                 FSettingText = false;
                 FSearch.clear();
             }
+            le->selectAll();
             return;
         }
         default: break;
