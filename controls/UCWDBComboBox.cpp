@@ -20,6 +20,14 @@ TDBComboBoxMv::TDBComboBoxMv(QWidget *parent) : TComboBoxMv(parent)
     FDataLink->OnUpdateData = [this] { UpdateData(); };
     FDataLink->OnEditingChange = [this] { EditingChange(); };
     EditingChange();
+    FExit.SetCommit([this] {
+        try {
+            FDataLink->UpdateRecord();
+        } catch (...) {
+            lineEdit()->selectAll();
+            throw;
+        }
+    });
 }
 
 void TDBComboBoxMv::SetDataSource(TDataSource *Value)

@@ -446,6 +446,16 @@ void TDBEditMv::DoExit()
     TCustomMaskEditMv::DoExit();
 }
 
+void TDBEditMv::CommitCheck()
+{
+    try {
+        FDataLink->UpdateRecord();
+    } catch (...) {
+        selectAll();
+        throw;
+    }
+}
+
 void TDBEditMv::SpinUp()
 {
     if (Step(true) && OnUpClick)

@@ -76,6 +76,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void DoEnter() override;
     void DoExit() override;
+    void CommitCheck() override;
     void resizeEvent(QResizeEvent *e) override;
     int ButtonsWidth() const override;
     void DoButtonClick() override;

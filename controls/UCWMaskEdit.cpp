@@ -117,6 +117,7 @@ TCustomMaskEditMv::TCustomMaskEditMv(QWidget *parent) : QLineEdit(parent)
     fButtonWidth = QvEditButton::ButtonWidth(this);
     setMouseTracking(true);
     setDragEnabled(true);
+    FExit.SetCommit([this] { CommitCheck(); });
 }
 
 void TCustomMaskEditMv::SetEditMask(const QString &Value)
@@ -195,8 +196,23 @@ void TCustomMaskEditMv::ValidateEdit()
         if (FMask.Required.at(i) == u'r' && (i >= t.size() || t.at(i) == u' ')) {
             ReturnFocus();
             setCursorPosition(i);
-            throw EDBEditError(QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
+            throw EDBEditError(QStringLiteral("Valor ingresado inválido. Use la tecla Esc para abandonar los cambios."));
         }
+}
+
+void TCustomMaskEditMv::CheckTypedMask()
+{
+    if (!isModified())
+        return;
+    if (OnValidate)
+        OnValidate(this);
+    else if (IsMasked() && EditText() != EmptyMaskText())
+        TCustomMaskEditMv::ValidateEdit();
+}
+
+void TCustomMaskEditMv::CommitCheck()
+{
+    CheckTypedMask();
 }
 
 void TCustomMaskEditMv::SetLinkStyle(TLinkStyle Value)
@@ -322,6 +338,7 @@ void TCustomMaskEditMv::focusOutEvent(QFocusEvent *e)
 
 void TCustomMaskEditMv::DoExit()
 {
+    CheckTypedMask();
     LayoutButtons();
     if (OnExit)
         OnExit(this);

@@ -65,6 +65,10 @@ public:
     TLinkStyle LinkStyle() const { return fLinkStyle; }
     void SetLinkStyle(TLinkStyle Value);
     std::function<void(TCustomMaskEditMv *)> OnButtonClick, OnEnter, OnExit;
+    // The window's own check of a typed text, in place of the mask's check
+    // of its blank places: run when the clerk leaves the edit and before an
+    // action; raises to refuse.
+    std::function<void(TCustomMaskEditMv *)> OnValidate;
     std::function<void(TCustomMaskEditMv *, QKeyEvent *)> OnKeyDown;
 
     virtual void DoButtonClick();
@@ -91,6 +95,13 @@ protected:
     virtual void DoEnter();
     // The exit check and what leaving does; raising refuses the exit.
     virtual void DoExit();
+    // The check an action runs first, the focus staying: the typed value is
+    // kept or refused (raises).
+    virtual void CommitCheck();
+    // A typed text is checked: by OnValidate when set, else a masked text
+    // that leaves a required place blank is refused (a wholly blank one is
+    // not). An untouched text is not checked again.
+    void CheckTypedMask();
     // The right margin the edit keeps free for its buttons.
     virtual int ButtonsWidth() const;
     void LayoutButtons();

@@ -59,6 +59,7 @@ TNumEditMv::TNumEditMv(QWidget *parent) : QLineEdit(parent)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetText(QStringLiteral("0"));
     FModified = false;
+    FExit.SetCommit([this] { CommitValue(); });
 }
 
 QString TNumEditMv::FormatNumber(const QString &Format, double Value)
@@ -279,7 +280,8 @@ void TNumEditMv::keyPressEvent(QKeyEvent *e)
             return;
         }
         const int code = QvEditButton::CharCodeOf(e);
-        if (code == 0) {
+        // Ctrl+Tab is the window's (its pages), not a character.
+        if (code == 0 || e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
             QLineEdit::keyPressEvent(e);
             return;
         }
@@ -364,6 +366,14 @@ void TNumEditMv::focusOutEvent(QFocusEvent *e)
     FModified = isModified();
     FFocused = false;
     FExit.Run([this] { DoExit(); });
+}
+
+void TNumEditMv::CommitValue()
+{
+    const double N = parseNumber(Text());
+    if (FCheckRange)
+        RangeCheck(N);
+    fValue = N;
 }
 
 void TNumEditMv::DoExit()

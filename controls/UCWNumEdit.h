@@ -91,6 +91,9 @@ protected:
     void RevertToOldValueText();
     void DoEnter();
     void DoExit();
+    // Before an action, the focus staying: the typed number is checked
+    // against the bounds and becomes the value (raises to refuse).
+    void CommitValue();
     void ButtonAction();
     void BuildEditFormat();
     void RangeCheck(double N) const;

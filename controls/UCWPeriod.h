@@ -144,6 +144,7 @@ protected:
     int ButtonsWidth() const override;
     void PrepareEntry() override;
     void DoExit() override;
+    void CommitCheck() override { ValidateEdit(); }
 
     QString BuildMask() const;
     void ApplyMask();

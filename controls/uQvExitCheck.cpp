@@ -1,9 +1,14 @@
 #include "uQvExitCheck.h"
 
+#include "uFocusControlActivatingTabs.h"
+
 #include "platform/ui/ApplicationShell.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
+#include <QHash>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace {
@@ -38,28 +43,147 @@ private:
     QPointer<QWidget> FControl;
 };
 
+QHash<QWidget *, TQvExitCheck *> &checks()
+{
+    static QHash<QWidget *, TQvExitCheck *> all;
+    return all;
+}
+
+// The check of the control that has the focus in window, if it has one.
+TQvExitCheck *checkOfFocus(QWidget *window, QWidget **control)
+{
+    QWidget *focus = window ? window->focusWidget() : QApplication::focusWidget();
+    for (QWidget *w = focus; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (TQvExitCheck *check = checks().value(w)) {
+            *control = w;
+            return check;
+        }
+    }
+    return nullptr;
+}
+
+// Shortcuts (an action's keys, a button's mnemonic) act without moving the
+// focus, and closing a window takes it away: both first commit what the
+// focused control holds.
+class RoadsOut : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Shortcut)
+            return !TQvExitCheck::CommitFocus();
+        if (e->type() == QEvent::Close && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->isWindow()) {
+            if (TQvExitCheck::CommitFocus(static_cast<QWidget *>(watched)))
+                return false;
+            e->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+void watchRoadsOut()
+{
+    static QPointer<QCoreApplication> installedOn;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || installedOn == app)
+        return;
+    installedOn = app;
+    app->installEventFilter(new RoadsOut(app));
+}
+
 } // namespace
+
+TQvExitCheck::TQvExitCheck(QWidget *control) : FControl(control)
+{
+    checks().insert(control, this);
+    watchRoadsOut();
+}
+
+TQvExitCheck::~TQvExitCheck()
+{
+    if (checks().value(FControl) == this)
+        checks().remove(FControl);
+}
+
+QString TQvExitCheck::CurrentText() const
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(FControl))
+        return edit->text();
+    if (auto *combo = qobject_cast<QComboBox *>(FControl))
+        return combo->currentText();
+    return QString();
+}
+
+TQvExitCheck *TQvExitCheck::Of(const QWidget *control)
+{
+    return control ? checks().value(const_cast<QWidget *>(control)) : nullptr;
+}
+
+bool TQvExitCheck::CommitFocus(QWidget *window)
+{
+    QWidget *control = nullptr;
+    TQvExitCheck *check = checkOfFocus(window, &control);
+    if (!check || !check->FEntered || !check->FCommit || check->FLeaving)
+        return true;
+    const QString text = check->CurrentText();
+    if (check->FCommitted && text == check->FCommittedText)
+        return true;
+    QPointer<QWidget> guard(control);
+    check->FLeaving = true;
+    try {
+        check->FCommit();
+    } catch (...) {
+        if (!guard)
+            return false;
+        check->FLeaving = false;
+        check->FReason = Qt::OtherFocusReason;
+        check->Refused(std::current_exception());
+        return false;
+    }
+    if (!guard)
+        return true;
+    check->FLeaving = false;
+    check->FCommitted = true;
+    check->FCommittedText = check->CurrentText();
+    return true;
+}
 
 bool TQvExitCheck::Enter(const QFocusEvent *)
 {
     if (FReturning || FEntered)
         return false;
     FEntered = true;
+    FCommitted = false;
     return true;
 }
 
 bool TQvExitCheck::Leave(const QFocusEvent *e)
 {
+    FHidden = false;
     if (!FEntered || FReturning)
         return false;
     FReason = e->reason();
     if (FReason == Qt::PopupFocusReason || FReason == Qt::ActiveWindowFocusReason ||
         FReason == Qt::MenuBarFocusReason)
         return false;
-    if (!FControl->isVisible() || !FControl->isEnabled()) {
-        // Hidden or disabled while focused: there is no way back to it.
+    if (!FControl->isEnabled() || FControl->isHidden() || !FControl->window()->isVisible()) {
+        // Disabled or hidden itself while focused, or its window went: there
+        // is no way back to it.
         FEntered = false;
         return false;
+    }
+    if (!FControl->isVisible()) {
+        // Hidden with its page while focused: a page switch hides the page
+        // before the focus moves on. The typed value still counts; the check
+        // runs once the switch is over.
+        FEntered = false;
+        FHidden = true;
+        return true;
     }
     // The window itself, or a widget that takes no focus of its own, is no
     // other control (a message box may focus the window it belongs to).
@@ -73,34 +197,57 @@ bool TQvExitCheck::Leave(const QFocusEvent *e)
 
 void TQvExitCheck::Run(const std::function<void()> &check)
 {
+    if (!FHidden) {
+        RunNow(check);
+        return;
+    }
+    FHidden = false;
+    QTimer::singleShot(0, FControl, [this, check] {
+        // Back in it already: it is checked when it is left again.
+        if (!FEntered && FControl->window()->isVisible())
+            RunNow(check);
+    });
+}
+
+void TQvExitCheck::RunNow(const std::function<void()> &check)
+{
     FLeaving = true;
     try {
         check();
     } catch (...) {
         FLeaving = false;
-        const std::exception_ptr error = std::current_exception();
-        const bool byClick = FReason == Qt::MouseFocusReason && QApplication::mouseButtons() != Qt::NoButton;
-        QPointer<QWidget> control(FControl);
-        TakeBack();
-        platform::ui::ApplicationShell::HandleException(FControl, error);
-        if (!control)
-            return;
-        // Whatever the message did with the focus, the clerk goes on here.
-        if (control->isVisible() && control->isEnabled())
-            TakeBack();
-        if (byClick)
-            new PressInFlightEater(control);
+        Refused(std::current_exception());
         return;
     }
     FLeaving = false;
 }
 
+void TQvExitCheck::Refused(std::exception_ptr error)
+{
+    const bool byClick = FReason == Qt::MouseFocusReason && QApplication::mouseButtons() != Qt::NoButton;
+    QPointer<QWidget> control(FControl);
+    // After a page switch the page comes back first: the message is read beside the value.
+    TakeBack();
+    platform::ui::ApplicationShell::HandleException(FControl, error);
+    if (!control)
+        return;
+    // Whatever the message did with the focus, the clerk goes on here.
+    if (control->isVisible() && control->isEnabled())
+        TakeBack();
+    if (byClick)
+        new PressInFlightEater(control);
+}
+
 void TQvExitCheck::TakeBack()
 {
     FEntered = true;
-    if (FControl->hasFocus())
+    if (FControl->hasFocus() && FControl->isVisible())
         return;
     FReturning = true;
-    FControl->setFocus(Qt::OtherFocusReason);
+    // A page switched away from comes back with it.
+    if (!FControl->isVisible())
+        FocusControlActivatingTabs(FControl);
+    if (!FControl->hasFocus())
+        FControl->setFocus(Qt::OtherFocusReason);
     FReturning = false;
 }

@@ -20,10 +20,21 @@
 //             FExit.Run([this] { DoExit(); });   // DoExit raises to refuse
 //     }
 //
+// Roads out that do not move the focus first take the same check: a page
+// switch hides the page before the focus moves on (the check runs once the
+// switch is over, and a refusal brings the page back); an action (its
+// shortcut, a button's mnemonic, a tool-bar button, a menu) and the window's
+// close first run the control's commit check, which keeps the typed value
+// without leaving the control, and do not act when it refuses:
+//
+//     FExit.SetCommit([this] { ValidateEdit(); });   // raises to refuse
+//     if (TQvExitCheck::CommitFocus(window())) RunTheAction();
+//
 // One per control, owned by it. Main thread only.
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 
 class QFocusEvent;
@@ -31,7 +42,10 @@ class QFocusEvent;
 class TQvExitCheck
 {
 public:
-    explicit TQvExitCheck(QWidget *control) : FControl(control) {}
+    explicit TQvExitCheck(QWidget *control);
+    ~TQvExitCheck();
+    TQvExitCheck(const TQvExitCheck &) = delete;
+    TQvExitCheck &operator=(const TQvExitCheck &) = delete;
 
     // On a focus-in: true when the control is entered, false when the focus
     // only came back (after a message box, a list, another window, or a
@@ -47,12 +61,31 @@ public:
     // itself, or a value refused by code).
     void TakeBack();
 
+    // The check of the typed value that keeps the control as it is; none
+    // for a control whose value needs no check before an action.
+    void SetCommit(std::function<void()> commit) { FCommit = std::move(commit); }
+    // Runs the commit check of the control that has the focus in window (the
+    // active window when null), unless it passed already for the same text;
+    // false when it refused: its message was shown once and the control
+    // keeps the focus with the text as typed.
+    static bool CommitFocus(QWidget *window = nullptr);
+    // The exit check of a control, or null (a control of ours has one).
+    static TQvExitCheck *Of(const QWidget *control);
+
     bool Entered() const { return FEntered; }
     // While the exit check runs.
     bool Leaving() const { return FLeaving; }
 
 private:
+    void RunNow(const std::function<void()> &check);
+    void Refused(std::exception_ptr error);
+    QString CurrentText() const;
+
     QWidget *FControl;
+    std::function<void()> FCommit;
+    QString FCommittedText;
+    bool FCommitted = false;
+    bool FHidden = false;
     Qt::FocusReason FReason = Qt::OtherFocusReason;
     bool FEntered = false;
     bool FLeaving = false;

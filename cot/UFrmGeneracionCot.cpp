@@ -299,6 +299,11 @@ void TfrmMain::CrearPaginaDatos()
     txtHoraSalida = named(new TMaskEditMv(cxGroupBox4), "txtHoraSalida");
     txtHoraSalida->SetEditMask(QStringLiteral("!90:00;1;_"));
     txtHoraSalida->SetText(QStringLiteral("00:00"));
+    // An hour the agency cannot read is refused when the clerk leaves it.
+    txtHoraSalida->OnValidate = [this](TCustomMaskEditMv *) {
+        if (!HoraValida())
+            throw Exception(QStringLiteral("La hora de salida no es válida."));
+    };
     lblTransporte = label(cxGroupBox4, "lblTransporte", QStringLiteral("Transportista: "), DBLookupTransporte);
     lblCUIT = label(cxGroupBox4, "lblCUIT", QStringLiteral("CUIT Transportista: "), txtCUIT);
     transporte->addWidget(label(cxGroupBox4, "lblPatente", QStringLiteral("Patente Transporte: "), txtPatente), 0, 0);

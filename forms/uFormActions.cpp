@@ -1,5 +1,6 @@
 #include "uFormActions.h"
 
+#include "controls/uQvExitCheck.h"
 #include "foundation/UDmImages.h"
 #include "platform/ui/ApplicationShell.h"
 
@@ -44,8 +45,14 @@ TFormAction::TFormAction(TFormActionList *AList, const QString &AName, const QSt
     setShortcut(AShortCut);
     SetImageIndex(AImageIndex);
     // A click or a shortcut: an exception goes to the application's handler,
-    // never across the event loop.
-    connect(this, &QAction::triggered, this, [this] { ApplicationShell::Guard(this, [this] { Execute(); }); });
+    // never across the event loop. What the focused control holds counts
+    // first (a tool-bar button or a menu leaves it without moving the focus).
+    connect(this, &QAction::triggered, this, [this] {
+        ApplicationShell::Guard(this, [this] {
+            if (TQvExitCheck::CommitFocus())
+                Execute();
+        });
+    });
     ApplicationShell::SetActionUpdate(this, [](QAction *a) { static_cast<TFormAction *>(a)->Update(); });
 }
 

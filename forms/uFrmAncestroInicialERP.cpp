@@ -27,6 +27,7 @@
 #include "platform/win/Installation.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
@@ -189,9 +190,16 @@ TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget *AOwner) : QMainWindow(AO
     actAyuda->OnExecute = [this](QAction *) { actAyudaExecute(); };
 
     // The control the user is in, for when the window is activated again.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && now != this && now != FBotonAuxiliar && now->window() == this)
-            FUltimoControl = now;
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (!now || now == this || now == FBotonAuxiliar || now->window() != this)
+            return;
+        FUltimoControl = now;
+        // Coming back from a message box or another window is no new entry.
+        auto *edit = qobject_cast<QLineEdit *>(now);
+        if (edit && (edit != FEditEntrado || (old && old->window() == this))) {
+            FEditEntrado = edit;
+            FTextoDeEntrada = edit->text();
+        }
     });
 }
 

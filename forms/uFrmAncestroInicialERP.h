@@ -1,4 +1,5 @@
 #pragma once
+
 // The ancestor of every window of the ERP modules.
 //
 // How a window derives from it (or from TfrmAncestroConsultas):
@@ -48,6 +49,7 @@
 #include <memory>
 #include <utility>
 
+class QLineEdit;
 class QEventLoop;
 class QFrame;
 class QMenu;
@@ -460,4 +462,7 @@ private:
     bool FInputFilterInstalled = false;
     QPointer<QWidget> FBotonAuxiliar;
     QPointer<QWidget> FUltimoControl;
+    // The plain edit the clerk came into last and its text then (what a first Esc puts back).
+    QPointer<QLineEdit> FEditEntrado;
+    QString FTextoDeEntrada;
 };

@@ -8,6 +8,7 @@
 
 #include "app/uInicializacion.h"
 #include "controls/UdxDBGrid.h"
+#include "controls/uQvExitCheck.h"
 #include "data/uShortCutText.h"
 #include "platform/db/DataSetModel.h"
 #include "foundation/uQvWriteToLog.h"
@@ -272,9 +273,11 @@ bool TfrmAncestroInicialERP::FormKeyDown(QKeyEvent *Key)
             break;
         }
     }
-    if (!insideGrid) {
+    // A control with an exit check of its own undoes its typing itself.
+    if (!insideGrid && !TQvExitCheck::Of(A)) {
         if (auto *edit = qobject_cast<QLineEdit *>(A); edit && edit->isModified()) {
-            edit->clear();
+            // The typing is undone, never the field emptied: the text of entry comes back.
+            edit->setText(edit == FEditEntrado ? FTextoDeEntrada : edit->text());
             edit->setModified(false);
         } else if (auto *memo = qobject_cast<QTextEdit *>(A); memo && memo->document()->isModified()) {
             memo->document()->setModified(false);
@@ -349,7 +352,7 @@ bool TfrmAncestroInicialERP::eventFilter(QObject *watched, QEvent *event)
             bool ran = false;
             ApplicationShell::Guard(oculta, [&] {
                 ran = true;
-                ran = oculta->ExecuteAunqueOculta();
+                ran = !TQvExitCheck::CommitFocus(this) || oculta->ExecuteAunqueOculta();
             });
             if (ran)
                 return true;
