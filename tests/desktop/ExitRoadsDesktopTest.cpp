@@ -1,0 +1,307 @@
+// What the clerk types is what is sent, on a real desktop: every checked
+// field of the main window, left by every road (keys, clicks, page switches,
+// actions, another window, closing), keeps a valid typed value where the
+// sending reads it, and refuses a wrong one with exactly one message and the
+// focus back on it with the text as typed. Esc undoes typing, never empties.
+#include "desktop/support/DesktopSession.h"
+#include "desktop/support/RealInput.h"
+
+#include "desktop/support/MainWindowDesktopFixture.h"
+
+#include "app/UInitApplication.h"
+#include "controls/UCWDBCombos.h"
+#include "controls/UCWMaskEdit.h"
+#include "controls/UCWNumEdit.h"
+#include "controls/UCWPeriod.h"
+#include "platform/ui/ApplicationShell.h"
+
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+class ExitRoadsDesktop : public MainWindowDesktopErrorsFixture
+{
+public:
+    // One document in the grid, so that the sending (F10) acts.
+    void CargarDocumento()
+    {
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+        desktop::click(window->DBLookupTipoComp);
+        desktop::type(QStringLiteral("FAC"));
+        desktop::press(Qt::Key_Return);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtNroComp; }));
+        desktop::type(QStringLiteral("A000100000101"));
+        desktop::press(Qt::Key_Return);
+        ASSERT_TRUE(desktop::waitUntil([&] {
+            return dm->cmdSeleccionComprobantes->Active() && dm->cmdSeleccionComprobantes->RecordCount() == 1;
+        }));
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+    }
+
+    QToolButton *BotonDeBarra(QAction *accion) const
+    {
+        for (QToolBar *bar : window->findChildren<QToolBar *>())
+            if (auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(accion)); b && b->isVisible())
+                return b;
+        return nullptr;
+    }
+};
+
+struct Field
+{
+    const char *name;
+    std::function<QLineEdit *(TfrmMain *)> control;
+    QString valid;                              // typed, a valid changed value
+    std::function<QString(TdmGenCOT *)> sent;   // what the sending reads
+    QString sentValue;                          // ... for the valid value
+    QString invalid;                            // typed, a value the field refuses (none: no check)
+    QString message;                            // its one message
+};
+
+struct Road
+{
+    const char *name;
+    // Leaves the field; other is another field of the same page.
+    std::function<void(ExitRoadsDesktop &, TfrmMain *, QWidget *other)> leave;
+    bool sends = false;   // the road is the sending itself: it reads the value on its own
+    bool moves = true;    // a valid value leaves the field (the focus goes elsewhere)
+    // The answers to what opens after a valid value (the rest, and every
+    // window after a wrong value, is closed with Esc).
+    QList<desktop::ModalAnswer::Answer> answers = {};
+};
+
+} // namespace
+
+TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
+{
+    const Field fields[] = {
+        {"Fecha Salida", [](TfrmMain *w) -> QLineEdit * { return w->txtFechaSalida; }, QStringLiteral("15122026"),
+         [](TdmGenCOT *d) { return d->Fecha_Salida.date().toString(QStringLiteral("dd/MM/yyyy")); },
+         QStringLiteral("15/12/2026"), QStringLiteral("31022026"),
+         QStringLiteral("La fecha 31/02/2026 ingresada es inválida.")},
+        {"Hora Salida", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, QStringLiteral("1045"),
+         [](TdmGenCOT *d) { return d->Hora_Salida(); }, QStringLiteral("10:45"), QStringLiteral("2599"),
+         QStringLiteral("La hora de salida no es válida.")},
+        {"Hora Salida incomplete", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, QStringLiteral("0730"),
+         [](TdmGenCOT *d) { return d->Hora_Salida(); }, QStringLiteral("07:30"), QStringLiteral("1"),
+         QStringLiteral("La hora de salida no es válida.")},
+        {"Razón Social", [](TfrmMain *w) { return w->txtRazonSocial; }, QStringLiteral("Nueva Razón SA"),
+         [](TdmGenCOT *d) { return d->Razon_Social(); }, QStringLiteral("Nueva Razón SA"), QString(), QString()},
+    };
+    const auto tabla = [](TfrmMain *w) { return w->cxPageControl1->tabBar(); };
+    const Road roads[] = {
+        {"Tab", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_Tab); }},
+        {"Shift+Tab", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_Tab, Qt::ShiftModifier); }},
+        {"Enter", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_Return); }},
+        {"click on another field", [](ExitRoadsDesktop &, TfrmMain *, QWidget *other) { desktop::click(other); }},
+        {"Ctrl+Tab", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_Tab, Qt::ControlModifier); }},
+        {"click on another page's tab",
+         [tabla](ExitRoadsDesktop &, TfrmMain *w, QWidget *) { desktop::click(tabla(w), tabla(w)->tabRect(1).center()); }},
+        {"F10", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_F10); }, true, false},
+        {"Alt+letter action", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_C, Qt::AltModifier); },
+         false, false},
+        {"tool-bar button",
+         [](ExitRoadsDesktop &t, TfrmMain *w, QWidget *) {
+             QToolButton *b = t.BotonDeBarra(w->ActConfigConsulta);
+             ASSERT_NE(b, nullptr);
+             desktop::click(b);
+         },
+         false, false},
+        {"another window and back, then Tab",
+         [](ExitRoadsDesktop &, TfrmMain *w, QWidget *) {
+             QWidget otra;
+             otra.setWindowTitle(QStringLiteral("Otra"));
+             auto *texto = new QLineEdit(&otra);
+             otra.resize(200, 60);
+             ASSERT_TRUE(desktop::showAndActivate(&otra));
+             desktop::click(texto);
+             ASSERT_TRUE(desktop::showAndActivate(w));
+             desktop::sync();
+             desktop::press(Qt::Key_Tab);
+         }},
+        // "No" to the closing question: the window stays, the value with it.
+        {"closing the window", [](ExitRoadsDesktop &, TfrmMain *w, QWidget *) { w->close(); }, false, false,
+         {{desktop::Key(Qt::Key_N, Qt::AltModifier)}}},
+    };
+
+    Abrir();
+    window->txtPlanta->setText(QStringLiteral("1"));
+    window->txtPuerta->setText(QStringLiteral("2"));
+    CargarDocumento();
+    for (const Field &f : fields) {
+        QLineEdit *field = f.control(window.get());
+        QWidget *other = field == window->txtRazonSocial ? static_cast<QWidget *>(window->txtDomicilio)
+                                                         : static_cast<QWidget *>(window->txtPatente);
+        for (const Road &r : roads) {
+            for (bool valid : {false, true}) {
+                if (!valid && f.invalid.isEmpty())
+                    continue;
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3").arg(QString::fromLatin1(f.name), QString::fromLatin1(r.name),
+                                                              valid ? QStringLiteral("valid") : QStringLiteral("invalid"))
+                                 .toStdString());
+                ASSERT_TRUE(window->isVisible());
+                window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+                ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+                desktop::click(field);
+                ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+                desktop::press(Qt::Key_A, Qt::ControlModifier);
+                desktop::type(valid ? f.valid : f.invalid);
+                const QString typed = field->text();
+                dm->Fecha_Salida = QDateTime();
+                dm->SetHora_Salida(QString());
+                dm->SetRazon_Social(QString());
+
+                // Every window that opens (the field's message, a dialog, the
+                // closing question, the sending's outcome) is closed with Esc.
+                desktop::ModalAnswer answer(valid ? r.answers : QList<desktop::ModalAnswer::Answer>{});
+                r.leave(*this, window.get(), other);
+                desktop::sync();
+                ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+                ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+                EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(QLatin1Char('\n')).toStdString();
+
+                if (!valid) {
+                    EXPECT_EQ(answer.texts(), QStringList{f.message});
+                    EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet1);
+                    EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }))
+                        << (desktop::focused() ? desktop::focused()->objectName().toStdString() : "nothing");
+                    EXPECT_EQ(field->text(), typed);
+                    continue;
+                }
+                if (!f.message.isEmpty()) {
+                    EXPECT_FALSE(answer.texts().contains(f.message)) << answer.texts().join(u'|').toStdString();
+                }
+                if (r.moves) {
+                    EXPECT_NE(desktop::focused(), field);
+                }
+                if (!r.sends)
+                    window->PasarDatosAlDataModule();
+                EXPECT_EQ(f.sent(dm.get()), f.sentValue);
+            }
+        }
+    }
+}
+
+// Esc first undoes what was typed in the field, never emptying it; the next
+// Esc is the window's.
+TEST_F(ExitRoadsDesktop, EscPutsBackTheValueTheFieldHadOnEntry)
+{
+    Abrir();
+    desktop::click(window->txtDomicilio);
+    window->txtRazonSocial->setText(QStringLiteral("Empresa Demo SA"));
+    const struct
+    {
+        const char *name;
+        std::function<QLineEdit *(TfrmMain *)> control;
+        QString typed;
+    } cases[] = {
+        {"plain edit", [](TfrmMain *w) { return w->txtRazonSocial; }, QStringLiteral("x")},
+        {"mask edit", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, QStringLiteral("1")},
+        {"date edit", [](TfrmMain *w) -> QLineEdit * { return w->txtFechaSalida; }, QStringLiteral("3")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit *field = c.control(window.get());
+        desktop::click(field);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+        const QString entry = field->text();
+        desktop::press(Qt::Key_Home);
+        desktop::type(c.typed);
+        ASSERT_NE(field->text(), entry);
+
+        desktop::press(Qt::Key_Escape);
+
+        EXPECT_EQ(field->text(), entry);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(desktop::focused(), field);
+        desktop::press(Qt::Key_Tab);
+    }
+    window->PasarDatosAlDataModule();
+    EXPECT_EQ(dm->Razon_Social(), QStringLiteral("Empresa Demo SA"));
+}
+
+// A page switch hides the page before the focus moves: the edit that had the
+// focus is still left, so its typed value counts or is refused there.
+TEST(PageSwitchExit, TheFocusedEditOfAPageThatGoesIsLeftLikeAnyOther)
+{
+    platform::ui::ApplicationShell::Install();
+    platform::ui::ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
+    const struct
+    {
+        const char *name;
+        bool number;
+        QString typed;
+        QString message; // empty: valid
+        bool byClick;
+    } cases[] = {
+        {"number by Ctrl+Tab", true, QStringLiteral("55"), QString(), false},
+        {"number by a click on the tab", true, QStringLiteral("55"), QString(), true},
+        {"number below its minimum by a click on the tab", true, QStringLiteral("5"),
+         QStringLiteral("5 es un número invalido. El valor mínimo permitido es 10."), true},
+        {"date by Ctrl+Tab", false, QStringLiteral("12122026"), QString(), false},
+        {"impossible date by Ctrl+Tab", false, QStringLiteral("31022026"),
+         QStringLiteral("La fecha 31/02/2026 ingresada es inválida."), false},
+        {"impossible date by a click on the tab", false, QStringLiteral("31022026"),
+         QStringLiteral("La fecha 31/02/2026 ingresada es inválida."), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTabWidget window;
+        auto *first = new QWidget;
+        auto *layout = new QVBoxLayout(first);
+        auto *num = new TNumEditMv(first);
+        num->SetMinValue(10);
+        num->SetCheckMinRange(true);
+        num->SetValue(20);
+        auto *date = new TDateMv(first);
+        layout->addWidget(num);
+        layout->addWidget(date);
+        auto *second = new QWidget;
+        new QLineEdit(second);
+        window.addTab(first, QStringLiteral("Uno"));
+        window.addTab(second, QStringLiteral("Dos"));
+        window.resize(320, 160);
+        ASSERT_TRUE(desktop::showAndActivate(&window));
+        QLineEdit *edit = c.number ? static_cast<QLineEdit *>(num) : date;
+        desktop::click(edit);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == edit; }));
+        desktop::press(Qt::Key_A, Qt::ControlModifier);
+        desktop::type(c.typed);
+        const QString typed = edit->text();
+
+        desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+        if (c.byClick)
+            desktop::click(window.tabBar(), window.tabBar()->tabRect(1).center());
+        else
+            desktop::press(Qt::Key_Tab, Qt::ControlModifier);
+        desktop::sync();
+        ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+        ASSERT_TRUE(desktop::waitForInputFocus(&window));
+
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(answer.texts().isEmpty()) << answer.texts().join(u'|').toStdString();
+            EXPECT_EQ(window.currentIndex(), 1);
+            if (c.number) {
+                EXPECT_EQ(num->Value(), c.typed.toDouble());
+            } else {
+                EXPECT_EQ(date->DateTime().toDate(), QDate(2026, 12, 12));
+            }
+        } else {
+            EXPECT_EQ(answer.texts(), QStringList{c.message});
+            EXPECT_EQ(window.currentIndex(), 0);
+            EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == edit; }));
+            EXPECT_EQ(edit->text(), typed);
+            if (c.number) {
+                EXPECT_EQ(num->Value(), 20);
+            }
+        }
+    }
+    platform::ui::ApplicationShell::SetExceptionHandler({});
+}
