@@ -4,11 +4,13 @@
 
 #include "platform/ui/ApplicationShell.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHash>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace {
@@ -62,9 +64,9 @@ TQvExitCheck *checkOfFocus(QWidget *window, QWidget **control)
     return nullptr;
 }
 
-// Shortcuts (an action's keys, a button's mnemonic) act without moving the
-// focus, and closing a window takes it away: both first commit what the
-// focused control holds.
+// Shortcuts (an action's keys, a button's mnemonic) and tool-bar buttons act
+// without moving the focus, and closing a window takes it away: each first
+// commits what the focused control holds.
 class RoadsOut : public QObject
 {
 public:
@@ -75,6 +77,16 @@ protected:
     {
         if (e->type() == QEvent::Shortcut)
             return !TQvExitCheck::CommitFocus();
+        // A button that takes no focus by a click (a tool-bar button) acts on
+        // what the focused control holds.
+        if (e->type() == QEvent::MouseButtonPress && e->spontaneous()
+            && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+            auto *button = qobject_cast<QAbstractButton *>(watched);
+            QWidget *focus = button ? button->window()->focusWidget() : nullptr;
+            if (button && button->isEnabled() && !(button->focusPolicy() & Qt::ClickFocus) && focus
+                && focus != button && !focus->isAncestorOf(button))
+                return !TQvExitCheck::CommitFocus(button->window());
+        }
         if (e->type() == QEvent::Close && watched->isWidgetType()
             && static_cast<QWidget *>(watched)->isWindow()) {
             if (TQvExitCheck::CommitFocus(static_cast<QWidget *>(watched)))

@@ -9,6 +9,8 @@
 #include "desktop/support/MainWindowDesktopFixture.h"
 
 #include "app/UInitApplication.h"
+#include "cot/UFrmConfiguracion.h"
+#include "cot/ufrmSeleccionComprobante.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWMaskEdit.h"
 #include "controls/UCWNumEdit.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/ApplicationShell.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -186,6 +189,155 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
                 EXPECT_EQ(f.sent(dm.get()), f.sentValue);
             }
         }
+    }
+
+    // The selection dialog's filters: what the search reads.
+    struct Filter
+    {
+        const char *name;
+        std::function<QLineEdit *(TfrmSeleccionComprobante *)> control;
+        QString valid;
+        std::function<QString(TfrmSeleccionComprobante *)> queried;
+        QString queriedValue;
+        QString invalid, message;
+    };
+    const Filter filters[] = {
+        {"Desde Fecha", [](TfrmSeleccionComprobante *d) -> QLineEdit * { return d->dtDesdeFecha; },
+         QStringLiteral("01122026"),
+         [](TfrmSeleccionComprobante *d) { return d->dtDesdeFecha->DateTime().toDate().toString(QStringLiteral("dd/MM/yyyy")); },
+         QStringLiteral("01/12/2026"), QStringLiteral("31022026"),
+         QStringLiteral("La fecha 31/02/2026 ingresada es inválida.")},
+        {"Importe mínimo", [](TfrmSeleccionComprobante *d) -> QLineEdit * { return d->edImporteMinimo; },
+         QStringLiteral("1234"), [](TfrmSeleccionComprobante *d) { return QString::number(d->edImporteMinimo->Value()); },
+         QStringLiteral("1234"), QString(), QString()},
+    };
+    struct DialogRoad
+    {
+        const char *name;
+        std::function<void(TfrmSeleccionComprobante *, QWidget *other)> leave;
+        bool moves = true;
+    };
+    const DialogRoad dialogRoads[] = {
+        {"Tab", [](TfrmSeleccionComprobante *, QWidget *) { desktop::press(Qt::Key_Tab); }},
+        {"Shift+Tab", [](TfrmSeleccionComprobante *, QWidget *) { desktop::press(Qt::Key_Tab, Qt::ShiftModifier); }},
+        {"Enter", [](TfrmSeleccionComprobante *, QWidget *) { desktop::press(Qt::Key_Return); }},
+        {"click on another field", [](TfrmSeleccionComprobante *, QWidget *other) { desktop::click(other); }},
+        {"click on the search button", [](TfrmSeleccionComprobante *d, QWidget *) { desktop::click(d->cxButton1); }},
+        {"Alt+letter action", [](TfrmSeleccionComprobante *, QWidget *) { desktop::press(Qt::Key_O, Qt::AltModifier); },
+         false},
+        {"tool-bar button",
+         [](TfrmSeleccionComprobante *d, QWidget *) {
+             auto *b = qobject_cast<QToolButton *>(d->dxBarManager1Bar1->widgetForAction(d->actSalir));
+             ASSERT_NE(b, nullptr);
+             desktop::click(b);
+         },
+         false},
+        {"another window and back, then Tab",
+         [](TfrmSeleccionComprobante *d, QWidget *) {
+             QWidget otra;
+             otra.setWindowTitle(QStringLiteral("Otra"));
+             auto *texto = new QLineEdit(&otra);
+             otra.resize(200, 60);
+             ASSERT_TRUE(desktop::showAndActivate(&otra));
+             desktop::click(texto);
+             ASSERT_TRUE(desktop::showAndActivate(d));
+             desktop::sync();
+             desktop::press(Qt::Key_Tab);
+         }},
+        {"closing the dialog", [](TfrmSeleccionComprobante *d, QWidget *) { d->close(); }, false},
+    };
+    for (const Filter &f : filters) {
+        for (const DialogRoad &r : dialogRoads) {
+            for (bool valid : {false, true}) {
+                if (!valid && f.invalid.isEmpty())
+                    continue;
+                SCOPED_TRACE(QStringLiteral("selection dialog, %1, %2, %3")
+                                 .arg(QString::fromLatin1(f.name), QString::fromLatin1(r.name),
+                                      valid ? QStringLiteral("valid") : QStringLiteral("invalid"))
+                                 .toStdString());
+                TfrmSeleccionComprobante dialogo(window.get(), dm.get());
+                ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+                QLineEdit *field = f.control(&dialogo);
+                desktop::click(field);
+                ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+                desktop::press(Qt::Key_A, Qt::ControlModifier);
+                desktop::type(valid ? f.valid : f.invalid);
+                const QString typed = field->text();
+
+                desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+                r.leave(&dialogo, dialogo.txtLocalidad);
+                desktop::sync();
+                ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+                EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(QLatin1Char('\n')).toStdString();
+
+                if (!valid) {
+                    EXPECT_EQ(answer.texts(), QStringList{f.message});
+                    EXPECT_TRUE(dialogo.isVisible());
+                    EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+                    EXPECT_EQ(field->text(), typed);
+                    continue;
+                }
+                if (!f.message.isEmpty()) {
+                    EXPECT_FALSE(answer.texts().contains(f.message)) << answer.texts().join(u'|').toStdString();
+                }
+                if (r.moves) {
+                    EXPECT_NE(desktop::focused(), field);
+                }
+                EXPECT_EQ(f.queried(&dialogo), f.queriedValue);
+            }
+        }
+    }
+
+    // The settings dialog: none of its fields refuses a value yet; a value
+    // typed and left by any road is the one saved (its actions have no
+    // Alt+letter of their own).
+    struct SettingsRoad
+    {
+        const char *name;
+        std::function<void(TfrmConfiguracion *)> leave;
+        bool saves = false; // the road is the saving itself
+    };
+    const SettingsRoad settingsRoads[] = {
+        {"Tab", [](TfrmConfiguracion *) { desktop::press(Qt::Key_Tab); }},
+        {"Shift+Tab", [](TfrmConfiguracion *) { desktop::press(Qt::Key_Tab, Qt::ShiftModifier); }},
+        {"Enter", [](TfrmConfiguracion *) { desktop::press(Qt::Key_Return); }},
+        {"click on another field", [](TfrmConfiguracion *d) { desktop::click(d->txtContrasena); }},
+        {"Ctrl+Tab", [](TfrmConfiguracion *) { desktop::press(Qt::Key_Tab, Qt::ControlModifier); }},
+        {"click on another page's tab",
+         [](TfrmConfiguracion *d) {
+             desktop::click(d->cxPageControl1->tabBar(), d->cxPageControl1->tabBar()->tabRect(1).center());
+         }},
+        {"F10", [](TfrmConfiguracion *) { desktop::press(Qt::Key_F10); }, true},
+        {"tool-bar button",
+         [](TfrmConfiguracion *d) {
+             auto *b = qobject_cast<QToolButton *>(d->tbrConfiguracion->widgetForAction(d->actAceptar));
+             ASSERT_NE(b, nullptr);
+             desktop::click(b);
+         },
+         true},
+    };
+    for (const SettingsRoad &r : settingsRoads) {
+        SCOPED_TRACE(QStringLiteral("settings dialog, URL, %1").arg(QString::fromLatin1(r.name)).toStdString());
+        TfrmConfiguracion dialogo(window.get(), dm.get());
+        ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+        dialogo.txtUsuario->SetText(QStringLiteral("20123456786"));
+        dialogo.txtContrasena->setText(QStringLiteral("clave"));
+        const QString url = QStringLiteral("https://rentas.example/%1").arg(int(&r - settingsRoads));
+        desktop::click(dialogo.txtURL);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == dialogo.txtURL; }));
+        desktop::press(Qt::Key_A, Qt::ControlModifier);
+        desktop::type(url);
+
+        desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+        r.leave(&dialogo);
+        if (!r.saves) {
+            desktop::sync();
+            ASSERT_TRUE(dialogo.isVisible());
+            desktop::press(Qt::Key_F10);
+        }
+        EXPECT_TRUE(desktop::waitUntil([&] { return !dialogo.isVisible(); }));
+        EXPECT_EQ(answer.texts(), QStringList());
+        EXPECT_EQ(dm->http, url);
     }
 }
 
