@@ -376,6 +376,22 @@ TEST_F(MainWindow, PlantDoorAndTimeAreCheckedBeforeAnythingIsSent)
     }
 }
 
+// A time set where no exit check saw it is still refused by the sending, and
+// the caret goes back to it, on its page.
+TEST_F(MainWindow, AfterTheSendingsTimeMessageTheCaretIsBackInTheTime)
+{
+    Abrir();
+    Cargar(QStringLiteral("FAC"), QStringLiteral("A000100000101"));
+    ASSERT_EQ(dm->cmdSeleccionComprobantes->RecordCount(), 1);
+    window->txtHoraSalida->SetText(QStringLiteral("25:99"));
+    ASSERT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet3);
+    Enviar();
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("La hora de salida no es válida.")});
+    EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet1);
+    EXPECT_EQ(QApplication::focusWidget(), window->txtHoraSalida);
+    EXPECT_TRUE(dm->UltimoArchivoCOT().isEmpty());
+}
+
 // ---- manual entry and the actions' rules -------------------------------------------------
 
 TEST_F(MainWindow, ActionsFollowTheSelectionGrid)
