@@ -106,7 +106,10 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
         {"click on another field", [](ExitRoadsDesktop &, TfrmMain *, QWidget *other) { desktop::click(other); }},
         {"Ctrl+Tab", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_Tab, Qt::ControlModifier); }},
         {"click on another page's tab",
-         [tabla](ExitRoadsDesktop &, TfrmMain *w, QWidget *) { desktop::click(tabla(w), tabla(w)->tabRect(1).center()); }},
+         [tabla](ExitRoadsDesktop &, TfrmMain *w, QWidget *) {
+             const int otra = w->cxPageControl1->currentIndex() == 1 ? 0 : 1;
+             desktop::click(tabla(w), tabla(w)->tabRect(otra).center());
+         }},
         {"F10", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_F10); }, true, false},
         {"Alt+letter action", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_C, Qt::AltModifier); },
          false, false},
@@ -188,6 +191,40 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
                     window->PasarDatosAlDataModule();
                 EXPECT_EQ(f.sent(dm.get()), f.sentValue);
             }
+        }
+    }
+
+    // The selection grid's editable cells: a value typed in a cell's editor
+    // is what the sending reads.
+    {
+        platform::db::TDataSet *seleccion = dm->cmdSeleccionComprobantes;
+        int columna = -1;
+        for (int c = 0; c < window->ModeloSeleccion->columnCount(); ++c)
+            if (window->ModeloSeleccion->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Importe con impuesto"))
+                columna = c;
+        ASSERT_GE(columna, 0);
+        int n = 0;
+        for (const Road &r : roads) {
+            SCOPED_TRACE(QStringLiteral("grid cell, Importe con impuesto, %1").arg(QString::fromLatin1(r.name)).toStdString());
+            ASSERT_TRUE(window->isVisible());
+            window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            // Out of any cell's editor a road left open (Tab goes on to the next cell's).
+            desktop::click(window->txtNroComp);
+            const QModelIndex celda = window->ModeloSeleccion->index(0, columna);
+            desktop::click(window->cxGridDBTableView2->viewport(), window->cxGridDBTableView2->visualRect(celda).center());
+            const QString importe = QStringLiteral("123%1.5").arg(++n);
+            desktop::type(importe);
+            ASSERT_TRUE(desktop::waitUntil([&] { return window->cxGridDBTableView2->indexWidget(celda) != nullptr
+                                                       || window->cxGridDBTableView2->isAncestorOf(desktop::focused()); }));
+            desktop::ModalAnswer answer(r.answers);
+            r.leave(*this, window.get(), window->txtNroComp);
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            ASSERT_TRUE(seleccion->Active() && seleccion->RecordCount() == 1);
+            seleccion->First();
+            EXPECT_EQ(seleccion->FieldByName(u"ImporteConImpuesto")->AsFloat(), importe.toDouble());
         }
     }
 
