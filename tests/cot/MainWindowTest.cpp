@@ -1095,6 +1095,9 @@ TEST_F(MainWindowSending, WhatTheClerkIsToldForEachReply)
         Ejecutar(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 0"));
         Ejecutar(QStringLiteral("UPDATE STA14 SET ID_A_RENTA = 0"));
         Ejecutar(QStringLiteral("UPDATE GVA123 SET URL = '") + agency.url() + QStringLiteral("'"));
+        // Each case starts as if the clerk had settled the sendings before it.
+        for (const QString &f : QDir(sistema()).entryList({QStringLiteral("TB_*")}, QDir::Files))
+            QFile::remove(QDir(sistema()).filePath(f));
         c.agencia();
         const QStringList antes = QDir(sistema()).entryList(QDir::Files);
         PrepararViaje();
@@ -1130,10 +1133,12 @@ TEST_F(MainWindowSending, WhatTheClerkIsToldForEachReply)
                       c.rechazados);
         }
 
-        // What came back is kept, beside the sending's file, and named to the clerk.
+        // What came back is kept, beside the sending's file, and named to the clerk
+        // (a sending of unknown outcome also keeps its record).
         QStringList nuevos;
         for (const QString &f : QDir(sistema()).entryList(QDir::Files))
-            if (!antes.contains(f) && f != dm->UltimoArchivoCOT() && !f.endsWith(QLatin1String(".lock")))
+            if (!antes.contains(f) && f != dm->UltimoArchivoCOT() && !f.endsWith(QLatin1String(".lock"))
+                && !f.endsWith(QLatin1String("_Incierto.json")))
                 nuevos << f;
         const QString guardada = dm->ResultadoEnvio().RespuestaGuardada;
         if (!c.guardada) {
