@@ -5,8 +5,11 @@
 // the company database holds and what the system folder keeps.
 #include "E2eFixture.h"
 
+#include "cot/uEnvioCOT.h"
 #include "support/FakeServers.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -496,4 +499,112 @@ TEST_F(SendingFaults, AFailedWriteBackIsRecordedByTheNextSending)
                         .match(f)
                         .hasMatch())
             << f.toStdString();
+}
+
+// Four workstations send round after round, each with invoices of its own
+// and invoices all of them have in their grid, and some are killed
+// (SIGKILL) at random moments of their sending. After one more start: no
+// invoice reached the agency twice (no clerk said to send one again), and
+// every document of every file the agency accepted is recorded with that
+// file's number, or is held back by a record of unknown outcome.
+TEST_F(SendingFaults, FourWorkstationsKilledAtRandom)
+{
+    constexpr int kRounds = 5;
+    constexpr int kWorkstations = 4;
+    constexpr int kOwn = 2;
+    constexpr int kShared = 2;
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    QRandomGenerator random(seed);
+    int next = 0;
+    int killed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // The agency holds its first answers of the round for a while, so
+        // some workstations die with their file posted and unanswered.
+        const QString gate = dir.file(QStringLiteral("responder-%1").arg(round));
+        agency.acceptEveryDocument(gate);
+        const qint64 answerAt = random.bounded(800);
+        const QStringList shared = AddInvoices(next, kShared);
+        next += kShared;
+        const QString start = dir.file(QStringLiteral("partida-%1").arg(round));
+        std::unique_ptr<QProcess> drivers[kWorkstations];
+        qint64 killAt[kWorkstations];
+        for (int w = 0; w < kWorkstations; ++w) {
+            const QStringList own = AddInvoices(next, kOwn);
+            next += kOwn;
+            QProcessEnvironment env;
+            env.insert(QStringLiteral("GENCOT_E2E_LISTO"), dir.file(QStringLiteral("listo-%1-%2").arg(round).arg(w)));
+            env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), start);
+            drivers[w] = StartDriver(WriteDocuments(QStringLiteral("docs-%1-%2").arg(round).arg(w),
+                                                    w % 2 == 0 ? shared + own : own + shared),
+                                     env);
+            // About one in three is killed, somewhere in its first second of sending.
+            killAt[w] = random.bounded(3) == 0 ? random.bounded(1000) : -1;
+        }
+        ASSERT_TRUE(WaitFor([&] {
+            for (int w = 0; w < kWorkstations; ++w)
+                if (!QFile::exists(dir.file(QStringLiteral("listo-%1-%2").arg(round).arg(w))))
+                    return false;
+            return true;
+        })) << "round " << round;
+        testsupport::writeAll(start, "ya");
+        QElapsedTimer since;
+        since.start();
+        WaitFor([&] {
+            bool pending = !QFile::exists(gate);
+            if (pending && since.elapsed() >= answerAt) {
+                testsupport::writeAll(gate, "ya");
+                pending = false;
+            }
+            for (int w = 0; w < kWorkstations; ++w) {
+                if (killAt[w] < 0)
+                    continue;
+                if (since.elapsed() >= killAt[w]) {
+                    if (drivers[w]->state() != QProcess::NotRunning) {
+                        drivers[w]->kill();
+                        ++killed;
+                    }
+                    killAt[w] = -1;
+                } else {
+                    pending = true;
+                }
+            }
+            return !pending;
+        });
+        for (auto &d : drivers) {
+            QString out;
+            Finish(*d, out);
+        }
+    }
+    // A start records what was left pending and turns what was cut off into records of unknown outcome.
+    agency.acceptEveryDocument();
+    QString out;
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {})), out), 0) << out.toStdString();
+
+    // The documents held back by records of unknown outcome.
+    QSet<QString> held;
+    for (const QString &f : QDir(System()).entryList({QStringLiteral("TB_*_Incierto.json")}, QDir::Files)) {
+        TEnvioCOT e;
+        ASSERT_TRUE(TEnvioCOT::FromJson(testsupport::readAll(QDir(System()).filePath(f)), e)) << f.toStdString();
+        for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
+            held.insert(d.Numero);
+    }
+    QHash<QString, int> times;
+    for (const Posted &p : PostedFiles(agency)) {
+        for (const QString &code : p.codes) {
+            const QString invoice = code.mid(3);
+            ++times[invoice];
+            const QString recorded = Recorded({invoice}).value(0).section(u'|', 1);
+            EXPECT_TRUE(recorded == p.number || (recorded == QLatin1String("0") && held.contains(invoice)))
+                << invoice.toStdString() << " of file " << p.file.toStdString() << " (number " << p.number.toStdString()
+                << ") recorded as " << recorded.toStdString();
+        }
+    }
+    for (auto t = times.cbegin(); t != times.cend(); ++t)
+        EXPECT_EQ(t.value(), 1) << t.key().toStdString() << " posted " << t.value() << " times";
+    // Nothing is left pending: no reply waits to be recorded.
+    EXPECT_TRUE(QDir(System()).entryList({QStringLiteral("TB_*_Envio.json"), QStringLiteral("TB_*_FileLogRentas.xml")},
+                                         QDir::Files)
+                    .isEmpty());
+    RecordProperty("killed", killed);
 }
