@@ -321,3 +321,25 @@ TEST_F(Sending, InterruptedSendingsAreFinishedOrSetAside)
         }
     }
 }
+
+// What a finished sending wrote goes with it (its COT file, its record, its
+// reply), sending after sending of one run; hidden temporary files that a
+// sending of the company left when it died go at the next sending; another
+// company's files stay.
+TEST_F(Sending, AFinishedSendingLeavesNothingBehind)
+{
+    const QString muerto = QStringLiteral(".TB_30712345671_007012_20261212_000009_Envio.json.4242-1.tmp");
+    const QString ajeno = QStringLiteral(".TB_20111111112_007012_20261212_000009_Envio.json.4242-1.tmp");
+    testsupport::writeAll(QDir(work()).filePath(muerto), "{");
+    testsupport::writeAll(QDir(work()).filePath(ajeno), "{");
+    const QStringList quedan{ajeno, QStringLiteral("EnvioCOT.lock"), QStringLiteral("TransformationCOT.xtr"),
+                             QStringLiteral("TransformationError.xtr")};
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
+    ASSERT_TRUE(dm->GenerarASCII());
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::Procesado) << dm->ResultadoEnvio().Linea().toStdString();
+    EXPECT_EQ(QDir(work()).entryList(QDir::Files | QDir::Hidden), quedan);
+    Cargar({{QStringLiteral("N/C"), QStringLiteral("A000100000101")}});
+    ASSERT_TRUE(dm->GenerarASCII());
+    EXPECT_EQ(CodesPosted(agency), (QStringList{QStringLiteral("01 A000100000101"), QStringLiteral("03 A000100000101")}));
+    EXPECT_EQ(QDir(work()).entryList(QDir::Files | QDir::Hidden), quedan);
+}
