@@ -141,6 +141,11 @@ public:
     // The same, answering the whole outcome (also kept in ResultadoEnvio()).
     TResultadoEnvio GenerarEnvio();
     const TResultadoEnvio &ResultadoEnvio() const { return FResultado; }
+    // Asks now whether the grid's documents that a sending of unknown outcome
+    // names are to be sent again (No is the default); the next sending takes
+    // this answer instead of asking itself. For a window, before it shows its
+    // splash.
+    void PreguntarReenvioInciertos();
     // Finishes what sendings of this installation left when they were
     // interrupted after posting (their reply recorded, or set aside under a
     // dated name); for the user, what was found (empty when nothing). Waits
@@ -305,6 +310,7 @@ private:
     QSet<QString> FClavesInciertas;
     // The documents of unknown outcome the clerk said to send again in this sending.
     QSet<QString> FConfirmados;
+    bool FPreguntado = false;
     // Each grid document's link when it was loaded: a change by the sending
     // means another workstation recorded it meanwhile.
     QHash<QString, qint64> FVinculosAlCargar;

@@ -83,7 +83,9 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
                       + QStringLiteral("\nEl archivo no se envió a Rentas."));
         } else {
             // Asked before the turn, so no clerk's answer holds up another workstation.
-            FConfirmados = ConfirmarReenvioInciertos();
+            if (!FPreguntado)
+                FConfirmados = ConfirmarReenvioInciertos();
+            FPreguntado = false;
             // One sending at a time per installation: another workstation's goes first.
             platform::win::FileLock turno(CarpetaEnvio(kTurnoEnvio));
             platform::win::FileLock::Result r = turno.lock(0);
@@ -123,6 +125,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
         interrumpido(e);
     }
     FConfirmados.clear();
+    FPreguntado = false;
     adsSTA20->Close();
     adsGVA53->Close();
     adsParametros->Close();
@@ -150,6 +153,18 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
                            QStringLiteral("TdmGenCOT.GenerarASCII ") + FResultado.Linea());
     Log(QStringLiteral("TdmGenCOT.GenerarASCII Sali"));
     return FResultado;
+}
+
+void TdmGenCOT::PreguntarReenvioInciertos()
+{
+    FPreguntado = false;
+    try {
+        FConfirmados = ConfirmarReenvioInciertos();
+        FPreguntado = true;
+    } catch (const std::exception &e) {
+        // The sending asks again, and says what failed.
+        LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
+    }
 }
 
 void TdmGenCOT::EnviarConTurno(bool &Publicado)
