@@ -194,6 +194,8 @@ public:
     virtual bool EditKeyPress(QChar &AKey, bool APaste) = 0;
     // A key the editor passes on to its grid.
     virtual void EditKeyToHost(QKeyEvent *e) = 0;
+    // Whether Home and End at the editor's ends go to the grid (they stay the editor's otherwise).
+    virtual bool EditHomeEndToHost() const { return false; }
     virtual void EditButtonClick() = 0;
 };
 
@@ -236,6 +238,8 @@ private:
     void PlaceList(QWidget *list);
     bool CanModifyLookupKey() const;
     QWidget *ActiveList() const;
+    // A mouse event of the editor, as the open list's own.
+    void SendToList(QMouseEvent *e);
 
     TInplaceEditHost *FHost;
     int FColumn;
@@ -247,6 +251,8 @@ private:
     bool FListVisible = false;
     bool FPressed = false;
     bool FTracking = false;
+    // The press on the button went on onto the list: the list has it until the release.
+    bool FHandedToList = false;
     QString FSavedText;
 };
 
@@ -338,6 +344,7 @@ public:
     }
     bool EditKeyPress(QChar &AKey, bool APaste) override { return KeyPress(AKey, APaste); }
     void EditKeyToHost(QKeyEvent *e) override { keyPressEvent(e); }
+    bool EditHomeEndToHost() const override { return true; }
     void EditButtonClick() override;
     virtual void DoLookupDropDown(platform::db::TDataSet *ADataSet, const QString &AFieldName);
     // Deletes the selected rows, or the current one, after the checks, the

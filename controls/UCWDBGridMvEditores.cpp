@@ -126,10 +126,22 @@ void TDBGridInplaceEditMV::DropDown()
         FDataList->ListFieldIndex = 0;
         if (c->PickList.size() >= 2) {
             listWidth = 0;
-            const int a = QFontMetrics(FHost->EditHostWidget()->font()).horizontalAdvance(u'a');
+            const QFontMetrics metrics(FHost->EditHostWidget()->font());
+            const int a = metrics.horizontalAdvance(u'a');
+            // A field's display width, and the size of a text field, may be 0
+            // (an integer field always has size 0): a column is never narrower
+            // than the texts it shows.
+            const int margin =
+                2 * (FDataList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FDataList.get()) + 1) + 2;
+            TDataSet *lds = f->LookupDataSet;
+            const int rows = FDataList->model()->rowCount();
             for (int i = 0; i < c->PickList.size(); ++i) {
-                TField *lf = f->LookupDataSet ? f->LookupDataSet->FindField(c->PickList.at(i)) : nullptr;
-                const int w = (lf ? qMax(lf->DisplayWidth, lf->Size()) : 10) * a;
+                TField *lf = lds ? lds->FindField(c->PickList.at(i)) : nullptr;
+                int w = (lf ? qMax(lf->DisplayWidth, lf->Size()) : 10) * a;
+                if (lf) {
+                    for (int r = 0; r < rows; ++r)
+                        w = qMax(w, metrics.horizontalAdvance(lds->FieldTextAt(r, lf)) + margin);
+                }
                 FDataList->setColumnWidth(i, w);
                 listWidth += w;
                 if (c->PickList.at(i).compare(f->LookupResultField, Qt::CaseInsensitive) == 0 &&
@@ -137,6 +149,9 @@ void TDBGridInplaceEditMV::DropDown()
                     FDataList->ListFieldIndex = i;
             }
             listWidth += 2 * FDataList->frameWidth();
+            // The scroll bar of a long list takes its room beside the columns, not from the last one.
+            if (rows > c->DropDownRows)
+                listWidth += FDataList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FDataList.get());
         } else {
             FDataList->setColumnWidth(0, listWidth - 2 * FDataList->frameWidth());
         }
@@ -333,6 +348,18 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
         toGrid();
         return;
     }
+    // Home and End at the editor's ends are the data-aware grid's, as Left and Right are.
+    const bool homeEnd = FHost->EditHomeEndToHost();
+    if (homeEnd && key == Qt::Key_Home &&
+        (ctrl || (selStart == 0 && (selLength == 0 || selLength == text().size())))) {
+        toGrid();
+        return;
+    }
+    if (homeEnd && key == Qt::Key_End &&
+        (ctrl || (selStart + selLength == text().size() && (selLength == 0 || selStart == 0)))) {
+        toGrid();
+        return;
+    }
     if (FEditStyle == esEllipsis && ((enter && mods == Qt::ControlModifier) || key == Qt::Key_F7)) {
         ClickButton();
         return;
@@ -360,6 +387,7 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
 
 void TDBGridInplaceEditMV::mousePressEvent(QMouseEvent *e)
 {
+    FHandedToList = false;
     if (e->button() == Qt::LeftButton && ButtonRect().contains(e->position().toPoint())) {
         if (FListVisible) {
             CloseUp(false);
@@ -378,26 +406,54 @@ void TDBGridInplaceEditMV::mousePressEvent(QMouseEvent *e)
 void TDBGridInplaceEditMV::mouseMoveEvent(QMouseEvent *e)
 {
     setCursor(ButtonRect().contains(e->position().toPoint()) ? Qt::ArrowCursor : Qt::IBeamCursor);
+    // The press stays the editor's until the button is released: once handed
+    // to the list, the list follows the mouse through the editor.
+    if (FHandedToList) {
+        if (FListVisible)
+            SendToList(e);
+        return;
+    }
     if (FTracking && FListVisible) {
         // Onto the open list: the list takes over the press.
         QWidget *list = ActiveList();
         const QPoint g = mapToGlobal(e->position().toPoint());
         if (list && list->geometry().contains(g)) {
             FTracking = false;
-            releaseMouse();
-            QMouseEvent press(QEvent::MouseButtonPress, list->mapFromGlobal(g), g, Qt::LeftButton, Qt::LeftButton,
-                              e->modifiers());
-            QCoreApplication::sendEvent(FEditStyle == esDataList ? FDataList->viewport() : FPickList->viewport(),
-                                        &press);
+            FHandedToList = true;
+            QMouseEvent press(QEvent::MouseButtonPress, e->position(), e->globalPosition(), Qt::LeftButton,
+                              Qt::LeftButton, e->modifiers());
+            SendToList(&press);
         }
         return;
     }
     QLineEdit::mouseMoveEvent(e);
 }
 
+void TDBGridInplaceEditMV::SendToList(QMouseEvent *e)
+{
+    QAbstractItemView *list = nullptr;
+    if (FEditStyle == esDataList)
+        list = FDataList.get();
+    else if (FEditStyle == esPickList)
+        list = FPickList.get();
+    if (!list)
+        return;
+    QWidget *target = list->viewport();
+    QMouseEvent moved(e->type(), target->mapFromGlobal(e->globalPosition()), e->globalPosition(), e->button(),
+                      e->buttons(), e->modifiers());
+    QCoreApplication::sendEvent(target, &moved);
+}
+
 void TDBGridInplaceEditMV::mouseReleaseEvent(QMouseEvent *e)
 {
     FTracking = false;
+    if (FHandedToList) {
+        FHandedToList = false;
+        // The release on the list picks the row under it, as a click there does.
+        if (FListVisible && e->button() == Qt::LeftButton)
+            SendToList(e);
+        return;
+    }
     if (FPressed) {
         FPressed = false;
         update();

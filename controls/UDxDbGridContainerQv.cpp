@@ -75,12 +75,21 @@ TDxDbGridContainerQv::TDxDbGridContainerQv(QWidget *AOwner)
 
 TDxDbGridContainerQv::~TDxDbGridContainerQv()
 {
-    if (TdxDBGrid *grid = Grid()) {
+    // The grid may outlive the container (taken out of it, or freed after it):
+    // none of the container's handlers may stay on it. A grid another container
+    // holds now keeps that one's handlers.
+    TdxDBGrid *hooked = FHookedGrid.data();
+    if (hooked && hooked != Grid() && qobject_cast<TDxDbGridContainerQv *>(hooked->parentWidget()))
+        hooked = nullptr;
+    for (TdxDBGrid *grid : {Grid(), hooked}) {
+        if (!grid)
+            continue;
         grid->OnMouseDown = nullptr;
         grid->OnAddGroupColumn = nullptr;
         grid->OnDragEndHeader = nullptr;
         grid->OnColumnClick = nullptr;
         grid->OnCustomDraw = nullptr;
+        grid->OnDeleteKey = nullptr;
         grid->PopupMenu = nullptr;
     }
 }
@@ -126,6 +135,7 @@ void TDxDbGridContainerQv::SetGridProperties(TdxDBGrid *aGrid)
     if (!aGrid)
         return;
     GridContainerParts::PlaceGrid(this, aGrid);
+    FHookedGrid = aGrid;
     aGrid->OnMouseDown = [this](TdxDBGrid *g, Qt::MouseButton b, const QPoint &p) { GridMouseDown(g, b, p); };
     aGrid->OnAddGroupColumn = [this](TdxDBGrid *g, TdxDBGridColumn *c) { AddGroupColumn(g, c); };
     aGrid->OnDragEndHeader = [this](TdxDBGrid *g, TdxDBGridColumn *c) { DragEndHeader(g, c); };

@@ -55,6 +55,8 @@ public:
 
 protected:
     void CheckInsert(QWidget *AControl);
+    // The grid last given the container's handlers; they are cleared from it on destruction.
+    QPointer<TdxDBGrid> FHookedGrid;
 
 private:
     void GridMouseDown(TdxDBGrid *AGrid, Qt::MouseButton AButton, const QPoint &APos);

@@ -54,6 +54,7 @@ void TDxDbGridContainerToolbarQv::SetGridProperties(TdxDBGrid *aGrid)
     GridContainerParts::PlaceGrid(this, aGrid);
     if (!Loading)
         TDxDbGridContainerQv::SetGridProperties(aGrid);
+    FHookedGrid = aGrid;
     // Ctrl+Del, in the grid or in a cell being typed in, is the tool bar's Delete.
     aGrid->OnDeleteKey = [this](TdxDBGrid *) {
         if (FActions[aiDelete]->isEnabled())
@@ -75,8 +76,9 @@ void TDxDbGridContainerToolbarQv::UpdateActions()
     const bool open = ds && ds->Active();
     QTreeWidget *view = grid ? grid->View() : nullptr;
     QTreeWidgetItem *focused = open ? view->currentItem() : nullptr;
-    const bool after = focused && view->itemBelow(focused);
-    const bool before = focused && view->itemAbove(focused);
+    // Group footers hold no record: the moves go over rows that take the focus.
+    const bool after = focused && grid->RowBelow(focused);
+    const bool before = focused && grid->RowAbove(focused);
     // A group row holds no record: nothing to delete there.
     FActions[aiDelete]->setEnabled(open && (grid->Options & egoCanDelete) && ds->RecNo() > 0 && ds->CanModify() &&
                                    grid->FocusedIsDataRow());
@@ -110,12 +112,9 @@ void TDxDbGridContainerToolbarQv::ExecuteAction(QAction *AAction)
         switch (index) {
         case aiInsert: ds->Insert(); break;
         case aiFirst: target = view->topLevelItemCount() ? view->topLevelItem(0) : nullptr; break;
-        case aiLast:
-            for (QTreeWidgetItemIterator it(view); *it; ++it)
-                target = *it;
-            break;
-        case aiNext: target = focused ? view->itemBelow(focused) : nullptr; break;
-        case aiPrior: target = focused ? view->itemAbove(focused) : nullptr; break;
+        case aiLast: target = grid->LastRow(); break;
+        case aiNext: target = grid->RowBelow(focused); break;
+        case aiPrior: target = grid->RowAbove(focused); break;
         default: break;
         }
         if (target)

@@ -237,8 +237,9 @@ public:
         const int c = index.column() - 1;
         QTreeWidgetItem *item = FGrid->FTree->itemFromIndex(index);
         const int kind = item ? item->data(0, KindRole).toInt() : rkGroup;
-        if (c < 0 || c >= FGrid->ColumnCount() || (kind != rkData && kind != rkNew) || FGrid->EditReadOnly() ||
-            !FGrid->EditField(c))
+        // A grouped or hidden column is not typed in: its value would change unseen.
+        if (c < 0 || c >= FGrid->ColumnCount() || !FGrid->ColumnShown(c) || (kind != rkData && kind != rkNew) ||
+            FGrid->EditReadOnly() || !FGrid->EditField(c))
             return nullptr;
         auto *editor = new TDBGridInplaceEditMV(parent, FGrid, c);
         FGrid->FEditor = editor;
@@ -337,12 +338,16 @@ TdxDBGrid::TdxDBGrid(QWidget *AOwner)
             ClickColumnHeader(Columns(c));
     });
     connect(FTree->header(), &QHeaderView::sectionResized, FFooter, qOverload<>(&QWidget::update));
-    connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+    connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item, QTreeWidgetItem *previous) {
         if (FSyncing || !item || !DataSet())
             return;
         const int kind = item->data(0, KindRole).toInt();
         TDataSet *ds = DataSet();
         if (Editing() && !FSettling) {
+            // Another column of the same row: the record is still being typed
+            // in, and is posted only when the row is left.
+            if (item == previous)
+                return;
             // Leaving the record being typed in: it is posted (or, untouched,
             // cancelled) once the view is done moving, then the row chosen focused.
             TBookmark target = 0;
@@ -419,8 +424,27 @@ int TdxDBGrid::FocusedColumn() const
 void TdxDBGrid::SetFocusedColumn(int AIndex)
 {
     QTreeWidgetItem *item = FTree->currentItem();
-    if (item)
-        FTree->setCurrentItem(item, AIndex + 1);
+    const int column = ShownColumnNear(AIndex);
+    if (item && column >= 0)
+        FTree->setCurrentItem(item, column + 1);
+}
+
+bool TdxDBGrid::ColumnShown(int AIndex) const
+{
+    return AIndex >= 0 && AIndex < ColumnCount() && Columns(AIndex)->Visible && Columns(AIndex)->GroupIndex() < 0;
+}
+
+int TdxDBGrid::ShownColumnNear(int AIndex) const
+{
+    if (ColumnShown(AIndex))
+        return AIndex;
+    for (int c = std::max(0, AIndex + 1); c < ColumnCount(); ++c)
+        if (ColumnShown(c))
+            return c;
+    for (int c = std::min(AIndex, ColumnCount()) - 1; c >= 0; --c)
+        if (ColumnShown(c))
+            return c;
+    return -1;
 }
 
 void TdxDBGrid::AddGroupColumn(TdxDBGridColumn *AColumn, int APos)
@@ -732,8 +756,10 @@ void TdxDBGrid::Rebuild()
     }
     FSyncing = wasSyncing;
     SyncCurrent();
+    // A column just grouped is no longer shown: the focus goes on to a shown one.
+    const int column = ShownColumnNear(std::min(focusedColumn, std::max(0, ColumnCount() - 1)));
     if (QTreeWidgetItem *item = FTree->currentItem())
-        FTree->setCurrentItem(item, std::min(focusedColumn, std::max(0, ColumnCount() - 1)) + 1);
+        FTree->setCurrentItem(item, std::max(0, column) + 1);
     UpdateChrome();
 }
 
@@ -781,10 +807,13 @@ void TdxDBGrid::AddGroupLevel(QTreeWidgetItem *AParent, const QList<int> &ARows,
             auto *footer = new QTreeWidgetItem(groupItem);
             footer->setData(0, KindRole, rkFooter);
             footer->setData(0, RowRole, rows.first());
-            footer->setFlags(Qt::ItemIsEnabled);
+            // Not enabled, so that neither keys nor clicks focus it (it holds no record);
+            // its text keeps the colour of an enabled row.
+            footer->setFlags(Qt::NoItemFlags);
             for (int c = 0; c < ColumnCount(); ++c) {
                 footer->setText(c + 1, GroupFooterText(Columns(c), rows));
                 footer->setBackground(c + 1, QColor(0xF7, 0xF7, 0xF7));
+                footer->setForeground(c + 1, QColor(Qt::black));
             }
         }
     }
@@ -859,6 +888,33 @@ void TdxDBGrid::FocusRecordRow(int ARowIndex)
 QTreeWidgetItem *TdxDBGrid::FocusedItem() const
 {
     return FTree->currentItem();
+}
+
+QTreeWidgetItem *TdxDBGrid::RowBelow(QTreeWidgetItem *AItem) const
+{
+    QTreeWidgetItem *row = AItem ? FTree->itemBelow(AItem) : nullptr;
+    while (row && row->data(0, KindRole).toInt() == rkFooter)
+        row = FTree->itemBelow(row);
+    return row;
+}
+
+QTreeWidgetItem *TdxDBGrid::RowAbove(QTreeWidgetItem *AItem) const
+{
+    QTreeWidgetItem *row = AItem ? FTree->itemAbove(AItem) : nullptr;
+    while (row && row->data(0, KindRole).toInt() == rkFooter)
+        row = FTree->itemAbove(row);
+    return row;
+}
+
+QTreeWidgetItem *TdxDBGrid::LastRow() const
+{
+    // The last item shown: down the last children of expanded items.
+    QTreeWidgetItem *last = FTree->topLevelItemCount() ? FTree->topLevelItem(FTree->topLevelItemCount() - 1) : nullptr;
+    while (last && last->isExpanded() && last->childCount() > 0)
+        last = last->child(last->childCount() - 1);
+    if (last && last->data(0, KindRole).toInt() == rkFooter)
+        return RowAbove(last);
+    return last;
 }
 
 bool TdxDBGrid::FocusedIsDataRow() const

@@ -157,8 +157,14 @@ public:
     QList<platform::db::TBookmark> SelectedBookmarks() const;
     // Focuses the data row of a record (its dataset row index).
     void FocusRecordRow(int ARowIndex);
-    // The item shown after or before the focused one, skipping group rows when asked.
     QTreeWidgetItem *FocusedItem() const;
+    // The rows the focus can take, as shown: group rows, data rows and the
+    // record being inserted; a group footer never takes it.
+    QTreeWidgetItem *RowBelow(QTreeWidgetItem *AItem) const;
+    QTreeWidgetItem *RowAbove(QTreeWidgetItem *AItem) const;
+    QTreeWidgetItem *LastRow() const;
+    // A column the grid shows: visible and not grouped.
+    bool ColumnShown(int AIndex) const;
 
     // The popup shown on a right click; none: no menu (nor once its owner freed it).
     QPointer<QMenu> PopupMenu;
@@ -212,6 +218,8 @@ private:
     // the row of ATarget (0: stays), then shows the rows again.
     void SettleRecord(platform::db::TBookmark ATarget);
     bool Editing() const;
+    // AIndex when it is shown, else the nearest shown column after it, else before it; -1 when none.
+    int ShownColumnNear(int AIndex) const;
     // Tab within the row, then to the next row; false past the last one.
     bool TabToColumn(bool AForward);
     void AddGroupLevel(QTreeWidgetItem *AParent, const QList<int> &ARows, int ALevel);

@@ -20,20 +20,24 @@
 using namespace platform::db;
 
 namespace {
+// The sides of the owner the result panel keeps its distance to when the owner is resized.
+enum TAnchor { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+
 struct TLayout {
     int FontSize;
     int BorderWidth;
     bool IconColour; // else $808080
     int Offset;      // panel top below the edit
     int BottomGap;
+    int Anchors;     // 0: the panel keeps those it had
 };
 TLayout layoutOf(TQuickFinderType t)
 {
     switch (t) {
-    case qftMenuFinder: return {11, 2, true, 17, 21};
-    case qftMainFinder: return {10, 2, true, 5, 21};
-    case qftMenuVexaFinder: return {11, 2, true, 1, 1};
-    default: return {9, 1, false, 1, 1};
+    case qftMenuFinder: return {11, 2, true, 17, 21, akTop | akRight | akBottom};
+    case qftMainFinder: return {10, 2, true, 5, 21, akTop | akRight | akBottom};
+    case qftMenuVexaFinder: return {11, 2, true, 1, 1, akLeft | akTop | akBottom};
+    default: return {9, 1, false, 1, 1, 0};
     }
 }
 
@@ -291,6 +295,10 @@ TQuickFinder::TQuickFinder(QWidget *AOwner)
     FModel->AttachView(FGrid);
     FGrid->installEventFilter(this);
     FGrid->viewport()->installEventFilter(this);
+    FPanel->installEventFilter(this);
+    if (AOwner)
+        AOwner->installEventFilter(this);
+    FPanelAnchors = akLeft | akTop;
     SetQuickFinderType(qftSecondaryFinder);
     FNonFocusableClasses = {QString::fromLatin1(metaObject()->className()), QStringLiteral("TcxTabControl"),
                             QStringLiteral("TcxCustomInnerTreeView")};
@@ -329,6 +337,8 @@ void TQuickFinder::SetQuickFinderType(TQuickFinderType AValue)
 {
     FType = AValue;
     const TLayout l = layoutOf(AValue);
+    if (l.Anchors)
+        FPanelAnchors = l.Anchors;
     QFont f = FGrid->font();
     f.setPointSize(l.FontSize);
     FGrid->setFont(f);
@@ -510,6 +520,7 @@ void TQuickFinder::FitColumnWidths()
         }
     for (int c = 0; c < widths.size(); ++c)
         FGrid->setColumnWidth(c, widths[c]);
+    FFittedWidths = widths;
     FDataSet->First();
     FDataSet->EnableControls();
 }
@@ -549,9 +560,18 @@ void TQuickFinder::PositionResults()
     const QPoint xy = mapTo(FOwner, QPoint(0, 0));
     const int X = xy.x(), Y = xy.y(), W = width();
     const TLayout l = layoutOf(FType);
-    int columns = 0;
-    for (int c = 0; c < FModel->columnCount(); ++c)
-        columns += FGrid->columnWidth(c);
+    // Measured on the widths the values asked for, so that placing the panel
+    // again gives the same result.
+    QHeaderView *header = FGrid->horizontalHeader();
+    const bool fitted = FFittedWidths.size() == FModel->columnCount();
+    int columns = 0, lastShown = -1;
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (header->isSectionHidden(c))
+            continue;
+        columns += fitted ? FFittedWidths[c] : FGrid->columnWidth(c);
+        lastShown = c;
+    }
     const int arrow = FGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int wanted = arrow + 6 + columns;
     const int top = Y + FEditor->y() + FEditor->height() + l.Offset;
@@ -562,9 +582,13 @@ void TQuickFinder::PositionResults()
     case qftMainFinder:
         width = std::min(std::max(R.width() - X + 2, 2 * l.BorderWidth + wanted), R.width() * 3 / 4);
         left = R.width() - width - (FType == qftMenuFinder ? 1 : 0);
-        if (width > wanted && FModel->columnCount() > 0)
-            FGrid->setColumnWidth(FGrid->horizontalHeader()->logicalIndex(FModel->columnCount() - 1),
-                                  width - arrow - 6);
+        // The last shown column takes the room the others leave, so that the
+        // columns fill the panel and a right-aligned value stays in view.
+        if (width > wanted && lastShown >= 0)
+            FGrid->setColumnWidth(lastShown, width - wanted + (fitted ? FFittedWidths[lastShown]
+                                                                          : FGrid->columnWidth(lastShown)));
+        else if (lastShown >= 0 && fitted)
+            FGrid->setColumnWidth(lastShown, FFittedWidths[lastShown]);
         break;
     case qftSecondaryFinder:
         switch (QuickFinderPosition) {
@@ -582,8 +606,35 @@ void TQuickFinder::PositionResults()
     }
     FPanel->setGeometry(left, top, width, height);
     FGrid->setGeometry(FPanel->contentsRect());
+    FAnchoredOwnerSize = R.size();
     if (FFinder)
         FPanel->raise();
+}
+
+void TQuickFinder::FollowAnchors()
+{
+    if (FDestroying || !FOwner)
+        return;
+    const QSize now = FOwner->contentsRect().size();
+    if (!FAnchoredOwnerSize.isValid()) {
+        FAnchoredOwnerSize = now;
+        return;
+    }
+    const int dw = now.width() - FAnchoredOwnerSize.width();
+    const int dh = now.height() - FAnchoredOwnerSize.height();
+    FAnchoredOwnerSize = now;
+    if (dw == 0 && dh == 0)
+        return;
+    QRect g = FPanel->geometry();
+    if ((FPanelAnchors & akRight) && (FPanelAnchors & akLeft))
+        g.setWidth(std::max(0, g.width() + dw));
+    else if (FPanelAnchors & akRight)
+        g.translate(dw, 0);
+    if ((FPanelAnchors & akBottom) && (FPanelAnchors & akTop))
+        g.setHeight(std::max(0, g.height() + dh));
+    else if (FPanelAnchors & akBottom)
+        g.translate(0, dh);
+    FPanel->setGeometry(g);
 }
 
 void TQuickFinder::AcceptSelection()
@@ -773,6 +824,12 @@ bool TQuickFinder::GridKeyDown(QKeyEvent *e)
 
 bool TQuickFinder::eventFilter(QObject *o, QEvent *e)
 {
+    if (e->type() == QEvent::Resize) {
+        if (o == FOwner)
+            FollowAnchors();
+        else if (o == FPanel)
+            FGrid->setGeometry(FPanel->contentsRect());
+    }
     if (o == FEditor) {
         switch (e->type()) {
         case QEvent::KeyPress:

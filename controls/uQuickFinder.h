@@ -176,6 +176,8 @@ private:
     int LoadResults(const QString &AText);
     void ShowResults();
     void PositionResults();
+    // The owner was resized: the panel keeps its distance to the sides it is anchored to.
+    void FollowAnchors();
     void FitColumnWidths();
     void ReturnFocus();
     void ResetToPrompt();
@@ -196,6 +198,11 @@ private:
     QPointer<QWidget> FLastActiveControl;
     QStringList FNonFocusableClasses;
     TQuickFinderType FType = qftSecondaryFinder;
+    // The panel's anchors (left and top until a layout sets others) and the owner's size they were taken at.
+    int FPanelAnchors = 0;
+    QSize FAnchoredOwnerSize;
+    // The column widths the values asked for, by column.
+    QList<int> FFittedWidths;
     QPointer<QWidget> FOwner;
     bool FDestroying = false;
     QMetaObject::Connection FFocusConnection;

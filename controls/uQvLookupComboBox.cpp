@@ -3,11 +3,17 @@
 #include "UQvControlStylers.h"
 #include "UQvStyler.h"
 #include "uQvButtonEdit.h"
+#include "uQvEditButton.h"
+
+#include "platform/ui/ApplicationShell.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+
+using namespace platform::db;
+using platform::ui::ApplicationShell;
 
 namespace {
 [[maybe_unused]] const bool kRegistered =
@@ -43,11 +49,9 @@ bool TQvLookupComboBox::eventFilter(QObject *AObject, QEvent *AEvent)
 {
     if (AObject == lineEdit() && AEvent->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(AEvent);
-        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-            if (k->modifiers() & Qt::AltModifier)
-                showPopup();
+        // Up and Down neither step nor open, whatever the modifier.
+        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)
             return true;
-        }
         // Every typed character goes in as typed, never completed.
         if (!k->text().isEmpty() && completer())
             setCompleter(nullptr);
@@ -58,8 +62,6 @@ bool TQvLookupComboBox::eventFilter(QObject *AObject, QEvent *AEvent)
 void TQvLookupComboBox::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
-        if (e->modifiers() & Qt::AltModifier)
-            showPopup();
         e->accept();
         return;
     }
@@ -82,4 +84,92 @@ void TQvLookupComboBox::paintEvent(QPaintEvent *)
 TQvDBLookupComboBox::TQvDBLookupComboBox(QWidget *AOwner) : TQvLookupComboBox(AOwner)
 {
     TQvStyler::RegisterControlClass<TQvControlStylerCxButtonEdit>(QStringLiteral("TQvDBLookupComboBox"));
+    FDataLink->OnDataChange = [this] { ApplicationShell::Guard(this, [this] { DataChange(); }); };
+    FDataLink->OnUpdateData = [this] { UpdateData(); };
+    FDataLink->OnEditingChange = [this] { EditingChange(); };
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (!FShowing)
+            FDataLink->Modify();
+    });
+}
+
+void TQvDBLookupComboBox::SetDataSource(TDataSource *Value)
+{
+    FDataLink->SetDataSource(Value);
+    DataChange();
+    EditingChange();
+}
+
+void TQvDBLookupComboBox::SetDataField(const QString &Value)
+{
+    FDataLink->SetFieldName(Value);
+    DataChange();
+    EditingChange();
+}
+
+void TQvDBLookupComboBox::SetReadOnly(bool Value)
+{
+    FDataLink->ReadOnly = Value;
+    EditingChange();
+}
+
+void TQvDBLookupComboBox::DataChange()
+{
+    FShowing = true;
+    const QString text = Field() ? Field()->Text() : QString();
+    if (lineEdit()->text() != text)
+        setEditText(text);
+    FShowing = false;
+}
+
+void TQvDBLookupComboBox::UpdateData()
+{
+    TField *f = Field();
+    if (!f)
+        return;
+    const QString text = lineEdit()->text();
+    if (text.trimmed().isEmpty())
+        f->Clear();
+    else
+        f->SetText(text);
+}
+
+void TQvDBLookupComboBox::EditingChange()
+{
+    lineEdit()->setReadOnly(FDataLink->ReadOnly || (Field() && !Field()->CanModify()));
+}
+
+void TQvDBLookupComboBox::keyPressEvent(QKeyEvent *e)
+{
+    // The record goes into edit state before the key changes the text, so
+    // that entering it does not show the field over the typing.
+    const int code = QvEditButton::CharCodeOf(e);
+    const bool edits = code == 8 || code == 22 || code == 24 || code >= 32 || e->key() == Qt::Key_Delete;
+    if (edits && Field() && !lineEdit()->isReadOnly() && !FDataLink->Edit()) {
+        QvEditButton::Beep();
+        e->accept();
+        return;
+    }
+    TQvLookupComboBox::keyPressEvent(e);
+}
+
+void TQvDBLookupComboBox::focusInEvent(QFocusEvent *e)
+{
+    TQvLookupComboBox::focusInEvent(e);
+    FExit.Enter(e);
+}
+
+void TQvDBLookupComboBox::focusOutEvent(QFocusEvent *e)
+{
+    TQvLookupComboBox::focusOutEvent(e);
+    if (!FExit.Leave(e))
+        return;
+    FExit.Run([this] {
+        try {
+            FDataLink->UpdateRecord();
+        } catch (...) {
+            lineEdit()->selectAll();
+            throw;
+        }
+    });
 }

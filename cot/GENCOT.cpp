@@ -4,12 +4,17 @@
 #include "uInicializacionsGENCOT.h"
 #include "udmGeneracionCOT.h"
 
+#include "app/MessageBoxFlags.h"
+#include "app/UInitApplication.h"
+#include "app/uMirvaMessage.h"
 #include "foundation/uFinalizaciones.h"
 #include "foundation/uQvFrmTransient.h"
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvWriteToLog.h"
 #include "platform/win/CommandLine.h"
 #include "platform/win/Installation.h"
+
+#include <QTimer>
 
 const QString GenCotTitulo = QStringLiteral("Generación Archivo de Transporte de Bienes");
 
@@ -26,6 +31,21 @@ int Tapp::Ejecutar()
 {
     // The main window is shown when the run starts; closing it ends the run.
     frmMain->show();
+    // The demo's launcher names the agency address the user typed with F6
+    // when it is not the demo's stand-in: sendings go there, and the clerk
+    // hears it before the first one.
+    const QString ajena = qEnvironmentVariable("GENCOT_DEMO_AGENCIA_CAMBIADA").trimmed();
+    if (!ajena.isEmpty()) {
+        QTimer::singleShot(0, frmMain, [ajena] {
+            MirvaMessageBoxWnd(frmMain,
+                               QStringLiteral("La dirección de Rentas de esta demostración fue cambiada en "
+                                              "Configuración (F6): los envíos van a \"%1\" y no a la agencia de "
+                                              "demostración de este equipo.\nPara volver a ella sin perder los datos, "
+                                              "cierre el programa y ejecute gencot-demo --restore-agency (vea el README).")
+                                   .arg(ajena),
+                               TInitApp::ApplicationTitle(), MB_OK | MB_ICONWARNING, 0);
+        });
+    }
     return TInitApp::Ejecutar();
 }
 

@@ -20,6 +20,7 @@
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,6 +51,14 @@ bool entero(const QString &text, qint64 minimo, qint64 maximo, qint64 &valor)
 }
 
 } // namespace
+
+bool TfrmConfiguracion::DireccionValida(const QString &Texto)
+{
+    const QUrl url(Texto.trimmed(), QUrl::StrictMode);
+    const QString esquema = url.scheme().toLower();
+    return url.isValid() && (esquema == QLatin1String("http") || esquema == QLatin1String("https"))
+           && !url.host().isEmpty();
+}
 
 TfrmConfiguracion::TfrmConfiguracion(QWidget *AOwner, TdmGenCOT *Modulo)
     : QDialog(AOwner), FModulo(Modulo ? Modulo : dmGenCOT)
@@ -271,6 +280,18 @@ void TfrmConfiguracion::actAceptarExecute()
         MirvaMessageBoxWnd(this, QStringLiteral("El campo Usuario debe tener los 11 dígitos del CUIT."),
                            windowTitle(), MB_OK | MB_ICONWARNING, 0);
         txtUsuario->setFocus();
+        return;
+    }
+    // Any other text would be stored and only the next sending would find it
+    // no address: the agency's is an http or https address with its server.
+    if (!DireccionValida(txtURL->text())) {
+        MirvaMessageBoxWnd(this,
+                           QStringLiteral("El campo URL debe ser una dirección http o https con su servidor, "
+                                          "por ejemplo https://servidor/ruta."),
+                           windowTitle(), MB_OK | MB_ICONWARNING, 0);
+        cxPageControl1->setCurrentIndex(0);
+        txtURL->setFocus();
+        txtURL->selectAll();
         return;
     }
     const bool proxy = cxRadioButton2->isChecked();

@@ -37,6 +37,8 @@ public:
     QLineEdit *txtPuerto, *txtServidor, *txtUsuarioProxy, *txtContrasenaProxy;
 
     void CargarConfiguracion();
+    // An address the agency's settings may hold: http or https, with a server.
+    static bool DireccionValida(const QString &Texto);
 
 protected:
     virtual void CrearListasImagenes();

@@ -41,6 +41,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -869,7 +870,21 @@ void TfrmMain::ActAceptarExecute()
             if (resultado.VaciarSeleccion()) {
                 if (seleccion->State() == dsEdit || seleccion->State() == dsInsert)
                     seleccion->Post();
+                // The grid returns to the cell it was left in when rows come
+                // again: the next trip's first document starts at the first
+                // columns, not where the clerk looked at this one's detail.
+                const QHeaderView *cabecera = cxGridDBTableView2->horizontalHeader();
+                for (int v = 0; v < cabecera->count(); ++v) {
+                    const int columna = cabecera->logicalIndex(v);
+                    if (cxGridDBTableView2->isColumnHidden(columna))
+                        continue;
+                    const QModelIndex actual = cxGridDBTableView2->currentIndex();
+                    if (actual.isValid())
+                        cxGridDBTableView2->setCurrentIndex(actual.siblingAtColumn(columna));
+                    break;
+                }
                 seleccion->Close();
+                cxGridDBTableView2->horizontalScrollBar()->setValue(0);
             }
             const bool aceptados = dm->cmdAceptados->Active() && !dm->cmdAceptados->IsEmpty();
             const bool rechazados = dm->cmdErrores->Active() && !dm->cmdErrores->IsEmpty();

@@ -154,6 +154,21 @@ void TfrmMain::ImprimirGrilla(QTabWidget *Grid, int LevelIndex)
         report->Execute(DestinoImpresion(modo));
 }
 
+namespace {
+
+// A grid's listing is named by the tab of the page that holds it: "Selección
+// de comprobantes", "Comprobantes Aceptados", ...
+QString NombreListado(const QWidget *Grid)
+{
+    for (const QWidget *w = Grid; w && w->parentWidget(); w = w->parentWidget())
+        if (const auto *tabs = qobject_cast<const QTabWidget *>(w->parentWidget()->parentWidget()))
+            if (const int i = tabs->indexOf(w); i >= 0)
+                return tabs->tabText(i);
+    return QString();
+}
+
+} // namespace
+
 void TfrmMain::ExportarGrilla(TTipoExportacion Kind, QTableView *Grid)
 {
     // The text file is asked for with the destination component's own
@@ -183,7 +198,7 @@ void TfrmMain::ExportarGrilla(TTipoExportacion Kind, QTableView *Grid)
         switch (Kind) {
         case expXML: ExportGridToXML(dialogo->FileName, *Grid); break;
         case expTexto: ExportGridToText(dialogo->FileName, *Grid); break;
-        case expExcel: ExportGridToExcel(dialogo->FileName, *Grid); break;
+        case expExcel: ExportGridToExcel(dialogo->FileName, *Grid, NombreListado(Grid)); break;
         }
     } catch (const Exception &e) {
         // Nothing was left under that name; the user hears why.

@@ -31,16 +31,18 @@ void makeFolder(const QString &path)
         throw Exception(QStringLiteral("No se pudo crear la carpeta %1").arg(path));
 }
 
-void writeBytes(const QString &path, const QByteArray &data)
+void writeBytes(const QString &path, const QByteArray &data,
+                platform::text::DurableFile::Access access = platform::text::DurableFile::UsualAccess)
 {
     makeFolder(QFileInfo(path).absolutePath());
-    if (!platform::text::DurableFile::write(path, data, platform::text::DurableFile::Replace))
+    if (!platform::text::DurableFile::write(path, data, platform::text::DurableFile::Replace, nullptr, access))
         throw Exception(QStringLiteral("No se pudo escribir %1").arg(path));
 }
 
-void writeFile(const QString &path, const QString &text)
+void writeFile(const QString &path, const QString &text,
+               platform::text::DurableFile::Access access = platform::text::DurableFile::UsualAccess)
 {
-    writeBytes(path, platform::text::toAnsi(text));
+    writeBytes(path, platform::text::toAnsi(text), access);
 }
 
 QString record(const QList<QPair<QString, QString>> &values)
@@ -308,6 +310,21 @@ bool TDemoInstallation::PointAgencyAt(const QString &folder, quint16 port, QStri
     return true;
 }
 
+void TDemoInstallation::RestoreAgency(const QString &folder)
+{
+    if (!QFileInfo::exists(CompanyDatabase(folder)))
+        throw Exception(QStringLiteral("%1 no tiene una instalación de demostración").arg(folder));
+    TCB4DataBaseMV db;
+    db.SetConnectionString(sqliteConnection(CompanyDatabase(folder)));
+    db.Open();
+    // The stand-in is reached directly, never through a proxy; the port is
+    // the one the next run's stand-in gets (PointAgencyAt).
+    db.Execute(QStringLiteral("UPDATE GVA123 SET URL = ?, FILLER = ?, USER_CONT = ?, AUT_BASICA = 0, PORT_PROXY = 0, "
+                              "SERVIDOR = '', USER_PROXY = '', PROXY_CONT = ''"),
+               {StandInAgencyUrl(), AgencyUser, AgencyPassword});
+    db.Close();
+}
+
 void TDemoInstallation::Create(const QString &folder)
 {
     const QString root = QDir(folder).absolutePath();
@@ -372,11 +389,13 @@ void TDemoInstallation::Create(const QString &folder)
 
     // What the stand-in agency takes: the demo company's user and password,
     // at the path of the agency's service; its numbers and the documents it
-    // accepted go on from the sending recorded above.
+    // accepted go on from the sending recorded above. It holds the agency's
+    // password: its owner's only, like the company database.
     const QString agency = AgencyFolder(root);
     writeFile(QDir(agency).filePath(QStringLiteral("agencia.ini")),
               QStringLiteral("[Agencia]\r\nUser=") + AgencyUser + QStringLiteral("\r\nPassword=") + AgencyPassword
-                  + QStringLiteral("\r\nPath=") + kAgencyPath + QStringLiteral("\r\n"));
+                  + QStringLiteral("\r\nPath=") + kAgencyPath + QStringLiteral("\r\n"),
+              platform::text::DurableFile::OwnerOnly);
     writeFile(QDir(agency).filePath(QStringLiteral("numero")), QStringLiteral("1\n"));
     writeFile(QDir(agency).filePath(QStringLiteral("informados")), QStringLiteral("01 A000100000100\n"));
 

@@ -58,6 +58,10 @@ public:
     // unless they were pointed elsewhere (another host than 127.0.0.1): then
     // they are left as they are and false comes back with the stored URL.
     static bool PointAgencyAt(const QString &folder, quint16 port, QString &storedUrl);
+    // Points the company's agency settings back at the stand-in, whatever F6
+    // stored: its address (the port the next run gives), user and password,
+    // no proxy. The documents and the sendings stay as they are.
+    static void RestoreAgency(const QString &folder);
 
     // Builds the installation, replacing the files it writes. Log.Ini is made
     // by the log itself, in the machine's application data that the

@@ -123,6 +123,13 @@ QString ConBarra(const QString &path)
     return path + u'/';
 }
 
+QString Acotado(const QString &Texto, qsizetype Tope)
+{
+    if (Texto.size() <= Tope)
+        return Texto;
+    return Texto.left(Tope) + QStringLiteral("... [%1 caracteres en total]").arg(Texto.size());
+}
+
 } // namespace GeneracionCOT
 
 // ---------------------------------------------------------------------------

@@ -299,6 +299,8 @@ private:
     QString FCopiaRecibida;
     // Why the last reply read is not the sending's (empty: it is, or it does not say).
     QString FRespuestaAjena;
+    // The passwords of the settings, masked wherever a server's words are logged or kept.
+    QStringList Credenciales() const;
     // A body for the log: its beginning only, passwords masked.
     QString TextoParaRegistro(const QByteArray &Cuerpo, qsizetype Tope = 2000) const;
     QString CausaFalloEnvio(const platform::net::HttpError &e) const;

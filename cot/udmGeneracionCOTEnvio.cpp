@@ -7,6 +7,7 @@
 #include "uInicializacionsGENCOT.h"
 
 #include "foundation/uQvWriteToLog.h"
+#include "platform/net/CredentialMask.h"
 #include "platform/net/HttpClient.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/DurableFile.h"
@@ -98,8 +99,13 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
                     AvisoEspera(QString());
             }
             if (r == platform::win::FileLock::Unavailable) {
+                // A link planted under the turn's name is never followed: the sending stops here.
+                const QString porque = turno.errorString();
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII Turno de envío no disponible: ") + porque);
                 fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo grabar el archivo para Rentas en la carpeta ")
-                                                           + PathFile + QStringLiteral(". El archivo no se envió."));
+                                                           + PathFile
+                                                           + (porque.isEmpty() ? QString() : QStringLiteral(" (") + porque + u')')
+                                                           + QStringLiteral(". El archivo no se envió."));
             } else if (r == platform::win::FileLock::TimedOut) {
                 fallo(TEstadoEnvio::ArchivoNoGenerado,
                       QStringLiteral("Otra estación de trabajo no terminó su envío a Rentas. El archivo no se envió; "
@@ -351,13 +357,21 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
             FFormularioSalio = true;
             llegoAlgo = true;
         } catch (const platform::net::HttpError &e) {
-            LogError(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "), e);
+            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas ")
+                                                + platform::net::maskCredentials(e.message(), Credenciales()));
             // Only a form that never left is safe to send again; one that left
             // may have been processed, whatever came back.
             FFormularioSalio = e.requestSent();
             FFalloEnvio = CausaFalloEnvio(e);
             FEstadoHttp = e.httpStatus();
             cuerpo = e.body();
+            if (e.kind() == platform::net::HttpError::Kind::Proxy && !e.requestSent()) {
+                // The proxy's own page: logged, never taken for the agency's answer.
+                if (!cuerpo.isEmpty())
+                    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas Respuesta del proxy (")
+                                                        + TextoParaRegistro(cuerpo) + u')');
+                cuerpo.clear();
+            }
             llegoAlgo = !cuerpo.isEmpty();
         }
 
@@ -408,15 +422,22 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
     return result;
 }
 
+QStringList TdmGenCOT::Credenciales() const
+{
+    return {Pass_Rentas(), ProxyPassword()};
+}
+
 QString TdmGenCOT::TextoParaRegistro(const QByteArray &Cuerpo, qsizetype Tope) const
 {
     // Enough to tell what the server said; a page that echoes the request
-    // never puts a password into the log.
-    QString texto = TextoRespuesta(Cuerpo.left(Tope * 4));
-    for (const QString &clave : {Pass_Rentas(), ProxyPassword()})
-        if (!clave.isEmpty())
-            texto.replace(clave, QStringLiteral("***"));
-    if (texto.size() > Tope || Cuerpo.size() > Tope * 4)
+    // never puts a password into the log, in whatever form it echoes it. The
+    // masking looks a little past the cut, so no password is left half shown.
+    qsizetype largo = 0;
+    for (const QString &clave : Credenciales())
+        largo = qMax(largo, clave.size());
+    const qsizetype leido = Tope * 4 + largo * 12;
+    QString texto = platform::net::maskCredentials(TextoRespuesta(Cuerpo.left(leido)), Credenciales());
+    if (texto.size() > Tope || Cuerpo.size() > leido)
         texto = texto.left(Tope) + QStringLiteral("... [%1 bytes en total]").arg(Cuerpo.size());
     return texto;
 }
@@ -439,8 +460,15 @@ QString TdmGenCOT::CausaFalloEnvio(const platform::net::HttpError &e) const
         case Kind::Timeout:
             return QStringLiteral("El servidor %1 no respondió a tiempo.").arg(servidor);
         case Kind::Proxy:
-            return e.httpStatus() == 407 ? QStringLiteral("El proxy rechazó el usuario o la contraseña configurados.")
-                                         : QStringLiteral("No se pudo usar el proxy configurado.");
+        {
+            // The proxy is named: the agency's server was never reached.
+            const QString proxy = e.proxy().isEmpty() ? QStringLiteral("proxy") : QStringLiteral("proxy ") + e.proxy();
+            if (e.httpStatus() == 407)
+                return QStringLiteral("El %1 rechazó el usuario o la contraseña configurados.").arg(proxy);
+            if (e.httpStatus() != 0)
+                return QStringLiteral("El %1 no dejó pasar el envío a %2 (HTTP %3).").arg(proxy, servidor).arg(e.httpStatus());
+            return QStringLiteral("No se pudo conectar con el %1.").arg(proxy);
+        }
         default:
             return e.message();
         }

@@ -10,6 +10,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/uQvWriteToLog.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/net/CredentialMask.h"
 #include "platform/text/DurableFile.h"
 #include "platform/win/FileLock.h"
 #include "platform/win/SystemClock.h"
@@ -515,10 +516,14 @@ QString TdmGenCOT::EnNombreApartado(const QString &Nombre, F Poner)
 
 QString TdmGenCOT::GuardarCopia(const QByteArray &Respuesta, const QString &Nombre)
 {
+    // Kept in the shared folder for the user: no password a page echoed, and
+    // its owner's only where the folder's file system allows it.
+    const QByteArray copia = platform::net::maskCredentials(Respuesta, Credenciales());
     return EnNombreApartado(Nombre, [&](const QString &nombre) {
         QString error;
-        if (platform::text::DurableFile::write(CarpetaEnvio(nombre), Respuesta, platform::text::DurableFile::NoReplace,
-                                              &error))
+        using platform::text::DurableFile;
+        if (DurableFile::write(CarpetaEnvio(nombre), copia, DurableFile::NoReplace, &error, DurableFile::OwnerOnly)
+            || DurableFile::write(CarpetaEnvio(nombre), copia, DurableFile::NoReplace, &error))
             return true;
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot No se pudo guardar la respuesta de Rentas: ")
                                             + error);

@@ -31,8 +31,10 @@ QString ArchivoTransformacion(const QString &folder, const QString &name)
 const QString kExcedidos = QStringLiteral("Excedidos");
 
 // A value longer than the agency's size sets only its own row apart: the
-// value is kept whole (its column grows to hold it) and the row's note names
-// it, so every other row of the reply is still processed.
+// row's note names it, so every other row of the reply is still processed.
+// Such a value is never recorded, only shown and logged: it is kept whole
+// up to a few hundred characters (its column grows to hold it), beyond that
+// its beginning and its length; the kept reply holds it all.
 void AdmitirExcedidos(QList<platform::xml::FieldDef> &fields, const QList<platform::xml::Row *> &rows)
 {
     using platform::xml::FieldDef;
@@ -60,6 +62,7 @@ void AdmitirExcedidos(QList<platform::xml::FieldDef> &fields, const QList<platfo
                 notas[r] += QStringLiteral("; ");
             notas[r] += QStringLiteral("%1 de %2 caracteres (máximo %3)").arg(def.name).arg(v.text.size()).arg(def.size);
             v.exceedsSize = false;
+            v.text = Acotado(v.text);
             mayor = qMax(mayor, int(v.text.size()));
         }
         def.size = mayor;
@@ -142,7 +145,7 @@ bool TdmGenCOT::ConvertirRespuesta(const QByteArray &Respuesta, bool Error, cons
             try {
                 packet = platform::xml::XmlTransformation::load(transformacion).convert(Respuesta);
             } catch (const platform::xml::TransformError &e) {
-                throw platform::xml::TransformError(Origen + QStringLiteral(": ") + e.message());
+                throw platform::xml::TransformError(Origen + QStringLiteral(": ") + Acotado(e.message(), 2000));
             }
             for (const QString &linea : std::as_const(packet.oversized))
                 TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ConvertirXMLaDataset Valor más largo que lo "

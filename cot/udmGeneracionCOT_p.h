@@ -40,6 +40,10 @@ const platform::db::TField *Campo(const platform::db::TDataSet *ds, const char *
 
 QString ConBarra(const QString &path);
 
+// A text of the agency's for a message or the log: whole up to Tope
+// characters, otherwise its beginning and its length (the kept reply holds it all).
+QString Acotado(const QString &Texto, qsizetype Tope = 500);
+
 // Why the company database refused a write, for the user.
 QString CausaBaseDeDatos(const std::exception &e);
 

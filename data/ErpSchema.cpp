@@ -245,7 +245,7 @@ const QList<ErpTable> &ErpSchema::Tables()
          {col("COD_ARTICU", "varchar(15)"), col("DESCRIPCIO", "varchar(30)"), col("RENTA_PROD", "varchar(6)"),
           col("RENTA_UM_S", "varchar(1)"), col("RENTA_UM_V", "varchar(1)"), col("RENTA_EQ_S", "decimal(22,7)"),
           col("RENTA_EQ_V", "decimal(22,7)"), col("PRODUCTO_TERMINADO_COT", "varchar(1)"),
-          col("FAVORITO", "bit"), col("PROMO_MENU", "bit")},
+          col("FAVORITO", "bit"), col("PROMO_MENU", "varchar(1)")},
          QString()},
         // Lines of the stock movements.
         {QStringLiteral("STA20"),

@@ -249,7 +249,9 @@ void TCustomADODataSetMV_SQL::InternalFirst()
 
 int TCustomADODataSetMV_SQL::RecordCount() const
 {
-    if (FCodeBaseCompatible && Active() && (CursorType == ctOpenForwardOnly || CursorType == ctDynamic)) {
+    // A local filter keeps rows out on this side only: the server cannot count it.
+    if (FCodeBaseCompatible && Active() && (CursorType == ctOpenForwardOnly || CursorType == ctDynamic)
+        && !RecordFiltered()) {
         // Asked once per open, refresh or write of this dataset (grids and
         // scroll bars ask on every paint), and again when the conditions change.
         const QString sql = QStringLiteral("Select count(*) from ") + FTableName + u' ' + BuildWhereClause();
@@ -310,7 +312,18 @@ DbValue TCustomADODataSetMV_SQL::Lookup(const QString &KeyFields, const QList<Db
 void TCustomADODataSetMV_SQL::InternalPost()
 {
     const bool saved = FRefreshBinaryLocate;
-    if (State() == dsInsert)
+    // A new row, or a row whose index fields change, is out of the index's
+    // order among the rows read: the next search by halving reads them again.
+    bool reorders = State() == dsInsert;
+    for (const TField *f : Fields()) {
+        if (reorders || !FCodeBaseCompatible)
+            break;
+        reorders = f->FieldKind() == fkData && FModifiedColumns.contains(f->FieldNo() - 1)
+                   && std::any_of(FCampos.begin(), FCampos.end(), [&](const QString &name) {
+                          return name.compare(f->FieldName(), Qt::CaseInsensitive) == 0;
+                      });
+    }
+    if (reorders)
         FRefreshBinaryLocate = true;
     try {
         const bool inserting = State() == dsInsert;

@@ -281,7 +281,24 @@ void ExportGridToXML(const QString &AFileName, const QTableView &AGrid)
     Commit(file, AFileName);
 }
 
-void ExportGridToExcel(const QString &AFileName, const QTableView &AGrid)
+QString ExcelSheetName(const QString &AListing)
+{
+    // Excel refuses these characters in a sheet's name, a name over 31
+    // characters and one that starts or ends with an apostrophe.
+    QString name;
+    for (const QChar c : AListing.simplified())
+        name += QStringLiteral("[]:*?/\\").contains(c) || c.category() == QChar::Other_Control || c.isNonCharacter()
+                        || c.isSurrogate()
+                    ? u' '
+                    : c;
+    name = name.simplified().left(31);
+    while (name.startsWith(u'\'') || name.endsWith(u'\''))
+        name = name.startsWith(u'\'') ? name.mid(1) : name.chopped(1);
+    name = name.trimmed();
+    return name.isEmpty() ? QStringLiteral("Hoja1") : name;
+}
+
+void ExportGridToExcel(const QString &AFileName, const QTableView &AGrid, const QString &AListing)
 {
     const TGridExportData data = TGridExportData::Read(AGrid);
     // Beside the chosen file, so the rename stays on one file system.
@@ -299,7 +316,12 @@ void ExportGridToExcel(const QString &AFileName, const QTableView &AGrid)
         QFile::remove(tmpName);
         throw CannotWrite(AFileName);
     }
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, ExcelSheetName(AListing).toUtf8().constData());
+    if (!sheet) {
+        workbook_close(book);
+        QFile::remove(tmpName);
+        throw CannotWrite(AFileName);
+    }
     lxw_format *caption = workbook_add_format(book);
     format_set_bold(caption);
     lxw_format *date = workbook_add_format(book);

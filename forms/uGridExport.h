@@ -4,9 +4,10 @@
 // Cell values are read from the model's roles (the dataset model's value
 // role when there is one), never from what a delegate painted.
 //
-// Excel: an .xlsx workbook with one sheet; a caption row, then one row per
-//   grid row; numbers are numbers, dates are dates ("dd/mm/yyyy", with
-//   " hh:mm" when they carry a time), logical values are logical.
+// Excel: an .xlsx workbook with one sheet, named after the listing (as far
+//   as Excel allows: ExcelSheetName); a caption row, then one row per grid
+//   row; numbers are numbers, dates are dates ("dd/mm/yyyy", with " hh:mm"
+//   when they carry a time), logical values are logical.
 // Text: the grid as fixed-width columns, two blanks between neighbours, no
 //   line prefix or suffix; a caption line first; each column as wide as its
 //   widest text; numbers right-aligned; a control character of a cell (a tab,
@@ -58,6 +59,9 @@ struct TGridExportData {
     static TGridExportData Read(const QTableView &AGrid);
 };
 
-void ExportGridToExcel(const QString &AFileName, const QTableView &AGrid);
+// The name Excel takes for a listing's sheet: its characters that Excel refuses
+// ([ ] : * ? / \) as blanks, at most 31 characters, "Hoja1" when nothing is left.
+QString ExcelSheetName(const QString &AListing);
+void ExportGridToExcel(const QString &AFileName, const QTableView &AGrid, const QString &AListing);
 void ExportGridToText(const QString &AFileName, const QTableView &AGrid);
 void ExportGridToXML(const QString &AFileName, const QTableView &AGrid);

@@ -34,6 +34,14 @@ struct Column {
     QString Caption;
     int Width = 0; // natural, then as printed (device pixels at scale 1)
     Qt::Alignment Align = Qt::AlignLeft;
+    int Least = 0; // the narrowest it may wrap to: its longest word
+};
+
+// Part of a row on one page: its text lines From to To (not included).
+struct RowSlice {
+    int Row = 0;
+    int From = 0;
+    int To = 0;
 };
 
 // What a grid, a tree or a list prints: rows of texts under captions.
@@ -307,14 +315,31 @@ private:
                 w = qMax(w, m.horizontalAdvance(line));
             return w;
         };
+        auto widestWord = [](const QFontMetrics &m, const QString &text) {
+            int w = 0;
+            qsizetype start = 0;
+            for (qsizetype i = 0; i <= text.size(); ++i) {
+                if (i < text.size() && !text.at(i).isSpace())
+                    continue;
+                if (i > start)
+                    w = qMax(w, m.horizontalAdvance(text.mid(start, i - start)));
+                start = i + 1;
+            }
+            return w;
+        };
         int total = 0;
         for (int k = 0; k < FTable.Columns.size(); ++k) {
             Column &c = FTable.Columns[k];
             int width = FTable.Captions ? widest(caption, c.Caption) : 0;
-            for (const QStringList &row : std::as_const(FTable.Rows))
+            int word = FTable.Captions ? widestWord(caption, c.Caption) : 0;
+            for (const QStringList &row : std::as_const(FTable.Rows)) {
                 width = qMax(width, widest(cell, row.value(k)));
+                word = qMax(word, widestWord(cell, row.value(k)));
+            }
             // One more pad of slack: measured and drawn widths may round apart.
             c.Width = width + 3 * FPad;
+            // Never narrower than ten digits, whatever its words.
+            c.Least = qMin(c.Width, qMax(word, 10 * FPad) + 3 * FPad);
             total += c.Width;
         }
         const int pageWidth = PageRect().width();
@@ -323,11 +348,16 @@ private:
         // At its normal scale a column is never wider than the page: its
         // texts wrap within it.
         const int width = int(pageWidth / FScale);
-        for (Column &c : FTable.Columns)
+        for (Column &c : FTable.Columns) {
             c.Width = qMin(c.Width, width);
+            c.Least = qMin(c.Least, c.Width);
+        }
+        if (!FLink.FitToPage)
+            ShareWidth(width);
 
         // Lines of every caption and cell, and the height of each row.
         const int lineHeight = cell.height();
+        FLineHeight = lineHeight;
         const int captionLine = caption.height();
         int captionLines = 0;
         for (const Column &c : std::as_const(FTable.Columns)) {
@@ -345,7 +375,7 @@ private:
                 most = qMax(most, int(cells.last().size()));
             }
             FCellLines << cells;
-            FRowHeights << most * lineHeight + lineHeight / 3;
+            FRowLines << most;
         }
 
         // Columns side by side while they fit; the rest continue on further pages.
@@ -362,37 +392,93 @@ private:
         if (FBands.isEmpty())
             FBands << QList<int>();
 
-        // Rows page by page; the title takes room on the first ones.
+        // Rows page by page; the title takes room on the first ones. A row
+        // that fits on a page is kept whole; a taller one goes on from the
+        // room left on its page over as many pages as it needs.
         const int area = int(BodyHeight() / FScale) - FCaptionHeight;
-        int i = 0;
-        do {
-            const int room = area - (FChunks.isEmpty() ? FTitleHeight : 0);
-            int height = 0, count = 0;
-            while (i + count < FRowHeights.size() && (count == 0 || height + FRowHeights.at(i + count) <= room)) {
-                height += FRowHeights.at(i + count);
-                ++count;
+        const int pad = lineHeight / 3;
+        QList<RowSlice> page;
+        int filled = 0;
+        auto room = [&] { return qMax(lineHeight + pad, area - (FChunks.isEmpty() ? FTitleHeight : 0)); };
+        auto nextPage = [&] {
+            FChunks << page;
+            page.clear();
+            filled = 0;
+        };
+        for (int r = 0; r < FRowLines.size(); ++r) {
+            const int lines = FRowLines.at(r);
+            const int whole = lines * lineHeight + pad;
+            if (!page.isEmpty() && filled + whole > room() && whole <= area)
+                nextPage();
+            int from = 0;
+            while (from < lines) {
+                int fit = (room() - filled - pad) / lineHeight;
+                if (fit < 1 && !page.isEmpty()) {
+                    nextPage();
+                    continue;
+                }
+                const int to = qMin(lines, from + qMax(1, fit));
+                page << RowSlice{r, from, to};
+                filled += (to - from) * lineHeight + pad;
+                from = to;
+                if (from < lines)
+                    nextPage();
             }
-            FChunks << std::make_pair(i, count);
-            i += count;
-        } while (i < FRowHeights.size());
+        }
+        if (!page.isEmpty() || FChunks.isEmpty())
+            FChunks << page;
         FPageCount = int(FChunks.size() * FBands.size());
+    }
+
+    // Columns too wide to stand side by side on the page give up width, the
+    // widest first and none below its longest word, so a long text wraps in
+    // the room beside the others and stays on the line of its row. When even
+    // that does not fit, the columns keep their widths and continue on
+    // further pages.
+    void ShareWidth(int Width)
+    {
+        int total = 0, least = 0, widest = 0;
+        for (const Column &c : std::as_const(FTable.Columns)) {
+            total += c.Width;
+            least += c.Least;
+            widest = qMax(widest, c.Width);
+        }
+        if (total <= Width || least > Width)
+            return;
+        auto widthUnder = [&](int cap) {
+            int sum = 0;
+            for (const Column &c : std::as_const(FTable.Columns))
+                sum += qMax(c.Least, qMin(c.Width, cap));
+            return sum;
+        };
+        // The widest cap that still fits.
+        int lo = 0, hi = widest;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo + 1) / 2;
+            if (widthUnder(mid) <= Width)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        for (Column &c : FTable.Columns)
+            c.Width = qMax(c.Least, qMin(c.Width, lo));
     }
 
     void DrawTablePage(QPainter &p, int n, int y)
     {
-        const auto [firstRow, count] = FChunks.at(n / FBands.size());
+        const QList<RowSlice> &slices = FChunks.at(n / FBands.size());
         const QList<int> &band = FBands.at(n % FBands.size());
         const int width = int(PageRect().width() / FScale);
         int bandWidth = 0;
         for (int k : band)
             bandWidth += FTable.Columns.at(k).Width;
+        const int pad = FLineHeight / 3;
         int tableHeight = FCaptionHeight;
-        for (int r = firstRow; r < firstRow + count; ++r)
-            tableHeight += FRowHeights.at(r);
+        for (const RowSlice &s : slices)
+            tableHeight += (s.To - s.From) * FLineHeight + pad;
         const int x0 = FLink.CenterH ? qMax(0, (width - bandWidth) / 2) : 0;
         if (FLink.CenterV)
             y += qMax(0, (int(BodyHeight() / FScale) - y - tableHeight) / 2);
-        const QFontMetrics cellMetrics(FCellFont, p.device());
         const QFontMetrics captionMetrics(FCaptionFont, p.device());
         // Captions on every page.
         if (FCaptionHeight > 0) {
@@ -411,18 +497,21 @@ private:
             y += FCaptionHeight;
         }
         p.setFont(FCellFont);
-        for (int r = firstRow; r < firstRow + count; ++r) {
+        for (const RowSlice &s : slices) {
             int x = x0;
             p.setPen(Qt::black);
             for (int k : band) {
                 const Column &c = FTable.Columns.at(k);
-                DrawLines(p, FCellLines.at(r).at(k), QRect(x + FPad, y + cellMetrics.height() / 6, c.Width - 2 * FPad, 0),
-                          cellMetrics.height(), c.Align);
+                DrawLines(p, FCellLines.at(s.Row).at(k).mid(s.From, s.To - s.From),
+                          QRect(x + FPad, y + FLineHeight / 6, c.Width - 2 * FPad, 0), FLineHeight, c.Align);
                 x += c.Width;
             }
-            y += FRowHeights.at(r);
-            p.setPen(QColor(0xE1, 0xE1, 0xE1));
-            p.drawLine(x0, y, x0 + bandWidth, y);
+            y += (s.To - s.From) * FLineHeight + pad;
+            // The rule under a row, where the row ends.
+            if (s.To == FRowLines.at(s.Row)) {
+                p.setPen(QColor(0xE1, 0xE1, 0xE1));
+                p.drawLine(x0, y, x0 + bandWidth, y);
+            }
         }
     }
 
@@ -514,10 +603,10 @@ private:
     QFont FCellFont, FCaptionFont;
     QList<QStringList> FCaptionLines;
     QList<QList<QStringList>> FCellLines;
-    QList<int> FRowHeights;
+    QList<int> FRowLines; // text lines of each row
     QList<QList<int>> FBands;
-    QList<std::pair<int, int>> FChunks;
-    int FPad = 0, FCaptionHeight = 0;
+    QList<QList<RowSlice>> FChunks; // the rows of each page
+    int FPad = 0, FCaptionHeight = 0, FLineHeight = 0;
     double FScale = 1.0;
     // A rich text or an image.
     std::unique_ptr<QTextDocument> FDocument;

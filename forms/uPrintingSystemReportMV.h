@@ -13,10 +13,11 @@
 //
 // What prints: grids (table views), trees and the legacy grouping grid,
 // lists, rich texts and images; anything else raises "No es un componente
-// valido.". No character is lost: a column wider than the page wraps its
-// texts within the page's width, and columns that do not fit beside the
-// others continue on further pages, captions included (unless the report
-// is fitted to the page). A grid's title is its subtitles; the others get
+// valido.". No character is lost: a long column wraps its texts in the room
+// the others leave beside it (never below its longest word), columns that
+// still do not fit continue on further pages, captions included (unless the
+// report is fitted to the page), and a row taller than a page goes on over
+// the next pages. A grid's title is its subtitles; the others get
 // the report's title with the subtitles below it. One link at a time:
 // assigning another component replaces the link. Printers come from the
 // printers source (uQvPrinters.h). Main thread only.

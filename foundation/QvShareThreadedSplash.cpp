@@ -4,10 +4,12 @@
 
 #include "platform/win/ExeInfo.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -27,6 +29,8 @@ TThreadedSplash::~TThreadedSplash()
 {
     if (!FProcess)
         return;
+    // A helper that is already gone was not stopped by us: say so.
+    checkEnded();
     if (FProcess->state() != QProcess::NotRunning) {
         FProcess->write("quit\n");
         FProcess->waitForBytesWritten(200);
@@ -78,7 +82,16 @@ void TThreadedSplash::Show()
 
     FProcess = std::make_unique<QProcess>();
     FProcess->setProcessChannelMode(QProcess::SeparateChannels);
-    FProcess->setStandardErrorFile(QProcess::nullDevice());
+    // A file rather than a pipe: nobody reads a pipe while the caller works,
+    // and a helper that filled one would hang.
+    FErrors = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/gencot-splash-XXXXXX.err"));
+    if (FErrors->open()) {
+        FErrors->close();
+        FProcess->setStandardErrorFile(FErrors->fileName());
+    } else {
+        FErrors.reset();
+        FProcess->setStandardErrorFile(QProcess::nullDevice());
+    }
     const QStringList args = {
         QStringLiteral("--text"), QString::fromLatin1(encode(FText)),
         QStringLiteral("--mensaje2"), QString::fromLatin1(encode(FMensaje2)),
@@ -127,6 +140,7 @@ void TThreadedSplash::readHelper()
         if (line == "cancel") {
             FCancel = true;
         } else if (line.startsWith("ready ")) {
+            FReady = true;
             const QList<QByteArray> parts = line.split(' ');
             if (parts.size() == 5)
                 FWindow = QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt());
@@ -134,6 +148,46 @@ void TThreadedSplash::readHelper()
             fail(QString::fromUtf8(QByteArray::fromBase64(line.mid(6))));
         }
     }
+    checkEnded();
+}
+
+void TThreadedSplash::checkEnded()
+{
+    if (!FProcess || FEndReported)
+        return;
+    // Nothing pumps events here: ask the process directly, without waiting.
+    if (FProcess->state() != QProcess::NotRunning && !FProcess->waitForFinished(0))
+        return;
+    if (FProcess->error() == QProcess::FailedToStart)
+        return; // reported by Show
+    FEndReported = true;
+    // Whatever it still wrote before it ended.
+    FPending += FProcess->readAllStandardOutput();
+    if (FPending.contains("ready "))
+        FReady = true;
+    QString message = FReady ? QStringLiteral("TThreadedSplash: el programa de la ventana de espera %1 terminó mientras "
+                                              "se mostraba la ventana")
+                             : QStringLiteral("TThreadedSplash.CreateSplashWindow: el programa de la ventana de espera "
+                                              "%1 terminó sin mostrar la ventana");
+    message = message.arg(FProcess->program());
+    if (FProcess->exitStatus() == QProcess::CrashExit)
+        message += QStringLiteral(" (terminado por una señal)");
+    else
+        message += QStringLiteral(" (código %1)").arg(FProcess->exitCode());
+    if (FErrors) {
+        QFile errors(FErrors->fileName());
+        if (errors.open(QIODevice::ReadOnly)) {
+            // Its first line names the cause ("could not connect to display").
+            for (const QByteArray &line : errors.read(4096).split('\n')) {
+                const QString text = QString::fromUtf8(line).trimmed();
+                if (!text.isEmpty()) {
+                    message += QStringLiteral(": ") + text.left(200);
+                    break;
+                }
+            }
+        }
+    }
+    fail(message);
 }
 
 bool TThreadedSplash::Cancel()
@@ -155,6 +209,7 @@ qint64 TThreadedSplash::HelperProcessId() const
 
 void TThreadedSplash::send(const QByteArray &command, const QString &text)
 {
+    checkEnded();
     if (!FProcess || FProcess->state() != QProcess::Running)
         return;
     QByteArray line = command;

@@ -19,6 +19,7 @@
 #include <memory>
 
 class QProcess;
+class QTemporaryFile;
 
 using TOnException = std::function<void(const std::exception &)>;
 
@@ -61,6 +62,8 @@ public:
 private:
     void send(const QByteArray &command, const QString &text = QString());
     void readHelper();
+    // Reports, once, a helper that ended without being told to.
+    void checkEnded();
     void fail(const QString &message);
 
     QString FQvProgressFilePath;
@@ -75,5 +78,9 @@ private:
     bool FCancel = false;
     QRect FWindow;
     QByteArray FPending;
+    bool FReady = false;
+    bool FEndReported = false;
+    // What the helper says on its standard error, for the report of its end.
+    std::unique_ptr<QTemporaryFile> FErrors;
     std::unique_ptr<QProcess> FProcess;
 };

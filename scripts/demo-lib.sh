@@ -40,3 +40,14 @@ stop_service() {
     wait "$1" 2>/dev/null || true
   fi
 }
+
+# stop_orphan PID: ends a service a killed run left behind (not a child of
+# this shell) and waits until it is gone.
+stop_orphan() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 100); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -9 "$1" 2>/dev/null || true
+}

@@ -3,6 +3,8 @@
 // gencot-demo --agency-port N [folder]: points the demo company's agency
 // settings at the stand-in agency listening on port N (scripts/demo-agency),
 // unless the user pointed them elsewhere, and prints the URL they hold.
+// gencot-demo --restore-agency [folder]: points them back at the stand-in
+// (whatever F6 stored there), keeping the demo's documents and sendings.
 #include "cot/uDemoInstallation.h"
 
 #include "foundation/Exceptions.h"
@@ -16,6 +18,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     quint16 agencyPort = 0;
+    bool restore = false;
+    if (!args.isEmpty() && args.first() == QLatin1String("--restore-agency")) {
+        restore = true;
+        args = args.mid(1);
+    }
     if (!args.isEmpty() && args.first() == QLatin1String("--agency-port")) {
         bool ok = false;
         agencyPort = args.value(1).toUShort(&ok);
@@ -27,6 +34,11 @@ int main(int argc, char **argv)
     }
     const QString folder = !args.isEmpty() ? args.first() : TDemoInstallation::DefaultFolder();
     try {
+        if (restore) {
+            TDemoInstallation::RestoreAgency(folder);
+            std::printf("%s\n", qPrintable(TDemoInstallation::StandInAgencyUrl()));
+            return 0;
+        }
         if (agencyPort != 0) {
             QString url;
             const bool pointed = TDemoInstallation::PointAgencyAt(folder, agencyPort, url);

@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include "CredentialMask.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -7,6 +9,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <optional>
 
 namespace platform::net {
 
@@ -61,6 +64,63 @@ QString proxyPasswordOf(const QString &proxy)
 {
     const QUrl url(proxy.contains(u"://") ? proxy : QStringLiteral("http://") + proxy);
     return url.password(QUrl::FullyDecoded);
+}
+
+// An IPv4 address in dotted decimal, or nothing.
+std::optional<quint32> ipv4(const QString &text)
+{
+    const QStringList parts = text.split(u'.');
+    if (parts.size() != 4)
+        return std::nullopt;
+    quint32 value = 0;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const uint byte = part.toUInt(&ok);
+        if (!ok || byte > 255 || part.isEmpty())
+            return std::nullopt;
+        value = (value << 8) | byte;
+    }
+    return value;
+}
+
+// Whether a no_proxy list sends the host straight to it (as libcurl reads
+// the list: "*", names and their subdomains, addresses and IPv4 ranges).
+bool excludedByNoProxy(const QString &host, const QString &noProxy)
+{
+    const QString h = host.toLower();
+    for (QString entry : noProxy.split(u',', Qt::SkipEmptyParts)) {
+        entry = entry.trimmed().toLower();
+        if (entry == u"*")
+            return true;
+        if (entry.startsWith(u'.'))
+            entry.remove(0, 1);
+        if (entry.isEmpty())
+            continue;
+        if (entry.contains(u'/')) {
+            bool ok = false;
+            const int bits = entry.mid(entry.indexOf(u'/') + 1).toInt(&ok);
+            const auto network = ipv4(entry.left(entry.indexOf(u'/')));
+            const auto address = ipv4(h);
+            if (ok && bits >= 0 && bits <= 32 && network && address) {
+                const quint32 mask = bits == 0 ? 0 : ~quint32(0) << (32 - bits);
+                if ((*network & mask) == (*address & mask))
+                    return true;
+            }
+            continue;
+        }
+        if (entry.startsWith(u'[') && entry.endsWith(u']'))
+            entry = entry.mid(1, entry.size() - 2);
+        if (h == entry || h.endsWith(u'.' + entry))
+            return true;
+    }
+    return false;
+}
+
+// A text the server chose (a reason phrase, a redirect's target), short enough for a message.
+QString shortened(const QString &text)
+{
+    constexpr qsizetype kMost = 200;
+    return text.size() <= kMost ? text : text.left(kMost) + QStringLiteral("...");
 }
 
 bool isTlsError(CURLcode rc)
@@ -254,6 +314,7 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
         return e;
     };
     CURLcode rc = CURLE_OK;
+    bool proxyInUse = false;
     long status = 0;
     long connectStatus = 0;
     QByteArray contentTypeBytes;
@@ -264,15 +325,19 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
         statusLine.clear();
         errorBuffer[0] = 0;
         rc = curl_easy_perform(curl);
+        proxyInUse = !proxy.isEmpty() && !excludedByNoProxy(current.host(), noProxy);
         curl_off_t uploaded = 0;
         curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-        sent = sent || uploaded > 0;
         status = 0;
         connectStatus = 0;
         char *contentType = nullptr;
         char *location = nullptr;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+        // A plain-http request goes whole to the proxy; when the proxy refuses
+        // it, nothing went on to the server.
+        const bool refusedByProxy = connectStatus >= 400 || (proxyInUse && status == 407);
+        sent = sent || (uploaded > 0 && !refusedByProxy);
         curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
         curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
         contentTypeBytes = contentType ? QByteArray(contentType) : QByteArray();
@@ -282,7 +347,8 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
 
         // A redirect: only 307 and 308 keep the method and the body.
         const QUrl next(target, QUrl::StrictMode);
-        const QString nextShown = next.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        const QString nextShown =
+            shortened(next.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment));
         QString reason;
         if (!m_followRedirects)
             reason = QStringLiteral("no se siguen redirecciones en este envío");
@@ -320,18 +386,30 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
     if (detail.isEmpty())
         detail = QString::fromUtf8(curl_easy_strerror(rc));
     if (!proxyPassword.isEmpty())
-        detail.replace(proxyPassword, QStringLiteral("***"));
+        detail = maskCredentials(detail, {proxyPassword});
     QString proxyShown = proxyForDisplay(proxy);
     if (m_proxy.mode == ProxyMode::Explicit && m_proxy.port > 0
         && !proxyShown.mid(proxyShown.indexOf(u"://") + 1).contains(u':'))
         proxyShown += u':' + QString::number(m_proxy.port);
+    // Shown as host and port, as the settings name it.
+    if (proxyShown.contains(u"://"))
+        proxyShown.remove(0, proxyShown.indexOf(u"://") + 3);
+    while (proxyShown.endsWith(u'/'))
+        proxyShown.chop(1);
 
+    auto proxyFailure = [&](const QString &message, int httpStatus = 0) {
+        HttpError e(Kind::Proxy, message, httpStatus);
+        e.setProxy(proxyShown);
+        return failure(e);
+    };
     if (connectStatus >= 400 || status == 407)
-        throw failure(HttpError(Kind::Proxy,
-                                QStringLiteral("El proxy %1 rechazó el pedido a %2 (HTTP %3)")
-                                    .arg(proxyShown, where)
-                                    .arg(connectStatus >= 400 ? connectStatus : status),
-                                int(connectStatus >= 400 ? connectStatus : status)));
+        throw proxyFailure(QStringLiteral("El proxy %1 rechazó el pedido a %2 (HTTP %3)")
+                               .arg(proxyShown, where)
+                               .arg(connectStatus >= 400 ? connectStatus : status),
+                           int(connectStatus >= 400 ? connectStatus : status));
+    // The proxy refused the connection: the server was never reached.
+    if (rc == CURLE_COULDNT_CONNECT && proxyInUse)
+        throw proxyFailure(QStringLiteral("No se pudo conectar con el proxy %1 (%2)").arg(proxyShown, detail));
     if (rc != CURLE_OK) {
         if (isTlsError(rc))
             throw failure(HttpError(Kind::Tls, QStringLiteral("Falló la conexión segura con %1: %2")
@@ -342,8 +420,7 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
                                     QStringLiteral("No se encontró el servidor de %1 (%2)").arg(where, detail)));
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_PROXY:
-            throw failure(HttpError(Kind::Proxy, QStringLiteral("No se pudo usar el proxy %1 (%2)")
-                                                     .arg(proxyShown, detail)));
+            throw proxyFailure(QStringLiteral("No se pudo usar el proxy %1 (%2)").arg(proxyShown, detail));
         case CURLE_COULDNT_CONNECT:
             throw failure(HttpError(Kind::ConnectionFailed,
                                     QStringLiteral("No se pudo conectar con %1 (%2)").arg(where, detail)));
@@ -365,7 +442,7 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
     }
     if (status >= 400) {
         const QString shown = statusLine.isEmpty() ? QString::number(status)
-                                                   : QString::fromLatin1(statusLine);
+                                                   : shortened(QString::fromLatin1(statusLine));
         throw failure(HttpError(Kind::HttpStatus,
                                 QStringLiteral("El servidor de %1 respondió %2").arg(where, shown), int(status)));
     }

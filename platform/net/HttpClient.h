@@ -12,11 +12,15 @@
 //   whose message gives the status, the target and why it was not followed.
 //   A 301, 302 or 303 is never turned into a GET that would lose the file.
 // - Failures are thrown as HttpError: host not found, connection refused,
-//   TLS failure (with its reason), time-out, proxy failure, a broken
+//   TLS failure (with its reason), time-out, proxy failure (the proxy not
+//   reachable, not answering or refusing the request: a Proxy error naming
+//   the proxy, never one of the server), a broken
 //   transfer, an HTTP status of 400 or more, a redirect not followed. An error's message names the
 //   host, never a password or a form value. The client does not log.
 //   An error also tells whether any of the request's body went out (so the
 //   server may have it) and carries whatever body the server sent with it.
+//   A body given to a plain-http proxy that then refused the request never
+//   reached the server: it does not count as sent.
 //
 // Main thread only: post() blocks until the reply is complete or a time-out
 // expires. One client keeps its cookies and open connections between posts.
@@ -56,9 +60,12 @@ public:
     // What the server sent as the reply's body before the failure, as received
     // (the error page of a status, a reply cut short); empty when nothing came.
     QByteArray body() const { return m_body; }
+    // For a Proxy error, the proxy as "host:port" (without credentials).
+    QString proxy() const { return m_proxy; }
 
     void setRequestSent(bool sent) { m_requestSent = sent; }
     void setBody(const QByteArray &body) { m_body = body; }
+    void setProxy(const QString &proxy) { m_proxy = proxy; }
 
 private:
     Kind m_kind;
@@ -66,6 +73,7 @@ private:
     int m_httpStatus;
     bool m_requestSent = false;
     QByteArray m_body;
+    QString m_proxy;
 };
 
 // The parts of a multipart/form-data body, sent in the order they were added.

@@ -297,9 +297,12 @@ TEST_F(LookupEditorsTest, TheListNeverOpensItsPopupEventDoes)
     button->OnButtonClick = [&](TQvButtonEdit *) { ++clicks; };
     combo->addItems({QStringLiteral("uno"), QStringLiteral("dos")});
     combo->setFocus();
+    // Up and Down open nothing, whatever the modifier.
     QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(combo, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(popups, 0);
     QTest::keyClick(combo, Qt::Key_F4);
-    EXPECT_EQ(popups, 2);
+    EXPECT_EQ(popups, 1);
     EXPECT_FALSE(combo->view()->isVisible());
     button->Button()->trigger();
     EXPECT_EQ(clicks, 1);

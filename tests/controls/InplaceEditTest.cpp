@@ -208,6 +208,36 @@ TEST_F(InplaceEditTest, ALookupListShowsThePickListFieldsAndSearchesTheResultFie
     EXPECT_EQ(e->text(), QStringLiteral("Costa"));
 }
 
+TEST_F(InplaceEditTest, EachColumnOfALookupListShowsItsTextsWhole)
+{
+    column("ZONA_DESC")->PickList = {QStringLiteral("CODIGO"), QStringLiteral("DESCRIP")};
+    // The code is an integer field: no size, no display width of its own.
+    for (int displayWidth : {0, 3, 30}) {
+        SCOPED_TRACE(displayWidth);
+        zonas->FieldByName(u"DESCRIP")->DisplayWidth = displayWidth;
+        goTo(0, col("ZONA_DESC"));
+        ASSERT_TRUE(grid->ShowEditor());
+        TDBGridInplaceEditMV *e = grid->InplaceEditor();
+        QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(e->ListVisible());
+        TPopupDataListMv *list = e->DataList();
+        ASSERT_EQ(list->model()->columnCount(), 2);
+        const QFontMetrics metrics(list->font());
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (int c = 0; c < 2; ++c) {
+            for (int r = 0; r < list->model()->rowCount(); ++r) {
+                const QString text = list->model()->index(r, c).data().toString();
+                EXPECT_GE(list->columnWidth(c), metrics.horizontalAdvance(text) + margins) << text.toStdString();
+            }
+        }
+        EXPECT_GE(list->columnWidth(1), displayWidth * metrics.horizontalAdvance(u'a'));
+        EXPECT_GE(list->viewport()->width(), list->columnWidth(0) + list->columnWidth(1));
+        QTest::keyClick(e, Qt::Key_Escape);
+        EXPECT_FALSE(e->ListVisible());
+        grid->HideEditor();
+    }
+}
+
 TEST_F(InplaceEditTest, EscPutsBackTheTextAndDeleteEmptiesTheLookup)
 {
     goTo(1, col("ZONA_DESC"));

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -384,6 +386,77 @@ TEST_F(QuickFinderTest, TheResultPanelIsPlacedByTheLayout)
             EXPECT_EQ(r.left(), c.left);
         else
             EXPECT_EQ(r.left(), 640 - r.width() - (c.type == qftMenuFinder ? 1 : 0));
+    }
+}
+
+TEST_F(QuickFinderTest, TheResultPanelFollowsItsAnchorsWhenTheOwnerIsResized)
+{
+    struct Case {
+        const char *name;
+        TQuickFinderType type;
+        bool movesRight, growsDown; // anchored right (not left); anchored top and bottom
+    } cases[] = {
+        // First, while the panel has the anchors it was created with: the secondary layout keeps them.
+        {"secondary: left, top", qftSecondaryFinder, false, false},
+        {"main: top, right, bottom", qftMainFinder, true, true},
+        {"menu: top, right, bottom", qftMenuFinder, true, true},
+        {"menu vexa: left, top, bottom", qftMenuVexaFinder, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.resize(640, 400);
+        finder->SetQuickFinderType(c.type);
+        search(QStringLiteral("jose"));
+        ASSERT_TRUE(finder->Panel()->isVisible());
+        const QRect before = finder->Panel()->geometry();
+        window.resize(760, 480);
+        QApplication::processEvents();
+        const QRect after = finder->Panel()->geometry();
+        EXPECT_EQ(after.left(), before.left() + (c.movesRight ? 120 : 0));
+        EXPECT_EQ(after.top(), before.top());
+        EXPECT_EQ(after.width(), before.width());
+        EXPECT_EQ(after.height(), before.height() + (c.growsDown ? 80 : 0));
+        EXPECT_EQ(finder->Grid()->geometry(), finder->Panel()->contentsRect()) << "the grid fills the panel";
+    }
+    window.resize(640, 400);
+}
+
+TEST_F(QuickFinderTest, TheColumnsOfARightAlignedPanelFillItsWidth)
+{
+    struct Case {
+        const char *name;
+        TQuickFinderType type;
+        QStringList display;
+    } cases[] = {
+        {"main, a hidden field last", qftMainFinder,
+         {QStringLiteral("B=Razon_social"), QStringLiteral("A"), QStringLiteral("C=CUIT")}},
+        {"main, every field shown, a number last", qftMainFinder,
+         {QStringLiteral("B=Razon_social"), QStringLiteral("C=CUIT"), QStringLiteral("D=Nota"),
+          QStringLiteral("A=Codigo")}},
+        {"menu, every field shown, a number last", qftMenuFinder,
+         {QStringLiteral("B=Razon_social"), QStringLiteral("C=CUIT"), QStringLiteral("D=Nota"),
+          QStringLiteral("A=Codigo")}},
+    };
+    const int arrow = finder->Grid()->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        provider.fields.DisplayFields = c.display;
+        finder->SetQuickFinderType(c.type);
+        search(QStringLiteral("jose"));
+        ASSERT_TRUE(finder->Panel()->isVisible());
+        QHeaderView *h = finder->Grid()->horizontalHeader();
+        const int viewport = finder->Grid()->viewport()->width();
+        // From the first column's left edge to the last shown one's right edge.
+        EXPECT_LE(h->length(), viewport) << "the last column stays in view";
+        EXPECT_GE(h->length(), viewport - arrow - 6) << "the columns fill the panel";
+        EXPECT_EQ(finder->Grid()->horizontalScrollBar()->maximum(), 0);
+
+        // The same search again places the panel and its columns the same way.
+        const QRect panel = finder->Panel()->geometry();
+        const int length = h->length();
+        search(QStringLiteral("jose"));
+        EXPECT_EQ(finder->Panel()->geometry(), panel);
+        EXPECT_EQ(h->length(), length);
     }
 }
 

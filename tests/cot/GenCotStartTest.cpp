@@ -335,8 +335,10 @@ TEST(DemoInstallation, BuildsTheInstallationInOneFolder)
     TDemoInstallation::Create(dir.path());
     const QString root = QDir(dir.path()).absolutePath();
 
-    // The installation file and the company database (it holds the agency's password) are their owner's only.
-    for (const QString &privado : {TDemoInstallation::InstallationFile(root), TDemoInstallation::CompanyDatabase(root)}) {
+    // The installation file, the company database and the stand-in agency's
+    // settings (both hold the agency's password) are their owner's only.
+    for (const QString &privado : {TDemoInstallation::InstallationFile(root), TDemoInstallation::CompanyDatabase(root),
+                                   TDemoInstallation::AgencyFolder(root) + QStringLiteral("/agencia.ini")}) {
         const QFile::Permissions perms = QFile::permissions(privado);
         EXPECT_EQ(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                   QFile::Permissions())

@@ -247,6 +247,39 @@ TEST_F(ListadosTest, ScreenOpensThePreviewAndCancelPrintsNothing)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+TEST_F(ListadosTest, TheAgencysLongMessageStaysOnTheLineOfItsDocument)
+{
+    // Messages of about 150 characters, as the agency writes them.
+    QStringList numbers;
+    for (int r = 0; r < 6; ++r) {
+        const QString number = QStringLiteral("B0001000001%1").arg(r + 10);
+        const QString message =
+            QStringLiteral("Rechazo %1: el CUIT del destinatario no figura en el padrón de contribuyentes de la "
+                           "provincia; verifique el domicilio de entrega, la jurisdicción y la fecha.")
+                .arg(r + 1);
+        ASSERT_GE(message.size(), 140);
+        numbers << number;
+        fila(dm->cmdErrores, {{"T_comp", DbValue(QStringLiteral("FAC"))}, {"n_comp", DbValue(number)},
+                              {"fecha_emis", DbValue::fromDate(QDate(2026, 12, 10))}, {"cod_error", DbValue(QStringLiteral("31"))},
+                              {"descripcionerror", DbValue(message)}});
+    }
+    w->ActualizarAcciones();
+    w->actCompRechazados->trigger();
+
+    const QString text = pdfText(pdf);
+    ASSERT_FALSE(text.isEmpty());
+    const QStringList lines = text.split(u'\n');
+    for (int r = 0; r < numbers.size(); ++r) {
+        const QString line = lines.filter(numbers[r]).value(0);
+        EXPECT_TRUE(line.contains(QStringLiteral("Rechazo %1: el CUIT").arg(r + 1))) << line.toStdString();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("Descripción")));
+    for (const QString &sheet : text.split(u'\f', Qt::SkipEmptyParts))
+        EXPECT_EQ(sheet.contains(QStringLiteral("Descripción")), sheet.contains(QStringLiteral("Nro. Comprobante")))
+            << sheet.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Página 1 de 1")));
+}
+
 TEST_F(ListadosTest, ListingActionsFollowTheirResultRows)
 {
     dm->cmdErrores->Close();
@@ -280,6 +313,9 @@ TEST_P(ListadoExportado, ExportsTheLevelsShownColumns)
     ASSERT_TRUE(QFile::exists(exportFile)) << dialogs.join(u',').toStdString();
     QStringList columns, first;
     if (c.key == Qt::Key_E) {
+        // The sheet is named after the listing.
+        const char *listados[] = {"Comprobantes Aceptados", "Comprobantes Rechazados", "Errores de envío"};
+        EXPECT_EQ(xlsxSheets(exportFile), QStringList{QString::fromUtf8(listados[c.level])});
         const auto cells = xlsxCells(exportFile);
         for (int col = 0; col < 10; ++col) {
             const QString letter(QChar(u'A' + col));
@@ -361,6 +397,7 @@ TEST_F(ListadosTest, TheSelectionGridGoesToExcel)
     ASSERT_TRUE(w->actEnviarExcel->isEnabled());
     exportFile = dir.file(QStringLiteral("seleccion.xlsx"));
     w->actEnviarExcel->trigger();
+    EXPECT_EQ(xlsxSheets(exportFile), QStringList{QStringLiteral("Selección de comprobantes")});
     const auto cells = xlsxCells(exportFile);
     ASSERT_FALSE(cells.isEmpty());
     QStringList captions;

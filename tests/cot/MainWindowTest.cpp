@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTableView>
 #include <QRegularExpression>
 
@@ -783,6 +784,51 @@ TEST_F(MainWindow, SettingsDialogRefusesNumbersItCannotStore)
     EXPECT_EQ(Valor(QStringLiteral("SELECT PORT_PROXY FROM GVA123")), QStringLiteral("65535"));
 }
 
+// An agency address that is no http or https address with a server is refused
+// before anything is saved, and the caret goes back to it.
+TEST_F(MainWindow, SettingsDialogRefusesAnAddressThatIsNoWebAddress)
+{
+    Abrir();
+    const QString antes = Valor(QStringLiteral("SELECT URL || '|' || USER_CONT FROM GVA123"));
+    TfrmConfiguracion f(window.get(), dm.get());
+    f.show();
+    Activar(&f);
+    const QString urlAntes = dm->http;
+    const QString mensaje =
+        QStringLiteral("El campo URL debe ser una dirección http o https con su servidor, por ejemplo https://servidor/ruta.");
+    const struct
+    {
+        const char *name;
+        QString url;
+    } refused[] = {
+        {"a word", QStringLiteral("otra")},
+        {"a password typed in the wrong field", QStringLiteral("clave123")},
+        {"no server", QStringLiteral("https://")},
+        {"another scheme", QStringLiteral("ftp://rentas.test/cot")},
+        {"a server without scheme", QStringLiteral("rentas.test/cot")},
+        {"a blank inside the server", QStringLiteral("https://rentas test/cot")},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        messages.Requests.clear();
+        f.txtUsuario->SetText(QStringLiteral("20111222333"));
+        f.txtContrasena->setText(QStringLiteral("nueva"));
+        f.txtURL->setText(c.url);
+        f.txtUsuario->setFocus();
+        QTest::keyClick(&f, Qt::Key_F10);
+        EXPECT_EQ(Textos(), QStringList{mensaje});
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.focusWidget(), f.txtURL);
+        EXPECT_EQ(dm->http, urlAntes);
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT URL || '|' || USER_CONT FROM GVA123")), antes);
+
+    // An agency's own address, with blanks around it, is one.
+    for (const QString &url : {QStringLiteral(" http://127.0.0.1:8443/presentarRemitos.do "),
+                               QStringLiteral("HTTPS://cot.rentas.test/TransporteBienes")})
+        EXPECT_TRUE(TfrmConfiguracion::DireccionValida(url)) << url.toStdString();
+}
+
 // ---- the sending ----------------------------------------------------------------------------
 
 namespace {
@@ -923,6 +969,27 @@ TEST_F(MainWindowSending, AcceptedDocumentsAreRecordedAndTheGridEmptied)
                                    "N_COMP = 'A000100000101'")).toDouble(),
               40000.0);
     EXPECT_EQ(Valor(QStringLiteral("SELECT PATENTE_TR FROM GVA124 LIMIT 1")), QStringLiteral("AB123CD"));
+}
+
+// The clerk looked at a document's detail, at the grid's far right, before
+// sending; the next trip's first document shows from the first columns.
+TEST_F(MainWindowSending, AfterTheGridWasEmptiedTheNextDocumentShowsItsFirstColumns)
+{
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    agency.answer(200, AmbosAceptados());
+    PrepararViaje();
+    QTableView *v = window->cxGridDBTableView2;
+    v->setCurrentIndex(Celda(0, QStringLiteral("Detalle")));
+    ASSERT_GT(v->horizontalScrollBar()->value(), 0) << "the grid is wide enough to show every column";
+    Enviar();
+    ASSERT_EQ(window->ModeloSeleccion->rowCount(), 0);
+
+    Cargar(QStringLiteral("FAC"), QStringLiteral("B000100000045"));
+    ASSERT_EQ(window->ModeloSeleccion->rowCount(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(v->currentIndex().column(), Celda(0, QStringLiteral("T_Comp")).column());
+    EXPECT_GE(v->visualRect(Celda(0, QStringLiteral("T_Comp"))).left(), 0);
 }
 
 namespace {

@@ -6,9 +6,11 @@
 
 #include "foundation/uQvPaths.h"
 #include "foundation/uQvWriteToLog.h"
+#include "support/LogFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 
 #include <chrono>
 #include <optional>
@@ -318,7 +320,10 @@ TEST_F(Upload, ProxyOnlyWhenTheSettingsAskForIt)
     EXPECT_EQ(agency.requests().size(), 2);
 }
 
-TEST_F(Upload, PasswordsNeverReachTheLog)
+// A page that echoes the request shows the passwords as typed, HTML-escaped
+// and URL-encoded: none of them reaches the log or the page kept for the user,
+// which is its owner's only.
+TEST_F(Upload, PasswordsNeverReachTheLogNorTheKeptPage)
 {
     testsupport::ScopedEnv logs("GENCOT_COMMON_APPDATA", dir.file(QStringLiteral("appdata")).toLocal8Bit());
     TQvPaths::ResetCache();
@@ -327,34 +332,140 @@ TEST_F(Upload, PasswordsNeverReachTheLog)
     testsupport::FakeProxy proxy(QStringLiteral("ana"), QStringLiteral("secreta"));
     ASSERT_TRUE(agency.isRunning());
     ASSERT_TRUE(proxy.isRunning());
-    // A page that echoes the request, padded to far more than a log line should hold.
-    const QByteArray pagina = QStringLiteral("<html>clave123 equivocada, intente más tarde</html>").toLatin1()
+    // Padded to far more than a log line should hold.
+    const QByteArray pagina = QStringLiteral("<html>Usuario 30712345671 clave cl&lt;a&gt;ve&amp;ñ (cl%3Ca%3Eve%26%F1, "
+                                             "cl<a>ve&ñ) proxy equivocada, intente más tarde</html>")
+                                  .toLatin1()
                               + QByteArray(200000, 'x');
     agency.answer(200, pagina);
     Point(agency.url());
-    conn->Execute(QStringLiteral("UPDATE GVA123 SET AUT_BASICA = 1, SERVIDOR = '127.0.0.1', PORT_PROXY = ?, "
+    conn->Execute(QStringLiteral("UPDATE GVA123 SET USER_CONT = ?, AUT_BASICA = 1, SERVIDOR = '127.0.0.1', PORT_PROXY = ?, "
                                  "USER_PROXY = 'ana', PROXY_CONT = 'equivocada'"),
-                  {DbValue(int(proxy.port()))});
+                  {DbValue(QStringLiteral("cl<a>ve&ñ")), DbValue(int(proxy.port()))});
     EXPECT_FALSE(dm->GenerarASCII()); // the proxy refuses the credentials
     conn->Execute(QStringLiteral("UPDATE GVA123 SET AUT_BASICA = 0"));
     EXPECT_FALSE(dm->GenerarASCII()); // the agency's page is logged, capped and masked
     const TResultadoEnvio r = dm->ResultadoEnvio();
-    QString log;
-    for (const QString &f : QDir(dir.file(QStringLiteral("appdata/Quarv/Logs"))).entryList({QStringLiteral("*.log")}))
-        log += QString::fromUtf8(testsupport::readAll(dir.file(QStringLiteral("appdata/Quarv/Logs/")) + f));
+    const QString log = testsupport::logFilesText(dir.file(QStringLiteral("appdata/Quarv/Logs")));
     TManagedLogFile::ClearThreadData();
     TQvPaths::ResetCache();
     EXPECT_TRUE(log.contains(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("(<html>*** ***, intente más tarde</html>xxx"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("(<html>Usuario 30712345671 clave *** (***, ***) proxy ***, intente más "
+                                            "tarde</html>xxx")))
+        << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral(" bytes en total])")));
-    EXPECT_EQ(log.count(QStringLiteral("clave123")), 0);
-    EXPECT_EQ(log.count(QStringLiteral("equivocada")), 0);
+    for (const char *clave : {"cl<a>ve", "cl&lt;a", "cl%3Ca", "equivocada"})
+        EXPECT_EQ(log.count(QString::fromLatin1(clave)), 0) << clave;
     EXPECT_LT(log.size(), 20000);
-    // The page itself is kept whole for the user, beside the sending's file.
+    // The page itself is kept for the user beside the sending's file, whole but for the passwords.
     EXPECT_EQ(r.Estado, TEstadoEnvio::EnvioSinRespuesta);
     EXPECT_TRUE(r.RespuestaGuardada.endsWith(QStringLiteral("_RespuestaRentas_20261212_090000.txt")))
         << r.RespuestaGuardada.toStdString();
-    EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada), pagina);
+    EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada),
+              QStringLiteral("<html>Usuario 30712345671 clave *** (***, ***) proxy ***, intente más tarde</html>").toLatin1()
+                  + QByteArray(200000, 'x'));
+    EXPECT_EQ(QFile::permissions(r.RespuestaGuardada) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
+}
+
+// The proxy refuses the request or cannot be reached: the file never reached
+// the agency, the user hears so with the proxy named, and no page of the
+// proxy is kept as the agency's.
+TEST_F(Upload, ProxyFailuresSayTheFileDidNotReachTheAgency)
+{
+    FakeAgency agency;
+    testsupport::FakeProxy proxy(QStringLiteral("ana"), QStringLiteral("secreta"));
+    ASSERT_TRUE(agency.isRunning());
+    ASSERT_TRUE(proxy.isRunning());
+    agency.answer(200, kFileError);
+    Point(agency.url());
+    const quint16 cerrado = [] {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        return server.serverPort();
+    }();
+    const struct
+    {
+        const char *name;
+        quint16 port;
+        QString said;
+    } cases[] = {
+        {"credentials refused over plain http", proxy.port(),
+         QStringLiteral("El proxy 127.0.0.1:%1 rechazó el usuario o la contraseña configurados.").arg(proxy.port())},
+        {"closed proxy port", cerrado, QStringLiteral("No se pudo conectar con el proxy 127.0.0.1:%1.").arg(cerrado)},
+    };
+    LoadTwo();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->Execute(QStringLiteral("UPDATE GVA123 SET AUT_BASICA = 1, SERVIDOR = '127.0.0.1', PORT_PROXY = ?, "
+                                     "USER_PROXY = 'ana', PROXY_CONT = 'equivocada'"),
+                      {DbValue(int(c.port))});
+        EXPECT_FALSE(dm->GenerarASCII());
+        const TResultadoEnvio r = dm->ResultadoEnvio();
+        EXPECT_EQ(r.Estado, TEstadoEnvio::EnvioFallido);
+        EXPECT_EQ(r.Mensaje, QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n") + c.said
+                                 + QStringLiteral("\nEl archivo no llegó a Rentas: puede enviarlo nuevamente."));
+        EXPECT_TRUE(r.RespuestaGuardada.isEmpty());
+        EXPECT_TRUE(QDir(work()).entryList({QStringLiteral("*Respuesta*")}, QDir::Files).isEmpty());
+    }
+    EXPECT_TRUE(agency.requests().isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
+}
+
+// An agency value far longer than its size (a numeroComprobante of 2 MB) is
+// shown and logged by its beginning and its length; the kept reply holds it all.
+TEST_F(Upload, HugeAgencyValuesAreCappedInMessagesAndTheLog)
+{
+    testsupport::ScopedEnv logs("GENCOT_COMMON_APPDATA", dir.file(QStringLiteral("appdata")).toLocal8Bit());
+    TQvPaths::ResetCache();
+    TManagedLogFile::ClearThreadData();
+    FakeAgency agency;
+    ASSERT_TRUE(agency.isRunning());
+    Point(agency.url());
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
+    const QString enorme(2 * 1024 * 1024, u'7');
+    agency.answer(200, Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), {}, {}}}, enorme));
+    ASSERT_TRUE(dm->GenerarASCII());
+    const TResultadoEnvio r = dm->ResultadoEnvio();
+    const QString log = testsupport::logFilesText(dir.file(QStringLiteral("appdata/Quarv/Logs")));
+    TManagedLogFile::ClearThreadData();
+    TQvPaths::ResetCache();
+
+    EXPECT_EQ(r.Estado, TEstadoEnvio::AceptadosSinGrabar);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
+    EXPECT_LT(r.Mensaje.size(), 5000);
+    EXPECT_TRUE(r.Mensaje.contains(QStringLiteral("Nro. Comp. de Rentas: ") + enorme.left(500)
+                                   + QStringLiteral("... [2097152 caracteres en total]")))
+        << r.Mensaje.left(2000).toStdString();
+    ASSERT_EQ(r.NoGrabados.size(), 1);
+    EXPECT_LT(r.NoGrabados.at(0).size(), 2000);
+    EXPECT_LT(log.size(), 50000);
+    EXPECT_TRUE(log.contains(QStringLiteral("[2097152 caracteres en total]")));
+    EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada), agency.requests().value(0).reply);
+}
+
+// A link planted under the turn's lock file in the shared folder is never
+// followed: the sending stops before the file goes, and says why.
+TEST_F(Upload, ALinkPlantedAsTheTurnsLockStopsTheSending)
+{
+    FakeAgency agency;
+    ASSERT_TRUE(agency.isRunning());
+    agency.answer(200, Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), {}, {}}}));
+    Point(agency.url());
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
+    const QString destino = dir.file(QStringLiteral("ajeno"));
+    const QString turno = QDir(work()).filePath(QStringLiteral("EnvioCOT.lock"));
+    ASSERT_TRUE(QFile::link(destino, turno));
+    EXPECT_FALSE(dm->GenerarASCII());
+    const TResultadoEnvio r = dm->ResultadoEnvio();
+    EXPECT_EQ(r.Estado, TEstadoEnvio::ArchivoNoGenerado);
+    EXPECT_EQ(r.Mensaje, QStringLiteral("No se pudo grabar el archivo para Rentas en la carpeta ") + work()
+                             + QStringLiteral(" (") + turno
+                             + QStringLiteral(" es un enlace simbólico). El archivo no se envió."));
+    EXPECT_TRUE(agency.requests().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(destino));
+    EXPECT_TRUE(QFileInfo(turno).isSymLink());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
 }
 
 TEST_F(Upload, MissingTransformationIsAFailedConversion)

@@ -312,7 +312,7 @@ protected:
     void SetUp() override
     {
         erp.exec(QStringLiteral("INSERT INTO STA11 (ID_STA11, Cod_Articu, Descripcio, Favorito, Promo_menu) "
-                                "VALUES (1, 'A1', 'Agua', 1, 0), (2, 'B2', 'Burger', 0, 1), (3, 'C3', 'Cafe', 0, 0)"));
+                                "VALUES (1, 'A1', 'Agua', 1, 'A'), (2, 'B2', 'Burger', 0, 'P'), (3, 'C3', 'Cafe', 0, 'M')"));
         row(QStringLiteral("ARTA1"), kForm, QStringLiteral("Ctrl+1"), QString());
         row(QStringLiteral("ARTB2"), kForm, QString(), QStringLiteral("Ctrl+2"));
         row(QStringLiteral("ARTC3"), kForm, QString(), QString());

@@ -266,35 +266,80 @@ TEST_F(TableLocate, DynamicCursorFindsAKeyOffItsIndexAmongAllItsRowsInItsOrder)
 
 TEST_F(TableLocate, FilterPropertyIsRefusedAndTheLocalFilterWorks)
 {
-    table.CursorType = ctStatic;
-    table.Open();
-    try {
-        table.SetFilter(QStringLiteral("COD_CLIENT = 'C10'"));
-        FAIL();
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Propiedad no soportada"));
-    }
-    table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("C20"), QStringLiteral("C40"), false);
-    EXPECT_EQ(table.RecordCount(), 3);
-    table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("D"), QStringLiteral("D"), true);
-    EXPECT_EQ(table.RecordCount(), 1);
-    table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("*"), QStringLiteral("*"), true);
-    EXPECT_EQ(table.RecordCount(), 1); // nothing changes
-    table.FiltrolocalCancel();
-    EXPECT_EQ(table.RecordCount(), 5);
-    EXPECT_EQ(id(), 5); // back on the record it stood on
+    // The count is the filtered one on every cursor: the dynamic one counts
+    // on the server, where the local filter does not reach.
+    for (TCursorType cursor : {ctStatic, ctDynamic}) {
+        SCOPED_TRACE(cursor == ctStatic ? "static" : "dynamic");
+        table.Close();
+        table.CursorType = cursor;
+        table.Open();
+        try {
+            table.SetFilter(QStringLiteral("COD_CLIENT = 'C10'"));
+            FAIL();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Propiedad no soportada"));
+        }
+        table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("C20"), QStringLiteral("C40"), false);
+        EXPECT_EQ(table.RecordCount(), 3);
+        table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("D"), QStringLiteral("D"), true);
+        EXPECT_EQ(table.RecordCount(), 1);
+        table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("*"), QStringLiteral("*"), true);
+        EXPECT_EQ(table.RecordCount(), 1); // nothing changes
+        table.FiltrolocalCancel();
+        EXPECT_EQ(table.RecordCount(), 5);
+        EXPECT_EQ(id(), 5); // back on the record it stood on
 
-    // Bounds typed by the user are values, never part of the expression.
-    datatest::runOnFile(file, {QStringLiteral("UPDATE GVA14 SET RAZON_SOCI = 'O''Hara' WHERE ID_GVA14 = 4")});
-    table.Refresh();
-    table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("O'Hara"), QStringLiteral("O'Hara"), false);
-    EXPECT_EQ(table.RecordCount(), 1);
-    table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("O'"), QStringLiteral("O'"), true);
-    EXPECT_EQ(table.RecordCount(), 1);
-    table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("Z' or RAZON_SOCI<>'"),
-                      QStringLiteral("Z"), false);
-    EXPECT_EQ(table.RecordCount(), 0);
-    table.FiltrolocalCancel();
+        // Bounds typed by the user are values, never part of the expression.
+        datatest::runOnFile(file, {QStringLiteral("UPDATE GVA14 SET RAZON_SOCI = 'O''Hara' WHERE ID_GVA14 = 4")});
+        table.Refresh();
+        table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("O'Hara"), QStringLiteral("O'Hara"), false);
+        EXPECT_EQ(table.RecordCount(), 1);
+        table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("O'"), QStringLiteral("O'"), true);
+        EXPECT_EQ(table.RecordCount(), 1);
+        table.FiltroLocal(QStringLiteral("RAZON_SOCI"), QString(), QStringLiteral("Z' or RAZON_SOCI<>'"),
+                          QStringLiteral("Z"), false);
+        EXPECT_EQ(table.RecordCount(), 0);
+        table.FiltrolocalCancel();
+        EXPECT_EQ(table.RecordCount(), 5);
+    }
+}
+
+TEST_F(TableLocate, AnEditOfTheIndexFieldIsFoundInItsNewPlace)
+{
+    auto code = [](const char *c) { return DbValue(QString::fromLatin1(c)); };
+    for (TCursorType cursor : {ctStatic, ctKeyset}) {
+        SCOPED_TRACE(cursor == ctStatic ? "static" : "keyset");
+        // Keys whose order a halving search over rows left in place would miss.
+        datatest::runOnFile(file, {QStringLiteral("UPDATE GVA14 SET COD_CLIENT = 'A10' WHERE ID_GVA14 = 1"),
+                                   QStringLiteral("UPDATE GVA14 SET COD_CLIENT = 'B20' WHERE ID_GVA14 = 2"),
+                                   QStringLiteral("UPDATE GVA14 SET COD_CLIENT = 'C30' WHERE ID_GVA14 = 3"),
+                                   QStringLiteral("UPDATE GVA14 SET COD_CLIENT = 'D40' WHERE ID_GVA14 = 4"),
+                                   QStringLiteral("UPDATE GVA14 SET COD_CLIENT = 'E50' WHERE ID_GVA14 = 5")});
+        table.Close();
+        table.CursorType = cursor;
+        table.Open();
+        ASSERT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("A10"), 0));
+        table.Edit();
+        table.FieldByName(u"COD_CLIENT")->SetAsString(QStringLiteral("Z99"));
+        table.Post();
+
+        EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("B20"), 0));
+        EXPECT_EQ(id(), 2);
+        EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("Z99"), 0));
+        EXPECT_EQ(id(), 1);
+        EXPECT_FALSE(table.Locate(QStringLiteral("COD_CLIENT"), code("A10"), 0));
+
+        // The last row moved in front.
+        ASSERT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("E50"), 0));
+        table.Edit();
+        table.FieldByName(u"COD_CLIENT")->SetAsString(QStringLiteral("A05"));
+        table.Post();
+        EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("A05"), 0));
+        EXPECT_EQ(id(), 5);
+        EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("D40"), 0));
+        EXPECT_EQ(id(), 4);
+        EXPECT_FALSE(table.Locate(QStringLiteral("COD_CLIENT"), code("E50"), 0));
+    }
 }
 
 TEST_F(TableLocate, PostsTakeIdentifiersFromTheGenerator)

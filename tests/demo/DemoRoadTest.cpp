@@ -153,15 +153,44 @@ TEST_F(DemoRoad, SendingsAgainstTheStandInAgencyEndAsItsRulesSay)
     EXPECT_FALSE(PortAnswers(port));
 }
 
-TEST_F(DemoRoad, AgencySettingsPointedElsewhereAreLeftAsTheUserSetThem)
+TEST_F(DemoRoad, AgencySettingsPointedElsewhereAreLeftAsTheUserSetThemUntilRestored)
 {
     const QString theirs = QStringLiteral("https://cot.example.com/TransporteBienes/SeguridadCliente/presentarRemitos.do");
-    Execute(QStringLiteral("UPDATE GVA123 SET URL = '") + theirs + u'\'');
-    const Ended r = Start(kScripts + QStringLiteral("/demo-agency"),
-                        {QFileInfo(kBin).absolutePath(), demo(), QStringLiteral("true")}, env);
+    Execute(QStringLiteral("UPDATE GVA123 SET URL = '") + theirs + QStringLiteral("', USER_CONT = 'otra', AUT_BASICA = 1, "
+                                                                                 "PORT_PROXY = 3128, SERVIDOR = 'proxy'"));
+    const QString sentBefore = Value(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0"));
+    // The command hears the address too, to say so when its window opens.
+    const QString heard = dir.file(QStringLiteral("heard"));
+    const QStringList command = {QStringLiteral("sh"), QStringLiteral("-c"),
+                                 QStringLiteral("printf %s \"$GENCOT_DEMO_AGENCIA_CAMBIADA\" >'") + heard + u'\''};
+    const Ended r = Start(kScripts + QStringLiteral("/demo-agency"), QStringList{QFileInfo(kBin).absolutePath(), demo()} + command, env);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(theirs + QStringLiteral(", not at its stand-in agency"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("la dirección de Rentas de la demostración fue cambiada en Configuración (F6): "
+                                              "los envíos van a \"")
+                               + theirs + u'"'))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("gencot-demo --restore-agency"))) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(heard)), theirs);
     EXPECT_EQ(Value(QStringLiteral("SELECT URL FROM GVA123")), theirs);
+
+    // The one command back: the stand-in's address, user and password, no
+    // proxy; the documents and the sendings as they were.
+    const Ended restored = Start(kBin + QStringLiteral("/gencot-demo"), {QStringLiteral("--restore-agency"), demo()}, env);
+    EXPECT_EQ(restored.code, 0) << restored.err.toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT FILLER || '|' || USER_CONT || '|' || AUT_BASICA || '|' || PORT_PROXY || '|' || "
+                                   "SERVIDOR FROM GVA123")),
+              TDemoInstallation::AgencyUser + u'|' + TDemoInstallation::AgencyPassword + QStringLiteral("|0|0|"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0")), sentBefore);
+    QFile::remove(heard);
+    const Ended again = Start(kScripts + QStringLiteral("/demo-agency"), QStringList{QFileInfo(kBin).absolutePath(), demo()} + command, env);
+    EXPECT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_FALSE(again.err.contains(QStringLiteral("cambiada"))) << again.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(heard)), QString());
+    EXPECT_TRUE(Value(QStringLiteral("SELECT URL FROM GVA123")).startsWith(QStringLiteral("https://127.0.0.1:")));
+
+    // Sending works again.
+    const Ended sent = Send(QByteArrayLiteral("FAC A000100000101\n"));
+    EXPECT_EQ(sent.code, 0) << sent.err.toStdString() << sent.out.toStdString();
 }
 
 // run-demo beside a system-information service: a stand-in program in place
@@ -232,7 +261,10 @@ TEST_F(RunDemo, NeverUsesAnotherInstallationsSystemInformationService)
     other.waitForFinished();
 }
 
-TEST_F(RunDemo, StartsItsOwnServiceAndLetsASecondRunOfTheSameDemoUseIt)
+// Two runs of one demo would share its services, and the first to end would
+// stop them under the other: the second refuses to start, and the first's
+// services go on until the first ends.
+TEST_F(RunDemo, ASecondRunOfTheSameDemoRefusesAndNeverStopsTheFirstsServices)
 {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
@@ -248,16 +280,41 @@ TEST_F(RunDemo, StartsItsOwnServiceAndLetsASecondRunOfTheSameDemoUseIt)
     };
     ASSERT_TRUE(waitFor(1)) << first.readAllStandardError().toStdString();
     EXPECT_TRUE(PortAnswers(port));
+    const QString pidFile = TDemoInstallation::AgencyFolder(demo()) + QStringLiteral("/agencia.pid");
+    const quint16 agencyPort = quint16(QString::fromUtf8(testsupport::readAll(pidFile)).section(u' ', 1).trimmed().toUInt());
+    ASSERT_NE(agencyPort, 0);
 
     StartRunDemo(second);
-    ASSERT_TRUE(waitFor(2)) << second.readAllStandardError().toStdString();
+    ASSERT_TRUE(second.waitForFinished(30000)) << "the second run started";
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError())
+                    .contains(QStringLiteral("run-demo: the demo in ") + QFileInfo(demo()).canonicalFilePath()
+                              + QStringLiteral(" is already running")));
+    EXPECT_EQ(Started(), 1);
+    // The first run's services still answer.
+    EXPECT_TRUE(PortAnswers(port));
+    EXPECT_TRUE(PortAnswers(agencyPort));
 
+    // demo-agency beside the running demo refuses as well.
+    const Ended beside = Start(kScripts + QStringLiteral("/demo-agency"),
+                               {dir.file(QStringLiteral("build")), demo(), QStringLiteral("true")}, env, 30000);
+    EXPECT_EQ(beside.code, 1);
+    EXPECT_TRUE(beside.err.contains(QStringLiteral("is in use by another run"))) << beside.err.toStdString();
+    EXPECT_TRUE(PortAnswers(agencyPort));
+
+    testsupport::writeAll(demo() + QStringLiteral("/stop"), QByteArray());
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    // The run that started the services stopped them.
+    EXPECT_FALSE(PortAnswers(port));
+    EXPECT_FALSE(PortAnswers(agencyPort));
+    EXPECT_FALSE(QFile::exists(TDemoInstallation::SysInfoStore(demo()) + QStringLiteral("/service.pid")));
+
+    // Once it ended, the demo starts again.
+    QFile::remove(demo() + QStringLiteral("/stop"));
+    StartRunDemo(second);
+    ASSERT_TRUE(waitFor(2)) << second.readAllStandardError().toStdString();
     testsupport::writeAll(demo() + QStringLiteral("/stop"), QByteArray());
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
-    ASSERT_TRUE(first.waitForFinished(20000));
-    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
-    // The run that started the service stopped it.
-    EXPECT_FALSE(PortAnswers(port));
-    EXPECT_FALSE(QFile::exists(TDemoInstallation::SysInfoStore(demo()) + QStringLiteral("/service.pid")));
 }

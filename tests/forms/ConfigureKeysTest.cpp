@@ -113,7 +113,7 @@ protected:
     TActionList *openWithArticlesPage()
     {
         execute(QStringLiteral("INSERT INTO STA11 (ID_STA11, COD_ARTICU, DESCRIPCIO, FAVORITO, PROMO_MENU) VALUES "
-                               "(1, 'A1', 'Agua mineral', 1, 0), (2, 'B2', 'Bife de chorizo', 0, 0)"));
+                               "(1, 'A1', 'Agua mineral', 1, 'A'), (2, 'B2', 'Bife de chorizo', 0, 'M')"));
         storeShortcut(QStringLiteral("art_A1"), QStringLiteral("F6"), 0, formArticulos);
         storeShortcut(QStringLiteral("art_B2"), QString(), 0, formArticulos);
         // The calling window's list of article actions (rebuilt when the editor closes).
@@ -412,6 +412,37 @@ TEST_F(ConfigureKeys, AnArticlesPageListsItsItemsAndSharesTheDuplicateCheck)
         made << a->objectName() + QLatin1Char('=') + a->shortcut().toString();
     made.sort();
     EXPECT_EQ(made, (QStringList{QStringLiteral("art_A1=F6"), QStringLiteral("art_B2=F7")}));
+}
+
+TEST_F(ConfigureKeys, AnArticlesPageShowsWhatKindOfArticleEachIsAndWhetherItIsAFavourite)
+{
+    // The ERP's kinds: A simple, M recipe, P promotion; anything else shows blank.
+    execute(QStringLiteral("INSERT INTO STA11 (ID_STA11, COD_ARTICU, DESCRIPCIO, FAVORITO, PROMO_MENU) VALUES "
+                           "(3, 'C3', 'Combo familiar', 1, 'P'), (4, 'D4', 'Dulce de leche', 0, 'A'), "
+                           "(5, 'E5', 'Empanada', 0, NULL), (6, 'F6', 'Flan', 0, 'X')"));
+    for (const char *code : {"C3", "D4", "E5", "F6"})
+        storeShortcut(QStringLiteral("art_") + QLatin1String(code), QString(), 0, formArticulos);
+    openWithArticlesPage();
+    editor->actVerTeclasArticulos->trigger();
+    QTreeWidget *page = editor->PageControl->currentWidget()->findChild<QTreeWidget *>();
+    ASSERT_NE(page, nullptr);
+    int tipo = -1, favorito = -1;
+    for (int c = 0; c < page->columnCount(); ++c) {
+        if (page->headerItem()->text(c) == QStringLiteral("Tipo"))
+            tipo = c;
+        else if (page->headerItem()->text(c) == QStringLiteral("Favorito"))
+            favorito = c;
+    }
+    ASSERT_GE(tipo, 0);
+    ASSERT_GE(favorito, 0);
+    QStringList shown;
+    for (int i = 0; i < page->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = page->topLevelItem(i);
+        shown << item->text(TfrmConfigureKeysERP::colArticulo) + u' ' + item->text(tipo) + u' ' + item->text(favorito);
+    }
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("A1 Simple Si"), QStringLiteral("B2 Receta No"),
+                                  QStringLiteral("C3 Promoción Si"), QStringLiteral("D4 Simple No"),
+                                  QStringLiteral("E5  No"), QStringLiteral("F6  No")}));
 }
 
 TEST(ShortCutToTextEs, SpanishNamesOnlyForTheKeysAlone)

@@ -87,6 +87,17 @@ inline QMap<QString, XlsxCell> xlsxCells(const QString &file)
     return cells;
 }
 
+// The names of an .xlsx's sheets, in order.
+inline QStringList xlsxSheets(const QString &file)
+{
+    QStringList names;
+    QXmlStreamReader x(run(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/workbook.xml")}));
+    while (!x.atEnd())
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QStringLiteral("sheet"))
+            names << x.attributes().value(QStringLiteral("name")).toString();
+    return names;
+}
+
 // Excel's serial day of a date.
 inline QString serial(const QDate &d)
 {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QPrintDialog>
@@ -63,6 +64,12 @@ struct FixtureGrid {
 };
 
 using Exporter = void (*)(const QString &, const QTableView &);
+
+// The Excel export of a listing named as the tables below need it.
+void ExportListadoToExcel(const QString &AFileName, const QTableView &AGrid)
+{
+    ExportGridToExcel(AFileName, AGrid, QStringLiteral("Listado"));
+}
 
 struct Clock {
     Clock() { platform::win::SystemClock::setSource([] { return QDateTime(QDate(2026, 12, 12), QTime(9, 5)); }); }
@@ -202,6 +209,123 @@ TEST(PrintingSystemReport, NoCharacterIsLostOnPaperOrInThePreview)
         // The columns that do not fit continue on their own pages, their captions too.
         EXPECT_EQ(text.count(QStringLiteral("descripcionerror")), text.count(QStringLiteral("n_comp")));
         EXPECT_GT(pdfPages(pdf), 1);
+    }
+}
+
+// Where pdftotext finds each word, page by page.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+QList<QList<PdfWord>> pdfWords(const QString &file)
+{
+    QList<QList<PdfWord>> pages;
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    static const QRegularExpression tag(QStringLiteral(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (QRegularExpressionMatchIterator it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0) == QStringLiteral("<page ")) {
+            pages << QList<PdfWord>();
+            continue;
+        }
+        if (pages.isEmpty())
+            continue;
+        const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
+        pages.last() << PdfWord{m.captured(5), QRectF(from, to)};
+    }
+    return pages;
+}
+
+TEST(PrintingSystemReport, ARowTallerThanThePageContinuesOnTheNextPages)
+{
+    // 2,500 words in one cell of 20,000 characters, between two short rows.
+    QStringList words;
+    for (int i = 1; i <= 2500; ++i)
+        words << QStringLiteral("p%1").arg(i, 6, 10, QChar(u'0'));
+    const QString cell = words.join(u' ');
+    ASSERT_EQ(cell.size(), 19999);
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Detalle")});
+    model.appendRow({new QStandardItem(QStringLiteral("ANTES")), new QStandardItem(QStringLiteral("primera fila"))});
+    model.appendRow({new QStandardItem(QStringLiteral("LARGA")), new QStandardItem(cell)});
+    model.appendRow({new QStandardItem(QStringLiteral("DESPUES")), new QStandardItem(QStringLiteral("ultima fila"))});
+    QTableView view;
+    view.setModel(&model);
+    for (const bool portrait : {true, false}) {
+        SCOPED_TRACE(portrait ? "portrait" : "landscape");
+        testsupport::TempDir dir;
+        const QString pdf = dir.file(QStringLiteral("larga.pdf"));
+        PdfPrinters printers({QStringLiteral("Oficina")}, pdf);
+        TPrintingSystemReportMV report(nullptr, QStringLiteral("DEMO"), QString(), QStringLiteral("Detalle largo"));
+        report.SetComponentToPrint(&view);
+        report.OrientationPortrait = portrait;
+        report.Execute(tdPrint);
+
+        const QList<QList<PdfWord>> pages = pdfWords(pdf);
+        ASSERT_GT(pages.size(), 1);
+        QSet<QString> found;
+        QStringList misplaced; // words over the footer or under the header
+        static const QRegularExpression word(QStringLiteral("^p\\d{6}$"));
+        for (int n = 0; n < pages.size(); ++n) {
+            // Every word of the body between the page's header and its footer.
+            double headerBottom = -1, footerTop = -1;
+            for (const PdfWord &w : pages[n]) {
+                if (w.text == QStringLiteral("DEMO"))
+                    headerBottom = w.box.bottom();
+                if (w.text == QStringLiteral("Página"))
+                    footerTop = w.box.top();
+            }
+            ASSERT_GT(headerBottom, 0) << "page " << n + 1;
+            ASSERT_GT(footerTop, headerBottom) << "page " << n + 1;
+            for (const PdfWord &w : pages[n]) {
+                if (!word.match(w.text).hasMatch())
+                    continue;
+                found << w.text;
+                if (w.box.bottom() >= footerTop || w.box.top() <= headerBottom)
+                    misplaced << QStringLiteral("%1 on page %2").arg(w.text).arg(n + 1);
+            }
+        }
+        EXPECT_EQ(found.size(), 2500);
+        EXPECT_EQ(misplaced.size(), 0) << misplaced.mid(0, 5).join(QStringLiteral(", ")).toStdString();
+        // The rows around it keep their places: before it on the first page, after it on the last.
+        const QString text = pdfText(pdf);
+        const QStringList sheets = text.split(u'\f', Qt::SkipEmptyParts);
+        EXPECT_TRUE(sheets.first().contains(QStringLiteral("primera fila")));
+        EXPECT_LT(text.indexOf(QStringLiteral("primera fila")), text.indexOf(QStringLiteral("p000001")));
+        EXPECT_GT(text.indexOf(QStringLiteral("ultima fila")), text.indexOf(QStringLiteral("p002500")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Página %1 de %1").arg(pages.size())));
+    }
+}
+
+TEST(PrintingSystemReport, ALongColumnWrapsBesideTheOthers)
+{
+    for (const bool portrait : {false, true}) {
+        SCOPED_TRACE(portrait ? "portrait" : "landscape");
+        testsupport::TempDir dir;
+        const QString pdf = dir.file(QStringLiteral("rechazados.pdf"));
+        PdfPrinters printers({QStringLiteral("Oficina")}, pdf);
+        RejectedListing listing;
+        TPrintingSystemReportMV report(nullptr, QStringLiteral("DEMO"), QStringLiteral("Rechazados"), QString());
+        report.SetComponentToPrint(&listing.view);
+        report.OrientationPortrait = portrait;
+        report.Execute(tdPrint);
+        const QString text = pdfText(pdf);
+        // Each message begins on the line of its document, on the same sheet.
+        for (int r = 0; r < listing.messages.size(); ++r) {
+            const QString number = QStringLiteral("A0001%1").arg(r + 1, 8, 10, QChar(u'0'));
+            const QString line = text.split(u'\n').filter(number).value(0);
+            EXPECT_TRUE(line.contains(QStringLiteral("Comprobante %1").arg(r + 1, 3, 10, QChar(u'0'))))
+                << line.toStdString();
+        }
+        for (const QString &sheet : text.split(u'\f', Qt::SkipEmptyParts)) {
+            EXPECT_EQ(sheet.contains(QStringLiteral("descripcionerror")), sheet.contains(QStringLiteral("n_comp")));
+            EXPECT_EQ(sheet.contains(QStringLiteral("rechazado")), sheet.contains(QStringLiteral("A0001")));
+        }
+        const QString joined = withoutSpaces(text);
+        for (const QString &message : std::as_const(listing.messages))
+            EXPECT_TRUE(joined.contains(withoutSpaces(message))) << message.toStdString();
     }
 }
 
@@ -395,7 +519,8 @@ TEST(GridExport, ExcelHasTheVisibleColumnsCaptionsAndTypedCells)
     testsupport::TempDir dir;
     FixtureGrid grid(3);
     const QString file = dir.file(QStringLiteral("grilla.xlsx"));
-    ExportGridToExcel(file, grid.view);
+    ExportGridToExcel(file, grid.view, QStringLiteral("Comprobantes Aceptados"));
+    EXPECT_EQ(xlsxSheets(file), QStringList{QStringLiteral("Comprobantes Aceptados")});
     const auto cells = xlsxCells(file);
     const QStringList captions = {cells.value(QStringLiteral("A1")).value, cells.value(QStringLiteral("B1")).value,
                                   cells.value(QStringLiteral("C1")).value, cells.value(QStringLiteral("D1")).value};
@@ -410,6 +535,32 @@ TEST(GridExport, ExcelHasTheVisibleColumnsCaptionsAndTypedCells)
     EXPECT_EQ(cells.value(QStringLiteral("D3")).value, serial(QDate(2026, 12, 2)));
     EXPECT_NE(cells.value(QStringLiteral("D3")).style, 0); // a date format
     EXPECT_FALSE(cells.contains(QStringLiteral("A5")));
+}
+
+// Excel refuses a workbook whose sheet name it cannot take; any listing's name gives one it takes.
+TEST(GridExport, ExcelSheetIsNamedAfterTheListingAsExcelAllows)
+{
+    const struct
+    {
+        const char *name;
+        QString listing, sheet;
+    } cases[] = {
+        {"accents kept", QStringLiteral("Selección de comprobantes"), QStringLiteral("Selección de comprobantes")},
+        {"refused characters", QStringLiteral("Envíos 12/12: [a*b?] c\\d"), QStringLiteral("Envíos 12 12 a b c d")},
+        {"cut to 31", QStringLiteral("Comprobantes rechazados por la agencia"), QStringLiteral("Comprobantes rechazados por la")},
+        {"apostrophes around", QStringLiteral("'Errores'"), QStringLiteral("Errores")},
+        {"nothing left", QStringLiteral(" /?* "), QStringLiteral("Hoja1")},
+    };
+    testsupport::TempDir dir;
+    FixtureGrid grid(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExcelSheetName(c.listing), c.sheet);
+        const QString file = dir.file(QString::fromLatin1(c.name) + QStringLiteral(".xlsx"));
+        ExportGridToExcel(file, grid.view, c.listing);
+        EXPECT_EQ(xlsxSheets(file), QStringList{c.sheet});
+        EXPECT_EQ(xlsxCells(file).value(QStringLiteral("A2")).value, QStringLiteral("FCA"));
+    }
 }
 
 TEST(GridExport, TextIsFixedWidthColumnsTwoBlanksApart)
@@ -482,7 +633,7 @@ TEST(GridExport, AnyTextGivesAReadableFileWithTheUsersPermissions)
         {
             const char *ext;
             Exporter exportar;
-        } kinds[] = {{"xlsx", &ExportGridToExcel}, {"txt", &ExportGridToText}, {"xml", &ExportGridToXML}};
+        } kinds[] = {{"xlsx", &ExportListadoToExcel}, {"txt", &ExportGridToText}, {"xml", &ExportGridToXML}};
         for (const auto &k : kinds) {
             SCOPED_TRACE(std::string(k.ext) + (mask == 022 ? " 022" : " 077"));
             const QString file = dir.file(QStringLiteral("raro%1.").arg(int(mask)) + QString::fromLatin1(k.ext));
@@ -551,7 +702,7 @@ TEST_P(GridExportFailure, AFileThatCannotBeWrittenSaysSoAndLeavesNoHalfFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GridExportFailure,
-                         ::testing::Values(std::make_pair("xlsx", &ExportGridToExcel),
+                         ::testing::Values(std::make_pair("xlsx", &ExportListadoToExcel),
                                            std::make_pair("txt", &ExportGridToText),
                                            std::make_pair("xml", &ExportGridToXML)),
                          [](const auto &info) { return std::string(info.param.first); });

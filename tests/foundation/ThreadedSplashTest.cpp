@@ -45,13 +45,24 @@ protected:
         return condition();
     }
     static bool helperGone(qint64 pid) { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
+    // Gone, or ended and not yet collected by its parent.
+    static bool helperEnded(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+    }
 
     QByteArray m_old;
 };
 
 TEST_F(ThreadedSplashTest, ShowsChangesTextAndCancelsWhileTheCallerIsBusy)
 {
+    QStringList reported;
     auto splash = std::make_unique<TThreadedSplash>();
+    splash->SetOnException([&](const std::exception &e) { reported << QString::fromUtf8(e.what()); });
     splash->SetVisibleCancelButton(true);
     EXPECT_EQ(splash->Text(), QStringLiteral("Cargando..."));
     splash->Show();
@@ -74,6 +85,8 @@ TEST_F(ThreadedSplashTest, ShowsChangesTextAndCancelsWhileTheCallerIsBusy)
 
     splash.reset();
     EXPECT_TRUE(helperGone(pid));
+    // Stopped by its owner: nothing to report.
+    EXPECT_EQ(reported, QStringList());
 }
 
 TEST_F(ThreadedSplashTest, SizesFollowTheLinesAndTheButton)
@@ -167,6 +180,86 @@ TEST_F(ThreadedSplashTest, AHelperThatCannotRunIsNamedAndTheWorkGoesOn)
         splash.SetText(QStringLiteral("Procesando..."));
         EXPECT_FALSE(splash.Cancel()) << c.name;
         EXPECT_EQ(reported, c.reported) << c.name;
+    }
+}
+
+TEST_F(ThreadedSplashTest, AHelperThatEndsAtOnceIsReportedOnceWithItsReason)
+{
+    testsupport::TempDir dir;
+    const QString script = dir.file(QStringLiteral("gencot-splash"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\necho 'no hay pantalla' >&2\nexit 3\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    const QString helper = TThreadedSplash::HelperPath();
+    const QString prefix = QStringLiteral("TThreadedSplash.CreateSplashWindow: el programa de la ventana de espera %1 "
+                                          "terminó sin mostrar la ventana");
+    struct Case
+    {
+        const char *name;
+        QString helper;
+        QByteArray display; // the display the helper is sent to; empty: this test's
+        bool polls;         // the caller polls Cancel; else it only frees the splash
+        QString reported;   // the report begins with it
+        QString reason;     // and holds it
+    } cases[] = {
+        {"a display that does not exist, polled", helper, ":9731", true, prefix.arg(helper), QStringLiteral(":9731")},
+        {"a display that does not exist, freed", helper, ":9731", false, prefix.arg(helper), QStringLiteral(":9731")},
+        {"a helper that fails, polled", script, {}, true,
+         prefix.arg(script) + QStringLiteral(" (código 3): no hay pantalla"), QString()},
+        {"a helper that fails, freed", script, {}, false,
+         prefix.arg(script) + QStringLiteral(" (código 3): no hay pantalla"), QString()},
+    };
+    // The helper takes the environment when it starts; this test's own is put back right after.
+    struct Saved
+    {
+        const char *name;
+        bool set;
+        QByteArray value;
+    };
+    QList<Saved> saved;
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        saved << Saved{name, qEnvironmentVariableIsSet(name), qgetenv(name)};
+    auto restore = [&] {
+        for (const Saved &v : saved) {
+            if (v.set)
+                qputenv(v.name, v.value);
+            else
+                qunsetenv(v.name);
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("GENCOT_SPLASH_HELPER", c.helper.toLocal8Bit());
+        if (!c.display.isEmpty()) {
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            qputenv("DISPLAY", c.display);
+            qunsetenv("WAYLAND_DISPLAY");
+        }
+        QStringList reported;
+        {
+            TThreadedSplash splash;
+            splash.SetOnException([&](const std::exception &e) { reported << QString::fromUtf8(e.what()); });
+            splash.Show();
+            restore();
+            const qint64 pid = splash.HelperProcessId();
+            ASSERT_GT(pid, 0);
+            if (c.polls) {
+                EXPECT_TRUE(eventually([&] {
+                    splash.Cancel();
+                    return !reported.isEmpty();
+                }));
+                EXPECT_FALSE(splash.Cancel());
+                splash.SetText(QStringLiteral("Procesando..."));
+            } else {
+                ASSERT_TRUE(eventually([&] { return helperEnded(pid); }));
+                EXPECT_EQ(reported, QStringList());
+            }
+        }
+        ASSERT_EQ(reported.size(), 1) << reported.join(u'\n').toStdString();
+        EXPECT_TRUE(reported.first().startsWith(c.reported)) << reported.first().toStdString();
+        EXPECT_TRUE(reported.first().contains(c.reason)) << reported.first().toStdString();
     }
 }
 

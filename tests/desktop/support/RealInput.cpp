@@ -355,9 +355,25 @@ void waitForButtons(int presses, int releases)
     desktop::waitUntil([&] { return filter.presses >= presses && filter.releases >= releases; });
 }
 
+unsigned int buttonNumber(Qt::MouseButton button)
+{
+    return button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
+}
+
+// One half of a click: the press or the release, waited for until the program read it.
+void sendButton(Qt::MouseButton button, bool down)
+{
+    SyncFilter &filter = syncFilter();
+    const int presses = filter.presses, releases = filter.releases;
+    XTestFakeButtonEvent(display(), buttonNumber(button), down ? True : False, CurrentTime);
+    XSync(display(), False);
+    waitForButtons(presses + (down ? 1 : 0), releases + (down ? 0 : 1));
+    desktop::sync();
+}
+
 void clickButton(Qt::MouseButton button, int times = 1)
 {
-    const unsigned int number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
+    const unsigned int number = buttonNumber(button);
     SyncFilter &filter = syncFilter();
     const int presses = filter.presses, releases = filter.releases;
     if (times == 1) {
@@ -476,6 +492,17 @@ void desktop::click(QWidget *widget, QPoint pos, Qt::MouseButton button)
     movePointer(globalPoint(widget, pos));
     clickButton(button);
     sync();
+}
+
+void desktop::buttonDown(QWidget *widget, QPoint pos, Qt::MouseButton button)
+{
+    movePointer(globalPoint(widget, pos));
+    sendButton(button, true);
+}
+
+void desktop::buttonUp(Qt::MouseButton button)
+{
+    sendButton(button, false);
 }
 
 void desktop::doubleClick(QWidget *widget, QPoint pos)

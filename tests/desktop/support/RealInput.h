@@ -41,8 +41,13 @@ void typeAhead(const QString &text);
 // Moves the pointer onto a point of a widget and clicks there.
 void click(QWidget *widget, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 void doubleClick(QWidget *widget, QPoint pos = QPoint(-1, -1));
-// Moves the pointer without clicking.
+// Moves the pointer without clicking (dragging, while a button is held).
 void moveTo(QWidget *widget, QPoint pos = QPoint(-1, -1));
+// Moves the pointer onto a point of a widget and presses a button there,
+// holding it until buttonUp: a drag is buttonDown, moveTo..., buttonUp.
+void buttonDown(QWidget *widget, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
+// Releases the button where the pointer is now.
+void buttonUp(Qt::MouseButton button = Qt::LeftButton);
 
 // How long a wait goes on before it gives up. Generous on purpose: a wait
 // that succeeds returns at once, and a machine running many desktops side by

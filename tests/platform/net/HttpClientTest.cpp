@@ -422,7 +422,9 @@ TEST_F(HttpClientTest, TheGivenProxyIsUsedWithItsCredentials)
     ASSERT_EQ(plain.requests().size(), 1);
     EXPECT_EQ(plain.requests()[0].parts.value(2).data, kCotBytes);
 
-    // Wrong credentials: refused by the proxy, and the password is not in the message.
+    // Wrong credentials: refused by the proxy, and the password is not in the
+    // message. The plain-http form went whole to the proxy, but no further:
+    // it never reached the server.
     settings.password = QStringLiteral("wr0ng-secret");
     m_client.setProxy(settings);
     for (const FakeAgency *agency : {&secure, &plain}) {
@@ -431,9 +433,57 @@ TEST_F(HttpClientTest, TheGivenProxyIsUsedWithItsCredentials)
         EXPECT_EQ(e.kind(), HttpError::Kind::Proxy) << e.what();
         EXPECT_EQ(e.httpStatus(), 407);
         EXPECT_FALSE(e.message().contains(u"secret")) << e.what();
+        EXPECT_FALSE(e.requestSent());
+        EXPECT_EQ(e.proxy(), QStringLiteral("127.0.0.1:%1").arg(proxy.port()));
     }
     EXPECT_EQ(secure.requests().size(), 1);
     EXPECT_EQ(plain.requests().size(), 1);
+}
+
+// A proxy that cannot be reached is the proxy's failure, named as such,
+// never the server's; a host that no_proxy sends straight is the server's.
+TEST_F(HttpClientTest, AProxyThatCannotBeReachedIsNamed)
+{
+    FakeAgency agency;
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    agency.answer(200, kReply);
+    const quint16 closed = unusedPort();
+    const QByteArray closedUrl = "http://ana:s3creta@127.0.0.1:" + QByteArray::number(closed);
+
+    HttpClient::Proxy settings;
+    settings.mode = HttpClient::ProxyMode::Explicit;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = closed;
+    settings.user = QStringLiteral("ana");
+    settings.password = QStringLiteral("s3creta");
+    settings.basicAuthentication = true;
+    const struct {
+        const char *name;
+        HttpClient::Proxy proxy;
+        std::map<std::string, QByteArray> env;
+    } cases[] = {
+        {"given proxy", settings, {}},
+        {"proxy of the environment", {HttpClient::ProxyMode::System, {}, 0, {}, {}, false}, {{"http_proxy", closedUrl}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProxyEnvironment scoped(c.env);
+        m_client.setProxy(c.proxy);
+        const HttpError e = failure(agency.url());
+        EXPECT_EQ(e.kind(), HttpError::Kind::Proxy) << e.what();
+        EXPECT_EQ(e.proxy(), QStringLiteral("127.0.0.1:%1").arg(closed));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("proxy 127.0.0.1:%1").arg(closed))) << e.what();
+        EXPECT_FALSE(e.message().contains(u"s3creta")) << e.what();
+        EXPECT_FALSE(e.requestSent());
+    }
+    EXPECT_TRUE(agency.requests().isEmpty());
+
+    // Sent straight to a closed server by no_proxy: the server's failure.
+    ProxyEnvironment scoped({{"http_proxy", closedUrl}, {"no_proxy", "localhost, .0.0.1,127.0.0.1"}});
+    m_client.setProxy({HttpClient::ProxyMode::System, {}, 0, {}, {}, false});
+    const HttpError e = failure(QStringLiteral("http://127.0.0.1:%1/upload").arg(unusedPort()));
+    EXPECT_EQ(e.kind(), HttpError::Kind::ConnectionFailed) << e.what();
+    EXPECT_TRUE(e.proxy().isEmpty());
 }
 
 TEST_F(HttpClientTest, WithoutAProxyTheEnvironmentIsIgnored)
