@@ -95,9 +95,11 @@ void refocus(QWidget *focus)
         focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-// Gives the focus back to the control that had it before the box, once its
-// window is active again: the window manager activates it after the box has
-// gone, and the window's own activation handling runs first.
+// Gives the focus back once the owner's window is active again: the window
+// manager activates it after the box has gone, and the window's own
+// activation handling runs first. Where the window's code put the focus
+// meanwhile (a control focused in an inactive window becomes its focus
+// child) wins; else the control that had it before the box gets it back.
 class TFocusReturn : public QObject
 {
 public:
@@ -112,9 +114,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == parent() && event->type() == QEvent::WindowActivate) {
-            QTimer::singleShot(0, this, [this] {
-                if (m_focus && m_focus->isEnabled() && m_focus->window()->isActiveWindow())
-                    refocus(m_focus);
+            // Read before the activation runs: the window's handling of it may move the focus itself.
+            QWidget *window = static_cast<QWidget *>(watched);
+            QWidget *put = window->focusWidget();
+            const QPointer<QWidget> target = put && put != m_focus && put != window && put->isEnabled()
+                                                 ? put
+                                                 : m_focus.data();
+            QTimer::singleShot(0, this, [this, target] {
+                if (target && target->isEnabled() && target->window()->isActiveWindow())
+                    refocus(target);
                 deleteLater();
             });
         }

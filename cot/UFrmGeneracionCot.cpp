@@ -16,6 +16,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/QvShareThreadedSplash.h"
 #include "foundation/uCommercialName.h"
+#include "foundation/uMgrFormPosition.h"
 #include "foundation/uQvWriteToLog.h"
 #include "foundation/uRadRepositoryImages.h"
 #include "forms/uDxStatusBar.h"
@@ -194,6 +195,8 @@ TfrmMain::TfrmMain(QWidget *AOwner, TdmGenCOT *Modulo)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kTitulo);
     resize(900, 600);
+    // The window opens where the clerk left it (centred the first time).
+    setProperty("Position", int(poDesigned));
 
     cxPageControl1 = named(new QTabWidget(cxTabCtrlMain), "cxPageControl1");
     cxTabCtrlMainLayout->setContentsMargins(4, 4, 4, 4);
@@ -422,6 +425,8 @@ void TfrmMain::CrearPaginaResultados()
     cxGridAcept->addTab(cxGridAceptDBTableView1, QStringLiteral("Comprobantes Aceptados"));
     cxGridAcept->addTab(cxGridAceptDBTableView2, QStringLiteral("Comprobantes Rechazados"));
     cxGridAcept->addTab(cxGridAceptDBTableView3, QStringLiteral("Errores de envío"));
+    // Ctrl+Tab walks the lists shown and then goes on to the next page.
+    cxGridAcept->installEventFilter(this);
     pagina->addWidget(cxGridAcept);
     cxPageControl1->addTab(cxTabSheet2, QStringLiteral("Resultados"));
 }
@@ -543,12 +548,26 @@ void TfrmMain::CrearListasImagenes()
 void TfrmMain::CerrarPorVerificacion()
 {
     FCierrePorVerificacion = true;
-    // The window closes once the show has ended.
-    CerrarDiferido();
+    FCerrarTrasMostrar = true;
 }
 
 void TfrmMain::FormShow()
 {
+    // The close is queued only once the show has ended: queued at the first
+    // failed check, it would run inside the next check's message box and
+    // take that box and the program down before the clerk read it.
+    struct CierreTrasMostrar
+    {
+        TfrmMain *form;
+        ~CierreTrasMostrar()
+        {
+            if (form->FCerrarTrasMostrar) {
+                form->FCerrarTrasMostrar = false;
+                form->CerrarDiferido();
+            }
+        }
+    } cierre{this};
+    FCerrarTrasMostrar = false;
     TfrmAncestroConsultas::FormShow();
     TManagedLogFile::Write(ltStart, QStringLiteral("TfrmMain.FormShow"));
     FCierrePorVerificacion = false;
@@ -595,7 +614,7 @@ void TfrmMain::FormShow()
     if (dm) {
         dm->PathFile = sistema;
         // What an interrupted sending of the installation left is finished now, and said.
-        if (!FCierrePorVerificacion) {
+        if (!FCerrarTrasMostrar) {
             const QString hallado = dm->RecuperarEnviosInterrumpidos();
             if (!hallado.isEmpty())
                 mensaje(this, hallado, MB_OK | MB_ICONWARNING);
@@ -694,7 +713,7 @@ void TfrmMain::CargarDatosOrigen()
     } catch (const std::exception &e) {
         TManagedLogFile::Write(ltError, QStringLiteral("TfrmMain.CargarDatosOrigen"), e);
         mensaje(this, QStringLiteral("Error en la lectura del archivo parámetros"), MB_OK | MB_ICONWARNING);
-        CerrarDiferido();
+        FCerrarTrasMostrar = true;
     }
     p->Close();
 }
@@ -806,13 +825,13 @@ void TfrmMain::ActAceptarExecute()
     // A time the agency cannot read is never sent.
     if (!HoraValida()) {
         mensaje(this, QStringLiteral("La hora de salida no es válida."), MB_OK | MB_ICONWARNING);
-        txtHoraSalida->setFocus();
+        EnfocarControl(txtHoraSalida);
         return;
     }
     // Nor a trip without its departure date.
     if (txtFechaSalida->IsEmpty()) {
         mensaje(this, QStringLiteral("La fecha de salida no es válida."), MB_OK | MB_ICONWARNING);
-        txtFechaSalida->setFocus();
+        EnfocarControl(txtFechaSalida);
         return;
     }
     // Nor an origin whose plant or door is not a number.
@@ -1015,12 +1034,14 @@ void TfrmMain::cxGridDBTableView2DestinoPropertiesValidate(const QString &Valor)
 
 void TfrmMain::txtNroCompEnter()
 {
+    FEnNroComp = true;
     if (Inicializacion)
         Inicializacion->EnterPorTab = false;
 }
 
 void TfrmMain::txtNroCompExit()
 {
+    FEnNroComp = false;
     if (Inicializacion)
         Inicializacion->EnterPorTab = true;
 }
@@ -1058,12 +1079,8 @@ void TfrmMain::txtNroCompKeyPress(QKeyEvent *Key, bool &Handled)
     try {
         dm->Tipo_Carga = 1;
         // The load answers whether the grid has rows, also when this document
-        // was refused; only a document that went in clears what was typed, so
-        // a refused number stays for the clerk to mend.
-        TDataSet *seleccion = dm->cmdSeleccionComprobantes;
-        const int antes = seleccion->Active() ? seleccion->RecordCount() : 0;
-        cargado = dm->CargarManualEnGrilla(tipo, txtNroComp->Text()) && seleccion->Active()
-                  && seleccion->RecordCount() > antes;
+        // was refused: clerks type the next document straight on.
+        cargado = dm->CargarManualEnGrilla(tipo, txtNroComp->Text());
     } catch (...) {
         cxGridDBTableView2->setUpdatesEnabled(true);
         throw;
@@ -1078,12 +1095,44 @@ void TfrmMain::txtNroCompKeyPress(QKeyEvent *Key, bool &Handled)
     ActualizarAcciones();
 }
 
+bool TfrmMain::PasarNivel(QKeyEvent *Key)
+{
+    if (!(Key->modifiers() & Qt::ControlModifier) || (Key->key() != Qt::Key_Tab && Key->key() != Qt::Key_Backtab))
+        return false;
+    const int paso = Key->key() == Qt::Key_Backtab || (Key->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+    // The lists shown, in their order; a hidden one (no send errors) is never
+    // brought forward, and past the last one the page keys go on to the pages.
+    for (int nivel = cxGridAcept->currentIndex() + paso; nivel >= 0 && nivel < cxGridAcept->count(); nivel += paso) {
+        if (cxGridAcept->isTabVisible(nivel) && cxGridAcept->isTabEnabled(nivel)) {
+            cxGridAcept->setCurrentIndex(nivel);
+            return true;
+        }
+    }
+    QCoreApplication::sendEvent(cxPageControl1, Key);
+    return true;
+}
+
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // The number is left also when the focus was moved off it while a message
+    // was up: the window was inactive, so the number had no focus-out then,
+    // and the control that gets the focus back is the first to hear of it.
+    if (FEnNroComp && event->type() == QEvent::FocusIn && watched != txtNroComp && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this)
+        txtNroCompExit();
+    if (watched == cxGridAcept && event->type() == QEvent::KeyPress && PasarNivel(static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == txtNroComp) {
         switch (event->type()) {
         case QEvent::FocusIn: txtNroCompEnter(); break;
-        case QEvent::FocusOut: txtNroCompExit(); break;
+        case QEvent::FocusOut: {
+            // Another window taking the keyboard (a message, a dialog) has Enter
+            // as Tab, but the number stays this window's control until another takes over.
+            const bool activacion = static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason;
+            txtNroCompExit();
+            FEnNroComp = activacion;
+            break;
+        }
         case QEvent::KeyPress: {
             bool handled = false;
             ApplicationShell::Guard(this, [&] { txtNroCompKeyPress(static_cast<QKeyEvent *>(event), handled); });

@@ -141,6 +141,8 @@ private:
     void txtNroCompKeyPress(QKeyEvent *Key, bool &Handled);
 
     bool SeleccionTieneFilas() const;
+    // Ctrl+Tab and Ctrl+Shift+Tab on the results lists; false for other keys.
+    bool PasarNivel(QKeyEvent *Key);
     void MostrarNivel(int Nivel, bool Visible);
 
     // ---- listings (UFrmGeneracionCotListados.cpp) ----
@@ -166,6 +168,10 @@ private:
 
     TdmGenCOT *FModulo;
     bool FCierrePorVerificacion = false;
+    // A check of the show failed: the window closes once the show has ended.
+    bool FCerrarTrasMostrar = false;
+    // The document number was entered and not yet left.
+    bool FEnNroComp = false;
     TImageList *FImgList = nullptr;
     // The selection grid's columns, in the order shown.
     QStringList FColumnasSeleccion;

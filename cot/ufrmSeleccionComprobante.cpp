@@ -181,6 +181,9 @@ void TfrmSeleccionComprobante::CrearAcciones()
                         &TfrmSeleccionComprobante::actAceptarExecute);
     actSalir = accion("actSalir", QStringLiteral("&Salir"), QKeySequence(Qt::ALT | Qt::Key_F4),
                       &TfrmSeleccionComprobante::actSalirExecute);
+    // Esc leaves from any field, also from one that keeps Esc for itself
+    // (a lookup box); an open list still takes it first, to close.
+    actSalir->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_F4)});
     actLimpiar = accion("actLimpiar", QStringLiteral("Limpiar Grilla"), QKeySequence(Qt::CTRL | Qt::Key_L),
                         &TfrmSeleccionComprobante::actLimpiarExecute);
     actLimpiar->setToolTip(QStringLiteral("Limpiar"));

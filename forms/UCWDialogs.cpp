@@ -109,6 +109,17 @@ public:
         };
         if (!context || !sourceText)
             return QString();
+        // Key names read in menus as in the keys dialog ("Esc", "Ctrl+L"),
+        // not as Qt's Spanish spells them ("Escape", "Control+L").
+        if (qstrcmp(context, "QShortcut") == 0) {
+            static const Texto teclas[] = {
+                {"", "Backspace", "BkSp"}, {"", "PgDown", "PgDn"}, {"", "Return", "Enter"},
+            };
+            for (const Texto &t : teclas)
+                if (qstrcmp(sourceText, t.source) == 0)
+                    return QString::fromUtf8(t.text);
+            return QString::fromUtf8(sourceText);
+        }
         for (const Texto &t : textos)
             if (qstrcmp(context, t.context) == 0 && qstrcmp(sourceText, t.source) == 0)
                 return QString::fromUtf8(t.text);

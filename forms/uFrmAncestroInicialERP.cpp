@@ -590,13 +590,11 @@ void TfrmAncestroInicialERP::showEvent(QShowEvent *e)
     DoShow();
 }
 
+// A centred window is centred at every show, as the platform's forms are:
+// left to the window manager it lands wherever there is room, even past the
+// bottom of the screen. A stored place applies only to the other modes.
 void TfrmAncestroInicialERP::CentrarSiCorresponde()
 {
-    if (!FPrimerShow)
-        return;
-    FPrimerShow = false;
-    if (AdministraVentanas && AdministraVentanas->MgrFormPosition.Exists())
-        return;
     if (isMaximized() || isFullScreen())
         return;
     const TPosition pos = FormPosition(this);

@@ -414,7 +414,7 @@ protected:
 
     // Closes the window once the event loop runs (inside a show).
     void CerrarDiferido();
-    // Centres a window whose position mode asks for it the first time it shows.
+    // Centres a window whose position mode asks for it, each time it shows.
     void CentrarSiCorresponde();
 
     // The bars' own menu (a right click on them): each bar shown or hidden,
@@ -435,7 +435,6 @@ protected:
     quint32 FLastTickCount = 0;
     quint32 FLastExecute = 0;
     bool FOwnerIsApplication = false;
-    bool FPrimerShow = true;
 
 private:
     static void SetCreatingForApplication(bool Value);

@@ -453,10 +453,11 @@ TEST_F(MainWindow, ManualEntryRefusesWhatItCannotLoad)
         Cargar(c.tipo, c.numero);
         EXPECT_EQ(Textos(), c.mensajes);
         EXPECT_EQ(dm->cmdSeleccionComprobantes->Active() ? dm->cmdSeleccionComprobantes->RecordCount() : 0, c.filas);
-        // What was refused stays as typed, for the clerk to mend; a loaded one clears both.
-        const bool refused = !c.mensajes.isEmpty();
-        EXPECT_EQ(window->DBLookupTipoComp->text(), refused ? c.tipo : QString());
-        EXPECT_EQ(window->txtNroComp->Text().trimmed(), refused ? c.numero : QString());
+        // While the grid is empty what was refused stays as typed, for the
+        // clerk to mend; once it has rows both clear for the next document.
+        const bool kept = c.filas == 0;
+        EXPECT_EQ(window->DBLookupTipoComp->text(), kept ? c.tipo : QString());
+        EXPECT_EQ(window->txtNroComp->Text().trimmed(), kept ? c.numero : QString());
     }
     // Enter is the number's own while it has the focus, and Tab again after.
     Activar(window.get());
@@ -469,6 +470,31 @@ TEST_F(MainWindow, ManualEntryRefusesWhatItCannotLoad)
     QTest::keyClicks(window->txtNroComp, QStringLiteral("A0001"));
     QTest::keyClick(window->txtNroComp, Qt::Key_Space);
     EXPECT_EQ(window->txtNroComp->Text().trimmed(), QString());
+}
+
+// A message from the number takes the window's keyboard away; when the
+// window puts the focus on the type meanwhile, the number never hears it was
+// left: the type taking the focus back gives Enter its Tab again.
+TEST_F(MainWindow, EnterIsTabAgainWhenTheFocusComesBackElsewhereThanTheNumber)
+{
+    Abrir();
+    window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+    Activar(window.get());
+    for (const bool alTipo : {true, false}) {
+        SCOPED_TRACE(alTipo ? "back on the type" : "back on the number");
+        window->DBLookupTipoComp->setFocus();
+        window->txtNroComp->setFocus();
+        ASSERT_FALSE(Inicializacion->EnterPorTab);
+        // The box: the window loses the keyboard, and the box puts back the switch it found.
+        QFocusEvent fuera(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(window->txtNroComp, &fuera);
+        Inicializacion->EnterPorTab = false;
+        QFocusEvent dentro(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(alTipo ? static_cast<QWidget *>(window->DBLookupTipoComp)
+                                           : static_cast<QWidget *>(window->txtNroComp),
+                                   &dentro);
+        EXPECT_EQ(Inicializacion->EnterPorTab, alTipo);
+    }
 }
 
 // A document that already has its COT is loaded by hand only when the clerk

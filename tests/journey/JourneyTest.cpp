@@ -215,12 +215,11 @@ TEST_F(Journey, AClerkSendsTheDocumentsTypedAndNothingElse)
     desktop::press(Qt::Key_Space);
     ASSERT_TRUE(answer({desktop::Key(Qt::Key_Escape)})) << "the detail";
     desktop::press(Qt::Key_Tab);
-    // A cancelled invoice: the program says so; the clerk types the right number.
+    // A cancelled invoice: the program says so and, the grid having rows,
+    // clears both fields for the next document; the clerk types the right one.
     load(QStringLiteral("FAC"), QStringLiteral("A000100000102"));
     ASSERT_TRUE(answer({desktop::Key(Qt::Key_Return)})) << "the cancelled invoice's message";
-    desktop::press(Qt::Key_Home);
-    desktop::type(QStringLiteral("B000100000045"));
-    desktop::press(Qt::Key_Return);
+    load(QStringLiteral("FAC"), QStringLiteral("B000100000045"));
     load(QStringLiteral("REM"), QStringLiteral("X000100000020"));
 
     desktop::press(Qt::Key_F10);

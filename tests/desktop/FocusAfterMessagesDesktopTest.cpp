@@ -1,0 +1,339 @@
+// Every message and question of the main window, the selection dialog and
+// the settings dialog, raised by real keys on a real desktop and answered in
+// the program's real message box: the keys the clerk types next land where
+// the window puts the focus, with the text the clerk goes on from.
+#include "desktop/support/DesktopSession.h"
+#include "desktop/support/MainWindowDesktopFixture.h"
+#include "desktop/support/RealInput.h"
+
+#include "cot/UFrmConfiguracion.h"
+#include "cot/ufrmSeleccionComprobante.h"
+
+#include "controls/UCWDBCombos.h"
+#include "controls/UCWMaskEdit.h"
+#include "controls/UCWNumEdit.h"
+#include "controls/UCWPeriod.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <functional>
+
+using platform::db::DbValue;
+
+namespace {
+
+class FocusAfterMessagesDesktop : public MainWindowDesktopErrorsFixture
+{
+protected:
+    // One message: what brings it up, what it says, the answer, and where the
+    // clerk's next keys must land.
+    struct Caso
+    {
+        const char *name;
+        std::function<void()> prepara;
+        std::function<void()> dispara;
+        QString mensaje; // the text the box shows, from its beginning
+        desktop::ModalAnswer::Answer respuesta;
+        std::function<QWidget *()> destino;
+        std::function<void()> sigue;
+        std::function<void()> despues = {}; // what else the clerk's next keys do
+    };
+
+    static std::function<void()> Escribir(const QString &texto)
+    {
+        return [texto] { desktop::type(texto); };
+    }
+    static std::function<void()> Tecla(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        return [key, mods] { desktop::press(key, mods); };
+    }
+    static QString Nombre(const QWidget *w)
+    {
+        return w ? w->objectName() + u' ' + QString::fromLatin1(w->metaObject()->className()) : QStringLiteral("nothing");
+    }
+    static QString Texto(const QWidget *w)
+    {
+        const auto *e = qobject_cast<const QLineEdit *>(w);
+        return e ? e->text() : QString();
+    }
+
+    void Correr(const QList<Caso> &casos, QWidget *ventana)
+    {
+        for (const Caso &c : casos) {
+            SCOPED_TRACE(c.name);
+            if (!ventana->isVisible())
+                break;
+            ASSERT_TRUE(desktop::waitForInputFocus(ventana));
+            c.prepara();
+            {
+                desktop::ModalAnswer caja(QList<desktop::ModalAnswer::Answer>{c.respuesta});
+                c.dispara();
+                ASSERT_TRUE(desktop::waitUntil([&] { return caja.answered() > 0 || !caja.failures().isEmpty(); }));
+                desktop::sync();
+                EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();
+                ASSERT_EQ(caja.answered(), 1);
+                EXPECT_TRUE(caja.texts().value(0).startsWith(c.mensaje)) << caja.texts().value(0).toStdString();
+                EXPECT_EQ(caja.unexpected(), 0) << caja.texts().join(u'\n').toStdString();
+            }
+            if (!c.destino)
+                continue;
+            ASSERT_TRUE(desktop::waitForInputFocus(ventana));
+            QWidget *destino = c.destino();
+            const QString antes = Texto(destino);
+            c.sigue();
+            desktop::sync();
+            EXPECT_EQ(desktop::focused(), destino) << Nombre(desktop::focused()).toStdString();
+            EXPECT_NE(Texto(destino), antes) << "the keys typed next did not reach " << Nombre(destino).toStdString();
+            if (c.despues)
+                c.despues();
+        }
+    }
+
+    // The selection page, empty, with the caret in the type.
+    void Reiniciar()
+    {
+        dm->cmdSeleccionComprobantes->Close();
+        window->ActualizarAcciones();
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+        window->DBLookupTipoComp->SetKeyValue(DbValue::null());
+        window->DBLookupTipoComp->setText(QString());
+        window->txtNroComp->SetText(QString());
+        desktop::click(window->DBLookupTipoComp);
+    }
+
+    // A document typed by hand, up to the Enter that loads it.
+    void Teclear(const QString &tipo, const QString &numero)
+    {
+        desktop::click(window->DBLookupTipoComp);
+        desktop::type(tipo);
+        desktop::press(Qt::Key_Return);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtNroComp; }));
+        desktop::type(numero);
+    }
+
+    // One document loaded without a message.
+    void ConUnDocumento()
+    {
+        Reiniciar();
+        Teclear(QStringLiteral("FAC"), QStringLiteral("A000100000101"));
+        desktop::press(Qt::Key_Return);
+        ASSERT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantes->Active()
+                                                 && dm->cmdSeleccionComprobantes->RecordCount() == 1; }));
+        window->ActualizarAcciones();
+    }
+};
+
+TEST_F(FocusAfterMessagesDesktop, TheNextKeysLandWhereTheWindowPutsTheFocus)
+{
+    Ejecutar(QStringLiteral("INSERT INTO GVA124 (ID_A_RENTA, FILLER, NCOMP_RENT, COT) VALUES (7, '000003', 104857361, '')"));
+    Ejecutar(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 7 WHERE T_COMP = 'FAC' AND N_COMP = 'B000100000045'"));
+    Abrir();
+    const desktop::Key enter(Qt::Key_Return);
+    const auto numero = [this] { return static_cast<QWidget *>(window->txtNroComp); };
+    const auto tipo = [this] { return static_cast<QWidget *>(window->DBLookupTipoComp); };
+    const auto cargar = Tecla(Qt::Key_Return);
+    const auto enviar = Tecla(Qt::Key_F10);
+    // A type typed in, Enter goes on to the number, as for the first document.
+    const auto alNumero = [&] {
+        desktop::press(Qt::Key_Return);
+        EXPECT_EQ(desktop::focused(), window->txtNroComp) << Nombre(desktop::focused()).toStdString();
+    };
+    const QString reenvio =
+        QStringLiteral("El comprobante FAC B000100000045 ya tiene el COT 104857361. ¿Desea enviarlo nuevamente?");
+    const QString hora = window->txtHoraSalida->Text();
+
+    // The main window: the manual load, the checks of "Enviar a Rentas", the
+    // sending's outcome and the exit question.
+    Correr(
+        {
+            {"a number the mask refuses", [&] { Reiniciar(); Teclear(QStringLiteral("FAC"), QStringLiteral("A0001")); },
+             cargar, QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, Escribir(QStringLiteral("0"))},
+            {"an unknown document, the grid empty",
+             [&] { Reiniciar(); Teclear(QStringLiteral("FAC"), QStringLiteral("A000199999999")); }, cargar,
+             QStringLiteral("Comprobante con datos inválidos o inexistente"), {enter}, numero,
+             Tecla(Qt::Key_Backspace)},
+            {"an unknown document beside a loaded one",
+             [&] { ConUnDocumento(); Teclear(QStringLiteral("FAC"), QStringLiteral("A000199999999")); }, cargar,
+             QStringLiteral("Comprobante con datos inválidos o inexistente"), {enter}, tipo,
+             Escribir(QStringLiteral("FAC")), alNumero},
+            {"a document that moves no stock, yes",
+             [&] { Reiniciar(); Teclear(QStringLiteral("FAC"), QStringLiteral("T000100000009")); }, cargar,
+             QStringLiteral("El comprobante no afecta stock, ¿Desea incluirlo?"), {enter}, tipo,
+             Escribir(QStringLiteral("FAC")), alNumero},
+            {"a document that moves no stock, no",
+             [&] { Reiniciar(); Teclear(QStringLiteral("FAC"), QStringLiteral("T000100000009")); }, cargar,
+             QStringLiteral("El comprobante no afecta stock, ¿Desea incluirlo?"), {desktop::Key(Qt::Key_N)}, numero,
+             Tecla(Qt::Key_Backspace)},
+            {"a document that has its COT, yes",
+             [&] { Reiniciar(); Teclear(QStringLiteral("FAC"), QStringLiteral("B000100000045")); }, cargar, reenvio,
+             {desktop::Key(Qt::Key_S)}, tipo, Escribir(QStringLiteral("FAC")), alNumero},
+            {"a document that has its COT, no (the default)",
+             [&] { Reiniciar(); Teclear(QStringLiteral("FAC"), QStringLiteral("B000100000045")); }, cargar, reenvio,
+             {enter}, numero, Tecla(Qt::Key_Backspace)},
+            {"a document loaded twice",
+             [&] { ConUnDocumento(); Teclear(QStringLiteral("FAC"), QStringLiteral("A000100000101")); }, cargar,
+             QStringLiteral("El comprobante FAC A000100000101 ya existe."), {enter}, tipo,
+             Escribir(QStringLiteral("FAC")), alNumero},
+            {"a departure time that is no time",
+             [&] { ConUnDocumento(); window->txtHoraSalida->SetText(QStringLiteral("25:99")); }, enviar,
+             QStringLiteral("La hora de salida no es válida."), {enter},
+             [&] { return static_cast<QWidget *>(window->txtHoraSalida); },
+             [] {
+                 desktop::press(Qt::Key_Home);
+                 desktop::press(Qt::Key_1);
+             }},
+            {"no departure date",
+             [&] {
+                 window->txtHoraSalida->SetText(hora);
+                 window->txtFechaSalida->Clear();
+             },
+             enviar, QStringLiteral("La fecha de salida no es válida."), {enter},
+             [&] { return static_cast<QWidget *>(window->txtFechaSalida); }, Tecla(Qt::Key_1)},
+            {"a plant that is no number",
+             [&] {
+                 window->txtFechaSalida->SetDateTime(DbValue::fromDate(QDate(2026, 12, 12)));
+                 window->txtPlanta->setText(QStringLiteral("x"));
+                 desktop::click(window->txtRazonSocial);
+             },
+             enviar, QStringLiteral("El número de planta no es válido."), {enter},
+             [&] { return static_cast<QWidget *>(window->txtPlanta); }, Tecla(Qt::Key_1)},
+            {"a door that is no number",
+             [&] {
+                 window->txtPlanta->setText(QStringLiteral("1"));
+                 window->txtPuerta->setText(QStringLiteral("x"));
+                 window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+                 desktop::click(window->DBLookupTipoComp);
+             },
+             enviar, QStringLiteral("El número de puerta no es válido."), {enter},
+             [&] { return static_cast<QWidget *>(window->txtPuerta); }, Tecla(Qt::Key_1)},
+            {"the agency out of reach",
+             [&] {
+                 window->txtPuerta->setText(QStringLiteral("2"));
+                 window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+                 desktop::click(window->DBLookupTipoComp);
+             },
+             enviar, QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas."), {enter}, tipo,
+             Escribir(QStringLiteral("FAC")), alNumero},
+            {"the exit question, no",
+             [&] {
+                 window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+                 desktop::click(window->txtDomicilio);
+             },
+             Tecla(Qt::Key_Escape),
+             QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"),
+             {desktop::Key(Qt::Key_N)}, [&] { return static_cast<QWidget *>(window->txtDomicilio); },
+             Escribir(QStringLiteral("x"))},
+            {"the exit question, yes", [&] { desktop::click(window->txtRazonSocial); }, Tecla(Qt::Key_Escape),
+             QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"),
+             {desktop::Key(Qt::Key_S)}, nullptr, nullptr},
+        },
+        window.get());
+    EXPECT_TRUE(desktop::waitUntil([&] { return !window->isVisible(); }));
+}
+
+TEST_F(FocusAfterMessagesDesktop, TheDialogsPutTheNextKeysWhereThePartSays)
+{
+    Abrir();
+    const desktop::Key enter(Qt::Key_Return);
+
+    // The selection dialog: an inverted number range, from either end, and a
+    // date its edit refuses.
+    {
+        TfrmSeleccionComprobante seleccion(window.get(), dm.get());
+        ASSERT_TRUE(desktop::showAndActivate(&seleccion));
+        const auto hasta = [&] { return static_cast<QWidget *>(seleccion.DBLookupHastaNum); };
+        Correr(
+            {
+                {"a mistyped date",
+                 [&] {
+                     desktop::click(seleccion.dtHastaFecha);
+                     desktop::type(QStringLiteral("3"));
+                 },
+                 Tecla(Qt::Key_O, Qt::AltModifier), QString(), {enter},
+                 [&] { return static_cast<QWidget *>(seleccion.dtHastaFecha); }, Escribir(QStringLiteral("1"))},
+                {"the range inverted at its start",
+                 [&] {
+                     seleccion.dtHastaFecha->Clear();
+                     desktop::click(seleccion.DBLookupTipoComp);
+                     desktop::type(QStringLiteral("FAC"));
+                     desktop::press(Qt::Key_Return);
+                     ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == seleccion.DBLookupDesdeNum; }));
+                     desktop::press(Qt::Key_Tab);
+                     ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == seleccion.DBLookupHastaNum; }));
+                     desktop::type(QStringLiteral("A000100000101"));
+                     desktop::press(Qt::Key_Return);
+                     ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == seleccion.dtDesdeFecha; }));
+                     desktop::click(seleccion.DBLookupDesdeNum);
+                     desktop::type(QStringLiteral("B000100000046"));
+                 },
+                 Tecla(Qt::Key_Return), QStringLiteral("Rango inválido"), {enter}, hasta, Escribir(QStringLiteral("B"))},
+                {"the range inverted at its end", [] {}, Tecla(Qt::Key_Return), QStringLiteral("Rango inválido"),
+                 {enter}, hasta, Escribir(QStringLiteral("A"))},
+            },
+            &seleccion);
+        // No range is left to check while the dialog goes.
+        seleccion.DBLookupDesdeNum->SetKeyValue(DbValue::null());
+    }
+
+    // The settings dialog: each field "Aceptar" refuses.
+    TfrmConfiguracion ajustes(window.get(), dm.get());
+    ASSERT_TRUE(desktop::showAndActivate(&ajustes));
+    const QString usuario = ajustes.txtUsuario->Text(), contrasena = ajustes.txtContrasena->text(),
+                  url = ajustes.txtURL->text();
+    const auto campo = [](QWidget *w) { return [w] { return w; }; };
+    const auto enviar = Tecla(Qt::Key_F10);
+    Correr(
+        {
+            {"no user", [&] { ajustes.txtUsuario->SetText(QString()); desktop::click(ajustes.txtURL); }, enviar,
+             QStringLiteral("El campo Usuario es obligatorio."), {enter}, campo(ajustes.txtUsuario),
+             Escribir(QStringLiteral("2"))},
+            {"no password",
+             [&] {
+                 ajustes.txtUsuario->SetText(usuario);
+                 ajustes.txtContrasena->clear();
+                 desktop::click(ajustes.txtURL);
+             },
+             enviar, QStringLiteral("El campo Contraseña es obligatorio."), {enter}, campo(ajustes.txtContrasena),
+             Escribir(QStringLiteral("k"))},
+            {"no address",
+             [&] {
+                 ajustes.txtContrasena->setText(contrasena);
+                 ajustes.txtURL->clear();
+                 desktop::click(ajustes.txtUsuario);
+             },
+             enviar, QStringLiteral("El campo URL es obligatorio."), {enter}, campo(ajustes.txtURL),
+             Escribir(QStringLiteral("h"))},
+            {"a user that is no CUIT",
+             [&] {
+                 ajustes.txtURL->setText(url);
+                 ajustes.txtUsuario->SetText(QStringLiteral("123"));
+                 desktop::click(ajustes.txtContrasena);
+             },
+             enviar, QStringLiteral("El campo Usuario debe tener los 11 dígitos del CUIT."), {enter},
+             campo(ajustes.txtUsuario),
+             [] {
+                 desktop::press(Qt::Key_Home);
+                 desktop::press(Qt::Key_4);
+             }},
+            {"a proxy port out of range",
+             [&] {
+                 ajustes.txtUsuario->SetText(usuario);
+                 ajustes.cxPageControl1->setCurrentIndex(1);
+                 ASSERT_TRUE(desktop::waitUntil([&] { return ajustes.cxRadioButton2->isVisible(); }));
+                 // The proxy chosen; the clerk's entering it opens its fields.
+                 ajustes.cxRadioButton2->setChecked(true);
+                 desktop::click(ajustes.cxRadioButton2);
+                 ASSERT_TRUE(desktop::waitUntil([&] { return ajustes.txtPuerto->isEnabled(); }));
+                 ajustes.txtPuerto->setText(QStringLiteral("70000"));
+                 ajustes.cxPageControl1->setCurrentIndex(0);
+                 desktop::click(ajustes.txtURL);
+             },
+             enviar, QStringLiteral("El campo Puerto debe ser un número entre 0 y 65535."), {enter},
+             campo(ajustes.txtPuerto), Tecla(Qt::Key_Backspace)},
+        },
+        &ajustes);
+}
+
+} // namespace
