@@ -854,6 +854,8 @@ void TfrmMain::ActAceptarExecute()
     TDataSet *seleccion = dm->cmdSeleccionComprobantes;
     if (seleccion->State() == dsEdit || seleccion->State() == dsInsert)
         seleccion->Post();
+    // A question of the sending comes before "Procesando...", never under it.
+    dm->PreguntarReenvioInciertos();
     TResultadoEnvio resultado;
     {
         // Both grids wait for the outcome; they draw again however the sending ends.

@@ -259,12 +259,14 @@ bool TEnvioCOT::FromJson(const QByteArray &Json, TEnvioCOT &Envio, QString *Erro
     return true;
 }
 
-QStringList TEnvioCOT::Pendientes(const QString &Carpeta, const QString &Cuit)
+namespace {
+
+QStringList Bases(const QString &Carpeta, const QString &Cuit, const QStringList &Sufijos)
 {
     const QString prefijo = QStringLiteral("TB_") + Cuit + u'_';
     QSet<QString> bases;
     for (const QString &f : QDir(Carpeta).entryList({prefijo + QStringLiteral("*")}, QDir::Files)) {
-        for (const QString &sufijo : {SufijoRespuesta(), SufijoRespuestaError(), SufijoEnvio()})
+        for (const QString &sufijo : Sufijos)
             if (f.endsWith(sufijo))
                 bases.insert(f.left(f.size() - sufijo.size()));
     }
@@ -275,4 +277,16 @@ QStringList TEnvioCOT::Pendientes(const QString &Carpeta, const QString &Cuit)
         return sa != sb ? sa < sb : a < b;
     });
     return lista;
+}
+
+} // namespace
+
+QStringList TEnvioCOT::Pendientes(const QString &Carpeta, const QString &Cuit)
+{
+    return Bases(Carpeta, Cuit, {SufijoRespuesta(), SufijoRespuestaError(), SufijoEnvio()});
+}
+
+QStringList TEnvioCOT::Inciertos(const QString &Carpeta, const QString &Cuit)
+{
+    return Bases(Carpeta, Cuit, {SufijoIncierto()});
 }

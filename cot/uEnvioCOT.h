@@ -3,8 +3,13 @@
 // data its write-back records, with the names of every file that sending
 // owns in the work folder (the COT file itself, the agency's reply and this
 // record, kept beside them while the sending runs). A sending that is
-// interrupted after posting leaves its record and its reply behind; the
-// next sending of the installation finds them and finishes its write-back.
+// interrupted after posting, or whose reply could not be recorded yet,
+// leaves its record and its reply behind; the next sending of the
+// installation finds them and finishes its write-back. A sending whose
+// outcome is not known (the file may have reached the agency without a
+// reply that settles it) keeps its record under the name of an unknown
+// outcome while any of its documents is unrecorded: no sending posts those
+// documents again without the clerk's word.
 // A plain value; reading and writing files is the caller's.
 #include <QByteArray>
 #include <QDate>
@@ -40,6 +45,7 @@ struct TEnvioCOT
     QString ArchivoRespuesta() const { return Base() + SufijoRespuesta(); }
     QString ArchivoRespuestaError() const { return Base() + SufijoRespuestaError(); }
     QString ArchivoEnvio() const { return Base() + SufijoEnvio(); }
+    QString ArchivoIncierto() const { return Base() + SufijoIncierto(); }
     // A copy of a reply set aside for the user: the reply's name with the date and time.
     static QString NombreApartado(const QString &Respuesta, const QDateTime &Momento);
 
@@ -53,8 +59,11 @@ struct TEnvioCOT
     static QString SufijoRespuesta() { return QStringLiteral("_FileLogRentas.xml"); }
     static QString SufijoRespuestaError() { return QStringLiteral("_FileLogRentasError.xml"); }
     static QString SufijoEnvio() { return QStringLiteral("_Envio.json"); }
+    static QString SufijoIncierto() { return QStringLiteral("_Incierto.json"); }
 
     // The base names of the sendings of the company of that CUIT (11 digits)
     // that left a record or a reply in the folder, oldest sequence first.
     static QStringList Pendientes(const QString &Carpeta, const QString &Cuit);
+    // The base names of the sendings of that company whose outcome is unknown, oldest sequence first.
+    static QStringList Inciertos(const QString &Carpeta, const QString &Cuit);
 };

@@ -3,7 +3,8 @@
 bool TResultadoEnvio::RespuestaProcesada() const
 {
     return Estado == TEstadoEnvio::ErrorDeArchivo || Estado == TEstadoEnvio::AceptadosSinGrabar
-           || Estado == TEstadoEnvio::RespuestaIncierta || Estado == TEstadoEnvio::Procesado;
+           || Estado == TEstadoEnvio::RespuestaIncierta || Estado == TEstadoEnvio::ComprobantesRetenidos
+           || Estado == TEstadoEnvio::Procesado;
 }
 
 QString TResultadoEnvio::NombreEstado(TEstadoEnvio Estado)
@@ -18,6 +19,7 @@ QString TResultadoEnvio::NombreEstado(TEstadoEnvio Estado)
     case TEstadoEnvio::ErrorDeArchivo: return QStringLiteral("ErrorDeArchivo");
     case TEstadoEnvio::AceptadosSinGrabar: return QStringLiteral("AceptadosSinGrabar");
     case TEstadoEnvio::RespuestaIncierta: return QStringLiteral("RespuestaIncierta");
+    case TEstadoEnvio::ComprobantesRetenidos: return QStringLiteral("ComprobantesRetenidos");
     case TEstadoEnvio::Procesado: return QStringLiteral("Procesado");
     }
     return QString();

@@ -16,6 +16,8 @@ enum class TEstadoEnvio {
     ErrorDeArchivo,          // the agency refused the whole file (TBError)
     AceptadosSinGrabar,      // the agency accepted documents that are not recorded in the ERP
     RespuestaIncierta,       // the reply leaves documents unsettled, or is another sending's
+    ComprobantesRetenidos,   // the reply was processed, but documents of the grid were held back:
+                             // an earlier sending of unknown outcome may have brought them to the agency
     Procesado,               // the reply was processed: every accepted document is recorded
 };
 
@@ -34,6 +36,10 @@ struct TResultadoEnvio
     // Documents of the grid left out of the file because another workstation
     // recorded them after they were loaded, "type number" each.
     QStringList NoEnviados;
+    // Documents of the grid left out of the file because a sending whose
+    // outcome is unknown, or whose reply is not recorded yet, names them,
+    // "type number - why" each.
+    QStringList Retenidos;
     // Documents whose fate the reply does not settle, each with what the reply said.
     QStringList Inciertos;
     // What was found of sendings interrupted before this one, for the user.

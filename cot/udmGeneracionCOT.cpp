@@ -357,8 +357,12 @@ void TdmGenCOT::DataModuleDestroy()
                                   adsComprobantes, adsZona, adsGVA15, adsGVA53, adsGva12, adsGva124, adsSTA20, adsSta14})
             ds->Close();
         // Only this run's own last COT file: replies of other workstations' sendings,
-        // and the copies kept for the user, are never this module's to delete.
-        if (!PathFile.isEmpty() && !FUltimoArchivo.isEmpty()) {
+        // and the copies kept for the user, are never this module's to delete;
+        // nor is a file whose sending's outcome is not known or not recorded yet.
+        TEnvioCOT ultimo;
+        ultimo.Archivo = FUltimoArchivo;
+        if (!PathFile.isEmpty() && !FUltimoArchivo.isEmpty() && !QFile::exists(ConBarra(PathFile) + ultimo.ArchivoEnvio())
+            && !QFile::exists(ConBarra(PathFile) + ultimo.ArchivoIncierto())) {
             const QString path = ConBarra(PathFile) + FUltimoArchivo;
             if (QFile::exists(path) && !QFile::remove(path))
                 throw Exception(QStringLiteral("No se pudo borrar %1").arg(path));

@@ -141,6 +141,11 @@ public:
     // The same, answering the whole outcome (also kept in ResultadoEnvio()).
     TResultadoEnvio GenerarEnvio();
     const TResultadoEnvio &ResultadoEnvio() const { return FResultado; }
+    // Asks now whether the grid's documents that a sending of unknown outcome
+    // names are to be sent again (No is the default); the next sending takes
+    // this answer instead of asking itself. For a window, before it shows its
+    // splash.
+    void PreguntarReenvioInciertos();
     // Finishes what sendings of this installation left when they were
     // interrupted after posting (their reply recorded, or set aside under a
     // dated name); for the user, what was found (empty when nothing). Waits
@@ -225,6 +230,27 @@ private:
     // why none was found (empty when one was).
     QString ReservarNombre();
     void EnviarConTurno(bool &Publicado);
+    // The grid's documents that a sending of unknown outcome names; the clerk
+    // says whether they go again (No is the default). The keys of those he sent.
+    QSet<QString> ConfirmarReenvioInciertos();
+    // The documents that earlier sendings of unknown outcome, or with a reply
+    // not recorded yet, name and that are still unrecorded: key and why, and
+    // whether the clerk may send it again. Removes the records of unknown
+    // outcome whose every document is recorded since, with their COT files.
+    struct TRetenido
+    {
+        QString motivo;
+        bool confirmable = false;
+    };
+    QHash<QString, TRetenido> DocumentosRetenidos();
+    // What this sending leaves in the work folder once its outcome is known;
+    // called while the turn is held.
+    void CerrarEnvio();
+    // Turns a record into one of unknown outcome, naming only the documents
+    // given (empty: all of them). False when it could not be written.
+    bool MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const QSet<QString> &Claves);
+    // Hidden temporary files that a sending of the company left when it died.
+    void BorrarTemporales();
     struct TDocRespuesta;
     QList<TDocRespuesta> LeerRespuesta(const TEnvioCOT &Envio);
     void GrabarRespuesta(TGrabacion &Grabacion, const QList<TDocRespuesta> &Documentos);
@@ -280,6 +306,13 @@ private:
     QString CausaFalloEnvio(const platform::net::HttpError &e) const;
     // The sending's record was written by this module (only then is it deleted).
     bool FRegistroPropio = false;
+    // The last reply's write-back failed for the database's sake: it may be recorded later.
+    bool FGrabacionReintentable = false;
+    // The documents (keys) whose fate the last reply leaves unsettled.
+    QSet<QString> FClavesInciertas;
+    // The documents of unknown outcome the clerk said to send again in this sending.
+    QSet<QString> FConfirmados;
+    bool FPreguntado = false;
     // Each grid document's link when it was loaded: a change by the sending
     // means another workstation recorded it meanwhile.
     QHash<QString, qint64> FVinculosAlCargar;

@@ -11,9 +11,9 @@
 #include "platform/text/DurableFile.h"
 #include "platform/win/SystemClock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
 
 using namespace platform::db;
 using namespace GeneracionCOT;
@@ -425,12 +425,6 @@ QString TdmGenCOT::CarpetaEnvio(const QString &Nombre) const
     return ConBarra(PathFile) + Nombre;
 }
 
-namespace {
-
-const QString kTablaReservas = QStringLiteral("GENCOT_SECUENCIA");
-
-} // namespace
-
 namespace GeneracionCOT {
 
 QString CausaBaseDeDatos(const std::exception &e)
@@ -459,32 +453,35 @@ QString TdmGenCOT::ReservarSecuencia()
     const bool sqlServer = db->Dialect().kind() == SqlDialect::Kind::SqlServer;
     db->StartTransaction();
     try {
-        // The reservations of every workstation, so no two draw the same sequence.
-        db->Execute(sqlServer ? QStringLiteral("IF OBJECT_ID('") + kTablaReservas + QStringLiteral("', 'U') IS NULL CREATE "
-                                                                                     "TABLE ")
-                                    + kTablaReservas
-                                    + QStringLiteral(" (SECUENCIA int NOT NULL PRIMARY KEY, ESTACION varchar(100), "
-                                                     "FECHA datetime)")
-                              : QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kTablaReservas
-                                    + QStringLiteral(" (SECUENCIA int NOT NULL PRIMARY KEY, ESTACION varchar(100), "
-                                                     "FECHA datetime)"));
         // What the write-back will write must be writable now, before anything is posted.
         for (const char *tabla : {"GVA12", "STA14"})
             db->Execute(QStringLiteral("UPDATE %1 SET ID_A_RENTA = ID_A_RENTA WHERE 1 = 0").arg(QString::fromLatin1(tabla)));
         db->Execute(QStringLiteral("UPDATE GVA124 SET ID_A_RENTA = ID_A_RENTA WHERE 1 = 0"));
+        if (!sqlServer) {
+            // The embedded database finds a full disk only when it writes its
+            // file: a row changed and changed back, committed, tells it now,
+            // not after the agency accepted.
+            const RecordsetPtr ultimo = db->OpenQuery(QStringLiteral("SELECT MAX(ID_A_RENTA) FROM GVA124"));
+            const qint64 id = ultimo->isEmpty() || ultimo->value(0).isEmptyOrNull() ? 0 : ultimo->value(0).toInt64();
+            if (id != 0)
+                for (const qint64 de : {id, -id})
+                    db->Execute(QStringLiteral("UPDATE GVA124 SET ID_A_RENTA = ? WHERE ID_A_RENTA = ?"),
+                                {DbValue(-de), DbValue(de)});
+        }
+        // The sendings of the installation take turns, and the name of a
+        // sending whose files are still in the folder is passed over
+        // (ReservarNombre): the largest recorded sequence is enough, and no
+        // table of the program's own is needed in the ERP's database.
         const QString bloqueo = sqlServer ? QStringLiteral("with (updlock, holdlock)") : QStringLiteral("with (nolock)");
         qint64 siguiente = 1;
-        for (const QString &sql : {QStringLiteral("Select isNull(Max(Filler) + 1, 1) as Reg from Gva124 ") + bloqueo,
-                                   QStringLiteral("Select isNull(Max(SECUENCIA) + 1, 1) as Reg from ") + kTablaReservas
-                                       + u' ' + bloqueo}) {
-            const RecordsetPtr rs = db->OpenQuery(sql);
-            if (!rs->isEmpty())
-                siguiente = qMax(siguiente, qint64(rs->value(0).toDouble()));
-        }
-        db->Execute(QStringLiteral("INSERT INTO ") + kTablaReservas + QStringLiteral(" (SECUENCIA, ESTACION, FECHA) VALUES (?, ?, ?)"),
-                    {DbValue(siguiente), DbValue(QSysInfo::machineHostName().left(100)),
-                     DbValue::fromDateTime(platform::win::SystemClock::now())});
-        db->Commit();
+        const RecordsetPtr rs = db->OpenQuery(QStringLiteral("Select isNull(Max(Filler) + 1, 1) as Reg from Gva124 ") + bloqueo);
+        if (!rs->isEmpty())
+            siguiente = qMax(siguiente, qint64(rs->value(0).toDouble()));
+        // The embedded database finds a full disk only when it writes the file.
+        if (sqlServer)
+            db->Rollback();
+        else
+            db->Commit();
         return AlinearDerecha(QString::number(siguiente), u'0', 6);
     } catch (...) {
         try {
@@ -500,23 +497,25 @@ QString TdmGenCOT::ReservarSecuencia()
 QString TdmGenCOT::ReservarNombre()
 {
     FEnvio.Cuit = CuitEmpresa();
-    // A name some other file already has (an older program's, another company's
-    // with the same CUIT) is never taken over: the next sequence is reserved.
-    QString nombre;
+    // A name some other file already begins with (a sending still in the
+    // folder, a copy kept for the user, an older program's file, another
+    // company's with the same CUIT) is never taken over: the next sequence is taken.
+    const qint64 primera = ReservarSecuencia().toLongLong();
+    const QString prefijo = QStringLiteral("TB_") + FEnvio.Cuit + u'_' + AlinearDerecha(QString::number(Nro_Planta), u'0', 3)
+                            + AlinearDerecha(QString::number(Nro_Puerta), u'0', 3) + u'_'
+                            + platform::win::SystemClock::now().date().toString(QStringLiteral("yyyyMMdd")) + u'_';
+    const QDir carpeta(PathFile);
     for (int intento = 0;; ++intento) {
-        FSecuencia = ReservarSecuencia();
-        nombre = QStringLiteral("TB_") + FEnvio.Cuit + u'_' + AlinearDerecha(QString::number(Nro_Planta), u'0', 3)
-                 + AlinearDerecha(QString::number(Nro_Puerta), u'0', 3) + u'_'
-                 + platform::win::SystemClock::now().date().toString(QStringLiteral("yyyyMMdd")) + u'_' + FSecuencia
-                 + QStringLiteral(".txt");
-        FEnvio.Archivo = nombre;
+        FSecuencia = AlinearDerecha(QString::number(primera + intento), u'0', 6);
+        FEnvio.Archivo = prefijo + FSecuencia + QStringLiteral(".txt");
         FEnvio.Secuencia = FSecuencia;
-        bool libre = true;
-        for (const QString &f : {nombre, FEnvio.ArchivoEnvio(), FEnvio.ArchivoRespuesta(), FEnvio.ArchivoRespuestaError()})
-            libre = libre && !QFileInfo::exists(CarpetaEnvio(f));
+        const QString base = FEnvio.Base();
+        const bool libre = carpeta.entryList({base + QStringLiteral(".*"), base + QStringLiteral("_*")},
+                                             QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)
+                               .isEmpty();
         if (libre)
             break;
-        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Generar_Archivo_Txt ") + nombre
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Generar_Archivo_Txt ") + FEnvio.Archivo
                                             + QStringLiteral(" ya existe en la carpeta; se toma la secuencia siguiente"));
         if (intento >= 100) {
             FEnvio.Archivo.clear();

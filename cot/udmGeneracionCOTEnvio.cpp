@@ -57,7 +57,18 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
         FResultado.Mensaje = mensaje;
     };
     bool publicado = false;
-    bool interrumpido = false;
+    // What the agency may have of this sending is lost if an error escapes now.
+    auto interrumpido = [&](const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
+        if (!FResultado.RespuestaProcesada() && FResultado.Mensaje.isEmpty()) {
+            if (publicado)
+                fallo(TEstadoEnvio::RespuestaNoInterpretada,
+                      QStringLiteral("El archivo se envió a Rentas, pero su respuesta no pudo procesarse: ") + MessageOf(e)
+                          + u'\n' + kPuedeHaberloProcesado);
+            else
+                fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
+        }
+    };
     try {
         FStrListCOT.clear();
         QString largos;
@@ -72,6 +83,10 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
                   QStringLiteral("Datos del viaje más largos que lo que se puede registrar:\n") + largos
                       + QStringLiteral("\nEl archivo no se envió a Rentas."));
         } else {
+            // Asked before the turn, so no clerk's answer holds up another workstation.
+            if (!FPreguntado)
+                FConfirmados = ConfirmarReenvioInciertos();
+            FPreguntado = false;
             // One sending at a time per installation: another workstation's goes first.
             platform::win::FileLock turno(CarpetaEnvio(kTurnoEnvio));
             platform::win::FileLock::Result r = turno.lock(0);
@@ -96,26 +111,27 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
                       QStringLiteral("Otra estación de trabajo no terminó su envío a Rentas. El archivo no se envió; "
                                      "vuelva a intentarlo."));
             } else {
-                EnviarConTurno(publicado);
+                try {
+                    EnviarConTurno(publicado);
+                } catch (const std::exception &e) {
+                    interrumpido(e);
+                }
+                // Before the turn is released: another workstation must never
+                // find this sending's record and take it for an interrupted one.
+                CerrarEnvio();
+                // A sending of unknown outcome whose documents are all recorded now leaves nothing behind.
+                try {
+                    DocumentosRetenidos();
+                } catch (const std::exception &e) {
+                    LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
+                }
             }
         }
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
-        interrumpido = true;
-        if (!FResultado.RespuestaProcesada() && FResultado.Mensaje.isEmpty()) {
-            if (publicado)
-                fallo(TEstadoEnvio::RespuestaNoInterpretada,
-                      QStringLiteral("El archivo se envió a Rentas, pero su respuesta no pudo procesarse: ") + MessageOf(e)
-                          + u'\n' + kPuedeHaberloProcesado);
-            else
-                fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo generar el archivo para Rentas: ") + MessageOf(e));
-        }
+        interrumpido(e);
     }
-    // Nothing of this sending is left to finish: its record goes, unless the
-    // processing of its reply broke off and the next sending is to finish it.
-    if (FRegistroPropio && !(publicado && interrumpido))
-        BorrarPropio(FEnvio.ArchivoEnvio());
-    FRegistroPropio = false;
+    FConfirmados.clear();
+    FPreguntado = false;
     adsSTA20->Close();
     adsGVA53->Close();
     adsParametros->Close();
@@ -127,6 +143,15 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
         partes << QStringLiteral("Estos comprobantes no se enviaron: ya se registraron con un número de Rentas después "
                                  "de cargarlos en la grilla.\n")
                       + FResultado.NoEnviados.join(u'\n');
+    if (!FResultado.Retenidos.isEmpty()) {
+        partes << QStringLiteral("Estos comprobantes no se enviaron: un envío anterior puede haberlos hecho llegar a "
+                                 "Rentas.\n")
+                      + FResultado.Retenidos.join(u'\n')
+                      + QStringLiteral("\nVerifíquelos en Rentas antes de enviarlos otra vez.");
+        // Whatever became of the file, these documents have no outcome yet.
+        if (FResultado.Estado == TEstadoEnvio::Procesado)
+            FResultado.Estado = TEstadoEnvio::ComprobantesRetenidos;
+    }
     if (!FResultado.Mensaje.isEmpty())
         partes << FResultado.Mensaje;
     FResultado.Mensaje = partes.join(QStringLiteral("\n\n"));
@@ -136,6 +161,18 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
     return FResultado;
 }
 
+void TdmGenCOT::PreguntarReenvioInciertos()
+{
+    FPreguntado = false;
+    try {
+        FConfirmados = ConfirmarReenvioInciertos();
+        FPreguntado = true;
+    } catch (const std::exception &e) {
+        // The sending asks again, and says what failed.
+        LogError(QStringLiteral("TdmGenCOT.GenerarASCII "), e);
+    }
+}
+
 void TdmGenCOT::EnviarConTurno(bool &Publicado)
 {
     auto fallo = [this](TEstadoEnvio estado, const QString &mensaje) {
@@ -143,6 +180,10 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
         FResultado.Mensaje = mensaje;
     };
     FResultado.Recuperacion = RecuperarPendientes();
+    BorrarTemporales();
+    // A document that an earlier sending may have brought to the agency is
+    // held back, unless the clerk said to send it again.
+    const QHash<QString, TRetenido> retenidos = DocumentosRetenidos();
 
     // A document another workstation recorded since it was loaded is not sent again.
     QSet<QString> fuera;
@@ -167,11 +208,17 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
                                                                "cargarlo (Id_A_Renta %3); no se envía")
                                                     .arg(t, n)
                                                     .arg(actual));
+            } else if (const auto r = retenidos.constFind(Clave(t, n));
+                       r != retenidos.cend() && !(r->confirmable && FConfirmados.contains(Clave(t, n)))) {
+                fuera.insert(Clave(t, n));
+                FResultado.Retenidos << t + u' ' + n + QStringLiteral(" - ") + r->motivo;
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII %1 %2 retenido: %3")
+                                                    .arg(t, n, r->motivo));
             }
             vinculos.insert(Clave(t, n), qMax<qint64>(actual, 0));
         }
     }
-    if (filas > 0 && fuera.size() == filas) {
+    if (filas > 0 && fuera.size() >= filas) {
         fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No quedó ningún comprobante para enviar a Rentas."));
         return;
     }
@@ -263,9 +310,6 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
     }
     if (!nota.isEmpty())
         FResultado.Mensaje = FResultado.Mensaje.isEmpty() ? nota : FResultado.Mensaje + u'\n' + nota;
-    // The reply under the sending's name goes unless it is the only copy kept.
-    if (!FRespuestaGuardada.isEmpty() && FResultado.RespuestaGuardada != CarpetaEnvio(FRespuestaGuardada))
-        BorrarPropio(FRespuestaGuardada);
 }
 
 bool TdmGenCOT::Enviar_Archivo_a_Rentas()

@@ -4,6 +4,9 @@
 #include "udmGeneracionCOT.h"
 #include "udmGeneracionCOT_p.h"
 
+#include "GENCOT.h"
+
+#include "app/uMirvaMessage.h"
 #include "foundation/Exceptions.h"
 #include "foundation/uQvWriteToLog.h"
 #include "platform/db/SqlDialect.h"
@@ -12,6 +15,7 @@
 #include "platform/win/FileLock.h"
 #include "platform/win/SystemClock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -84,6 +88,7 @@ struct TdmGenCOT::TGrabacion
     QHash<QString, QString> fillers; // each document's sta14 Filler, read once for the whole reply
     QString perdido;             // why nothing of this reply may be recorded
     bool sinTransaccion = false; // the database could not be written at all
+    bool reintentar = false;     // an accepted document was not recorded for the database's sake
     bool completa = false;
 };
 
@@ -427,6 +432,10 @@ void TdmGenCOT::GrabarRespuesta(TGrabacion &g, const QList<TDocRespuesta> &Docum
                         // The transaction is gone with every document written so far.
                         g.perdido = MessageOf(e);
                         a.motivo = g.perdido;
+                    } catch (const EOleException &e) {
+                        // Locked, full, read-only: another time it may go in.
+                        a.motivo = MessageOf(e);
+                        g.reintentar = true;
                     } catch (const std::exception &e) {
                         a.motivo = MessageOf(e);
                     }
@@ -437,8 +446,10 @@ void TdmGenCOT::GrabarRespuesta(TGrabacion &g, const QList<TDocRespuesta> &Docum
                 a.motivo = r.ajena;
             g.aceptados << std::move(a);
         }
-        if (!g.perdido.isEmpty())
+        if (!g.perdido.isEmpty()) {
             perder(g.perdido);
+            g.reintentar = true;
+        }
         bool escrito = false;
         for (const TAceptado &a : std::as_const(g.aceptados))
             escrito = escrito || (a.grabado && !a.yaEstaba);
@@ -449,6 +460,7 @@ void TdmGenCOT::GrabarRespuesta(TGrabacion &g, const QList<TDocRespuesta> &Docum
                 } catch (const std::exception &e) {
                     LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
                     perder(QStringLiteral("no se confirmó la grabación: ") + MessageOf(e));
+                    g.reintentar = true;
                 }
             }
             if (g.db->InTransaction())
@@ -465,6 +477,7 @@ void TdmGenCOT::GrabarRespuesta(TGrabacion &g, const QList<TDocRespuesta> &Docum
         }
         // Nothing of this reply was recorded.
         perder(MessageOf(e));
+        g.reintentar = true;
     }
 }
 
@@ -576,6 +589,8 @@ void TdmGenCOT::ProcesarCot()
     FResultado.NoGrabados.clear();
     FResultado.Inciertos.clear();
     FRespuestaAjena.clear();
+    FClavesInciertas.clear();
+    FGrabacionReintentable = false;
     // Called without a sending of this run: the grid's documents stand for it.
     if (FEnvio.Documentos.isEmpty()) {
         try {
@@ -655,6 +670,8 @@ void TdmGenCOT::ProcesarCot()
                                                     + QStringLiteral(" (código ") + i.unico + QStringLiteral(") - ")
                                                     + i.dicho);
                 FResultado.Inciertos << i.Documento() + QStringLiteral(" - ") + i.dicho;
+                if (i.doc)
+                    FClavesInciertas.insert(Clave(i.doc->Tipo, i.doc->Numero));
                 agregarError(i.doc ? i.doc->Tipo : i.unico.left(2), i.doc ? i.doc->Numero : i.unico,
                              i.doc ? i.doc->Fecha : QDate(), QString(), i.dicho);
             }
@@ -663,6 +680,7 @@ void TdmGenCOT::ProcesarCot()
             aceptados = std::move(g.aceptados);
             FResultado.Aceptados = int(aceptados.size());
             completa = g.completa;
+            FGrabacionReintentable = g.reintentar || g.sinTransaccion || !g.completa;
         }
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.ProcesarCot "), e);
@@ -691,6 +709,8 @@ void TdmGenCOT::ProcesarCot()
                                                 + QStringLiteral(") - ") + a.DatosRentas() + QStringLiteral(" - ")
                                                 + a.motivo);
             FResultado.NoGrabados << a.Documento() + QStringLiteral(" - ") + a.DatosRentas();
+            if (!a.tipo.isEmpty())
+                FClavesInciertas.insert(Clave(a.tipo, a.ncomp));
             // The agency's data first and whole; the reason shortened when the column is short (it is logged whole).
             QString descripcion = QStringLiteral("Aceptado por Rentas y no grabado. ") + a.DatosRentas()
                                   + QStringLiteral(". Motivo: ") + a.motivo;
@@ -797,11 +817,13 @@ QString TdmGenCOT::Recuperar(const QString &Base)
     const QString archivo = e.Archivo;
 
     if (respuesta.isEmpty()) {
-        // Posted or about to be when it stopped: what the agency did is not known here.
+        // Posted or about to be when it stopped: what the agency did is not
+        // known here, and its documents are held back until it is.
         QStringList documentos;
         for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
             documentos << d.Tipo + u' ' + d.Numero;
-        ApartarArchivo(registro);
+        if (!hayRegistro || !MarcarIncierto(registro, e, {}))
+            ApartarArchivo(registro);
         return QStringLiteral("El envío del archivo %1 se interrumpió sin que se guardara la respuesta de Rentas. Sus "
                               "comprobantes pueden haber llegado a Rentas; verifíquelos antes de enviarlos otra vez:\n%2")
             .arg(archivo, documentos.isEmpty() ? QStringLiteral("(sin detalle)") : documentos.join(u'\n'));
@@ -809,65 +831,81 @@ QString TdmGenCOT::Recuperar(const QString &Base)
     QFile f(CarpetaEnvio(respuesta));
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     f.close();
-    auto apartar = [&]() {
+    // The reply is set aside for the user; the record goes when the outcome
+    // is known, or names the documents whose outcome is not.
+    enum TResultado { Conocido, Desconocido, SinDetalle };
+    auto apartar = [&](TResultado resultado, const QSet<QString> &claves = {}) {
         const QString apartada = ApartarArchivo(respuesta);
+        if (resultado == Desconocido && hayRegistro && MarcarIncierto(registro, e, claves))
+            return apartada;
         BorrarPropio(registro);
+        // Without a record, the COT file is all that tells its documents.
+        if (resultado == Conocido)
+            BorrarPropio(archivo);
         return apartada;
     };
-    auto apartarPorque = [&](const QString &porque) {
+    auto apartarPorque = [&](TResultado resultado, const QString &porque) {
         return QStringLiteral("Se encontró la respuesta de Rentas del envío interrumpido del archivo %1: %2. Se guardó "
                               "en %3.")
-            .arg(archivo, porque, apartar());
+            .arg(archivo, porque, apartar(resultado));
     };
     if (!hayRegistro)
-        return apartarPorque(QStringLiteral("no quedó el detalle de sus comprobantes y no se procesó"));
+        return apartarPorque(SinDetalle, QStringLiteral("no quedó el detalle de sus comprobantes y no se procesó"));
     if (error)
-        return apartarPorque(QStringLiteral("Rentas había rechazado el archivo"));
+        return apartarPorque(Conocido, QStringLiteral("Rentas había rechazado el archivo"));
     if (bytes.size() > TopeRespuesta)
-        return apartarPorque(QStringLiteral("es demasiado grande para procesarla y no se procesó"));
+        return apartarPorque(Desconocido, QStringLiteral("es demasiado grande para procesarla y no se procesó"));
     if (!ConvertirRespuesta(bytes, false, respuesta))
-        return apartarPorque(QStringLiteral("no pudo interpretarse"));
+        return apartarPorque(Desconocido, QStringLiteral("no pudo interpretarse"));
 
     const QList<TDocRespuesta> documentos = LeerRespuesta(e);
     if (!FRespuestaAjena.isEmpty()) {
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + FRespuestaAjena);
-        return apartarPorque(QStringLiteral("no corresponde a ese envío y no se procesó"));
+        return apartarPorque(Desconocido, QStringLiteral("no corresponde a ese envío y no se procesó"));
     }
     TGrabacion g(e);
     GrabarRespuesta(g, documentos);
-    if (g.sinTransaccion) {
-        // The database refuses writes now: everything stays for the next try.
-        return QStringLiteral("La respuesta de Rentas del envío interrumpido del archivo %1 no pudo registrarse todavía "
-                              "(%2); se volverá a intentar antes del próximo envío.")
-            .arg(archivo, g.perdido);
-    }
     QStringList noGrabados;
+    QSet<QString> claves;
+    QString causa = g.perdido;
     int grabados = 0;
     for (const TAceptado &a : std::as_const(g.aceptados)) {
         if (a.grabado) {
             ++grabados;
             continue;
         }
-        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Aceptado por Rentas y no grabado: ")
-                                            + a.Documento() + QStringLiteral(" - ") + a.DatosRentas()
-                                            + QStringLiteral(" - ") + a.motivo);
+        if (causa.isEmpty())
+            causa = a.motivo;
+        if (!a.tipo.isEmpty())
+            claves.insert(Clave(a.tipo, a.ncomp));
         noGrabados << a.Documento() + QStringLiteral(" - ") + a.DatosRentas() + QStringLiteral(" - ") + a.motivo;
     }
+    if (g.sinTransaccion || g.reintentar || !g.completa) {
+        // The database refuses writes now: everything stays for the next try.
+        return QStringLiteral("La respuesta de Rentas del envío interrumpido del archivo %1 no pudo registrarse todavía "
+                              "(%2); se volverá a intentar antes del próximo envío.")
+            .arg(archivo, causa);
+    }
+    for (const QString &n : std::as_const(noGrabados))
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Aceptado por Rentas y no grabado: ") + n);
     QStringList inciertos;
     for (const TIncierto &i : Inciertos(e, e.Indice(), documentos)) {
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Sin resultado claro: ") + i.Documento()
                                             + QStringLiteral(" - ") + i.dicho);
         inciertos << i.Documento() + QStringLiteral(" - ") + i.dicho;
+        if (i.doc)
+            claves.insert(Clave(i.doc->Tipo, i.doc->Numero));
     }
-    if (noGrabados.isEmpty() && inciertos.isEmpty() && g.completa) {
+    if (noGrabados.isEmpty() && inciertos.isEmpty()) {
         BorrarPropio(respuesta);
         BorrarPropio(registro);
+        BorrarPropio(archivo);
         return QStringLiteral("Se completó el envío interrumpido del archivo %1: %2 comprobante(s) aceptado(s) por "
                               "Rentas quedaron registrados.")
             .arg(archivo)
             .arg(grabados);
     }
-    const QString apartada = apartar();
+    const QString apartada = claves.isEmpty() ? apartar(Conocido) : apartar(Desconocido, claves);
     QString texto;
     if (!noGrabados.isEmpty())
         texto = QStringLiteral("Del envío interrumpido del archivo %1, Rentas aceptó comprobantes que no se pudieron "
@@ -877,8 +915,220 @@ QString TdmGenCOT::Recuperar(const QString &Base)
         texto += QStringLiteral("Del envío interrumpido del archivo %1, la respuesta de Rentas no dice qué pasó con estos "
                                 "comprobantes:\n%2\n")
                      .arg(archivo, inciertos.join(u'\n'));
-    if (texto.isEmpty())
-        texto = QStringLiteral("La respuesta de Rentas del envío interrumpido del archivo %1 no pudo procesarse completa.\n")
-                    .arg(archivo);
     return texto + QStringLiteral("Su respuesta se guardó en %1.").arg(apartada);
+}
+
+// ---- what a sending leaves in the work folder --------------------------------------
+
+namespace {
+
+bool LeerRegistro(const QString &Path, TEnvioCOT &Envio)
+{
+    QFile f(Path);
+    QString falla;
+    if (f.open(QIODevice::ReadOnly) && TEnvioCOT::FromJson(f.readAll(), Envio, &falla))
+        return true;
+    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo leer el registro ") + Path
+                                        + (falla.isEmpty() ? QString() : QStringLiteral(": ") + falla));
+    return false;
+}
+
+} // namespace
+
+bool TdmGenCOT::MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const QSet<QString> &Claves)
+{
+    QList<TDocumentoEnviado> quedan;
+    for (const TDocumentoEnviado &d : std::as_const(Envio.Documentos))
+        if (Claves.isEmpty() || Claves.contains(Clave(d.Tipo, d.Numero)))
+            quedan << d;
+    try {
+        // Those recorded meanwhile (by another sending) are settled.
+        const ReadBatch lecturas(Conexion()->Backend());
+        QList<TDocumentoEnviado> sinRegistrar;
+        for (const TDocumentoEnviado &d : std::as_const(quedan))
+            if (VinculoActual(d.Tipo, d.Numero) == d.Vinculo)
+                sinRegistrar << d;
+        quedan = sinRegistrar;
+    } catch (const std::exception &e) {
+        // Unreadable now: every one of them stays held back.
+        LogError(QStringLiteral("TdmGenCOT "), e);
+    }
+    if (quedan.isEmpty() && !Envio.Documentos.isEmpty()) {
+        BorrarPropio(Registro);
+        BorrarPropio(Envio.Archivo);
+        return true;
+    }
+    Envio.Documentos = quedan;
+    QString error;
+    if (!platform::text::DurableFile::write(CarpetaEnvio(Envio.ArchivoIncierto()), Envio.ToJson(),
+                                           platform::text::DurableFile::Replace, &error)) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + Envio.ArchivoIncierto()
+                                            + QStringLiteral(": ") + error);
+        return false;
+    }
+    TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Resultado desconocido del archivo ") + Envio.Archivo
+                                      + QStringLiteral(": sus comprobantes quedan retenidos"));
+    if (Registro != Envio.ArchivoIncierto())
+        BorrarPropio(Registro);
+    return true;
+}
+
+void TdmGenCOT::CerrarEnvio()
+{
+    if (!FRegistroPropio)
+        return;
+    FRegistroPropio = false;
+    const QString registro = FEnvio.ArchivoEnvio();
+    const TEstadoEnvio estado = FResultado.Estado;
+    const bool respuestaEnDisco = !FRespuestaGuardada.isEmpty() && QFileInfo::exists(CarpetaEnvio(FRespuestaGuardada));
+    if (estado == TEstadoEnvio::AceptadosSinGrabar && FGrabacionReintentable && respuestaEnDisco && !FRespuestaError
+        && FRespuestaAjena.isEmpty()) {
+        // The agency accepted what the database would not take now: the reply
+        // and the record wait for the next sending or start, which record them.
+        const QString aviso = QStringLiteral("La respuesta de Rentas queda pendiente: se registrará antes del próximo "
+                                             "envío o al iniciar el programa.");
+        FResultado.Mensaje = FResultado.Mensaje.isEmpty() ? aviso : FResultado.Mensaje + u'\n' + aviso;
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII Respuesta pendiente de registrar: ")
+                                            + FRespuestaGuardada);
+        return;
+    }
+    // The reply under the sending's name goes unless it is the only copy kept.
+    if (!FRespuestaGuardada.isEmpty() && FResultado.RespuestaGuardada != CarpetaEnvio(FRespuestaGuardada))
+        BorrarPropio(FRespuestaGuardada);
+    bool incierto = false;
+    QSet<QString> claves; // empty: every document of the file
+    switch (estado) {
+    case TEstadoEnvio::EnvioSinRespuesta:
+    case TEstadoEnvio::RespuestaNoInterpretada:
+        incierto = true;
+        break;
+    case TEstadoEnvio::RespuestaIncierta:
+    case TEstadoEnvio::AceptadosSinGrabar:
+        incierto = true;
+        if (FRespuestaAjena.isEmpty())
+            claves = FClavesInciertas;
+        incierto = !FRespuestaAjena.isEmpty() || !claves.isEmpty();
+        break;
+    default:
+        break;
+    }
+    // A record that cannot be turned stays as it is: the next sending finds it interrupted.
+    if (incierto && !MarcarIncierto(registro, FEnvio, claves))
+        return;
+    if (!incierto)
+        BorrarPropio(registro);
+    // The COT file stays as long as what became of it is not known.
+    if (!incierto)
+        BorrarPropio(FEnvio.Archivo);
+}
+
+QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
+{
+    QHash<QString, TRetenido> retenidos;
+    if (PathFile.isEmpty())
+        return retenidos;
+    const QString cuit = CuitEmpresa();
+    const ReadBatch lecturas(Conexion()->Backend());
+    // Replies the database did not take yet: the agency has these documents.
+    for (const QString &base : TEnvioCOT::Pendientes(PathFile, cuit)) {
+        TEnvioCOT e;
+        e.Archivo = base + QStringLiteral(".txt");
+        if (!QFileInfo::exists(CarpetaEnvio(e.ArchivoEnvio())) || !LeerRegistro(CarpetaEnvio(e.ArchivoEnvio()), e))
+            continue;
+        for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
+            if (VinculoActual(d.Tipo, d.Numero) == d.Vinculo)
+                retenidos.insert(Clave(d.Tipo, d.Numero),
+                                 {QStringLiteral("la respuesta de Rentas al archivo %1 todavía no se registró").arg(e.Archivo),
+                                  false});
+    }
+    for (const QString &base : TEnvioCOT::Inciertos(PathFile, cuit)) {
+        TEnvioCOT e;
+        e.Archivo = base + QStringLiteral(".txt");
+        const QString registro = e.ArchivoIncierto();
+        if (!LeerRegistro(CarpetaEnvio(registro), e))
+            continue;
+        int sinRegistrar = 0;
+        for (const TDocumentoEnviado &d : std::as_const(e.Documentos)) {
+            // Recorded since (by a later sending the clerk confirmed, or found in the agency): settled.
+            if (VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
+                continue;
+            ++sinRegistrar;
+            if (!retenidos.contains(Clave(d.Tipo, d.Numero)))
+                retenidos.insert(Clave(d.Tipo, d.Numero),
+                                 {QStringLiteral("se envió en el archivo %1, cuyo resultado no se conoce").arg(e.Archivo),
+                                  true});
+        }
+        if (sinRegistrar == 0) {
+            TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Los comprobantes del archivo ") + e.Archivo
+                                              + QStringLiteral(" ya están registrados; se borran sus archivos"));
+            if (BorrarPropio(registro))
+                BorrarPropio(e.Archivo);
+        }
+    }
+    return retenidos;
+}
+
+QSet<QString> TdmGenCOT::ConfirmarReenvioInciertos()
+{
+    QSet<QString> confirmados;
+    TCustomMemDataMv *g = cmdSeleccionComprobantes;
+    if (PathFile.isEmpty() || !g->Active())
+        return confirmados;
+    const QStringList bases = TEnvioCOT::Inciertos(PathFile, CuitEmpresa());
+    if (bases.isEmpty())
+        return confirmados;
+    if (g->State() == dsEdit || g->State() == dsInsert)
+        g->Post();
+    QSet<QString> enGrilla;
+    const TField *tipo = g->FieldByName(u"T_Comp");
+    const TField *numero = g->FieldByName(u"N_Comp");
+    for (int i = 0; i < int(g->VisibleRows().size()); ++i)
+        enGrilla.insert(Clave(g->FieldValueAt(i, tipo).toString(), g->FieldValueAt(i, numero).toString()));
+    QStringList lista;
+    {
+        const ReadBatch lecturas(Conexion()->Backend());
+        for (const QString &base : bases) {
+            TEnvioCOT e;
+            e.Archivo = base + QStringLiteral(".txt");
+            if (!LeerRegistro(CarpetaEnvio(e.ArchivoIncierto()), e))
+                continue;
+            for (const TDocumentoEnviado &d : std::as_const(e.Documentos)) {
+                const QString clave = Clave(d.Tipo, d.Numero);
+                if (!enGrilla.contains(clave) || confirmados.contains(clave)
+                    || VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
+                    continue;
+                confirmados.insert(clave);
+                lista << d.Tipo + u' ' + d.Numero + QStringLiteral(" (archivo ") + e.Archivo + u')';
+            }
+        }
+    }
+    if (lista.isEmpty())
+        return confirmados;
+    // Sent again by mistake, the goods get two COT numbers: No is the default.
+    const bool si = MirvaMessageBox(QStringLiteral("Estos comprobantes pueden haber llegado a Rentas en un envío cuyo "
+                                                   "resultado no se conoce:\n")
+                                        + lista.join(u'\n')
+                                        + QStringLiteral("\nVerifique en Rentas si ya tienen COT. ¿Desea enviarlos "
+                                                         "nuevamente?"),
+                                    GenCotTitulo, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+                    == IDYES;
+    TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Reenvío de comprobantes de resultado "
+                                                   "desconocido: ")
+                                        + (si ? QStringLiteral("Sí") : QStringLiteral("No")) + QStringLiteral(" - ")
+                                        + lista.join(QStringLiteral(", ")));
+    if (!si)
+        confirmados.clear();
+    return confirmados;
+}
+
+void TdmGenCOT::BorrarTemporales()
+{
+    if (PathFile.isEmpty())
+        return;
+    // Every writer of these files holds the turn: what is left now belongs to a sending that died.
+    const QString prefijo = QStringLiteral(".TB_") + CuitEmpresa() + u'_';
+    for (const QString &f :
+         QDir(PathFile).entryList({prefijo + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (BorrarPropio(f))
+            TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Temporal de un envío interrumpido borrado: ") + f);
 }

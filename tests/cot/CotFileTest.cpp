@@ -103,10 +103,14 @@ class CotFile : public CotFixture
 {
 protected:
     QString Path() const { return QDir(work()).filePath(dm->UltimoArchivoCOT()); }
+    // The file as written: a sending that never reached the agency leaves
+    // nothing in the folder, so its bytes are made again as the writer makes them.
     QByteArray Written() const
     {
-        QFile f(Path());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        QByteArray bytes;
+        for (const QString &line : dm->StrListCOT())
+            bytes += platform::text::toAnsi(line) + QByteArrayLiteral("\r\n");
+        return bytes;
     }
     QStringList Records() const
     {
@@ -250,26 +254,28 @@ TEST_F(CotFile, CarrierCuit)
     EXPECT_EQ(Field02(35), QStringLiteral("20123456789"));
 }
 
-TEST_F(CotFile, EachSendingTakesASequenceOfItsOwn)
+TEST_F(CotFile, EachSendingTakesASequenceNoFileInTheFolderHas)
 {
+    const QString esquema = QStringLiteral("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master ORDER BY name)");
+    const QString tablas = Value(esquema);
     conn->Execute(QStringLiteral("INSERT INTO GVA124 (FILLER, ID_A_RENTA) VALUES ('000041', 1)"));
     dm->GenerarASCII();
     EXPECT_EQ(dm->UltimoArchivoCOT(), QStringLiteral("TB_30712345671_007012_20261212_000042.txt"));
-    // Nothing accepted: the next sending still draws a sequence of its own and the first file stays.
+    // Nothing reached the agency: nothing of that sending stays, and the next one draws the same sequence.
+    EXPECT_EQ(QDir(work()).entryList({QStringLiteral("TB_*")}), QStringList());
     dm->GenerarASCII();
-    EXPECT_EQ(dm->UltimoArchivoCOT(), QStringLiteral("TB_30712345671_007012_20261212_000043.txt"));
-    // A file of the next name that this program did not write is neither taken over nor replaced.
-    testsupport::writeAll(QDir(work()).filePath(QStringLiteral("TB_30712345671_007012_20261212_000044.txt")), "ajeno");
+    EXPECT_EQ(dm->UltimoArchivoCOT(), QStringLiteral("TB_30712345671_007012_20261212_000042.txt"));
+    // A file of that name that this program did not write, or a sending's
+    // file still in the folder, is neither taken over nor replaced.
+    testsupport::writeAll(QDir(work()).filePath(QStringLiteral("TB_30712345671_007012_20261212_000042.txt")), "ajeno");
+    testsupport::writeAll(QDir(work()).filePath(QStringLiteral("TB_30712345671_007012_20261212_000043_Incierto.json")),
+                          "{}");
     dm->GenerarASCII();
-    EXPECT_EQ(dm->UltimoArchivoCOT(), QStringLiteral("TB_30712345671_007012_20261212_000045.txt"));
-    EXPECT_EQ(QDir(work()).entryList({QStringLiteral("TB_*")}),
-              (QStringList{QStringLiteral("TB_30712345671_007012_20261212_000042.txt"),
-                           QStringLiteral("TB_30712345671_007012_20261212_000043.txt"),
-                           QStringLiteral("TB_30712345671_007012_20261212_000044.txt"),
-                           QStringLiteral("TB_30712345671_007012_20261212_000045.txt")}));
-    EXPECT_EQ(testsupport::readAll(QDir(work()).filePath(QStringLiteral("TB_30712345671_007012_20261212_000044.txt"))),
+    EXPECT_EQ(dm->UltimoArchivoCOT(), QStringLiteral("TB_30712345671_007012_20261212_000044.txt"));
+    EXPECT_EQ(testsupport::readAll(QDir(work()).filePath(QStringLiteral("TB_30712345671_007012_20261212_000042.txt"))),
               QByteArrayLiteral("ajeno"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GENCOT_SECUENCIA")), QStringLiteral("4"));
+    // The sequence needs no table of the program's own in the company database.
+    EXPECT_EQ(Value(esquema), tablas);
 }
 
 TEST_F(CotFile, AmountOutOfRangeStopsTheSending)
@@ -294,17 +300,17 @@ TEST_F(CotFile, UnwritableFolderIsAFailure)
     EXPECT_TRUE(dm->ResultadoEnvio().Mensaje.startsWith(QStringLiteral("No se pudo grabar el archivo para Rentas")));
 }
 
-TEST_F(CotFile, OnlyTheLastFileOfTheRunIsDeletedWithTheModule)
+TEST_F(CotFile, AFileThatNeverReachedTheAgencyIsNotKept)
 {
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
     dm->GenerarASCII();
-    const QString first = Path();
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::EnvioFallido);
+    EXPECT_FALSE(QFile::exists(Path()));
     conn->Execute(QStringLiteral("INSERT INTO GVA124 (FILLER, ID_A_RENTA) VALUES ('000001', 1)"));
     dm->GenerarASCII();
-    const QString second = Path();
-    ASSERT_NE(first, second);
+    EXPECT_FALSE(QFile::exists(Path()));
     dm.reset();
-    EXPECT_TRUE(QFile::exists(first));
-    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_EQ(QDir(work()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("EnvioCOT.lock")});
 }
 
 TEST_F(CotFile, AmountsOfEachDocumentAreLogged)

@@ -1204,6 +1204,9 @@ TEST_F(MainWindowSending, WhatTheClerkIsToldForEachReply)
         Ejecutar(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 0"));
         Ejecutar(QStringLiteral("UPDATE STA14 SET ID_A_RENTA = 0"));
         Ejecutar(QStringLiteral("UPDATE GVA123 SET URL = '") + agency.url() + QStringLiteral("'"));
+        // Each case starts as if the clerk had settled the sendings before it.
+        for (const QString &f : QDir(sistema()).entryList({QStringLiteral("TB_*")}, QDir::Files))
+            QFile::remove(QDir(sistema()).filePath(f));
         c.agencia();
         const QStringList antes = QDir(sistema()).entryList(QDir::Files);
         PrepararViaje();
@@ -1239,10 +1242,12 @@ TEST_F(MainWindowSending, WhatTheClerkIsToldForEachReply)
                       c.rechazados);
         }
 
-        // What came back is kept, beside the sending's file, and named to the clerk.
+        // What came back is kept, beside the sending's file, and named to the clerk
+        // (a sending of unknown outcome also keeps its record).
         QStringList nuevos;
         for (const QString &f : QDir(sistema()).entryList(QDir::Files))
-            if (!antes.contains(f) && f != dm->UltimoArchivoCOT() && !f.endsWith(QLatin1String(".lock")))
+            if (!antes.contains(f) && f != dm->UltimoArchivoCOT() && !f.endsWith(QLatin1String(".lock"))
+                && !f.endsWith(QLatin1String("_Incierto.json")))
                 nuevos << f;
         const QString guardada = dm->ResultadoEnvio().RespuestaGuardada;
         if (!c.guardada) {
@@ -1395,4 +1400,40 @@ TEST_F(MainWindow, EnterMovesThroughTheTripDataInOrder)
     }
     window.reset();
     TfrmAncestroInicialERP::SetApplicationMainForm(nullptr);
+}
+
+// A sending of unknown outcome names both documents of the grid: the clerk
+// is asked before "Procesando..." shows; No, the default, holds them back:
+// nothing is posted, the grid keeps them and the clerk is told why.
+TEST_F(MainWindowSending, DocumentsOfAnUnknownOutcomeAreAskedForBeforeTheSplash)
+{
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    agency.answer(200, Respuesta(true, false));
+    TEnvioCOT anterior;
+    anterior.Archivo = QStringLiteral("TB_30712345671_001002_20261212_000007.txt");
+    anterior.Cuit = QStringLiteral("30712345671");
+    for (const auto &[tipo, numero] : {std::pair{"FAC", "A000100000101"}, std::pair{"REM", "R000100000021"}}) {
+        TDocumentoEnviado d;
+        d.Tipo = QString::fromLatin1(tipo);
+        d.Numero = QString::fromLatin1(numero);
+        anterior.Documentos << d;
+    }
+    testsupport::writeAll(QDir(sistema()).filePath(anterior.ArchivoIncierto()), anterior.ToJson());
+    PrepararViaje();
+    qsizetype esperasAlPreguntar = -1;
+    messages.OnPresent = [&](const TMessageBoxRequest &r) {
+        if (r.Text.startsWith(QStringLiteral("Estos comprobantes pueden haber llegado a Rentas")))
+            esperasAlPreguntar = vigilado->Esperas.size();
+    };
+    Enviar();
+    EXPECT_EQ(esperasAlPreguntar, 0);
+    EXPECT_TRUE(agency.requests().isEmpty());
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::ArchivoNoGenerado);
+    EXPECT_EQ(window->ModeloSeleccion->rowCount(), 2);
+    const QStringList textos = Textos();
+    ASSERT_EQ(textos.size(), 2) << textos.join(u'\n').toStdString();
+    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("Estos comprobantes no se enviaron: un envío anterior puede haberlos "
+                                                    "hecho llegar a Rentas.\nFAC A000100000101 - se envió en el archivo ")
+                                     + anterior.Archivo))
+        << textos[1].toStdString();
 }

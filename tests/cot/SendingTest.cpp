@@ -8,6 +8,7 @@
 
 #include "platform/win/FileLock.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 
 using testsupport::FakeAgency;
@@ -126,13 +127,31 @@ TEST_F(Sending, DocumentRecordedMeanwhileIsNeitherSentAgainNorOverwritten)
     EXPECT_EQ(Count(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'")), 77);
 
     // The grid keeps both; a credit note joins it and is recorded elsewhere while
-    // its file is on its way. The two documents recorded before are not sent again.
+    // its file is on its way (the agency answers once another program recorded
+    // it). The two documents recorded before are not sent again.
     Cargar({{QStringLiteral("N/C"), QStringLiteral("A000100000101")}});
-    conn->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS GENCOT_SECUENCIA (SECUENCIA int NOT NULL PRIMARY KEY, "
-                                 "ESTACION varchar(100), FECHA datetime)"));
-    conn->Execute(QStringLiteral("CREATE TRIGGER OTRA_ESTACION AFTER INSERT ON GENCOT_SECUENCIA BEGIN UPDATE GVA12 SET "
-                                 "ID_A_RENTA = 88 WHERE T_COMP = 'N/C' AND N_COMP = 'A000100000101'; END"));
-    ASSERT_TRUE(dm->GenerarASCII());
+    const QString puerta = dir.file(QStringLiteral("responder"));
+    agency.acceptEveryDocument(puerta);
+    QProcess otra;
+    otra.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import os, sqlite3, sys, time\n"
+                               "registro, base, puerta = sys.argv[1:4]\n"
+                               "limite = time.time() + 60\n"
+                               "while time.time() < limite:\n"
+                               "    if os.path.exists(registro) and len(open(registro).readlines()) >= 2: break\n"
+                               "    time.sleep(0.01)\n"
+                               "c = sqlite3.connect(base, timeout=30)\n"
+                               "c.create_collation('Modern_Spanish_CI_AI', lambda a, b: (a.lower() > b.lower()) - "
+                               "(a.lower() < b.lower()))\n"
+                               "c.execute(\"UPDATE GVA12 SET ID_A_RENTA = 88 WHERE T_COMP = 'N/C' AND N_COMP = "
+                               "'A000100000101'\")\n"
+                               "c.commit()\n"
+                               "open(puerta, 'w').close()\n"),
+                QDir(agency.folder()).filePath(QStringLiteral("requests.jsonl")), file, puerta});
+    ASSERT_TRUE(otra.waitForStarted(15000));
+    EXPECT_TRUE(dm->GenerarASCII()) << dm->ResultadoEnvio().Linea().toStdString();
+    ASSERT_TRUE(otra.waitForFinished(30000));
     EXPECT_EQ(CodesPosted(agency), (QStringList{QStringLiteral("91 R000100000021"), QStringLiteral("03 A000100000101")}));
     r = dm->ResultadoEnvio();
     EXPECT_EQ(r.NoEnviados, (QStringList{QStringLiteral("FAC A000100000101"), QStringLiteral("REM R000100000021")}));
@@ -250,7 +269,7 @@ TEST_F(Sending, InterruptedSendingsAreFinishedOrSetAside)
          QStringLiteral("El envío del archivo ") + e.Archivo
              + QStringLiteral(" se interrumpió sin que se guardara la respuesta de Rentas. Sus comprobantes pueden haber "
                               "llegado a Rentas; verifíquelos antes de enviarlos otra vez:\nFAC A000100000101"),
-         0, 0, {QStringLiteral("^") + e.Base() + QStringLiteral("_Envio_20261212_090000\\.json$")}},
+         0, 0, {QStringLiteral("^") + e.Base() + QStringLiteral("_Incierto\\.json$")}},
         {"another company's", [&] {
              TEnvioCOT otro = e;
              otro.Archivo = ajeno + QStringLiteral(".txt");
@@ -301,4 +320,26 @@ TEST_F(Sending, InterruptedSendingsAreFinishedOrSetAside)
             }
         }
     }
+}
+
+// What a finished sending wrote goes with it (its COT file, its record, its
+// reply), sending after sending of one run; hidden temporary files that a
+// sending of the company left when it died go at the next sending; another
+// company's files stay.
+TEST_F(Sending, AFinishedSendingLeavesNothingBehind)
+{
+    const QString muerto = QStringLiteral(".TB_30712345671_007012_20261212_000009_Envio.json.4242-1.tmp");
+    const QString ajeno = QStringLiteral(".TB_20111111112_007012_20261212_000009_Envio.json.4242-1.tmp");
+    testsupport::writeAll(QDir(work()).filePath(muerto), "{");
+    testsupport::writeAll(QDir(work()).filePath(ajeno), "{");
+    const QStringList quedan{ajeno, QStringLiteral("EnvioCOT.lock"), QStringLiteral("TransformationCOT.xtr"),
+                             QStringLiteral("TransformationError.xtr")};
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
+    ASSERT_TRUE(dm->GenerarASCII());
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::Procesado) << dm->ResultadoEnvio().Linea().toStdString();
+    EXPECT_EQ(QDir(work()).entryList(QDir::Files | QDir::Hidden), quedan);
+    Cargar({{QStringLiteral("N/C"), QStringLiteral("A000100000101")}});
+    ASSERT_TRUE(dm->GenerarASCII());
+    EXPECT_EQ(CodesPosted(agency), (QStringList{QStringLiteral("01 A000100000101"), QStringLiteral("03 A000100000101")}));
+    EXPECT_EQ(QDir(work()).entryList(QDir::Files | QDir::Hidden), quedan);
 }

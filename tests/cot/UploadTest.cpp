@@ -78,10 +78,11 @@ TEST_F(Upload, AcceptedAndRejectedDocuments)
     EXPECT_EQ(parts.at(2).name, QStringLiteral("file"));
     EXPECT_EQ(parts.at(2).fileName, QStringLiteral("TB_30712345671_007012_20261212_000001.txt"));
     EXPECT_EQ(parts.at(2).contentType, QStringLiteral("text/plain"));
-    EXPECT_EQ(parts.at(2).data, testsupport::readAll(QDir(work()).filePath(dm->UltimoArchivoCOT())));
+    EXPECT_EQ(QString::fromLatin1(parts.at(2).data).split(QStringLiteral("\r\n")),
+              dm->StrListCOT() + QStringList{QString()});
 
-    // Processed whole: neither the reply nor the sending's record stays behind.
-    EXPECT_EQ(QDir(work()).entryList({QStringLiteral("TB_*")}), QStringList{dm->UltimoArchivoCOT()});
+    // Processed whole: neither the file, the reply nor the sending's record stays behind.
+    EXPECT_EQ(QDir(work()).entryList({QStringLiteral("TB_*")}), QStringList());
     EXPECT_EQ(Rows(dm->cmdAceptados, {QStringLiteral("T_Comp"), QStringLiteral("N_Comp"), QStringLiteral("Cod_Integ"),
                                       QStringLiteral("NComp_Rent"), QStringLiteral("Domicilio")}),
               QStringList{QStringLiteral("FAC|A000100000101|") + integridad + QStringLiteral("|104857361|Calle 50 800")});
@@ -195,7 +196,14 @@ TEST_F(Upload, ReplyThatCannotBeRecordedListsNothingAsAccepted)
         EXPECT_EQ(r.Grabados, 0) << c.name;
         EXPECT_EQ(r.NoGrabados.size(), 2) << c.name;
         EXPECT_TRUE(QFile::exists(r.RespuestaGuardada)) << c.name;
+        // The database refused the write-back: the reply and the record wait for the next sending.
+        const TEnvioCOT &e = dm->EnvioActual();
+        EXPECT_TRUE(QFile::exists(QDir(work()).filePath(e.ArchivoEnvio()))) << c.name;
+        EXPECT_TRUE(QFile::exists(QDir(work()).filePath(e.ArchivoRespuesta()))) << c.name;
+        EXPECT_TRUE(r.Mensaje.contains(QStringLiteral("La respuesta de Rentas queda pendiente"))) << c.name;
         conn->Execute(QStringLiteral("DROP TRIGGER FALLA"));
+        for (const QString &f : QDir(work()).entryList({QStringLiteral("TB_*")}))
+            QFile::remove(QDir(work()).filePath(f));
     }
 }
 
@@ -351,7 +359,7 @@ TEST_F(Upload, PasswordsNeverReachTheLogNorTheKeptPage)
     EXPECT_LT(log.size(), 20000);
     // The page itself is kept for the user beside the sending's file, whole but for the passwords.
     EXPECT_EQ(r.Estado, TEstadoEnvio::EnvioSinRespuesta);
-    EXPECT_TRUE(r.RespuestaGuardada.endsWith(QStringLiteral("_000002_RespuestaRentas_20261212_090000.txt")))
+    EXPECT_TRUE(r.RespuestaGuardada.endsWith(QStringLiteral("_RespuestaRentas_20261212_090000.txt")))
         << r.RespuestaGuardada.toStdString();
     EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada),
               QStringLiteral("<html>Usuario 30712345671 clave *** (***, ***) proxy ***, intente más tarde</html>").toLatin1()

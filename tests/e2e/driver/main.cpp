@@ -10,21 +10,22 @@
 // separated by blanks. Prints the outcome of the sending (one line: the state,
 // the counts, where the reply was kept and the message for the user), the file
 // it sent and the three result tables as tab-separated text; message boxes go
-// to the error output and take their default answer. Exit code 0 only when the
+// to the error output and take their default answer (Yes to a question when
+// GENCOT_E2E_SI is set). Exit code 0 only when the
 // reply was processed and every document the agency accepted is recorded.
 //
 // What a window does at start (finishing interrupted sendings) is printed as
 // "[al iniciar]" when there was something. For tests that start several
 // drivers at once: GENCOT_E2E_LISTO names a file the driver creates once its
 // documents are loaded, GENCOT_E2E_PARTIDA a file it waits for (at most 60 s)
-// before it sends.
+// before it sends, GENCOT_E2E_ESPERANDO a file it creates when its sending
+// waits for another workstation's.
 #include "cot/uInicializacionsGENCOT.h"
 #include "cot/udmGeneracionCOT.h"
 
 #include "app/MessageBoxPresenter.h"
 #include "foundation/uQvPaths.h"
 #include "foundation/uQvWriteToLog.h"
-#include "platform/text/Cp1252.h"
 #include "platform/text/IniFile.h"
 #include "platform/win/Installation.h"
 
@@ -45,8 +46,12 @@ public:
     int Present(const TMessageBoxRequest &request) override
     {
         std::fprintf(stderr, "MENSAJE: %s\n", request.Text.toLocal8Bit().constData());
+        if (FSi && request.Buttons().contains(IDYES))
+            return IDYES;
         return request.DefaultAnswer();
     }
+    // The clerk says Yes to every question (GENCOT_E2E_SI).
+    bool FSi = !qEnvironmentVariableIsEmpty("GENCOT_E2E_SI");
 };
 
 void PrintTable(QTextStream &out, const char *title, platform::db::TDataSet *ds)
@@ -176,12 +181,20 @@ int Run(const QStringList &args)
                     while (!QFile::exists(partida) && !limite.hasExpired())
                         QThread::msleep(10);
                 }
+                if (const QString esperando = qEnvironmentVariable("GENCOT_E2E_ESPERANDO"); !esperando.isEmpty())
+                    dm->AvisoEspera = [esperando](const QString &aviso) {
+                        if (!aviso.isEmpty()) {
+                            QFile f(esperando);
+                            f.open(QIODevice::WriteOnly);
+                        }
+                    };
                 const TResultadoEnvio resultado = dm->GenerarEnvio();
                 out << "[resultado]\t" << resultado.Linea() << '\n';
                 out << "[archivo]\t" << dm->UltimoArchivoCOT() << '\n';
-                QFile sent(QDir(dm->PathFile).filePath(dm->UltimoArchivoCOT()));
-                if (!dm->UltimoArchivoCOT().isEmpty() && sent.open(QIODevice::ReadOnly))
-                    out << platform::text::fromAnsi(sent.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                // The file as composed: a finished sending's file is gone from the folder.
+                if (!dm->UltimoArchivoCOT().isEmpty())
+                    for (const QString &line : dm->StrListCOT())
+                        out << line << '\n';
                 PrintTable(out, "aceptados", dm->cmdAceptados);
                 PrintTable(out, "errores", dm->cmdErrores);
                 PrintTable(out, "errores de archivo", dm->cmdTBError);

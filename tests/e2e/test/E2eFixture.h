@@ -146,7 +146,7 @@ protected:
 
     int Finish(QProcess &p, QString &output, int timeoutMs = 60000)
     {
-        EXPECT_TRUE(p.waitForFinished(timeoutMs));
+        EXPECT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(timeoutMs));
         output = QString::fromUtf8(p.readAllStandardOutput());
         errors = QString::fromUtf8(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -5,8 +5,11 @@
 // the company database holds and what the system folder keeps.
 #include "E2eFixture.h"
 
+#include "cot/uEnvioCOT.h"
 #include "support/FakeServers.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -188,8 +191,8 @@ TEST_F(SendingFaults, KilledAfterThePostTheNextRunRecordsTheReply)
     EXPECT_EQ(posted.at(1).codes, (QStringList{QStringLiteral("01 ") + second.at(0), QStringLiteral("01 ") + second.at(1)}));
     EXPECT_EQ(Recorded(first), Expected(first, posted.at(0).number));
     EXPECT_EQ(Recorded(second), Expected(second, posted.at(1).number));
-    // The interrupted sending's COT file stays, as earlier files of a run do; nothing else.
-    EXPECT_EQ(Left(), QStringList{base + QStringLiteral(".txt")});
+    // Its outcome recorded, nothing of the interrupted sending stays.
+    EXPECT_EQ(Left(), QStringList());
 }
 
 // Killed while the agency had not answered yet: the next run cannot know
@@ -211,14 +214,9 @@ TEST_F(SendingFaults, KilledBeforeTheReplyTheNextRunSaysSo)
     EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + first.at(0) + QStringLiteral(" FAC ") + first.at(1)))
         << out.toStdString();
     EXPECT_EQ(Recorded(first), Expected(first, QStringLiteral("0")));
+    // Its file and its record stay as long as what became of them is not known.
     const QString base = PostedFiles(agency).value(0).file.chopped(4);
-    const QStringList left = Left();
-    ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
-    EXPECT_EQ(left.at(0), base + QStringLiteral(".txt"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + base + QStringLiteral("_Envio_\\d{8}_\\d{6}\\.json$"))
-                    .match(left.at(1))
-                    .hasMatch())
-        << left.at(1).toStdString();
+    EXPECT_EQ(Left(), (QStringList{base + QStringLiteral(".txt"), base + QStringLiteral("_Incierto.json")}));
 }
 
 // A company database another program holds a write transaction on: nothing
@@ -332,4 +330,281 @@ TEST_F(SendingFaults, FullOrReadOnlyFileSystems)
         Connect()->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 0 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
         Connect()->Execute(QStringLiteral("DELETE FROM GVA124 WHERE FILLER <> '000001'"));
     }
+}
+
+// Workstation A's file reaches the agency and A is killed before the reply is
+// stored, while B waits its turn with the same invoice: B holds the invoice
+// back and says so, and so does a later sending, whose clerk keeps the
+// default answer of the question.
+TEST_F(SendingFaults, KilledAfterThePostAnotherWorkstationHoldsItsDocumentsBack)
+{
+    const QStringList shared = AddInvoices(0, 1);
+    const QStringList own = AddInvoices(1, 1);
+    agency.acceptEveryDocument(dir.file(QStringLiteral("nunca")));
+    auto a = StartDriver(WriteDocuments(QStringLiteral("a"), shared));
+    ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
+    QProcessEnvironment env;
+    const QString waiting = dir.file(QStringLiteral("b-esperando"));
+    env.insert(QStringLiteral("GENCOT_E2E_ESPERANDO"), waiting);
+    auto b = StartDriver(WriteDocuments(QStringLiteral("b"), shared + own), env);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(waiting); }));
+    agency.acceptEveryDocument();
+    a->kill();
+    ASSERT_TRUE(a->waitForFinished(10000));
+
+    QString out;
+    EXPECT_EQ(Finish(*b, out), 1) << out.toStdString() << errors.toStdString();
+    const QString fileA = PostedFiles(agency).value(0).file;
+    EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tComprobantesRetenidos "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + shared.at(0) + QStringLiteral(" - se envió en el archivo ") + fileA
+                             + QStringLiteral(", cuyo resultado no se conoce")))
+        << out.toStdString();
+    QList<Posted> posted = PostedFiles(agency);
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted.at(0).codes, QStringList{QStringLiteral("01 ") + shared.at(0)});
+    EXPECT_EQ(posted.at(1).codes, QStringList{QStringLiteral("01 ") + own.at(0)});
+    EXPECT_EQ(Recorded(own), Expected(own, posted.at(1).number));
+    EXPECT_EQ(Recorded(shared), Expected(shared, QStringLiteral("0")));
+
+    // The next sending asks; the clerk keeps No, and nothing is posted.
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("c"), shared)), out), 1) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tArchivoNoGenerado "))) << out.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                               "cuyo resultado no se conoce:\nFAC ")
+                                + shared.at(0) + QStringLiteral(" (archivo ") + fileA + u')'))
+        << errors.toStdString();
+    EXPECT_EQ(agency.requests().size(), 2);
+    EXPECT_EQ(Left(), (QStringList{fileA, fileA.chopped(4) + QStringLiteral("_Incierto.json")}));
+}
+
+// The agency's front answers a 502 page after the file reached it: the
+// outcome is unknown, so the sending's record stays; another workstation
+// neither posts the invoice again nor forgets it, until its clerk, having
+// checked with the agency, says to send it again. Then it is recorded and
+// the first sending's files go, but for the page kept for the clerk.
+TEST_F(SendingFaults, UnknownOutcomeIsKnownToEveryLaterSending)
+{
+    const QStringList invoice = AddInvoices(0, 1);
+    agency.answer(502, QByteArrayLiteral("<html><body><h1>502 Bad Gateway</h1></body></html>"),
+                  QByteArrayLiteral("text/html"));
+    QString out;
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("a"), invoice)), out), 1) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tEnvioSinRespuesta "))) << out.toStdString();
+    const QString fileA = PostedFiles(agency).value(0).file;
+    const QString page = QStringLiteral("^") + fileA.chopped(4) + QStringLiteral("_RespuestaRentas_\\d{8}_\\d{6}\\.txt$");
+    QStringList left = Left();
+    ASSERT_EQ(left.size(), 3) << left.join(u' ').toStdString();
+    EXPECT_EQ(left.at(0), fileA);
+    EXPECT_EQ(left.at(1), fileA.chopped(4) + QStringLiteral("_Incierto.json"));
+    EXPECT_TRUE(QRegularExpression(page).match(left.at(2)).hasMatch()) << left.at(2).toStdString();
+
+    agency.acceptEveryDocument();
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("b"), invoice)), out), 1) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tArchivoNoGenerado "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - se envió en el archivo ") + fileA
+                             + QStringLiteral(", cuyo resultado no se conoce")))
+        << out.toStdString();
+    EXPECT_EQ(agency.requests().size(), 1);
+
+    QProcessEnvironment yes;
+    yes.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("c"), invoice), yes), out), 0)
+        << out.toStdString() << errors.toStdString();
+    const QList<Posted> posted = PostedFiles(agency);
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted.at(1).codes, QStringList{QStringLiteral("01 ") + invoice.at(0)});
+    EXPECT_EQ(Recorded(invoice), Expected(invoice, posted.at(1).number));
+    left = Left();
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(page).match(left.at(0)).hasMatch()) << left.at(0).toStdString();
+}
+
+// A workstation that starts while another ends its sending never takes the
+// other's finished sending for an interrupted one: the record goes before
+// the turn does. The first workstation is held just before it deletes its
+// record; the second starts then.
+TEST_F(SendingFaults, ARecordGoesBeforeTheTurnIsReleased)
+{
+    const QStringList first = AddInvoices(0, 1);
+    const QStringList second = AddInvoices(1, 1);
+    agency.acceptEveryDocument();
+    const QString gate = dir.file(QStringLiteral("borrar"));
+    QProcessEnvironment held;
+    held.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
+    held.insert(QStringLiteral("GENCOT_PAUSA_SUFIJO"), QStringLiteral("_Envio.json"));
+    held.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+    auto a = StartDriver(WriteDocuments(QStringLiteral("a"), first), held);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(gate + QStringLiteral(".esperando")); }));
+    QProcessEnvironment env;
+    const QString waiting = dir.file(QStringLiteral("b-esperando"));
+    env.insert(QStringLiteral("GENCOT_E2E_ESPERANDO"), waiting);
+    auto b = StartDriver(WriteDocuments(QStringLiteral("b"), second), env);
+    // B waits for A's turn, or, were the turn free, goes on alone.
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(waiting) || b->waitForFinished(10); }));
+    testsupport::writeAll(gate, "ya");
+    QString out;
+    EXPECT_EQ(Finish(*a, out), 0) << out.toStdString() << errors.toStdString();
+    EXPECT_EQ(Finish(*b, out), 0) << out.toStdString() << errors.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("[al iniciar]"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("se interrumpió"))) << out.toStdString();
+    const QList<Posted> posted = PostedFiles(agency);
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(Recorded(first), Expected(first, posted.at(0).number));
+    EXPECT_EQ(Recorded(second), Expected(second, posted.at(1).number));
+    EXPECT_EQ(Left(), QStringList());
+}
+
+// The agency accepted, but the company database refuses the write-back: the
+// reply and the record stay pending. Another workstation has the invoice in
+// its grid meanwhile; its start cannot record the reply yet, its sending does
+// (with the first file's number) and leaves the invoice out of its file.
+TEST_F(SendingFaults, AFailedWriteBackIsRecordedByTheNextSending)
+{
+    const QStringList first = AddInvoices(0, 1);
+    const QStringList second = AddInvoices(1, 1);
+    agency.acceptEveryDocument();
+    Connect()->Execute(QStringLiteral("CREATE TRIGGER LLENA BEFORE INSERT ON GVA124 BEGIN SELECT RAISE(ABORT, "
+                                      "'database or disk is full'); END"));
+    QString out;
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("a"), first)), out), 1) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tAceptadosSinGrabar "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("La respuesta de Rentas queda pendiente"))) << out.toStdString();
+    const QString base = PostedFiles(agency).value(0).file.chopped(4);
+    for (const QString &f : {QStringLiteral(".txt"), QStringLiteral("_Envio.json"), QStringLiteral("_FileLogRentas.xml")})
+        EXPECT_TRUE(Left().contains(base + f)) << f.toStdString();
+
+    QProcessEnvironment env;
+    const QString ready = dir.file(QStringLiteral("b-listo"));
+    const QString start = dir.file(QStringLiteral("b-partida"));
+    env.insert(QStringLiteral("GENCOT_E2E_LISTO"), ready);
+    env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), start);
+    auto b = StartDriver(WriteDocuments(QStringLiteral("b"), first + second), env);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(ready); }));
+    Connect()->Execute(QStringLiteral("DROP TRIGGER LLENA"));
+    testsupport::writeAll(start, "ya");
+    EXPECT_EQ(Finish(*b, out), 0) << out.toStdString() << errors.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("no pudo registrarse todavía"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Se completó el envío interrumpido del archivo ") + base
+                             + QStringLiteral(".txt: 1 comprobante(s)")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("no se enviaron: ya se registraron"))) << out.toStdString();
+    const QList<Posted> posted = PostedFiles(agency);
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted.at(1).codes, QStringList{QStringLiteral("01 ") + second.at(0)});
+    EXPECT_EQ(Recorded(first), Expected(first, posted.at(0).number));
+    EXPECT_EQ(Recorded(second), Expected(second, posted.at(1).number));
+    // Only the copy of the reply given to the clerk with the failure stays.
+    for (const QString &f : Left())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + base + QStringLiteral("_FileLogRentas_\\d{8}_\\d{6}\\.xml$"))
+                        .match(f)
+                        .hasMatch())
+            << f.toStdString();
+}
+
+// Four workstations send round after round, each with invoices of its own
+// and invoices all of them have in their grid, and some are killed
+// (SIGKILL) at random moments of their sending. After one more start: no
+// invoice reached the agency twice (no clerk said to send one again), and
+// every document of every file the agency accepted is recorded with that
+// file's number, or is held back by a record of unknown outcome.
+TEST_F(SendingFaults, FourWorkstationsKilledAtRandom)
+{
+    constexpr int kRounds = 5;
+    constexpr int kWorkstations = 4;
+    constexpr int kOwn = 2;
+    constexpr int kShared = 2;
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    QRandomGenerator random(seed);
+    int next = 0;
+    int killed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // The agency holds its first answers of the round for a while, so
+        // some workstations die with their file posted and unanswered.
+        const QString gate = dir.file(QStringLiteral("responder-%1").arg(round));
+        agency.acceptEveryDocument(gate);
+        const qint64 answerAt = random.bounded(800);
+        const QStringList shared = AddInvoices(next, kShared);
+        next += kShared;
+        const QString start = dir.file(QStringLiteral("partida-%1").arg(round));
+        std::unique_ptr<QProcess> drivers[kWorkstations];
+        qint64 killAt[kWorkstations];
+        for (int w = 0; w < kWorkstations; ++w) {
+            const QStringList own = AddInvoices(next, kOwn);
+            next += kOwn;
+            QProcessEnvironment env;
+            env.insert(QStringLiteral("GENCOT_E2E_LISTO"), dir.file(QStringLiteral("listo-%1-%2").arg(round).arg(w)));
+            env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), start);
+            drivers[w] = StartDriver(WriteDocuments(QStringLiteral("docs-%1-%2").arg(round).arg(w),
+                                                    w % 2 == 0 ? shared + own : own + shared),
+                                     env);
+            // About one in three is killed, somewhere in its first second of sending.
+            killAt[w] = random.bounded(3) == 0 ? random.bounded(1000) : -1;
+        }
+        ASSERT_TRUE(WaitFor([&] {
+            for (int w = 0; w < kWorkstations; ++w)
+                if (!QFile::exists(dir.file(QStringLiteral("listo-%1-%2").arg(round).arg(w))))
+                    return false;
+            return true;
+        })) << "round " << round;
+        testsupport::writeAll(start, "ya");
+        QElapsedTimer since;
+        since.start();
+        WaitFor([&] {
+            bool pending = !QFile::exists(gate);
+            if (pending && since.elapsed() >= answerAt) {
+                testsupport::writeAll(gate, "ya");
+                pending = false;
+            }
+            for (int w = 0; w < kWorkstations; ++w) {
+                if (killAt[w] < 0)
+                    continue;
+                if (since.elapsed() >= killAt[w]) {
+                    if (drivers[w]->state() != QProcess::NotRunning) {
+                        drivers[w]->kill();
+                        ++killed;
+                    }
+                    killAt[w] = -1;
+                } else {
+                    pending = true;
+                }
+            }
+            return !pending;
+        });
+        for (auto &d : drivers) {
+            QString out;
+            Finish(*d, out);
+        }
+    }
+    // A start records what was left pending and turns what was cut off into records of unknown outcome.
+    agency.acceptEveryDocument();
+    QString out;
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {})), out), 0) << out.toStdString();
+
+    // The documents held back by records of unknown outcome.
+    QSet<QString> held;
+    for (const QString &f : QDir(System()).entryList({QStringLiteral("TB_*_Incierto.json")}, QDir::Files)) {
+        TEnvioCOT e;
+        ASSERT_TRUE(TEnvioCOT::FromJson(testsupport::readAll(QDir(System()).filePath(f)), e)) << f.toStdString();
+        for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
+            held.insert(d.Numero);
+    }
+    QHash<QString, int> times;
+    for (const Posted &p : PostedFiles(agency)) {
+        for (const QString &code : p.codes) {
+            const QString invoice = code.mid(3);
+            ++times[invoice];
+            const QString recorded = Recorded({invoice}).value(0).section(u'|', 1);
+            EXPECT_TRUE(recorded == p.number || (recorded == QLatin1String("0") && held.contains(invoice)))
+                << invoice.toStdString() << " of file " << p.file.toStdString() << " (number " << p.number.toStdString()
+                << ") recorded as " << recorded.toStdString();
+        }
+    }
+    for (auto t = times.cbegin(); t != times.cend(); ++t)
+        EXPECT_EQ(t.value(), 1) << t.key().toStdString() << " posted " << t.value() << " times";
+    // Nothing is left pending: no reply waits to be recorded.
+    EXPECT_TRUE(QDir(System()).entryList({QStringLiteral("TB_*_Envio.json"), QStringLiteral("TB_*_FileLogRentas.xml")},
+                                         QDir::Files)
+                    .isEmpty());
+    RecordProperty("killed", killed);
 }
