@@ -20,14 +20,7 @@ TDBComboBoxMv::TDBComboBoxMv(QWidget *parent) : TComboBoxMv(parent)
     FDataLink->OnUpdateData = [this] { UpdateData(); };
     FDataLink->OnEditingChange = [this] { EditingChange(); };
     EditingChange();
-    FExit.SetCommit([this] {
-        try {
-            FDataLink->UpdateRecord();
-        } catch (...) {
-            lineEdit()->selectAll();
-            throw;
-        }
-    });
+    FExit.SetCommit([this] { UpdateRecordFrom(lineEdit()); });
 }
 
 void TDBComboBoxMv::SetDataSource(TDataSource *Value)
@@ -297,12 +290,5 @@ void TDBComboBoxMv::focusOutEvent(QFocusEvent *e)
     TComboBoxMv::focusOutEvent(e);
     if (!FExit.Leave(e))
         return;
-    FExit.Run([this] {
-        try {
-            FDataLink->UpdateRecord();
-        } catch (...) {
-            lineEdit()->selectAll();
-            throw;
-        }
-    });
+    FExit.Run([this] { UpdateRecordFrom(lineEdit()); });
 }

@@ -6,6 +6,8 @@
 // Main thread only.
 #include "platform/db/DataSet.h"
 
+#include <QLineEdit>
+
 class TFieldBindingMv
 {
 public:
@@ -26,6 +28,18 @@ protected:
         FDataLink->OnEditingChange = nullptr;
         FDataLink->SetDataSource(nullptr);
         delete FDataLink;
+    }
+
+    // Writes the typed text of an editable combo into the record; a text the
+    // field refuses is left selected, to be typed over, and the refusal goes on.
+    void UpdateRecordFrom(QLineEdit *edit)
+    {
+        try {
+            FDataLink->UpdateRecord();
+        } catch (...) {
+            edit->selectAll();
+            throw;
+        }
     }
 
     platform::db::TFieldDataLink *FDataLink;

@@ -164,12 +164,5 @@ void TQvDBLookupComboBox::focusOutEvent(QFocusEvent *e)
     TQvLookupComboBox::focusOutEvent(e);
     if (!FExit.Leave(e))
         return;
-    FExit.Run([this] {
-        try {
-            FDataLink->UpdateRecord();
-        } catch (...) {
-            lineEdit()->selectAll();
-            throw;
-        }
-    });
+    FExit.Run([this] { UpdateRecordFrom(lineEdit()); });
 }
