@@ -7,10 +7,10 @@
 #include "foundation/uQvPaths.h"
 #include "foundation/uQvWriteToLog.h"
 #include "support/LogFiles.h"
+#include "support/ProxyFaults.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 
 #include <chrono>
 #include <optional>
@@ -379,23 +379,8 @@ TEST_F(Upload, ProxyFailuresSayTheFileDidNotReachTheAgency)
     ASSERT_TRUE(proxy.isRunning());
     agency.answer(200, kFileError);
     Point(agency.url());
-    const quint16 cerrado = [] {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        return server.serverPort();
-    }();
-    const struct
-    {
-        const char *name;
-        quint16 port;
-        QString said;
-    } cases[] = {
-        {"credentials refused over plain http", proxy.port(),
-         QStringLiteral("El proxy 127.0.0.1:%1 rechazó el usuario o la contraseña configurados.").arg(proxy.port())},
-        {"closed proxy port", cerrado, QStringLiteral("No se pudo conectar con el proxy 127.0.0.1:%1.").arg(cerrado)},
-    };
     LoadTwo();
-    for (const auto &c : cases) {
+    for (const auto &c : testsupport::proxyFaults(proxy)) {
         SCOPED_TRACE(c.name);
         conn->Execute(QStringLiteral("UPDATE GVA123 SET AUT_BASICA = 1, SERVIDOR = '127.0.0.1', PORT_PROXY = ?, "
                                      "USER_PROXY = 'ana', PROXY_CONT = 'equivocada'"),

@@ -6,8 +6,7 @@
 #include "platform/text/Cp1252.h"
 #include "support/FakeServers.h"
 #include "support/LogFiles.h"
-
-#include <QTcpServer>
+#include "support/ProxyFaults.h"
 
 namespace {
 
@@ -40,22 +39,7 @@ TEST_F(ConnectionFaults, TheProxyRefusesOrIsNotThere)
     testsupport::FakeProxy proxy(QStringLiteral("ana"), QStringLiteral("secreta"));
     ASSERT_TRUE(proxy.isRunning()) << proxy.error().toStdString();
     agency.acceptEveryDocument();
-    const quint16 closed = [] {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        return server.serverPort();
-    }();
-    const struct
-    {
-        const char *name;
-        quint16 port;
-        QString said;
-    } cases[] = {
-        {"credentials refused", proxy.port(),
-         QStringLiteral("El proxy 127.0.0.1:%1 rechazó el usuario o la contraseña configurados.").arg(proxy.port())},
-        {"closed port", closed, QStringLiteral("No se pudo conectar con el proxy 127.0.0.1:%1.").arg(closed)},
-    };
-    for (const auto &c : cases) {
+    for (const auto &c : testsupport::proxyFaults(proxy)) {
         SCOPED_TRACE(c.name);
         Connect()->Execute(QStringLiteral("UPDATE GVA123 SET AUT_BASICA = 1, SERVIDOR = '127.0.0.1', PORT_PROXY = ?, "
                                           "USER_PROXY = 'ana', PROXY_CONT = 'equivocada'"),
