@@ -160,6 +160,20 @@ struct RejectedListing {
     QStringList messages;
 };
 
+// The rejected listing reported to the office printer, which prints to a PDF file.
+struct RejectedReport {
+    explicit RejectedReport(bool portrait)
+    {
+        report.SetComponentToPrint(&listing.view);
+        report.OrientationPortrait = portrait;
+    }
+    testsupport::TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("rechazados.pdf"));
+    PdfPrinters printers{{QStringLiteral("Oficina")}, pdf};
+    RejectedListing listing;
+    TPrintingSystemReportMV report{nullptr, QStringLiteral("DEMO"), QStringLiteral("Rechazados"), QString()};
+};
+
 QString withoutSpaces(QString text)
 {
     return text.remove(QRegularExpression(QStringLiteral("\\s")));
@@ -179,36 +193,30 @@ TEST(PrintingSystemReport, NoCharacterIsLostOnPaperOrInThePreview)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::TempDir dir;
-        const QString pdf = dir.file(QStringLiteral("rechazados.pdf"));
-        PdfPrinters printers({QStringLiteral("Oficina")}, pdf);
-        RejectedListing listing;
-        TPrintingSystemReportMV report(nullptr, QStringLiteral("DEMO"), QStringLiteral("Rechazados"), QString());
-        report.SetComponentToPrint(&listing.view);
-        report.OrientationPortrait = c.portrait;
+        RejectedReport f(c.portrait);
         if (c.preview) {
             // What the preview paints, painted on a PDF.
             SetModalRunner([&](QDialog &d) {
                 QPrinter out(QPrinter::HighResolution);
                 out.setOutputFormat(QPrinter::PdfFormat);
-                out.setOutputFileName(pdf);
+                out.setOutputFileName(f.pdf);
                 out.setPageOrientation(c.portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
                 emit qobject_cast<QPrintPreviewDialog *>(&d)->paintRequested(&out);
                 return int(QDialog::Rejected);
             });
-            report.Execute(tdPreview);
+            f.report.Execute(tdPreview);
             SetModalRunner({});
         } else {
-            report.Execute(tdPrint);
+            f.report.Execute(tdPrint);
         }
-        const QString text = pdfText(pdf);
+        const QString text = pdfText(f.pdf);
         const QString joined = withoutSpaces(text);
-        for (const QString &message : std::as_const(listing.messages))
+        for (const QString &message : std::as_const(f.listing.messages))
             EXPECT_TRUE(joined.contains(withoutSpaces(message))) << message.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("…")));
         // The columns that do not fit continue on their own pages, their captions too.
         EXPECT_EQ(text.count(QStringLiteral("descripcionerror")), text.count(QStringLiteral("n_comp")));
-        EXPECT_GT(pdfPages(pdf), 1);
+        EXPECT_GT(pdfPages(f.pdf), 1);
     }
 }
 
@@ -303,17 +311,11 @@ TEST(PrintingSystemReport, ALongColumnWrapsBesideTheOthers)
 {
     for (const bool portrait : {false, true}) {
         SCOPED_TRACE(portrait ? "portrait" : "landscape");
-        testsupport::TempDir dir;
-        const QString pdf = dir.file(QStringLiteral("rechazados.pdf"));
-        PdfPrinters printers({QStringLiteral("Oficina")}, pdf);
-        RejectedListing listing;
-        TPrintingSystemReportMV report(nullptr, QStringLiteral("DEMO"), QStringLiteral("Rechazados"), QString());
-        report.SetComponentToPrint(&listing.view);
-        report.OrientationPortrait = portrait;
-        report.Execute(tdPrint);
-        const QString text = pdfText(pdf);
+        RejectedReport f(portrait);
+        f.report.Execute(tdPrint);
+        const QString text = pdfText(f.pdf);
         // Each message begins on the line of its document, on the same sheet.
-        for (int r = 0; r < listing.messages.size(); ++r) {
+        for (int r = 0; r < f.listing.messages.size(); ++r) {
             const QString number = QStringLiteral("A0001%1").arg(r + 1, 8, 10, QChar(u'0'));
             const QString line = text.split(u'\n').filter(number).value(0);
             EXPECT_TRUE(line.contains(QStringLiteral("Comprobante %1").arg(r + 1, 3, 10, QChar(u'0'))))
@@ -324,7 +326,7 @@ TEST(PrintingSystemReport, ALongColumnWrapsBesideTheOthers)
             EXPECT_EQ(sheet.contains(QStringLiteral("rechazado")), sheet.contains(QStringLiteral("A0001")));
         }
         const QString joined = withoutSpaces(text);
-        for (const QString &message : std::as_const(listing.messages))
+        for (const QString &message : std::as_const(f.listing.messages))
             EXPECT_TRUE(joined.contains(withoutSpaces(message))) << message.toStdString();
     }
 }
