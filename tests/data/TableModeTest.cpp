@@ -318,27 +318,29 @@ TEST_F(TableLocate, AnEditOfTheIndexFieldIsFoundInItsNewPlace)
         table.Close();
         table.CursorType = cursor;
         table.Open();
-        ASSERT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("A10"), 0));
-        table.Edit();
-        table.FieldByName(u"COD_CLIENT")->SetAsString(QStringLiteral("Z99"));
-        table.Post();
+        // The first row moved to the end, then the last row moved in front;
+        // each time its neighbour is still found where it was.
+        const struct
+        {
+            const char *from;
+            const char *to;
+            int id;
+            const char *neighbour;
+            int neighbourId;
+        } moves[] = {{"A10", "Z99", 1, "B20", 2}, {"E50", "A05", 5, "D40", 4}};
+        for (const auto &m : moves) {
+            SCOPED_TRACE(m.to);
+            ASSERT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code(m.from), 0));
+            table.Edit();
+            table.FieldByName(u"COD_CLIENT")->SetAsString(QString::fromLatin1(m.to));
+            table.Post();
 
-        EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("B20"), 0));
-        EXPECT_EQ(id(), 2);
-        EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("Z99"), 0));
-        EXPECT_EQ(id(), 1);
-        EXPECT_FALSE(table.Locate(QStringLiteral("COD_CLIENT"), code("A10"), 0));
-
-        // The last row moved in front.
-        ASSERT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("E50"), 0));
-        table.Edit();
-        table.FieldByName(u"COD_CLIENT")->SetAsString(QStringLiteral("A05"));
-        table.Post();
-        EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("A05"), 0));
-        EXPECT_EQ(id(), 5);
-        EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code("D40"), 0));
-        EXPECT_EQ(id(), 4);
-        EXPECT_FALSE(table.Locate(QStringLiteral("COD_CLIENT"), code("E50"), 0));
+            EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code(m.neighbour), 0));
+            EXPECT_EQ(id(), m.neighbourId);
+            EXPECT_TRUE(table.Locate(QStringLiteral("COD_CLIENT"), code(m.to), 0));
+            EXPECT_EQ(id(), m.id);
+            EXPECT_FALSE(table.Locate(QStringLiteral("COD_CLIENT"), code(m.from), 0));
+        }
     }
 }
 
