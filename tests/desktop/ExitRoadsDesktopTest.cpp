@@ -19,6 +19,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -56,6 +57,21 @@ public:
         return nullptr;
     }
 };
+
+// Another window takes the focus by a click in it; the window comes back and
+// Tab leaves the field.
+void OtraVentanaYVolver(QWidget *ventana)
+{
+    QWidget otra;
+    otra.setWindowTitle(QStringLiteral("Otra"));
+    auto *texto = new QLineEdit(&otra);
+    otra.resize(200, 60);
+    ASSERT_TRUE(desktop::showAndActivate(&otra));
+    desktop::click(texto);
+    ASSERT_TRUE(desktop::showAndActivate(ventana));
+    desktop::sync();
+    desktop::press(Qt::Key_Tab);
+}
 
 struct Field
 {
@@ -97,6 +113,46 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
          QStringLiteral("La hora de salida no es válida.")},
         {"Razón Social", [](TfrmMain *w) { return w->txtRazonSocial; }, QStringLiteral("Nueva Razón SA"),
          [](TdmGenCOT *d) { return d->Razon_Social(); }, QStringLiteral("Nueva Razón SA"), QString(), QString()},
+        {"Domicilio", [](TfrmMain *w) { return w->txtDomicilio; }, QStringLiteral("Calle 50"),
+         [](TdmGenCOT *d) { return d->Domicilio(); }, QStringLiteral("Calle 50"), QString(), QString()},
+        {"Nro.", [](TfrmMain *w) { return w->txtNro; }, QStringLiteral("1234"), [](TdmGenCOT *d) { return d->Nro(); },
+         QStringLiteral("1234"), QString(), QString()},
+        {"Piso", [](TfrmMain *w) { return w->txtPiso; }, QStringLiteral("3"), [](TdmGenCOT *d) { return d->Piso(); },
+         QStringLiteral("3"), QString(), QString()},
+        {"Dto.", [](TfrmMain *w) { return w->txtDto; }, QStringLiteral("B"), [](TdmGenCOT *d) { return d->Dto(); },
+         QStringLiteral("B"), QString(), QString()},
+        {"Cód. Postal", [](TfrmMain *w) { return w->txtCodPostal; }, QStringLiteral("B1900ABC"),
+         [](TdmGenCOT *d) { return d->C_Postal; }, QStringLiteral("B1900ABC"), QString(), QString()},
+        {"Localidad", [](TfrmMain *w) { return w->txtLocalidad; }, QStringLiteral("La Plata"),
+         [](TdmGenCOT *d) { return d->Localidad(); }, QStringLiteral("La Plata"), QString(), QString()},
+        // Plant and door are refused by the sending, not on leaving.
+        {"Nro. Planta", [](TfrmMain *w) { return w->txtPlanta; }, QStringLiteral("7"),
+         [](TdmGenCOT *d) { return QString::number(d->Nro_Planta); }, QStringLiteral("7"), QString(), QString()},
+        {"Nro. Puerta", [](TfrmMain *w) { return w->txtPuerta; }, QStringLiteral("9"),
+         [](TdmGenCOT *d) { return QString::number(d->Nro_Puerta); }, QStringLiteral("9"), QString(), QString()},
+        {"Recorrido Localidad", [](TfrmMain *w) { return w->txtRecorridoLocalidad; }, QStringLiteral("Quilmes"),
+         [](TdmGenCOT *d) { return d->R_Localidad(); }, QStringLiteral("Quilmes"), QString(), QString()},
+        {"Recorrido Ruta", [](TfrmMain *w) { return w->txtRecorridoRuta; }, QStringLiteral("Ruta 2"),
+         [](TdmGenCOT *d) { return d->R_Ruta(); }, QStringLiteral("Ruta 2"), QString(), QString()},
+        {"Recorrido Calle", [](TfrmMain *w) { return w->txtRecorridoCalle; }, QStringLiteral("Calle 7"),
+         [](TdmGenCOT *d) { return d->R_Calle(); }, QStringLiteral("Calle 7"), QString(), QString()},
+        {"Patente Transporte", [](TfrmMain *w) { return w->txtPatente; }, QStringLiteral("XY987ZW"),
+         [](TdmGenCOT *d) { return d->Patente_T(); }, QStringLiteral("XY987ZW"), QString(), QString()},
+        {"Patente Acoplado", [](TfrmMain *w) { return w->txtAcoplado; }, QStringLiteral("AC456BD"),
+         [](TdmGenCOT *d) { return d->Patente_A(); }, QStringLiteral("AC456BD"), QString(), QString()},
+    };
+    // Every trip value the page passes on, forgotten before each road.
+    const auto olvidar = [](TdmGenCOT *d) {
+        d->Fecha_Salida = QDateTime();
+        d->SetHora_Salida(QString());
+        for (void (TdmGenCOT::*set)(const QString &) :
+             {&TdmGenCOT::SetRazon_Social, &TdmGenCOT::SetDomicilio, &TdmGenCOT::SetNro, &TdmGenCOT::SetPiso,
+              &TdmGenCOT::SetDto, &TdmGenCOT::SetLocalidad, &TdmGenCOT::SetR_Localidad, &TdmGenCOT::SetR_Ruta,
+              &TdmGenCOT::SetR_Calle, &TdmGenCOT::SetPatente_T, &TdmGenCOT::SetPatente_A})
+            (d->*set)(QString());
+        d->C_Postal.clear();
+        d->Nro_Planta = 0;
+        d->Nro_Puerta = 0;
     };
     const auto tabla = [](TfrmMain *w) { return w->cxPageControl1->tabBar(); };
     const Road roads[] = {
@@ -120,18 +176,7 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
              desktop::click(b);
          },
          false, false},
-        {"another window and back, then Tab",
-         [](ExitRoadsDesktop &, TfrmMain *w, QWidget *) {
-             QWidget otra;
-             otra.setWindowTitle(QStringLiteral("Otra"));
-             auto *texto = new QLineEdit(&otra);
-             otra.resize(200, 60);
-             ASSERT_TRUE(desktop::showAndActivate(&otra));
-             desktop::click(texto);
-             ASSERT_TRUE(desktop::showAndActivate(w));
-             desktop::sync();
-             desktop::press(Qt::Key_Tab);
-         }},
+        {"another window and back, then Tab", [](ExitRoadsDesktop &, TfrmMain *w, QWidget *) { OtraVentanaYVolver(w); }},
         // "No" to the closing question: the window stays, the value with it.
         {"closing the window", [](ExitRoadsDesktop &, TfrmMain *w, QWidget *) { w->close(); }, false, false,
          {{desktop::Key(Qt::Key_N, Qt::AltModifier)}}},
@@ -143,8 +188,9 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
     CargarDocumento();
     for (const Field &f : fields) {
         QLineEdit *field = f.control(window.get());
-        QWidget *other = field == window->txtRazonSocial ? static_cast<QWidget *>(window->txtDomicilio)
-                                                         : static_cast<QWidget *>(window->txtPatente);
+        QWidget *other = field == window->txtRazonSocial || field == window->txtPatente
+                             ? static_cast<QWidget *>(window->txtDomicilio)
+                             : static_cast<QWidget *>(window->txtPatente);
         for (const Road &r : roads) {
             for (bool valid : {false, true}) {
                 if (!valid && f.invalid.isEmpty())
@@ -155,14 +201,16 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
                 ASSERT_TRUE(window->isVisible());
                 window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
                 ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+                // A plain field holds another value on entry, so that a typed
+                // value lost on the road shows.
+                if (valid && field->metaObject() == &QLineEdit::staticMetaObject)
+                    field->clear();
                 desktop::click(field);
                 ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
                 desktop::press(Qt::Key_A, Qt::ControlModifier);
                 desktop::type(valid ? f.valid : f.invalid);
                 const QString typed = field->text();
-                dm->Fecha_Salida = QDateTime();
-                dm->SetHora_Salida(QString());
-                dm->SetRazon_Social(QString());
+                olvidar(dm.get());
 
                 // Every window that opens (the field's message, a dialog, the
                 // closing question, the sending's outcome) is closed with Esc.
@@ -195,36 +243,69 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
     }
 
     // The selection grid's editable cells: a value typed in a cell's editor
-    // is what the sending reads.
+    // is what the sending reads. Each road types another value (n counts
+    // them), so that a value lost on the road shows.
     {
         platform::db::TDataSet *seleccion = dm->cmdSeleccionComprobantes;
-        int columna = -1;
-        for (int c = 0; c < window->ModeloSeleccion->columnCount(); ++c)
-            if (window->ModeloSeleccion->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Importe con impuesto"))
-                columna = c;
-        ASSERT_GE(columna, 0);
-        int n = 0;
-        for (const Road &r : roads) {
-            SCOPED_TRACE(QStringLiteral("grid cell, Importe con impuesto, %1").arg(QString::fromLatin1(r.name)).toStdString());
-            ASSERT_TRUE(window->isVisible());
-            window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
-            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
-            // Out of any cell's editor a road left open (Tab goes on to the next cell's).
-            desktop::click(window->txtNroComp);
-            const QModelIndex celda = window->ModeloSeleccion->index(0, columna);
-            desktop::click(window->cxGridDBTableView2->viewport(), window->cxGridDBTableView2->visualRect(celda).center());
-            const QString importe = QStringLiteral("123%1.5").arg(++n);
-            desktop::type(importe);
-            ASSERT_TRUE(desktop::waitUntil([&] { return window->cxGridDBTableView2->indexWidget(celda) != nullptr
-                                                       || window->cxGridDBTableView2->isAncestorOf(desktop::focused()); }));
-            desktop::ModalAnswer answer(r.answers);
-            r.leave(*this, window.get(), window->txtNroComp);
-            desktop::sync();
-            ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
-            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
-            ASSERT_TRUE(seleccion->Active() && seleccion->RecordCount() == 1);
-            seleccion->First();
-            EXPECT_EQ(seleccion->FieldByName(u"ImporteConImpuesto")->AsFloat(), importe.toDouble());
+        const struct
+        {
+            const char *campo;
+            std::function<QString(int n)> typed;
+            std::function<QString(int n)> stored;
+            bool number;
+        } cells[] = {
+            {"ImporteConImpuesto", [](int n) { return QStringLiteral("123%1.5").arg(n); },
+             [](int n) { return QStringLiteral("123%1.5").arg(n); }, true},
+            {"TotalKilogramos", [](int n) { return QStringLiteral("45%1.25").arg(n); },
+             [](int n) { return QStringLiteral("45%1.25").arg(n); }, true},
+            // The destination is picked from its list by its initial.
+            {"Destino", [](int n) { return n % 2 ? QStringLiteral("T") : QStringLiteral("C"); },
+             [](int n) { return n % 2 ? QStringLiteral("Transportista") : QStringLiteral("Cliente"); }, false},
+            {"Cod_Postal", [](int n) { return QStringLiteral("B19%1").arg(n); },
+             [](int n) { return QStringLiteral("B19%1").arg(n); }, false},
+            {"Localidad_T", [](int n) { return QStringLiteral("Berisso %1").arg(n); },
+             [](int n) { return QStringLiteral("Berisso %1").arg(n); }, false},
+            {"Dom_Trans", [](int n) { return QStringLiteral("Calle %1").arg(n); },
+             [](int n) { return QStringLiteral("Calle %1").arg(n); }, false},
+        };
+        for (const auto &cell : cells) {
+            int columna = -1;
+            for (int c = 0; c < window->ModeloSeleccion->columnCount(); ++c)
+                if (window->ModeloSeleccion->FieldAt(c)->FieldName() == QLatin1String(cell.campo))
+                    columna = c;
+            ASSERT_GE(columna, 0) << cell.campo;
+            int n = 0;
+            for (const Road &r : roads) {
+                SCOPED_TRACE(QStringLiteral("grid cell, %1, %2")
+                                 .arg(QString::fromLatin1(cell.campo), QString::fromLatin1(r.name))
+                                 .toStdString());
+                ++n;
+                ASSERT_TRUE(window->isVisible());
+                window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+                ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+                // Out of any cell's editor a road left open (Tab goes on to the next cell's).
+                desktop::click(window->txtNroComp);
+                const QModelIndex celda = window->ModeloSeleccion->index(0, columna);
+                window->cxGridDBTableView2->scrollTo(celda);
+                desktop::click(window->cxGridDBTableView2->viewport(),
+                               window->cxGridDBTableView2->visualRect(celda).center());
+                desktop::type(cell.typed(n));
+                ASSERT_TRUE(desktop::waitUntil([&] { return window->cxGridDBTableView2->indexWidget(celda) != nullptr
+                                                           || window->cxGridDBTableView2->isAncestorOf(desktop::focused()); }));
+                desktop::ModalAnswer answer(r.answers);
+                r.leave(*this, window.get(), window->txtNroComp);
+                desktop::sync();
+                ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+                ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+                ASSERT_TRUE(seleccion->Active() && seleccion->RecordCount() == 1);
+                seleccion->First();
+                const platform::db::TField *campo = seleccion->FieldByName(QString::fromLatin1(cell.campo));
+                if (cell.number) {
+                    EXPECT_EQ(campo->AsFloat(), cell.stored(n).toDouble());
+                } else {
+                    EXPECT_EQ(campo->AsString().trimmed(), cell.stored(n));
+                }
+            }
         }
     }
 
@@ -247,6 +328,17 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
         {"Importe mínimo", [](TfrmSeleccionComprobante *d) -> QLineEdit * { return d->edImporteMinimo; },
          QStringLiteral("1234"), [](TfrmSeleccionComprobante *d) { return QString::number(d->edImporteMinimo->Value()); },
          QStringLiteral("1234"), QString(), QString()},
+        {"Hasta Fecha", [](TfrmSeleccionComprobante *d) -> QLineEdit * { return d->dtHastaFecha; },
+         QStringLiteral("31122026"),
+         [](TfrmSeleccionComprobante *d) { return d->dtHastaFecha->DateTime().toDate().toString(QStringLiteral("dd/MM/yyyy")); },
+         QStringLiteral("31/12/2026"), QStringLiteral("30022026"),
+         QStringLiteral("La fecha 30/02/2026 ingresada es inválida.")},
+        {"Cantidad mínima", [](TfrmSeleccionComprobante *d) -> QLineEdit * { return d->edCantidadMinima; },
+         QStringLiteral("321"), [](TfrmSeleccionComprobante *d) { return QString::number(d->edCantidadMinima->Value()); },
+         QStringLiteral("321"), QString(), QString()},
+        {"Localidad", [](TfrmSeleccionComprobante *d) { return d->txtLocalidad; }, QStringLiteral("Tandil"),
+         [](TfrmSeleccionComprobante *d) { return d->txtLocalidad->text(); }, QStringLiteral("Tandil"), QString(),
+         QString()},
     };
     struct DialogRoad
     {
@@ -269,18 +361,7 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
              desktop::click(b);
          },
          false},
-        {"another window and back, then Tab",
-         [](TfrmSeleccionComprobante *d, QWidget *) {
-             QWidget otra;
-             otra.setWindowTitle(QStringLiteral("Otra"));
-             auto *texto = new QLineEdit(&otra);
-             otra.resize(200, 60);
-             ASSERT_TRUE(desktop::showAndActivate(&otra));
-             desktop::click(texto);
-             ASSERT_TRUE(desktop::showAndActivate(d));
-             desktop::sync();
-             desktop::press(Qt::Key_Tab);
-         }},
+        {"another window and back, then Tab", [](TfrmSeleccionComprobante *d, QWidget *) { OtraVentanaYVolver(d); }},
         {"closing the dialog", [](TfrmSeleccionComprobante *d, QWidget *) { d->close(); }, false},
     };
     for (const Filter &f : filters) {
@@ -302,7 +383,8 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
                 const QString typed = field->text();
 
                 desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
-                r.leave(&dialogo, dialogo.txtLocalidad);
+                r.leave(&dialogo, field == dialogo.txtLocalidad ? static_cast<QWidget *>(dialogo.edImporteMinimo)
+                                                                : static_cast<QWidget *>(dialogo.txtLocalidad));
                 desktop::sync();
                 ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
                 EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(QLatin1Char('\n')).toStdString();
@@ -325,56 +407,101 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
         }
     }
 
-    // The settings dialog: none of its fields refuses a value yet; a value
-    // typed and left by any road is the one saved (its actions have no
-    // Alt+letter of their own).
+    // The settings dialog: none of its fields refuses a value on leaving (the
+    // saving checks them); a value typed and left by any road is the one
+    // saved (its actions have no Alt+letter of their own). Each road types
+    // another value (%1 is the road's number).
+    struct SettingsField
+    {
+        const char *name;
+        std::function<QLineEdit *(TfrmConfiguracion *)> control;
+        std::function<QWidget *(TfrmConfiguracion *)> other;
+        QString typed;
+        std::function<QString(TdmGenCOT *)> saved;
+    };
+    const SettingsField settingsFields[] = {
+        {"Usuario", [](TfrmConfiguracion *d) -> QLineEdit * { return d->txtUsuario; },
+         [](TfrmConfiguracion *d) -> QWidget * { return d->txtContrasena; }, QStringLiteral("3071234567%1"),
+         [](TdmGenCOT *m) { return QString::number(m->Usuario_Rentas); }},
+        {"Contraseña", [](TfrmConfiguracion *d) { return d->txtContrasena; },
+         [](TfrmConfiguracion *d) -> QWidget * { return d->txtURL; }, QStringLiteral("secreta%1"),
+         [](TdmGenCOT *m) { return m->Pass_Rentas(); }},
+        {"URL", [](TfrmConfiguracion *d) { return d->txtURL; },
+         [](TfrmConfiguracion *d) -> QWidget * { return d->txtContrasena; }, QStringLiteral("https://rentas.example/%1"),
+         [](TdmGenCOT *m) { return m->http; }},
+        {"Puerto", [](TfrmConfiguracion *d) { return d->txtPuerto; },
+         [](TfrmConfiguracion *d) -> QWidget * { return d->txtServidor; }, QStringLiteral("808%1"),
+         [](TdmGenCOT *m) { return QString::number(m->ProxyPuerto); }},
+        {"Servidor", [](TfrmConfiguracion *d) { return d->txtServidor; },
+         [](TfrmConfiguracion *d) -> QWidget * { return d->txtPuerto; }, QStringLiteral("proxy%1.local"),
+         [](TdmGenCOT *m) { return m->ProxyServer(); }},
+        {"Usuario del proxy", [](TfrmConfiguracion *d) { return d->txtUsuarioProxy; },
+         [](TfrmConfiguracion *d) -> QWidget * { return d->txtPuerto; }, QStringLiteral("operador%1"),
+         [](TdmGenCOT *m) { return m->ProxyUsername(); }},
+        {"Contraseña del proxy", [](TfrmConfiguracion *d) { return d->txtContrasenaProxy; },
+         [](TfrmConfiguracion *d) -> QWidget * { return d->txtPuerto; }, QStringLiteral("oculta%1"),
+         [](TdmGenCOT *m) { return m->ProxyPassword(); }},
+    };
     struct SettingsRoad
     {
         const char *name;
-        std::function<void(TfrmConfiguracion *)> leave;
+        std::function<void(TfrmConfiguracion *, QWidget *other)> leave;
         bool saves = false; // the road is the saving itself
     };
     const SettingsRoad settingsRoads[] = {
-        {"Tab", [](TfrmConfiguracion *) { desktop::press(Qt::Key_Tab); }},
-        {"Shift+Tab", [](TfrmConfiguracion *) { desktop::press(Qt::Key_Tab, Qt::ShiftModifier); }},
-        {"Enter", [](TfrmConfiguracion *) { desktop::press(Qt::Key_Return); }},
-        {"click on another field", [](TfrmConfiguracion *d) { desktop::click(d->txtContrasena); }},
-        {"Ctrl+Tab", [](TfrmConfiguracion *) { desktop::press(Qt::Key_Tab, Qt::ControlModifier); }},
+        {"Tab", [](TfrmConfiguracion *, QWidget *) { desktop::press(Qt::Key_Tab); }},
+        {"Shift+Tab", [](TfrmConfiguracion *, QWidget *) { desktop::press(Qt::Key_Tab, Qt::ShiftModifier); }},
+        {"Enter", [](TfrmConfiguracion *, QWidget *) { desktop::press(Qt::Key_Return); }},
+        {"click on another field", [](TfrmConfiguracion *, QWidget *other) { desktop::click(other); }},
+        {"Ctrl+Tab", [](TfrmConfiguracion *, QWidget *) { desktop::press(Qt::Key_Tab, Qt::ControlModifier); }},
         {"click on another page's tab",
-         [](TfrmConfiguracion *d) {
-             desktop::click(d->cxPageControl1->tabBar(), d->cxPageControl1->tabBar()->tabRect(1).center());
+         [](TfrmConfiguracion *d, QWidget *) {
+             QTabBar *pestanas = d->cxPageControl1->tabBar();
+             desktop::click(pestanas, pestanas->tabRect(1 - d->cxPageControl1->currentIndex()).center());
          }},
-        {"F10", [](TfrmConfiguracion *) { desktop::press(Qt::Key_F10); }, true},
+        {"F10", [](TfrmConfiguracion *, QWidget *) { desktop::press(Qt::Key_F10); }, true},
         {"tool-bar button",
-         [](TfrmConfiguracion *d) {
+         [](TfrmConfiguracion *d, QWidget *) {
              auto *b = qobject_cast<QToolButton *>(d->tbrConfiguracion->widgetForAction(d->actAceptar));
              ASSERT_NE(b, nullptr);
              desktop::click(b);
          },
          true},
     };
-    for (const SettingsRoad &r : settingsRoads) {
-        SCOPED_TRACE(QStringLiteral("settings dialog, URL, %1").arg(QString::fromLatin1(r.name)).toStdString());
-        TfrmConfiguracion dialogo(window.get(), dm.get());
-        ASSERT_TRUE(desktop::showAndActivate(&dialogo));
-        dialogo.txtUsuario->SetText(QStringLiteral("20123456786"));
-        dialogo.txtContrasena->setText(QStringLiteral("clave"));
-        const QString url = QStringLiteral("https://rentas.example/%1").arg(int(&r - settingsRoads));
-        desktop::click(dialogo.txtURL);
-        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == dialogo.txtURL; }));
-        desktop::press(Qt::Key_A, Qt::ControlModifier);
-        desktop::type(url);
+    for (const SettingsField &f : settingsFields) {
+        for (const SettingsRoad &r : settingsRoads) {
+            SCOPED_TRACE(QStringLiteral("settings dialog, %1, %2")
+                             .arg(QString::fromUtf8(f.name), QString::fromLatin1(r.name))
+                             .toStdString());
+            TfrmConfiguracion dialogo(window.get(), dm.get());
+            ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+            dialogo.txtUsuario->SetText(QStringLiteral("20123456786"));
+            dialogo.txtContrasena->setText(QStringLiteral("clave"));
+            QLineEdit *field = f.control(&dialogo);
+            if (dialogo.cxTabSheet2->isAncestorOf(field)) {
+                // The proxy's fields open to typing when the clerk picks the proxy.
+                dialogo.cxPageControl1->setCurrentWidget(dialogo.cxTabSheet2);
+                // On its round mark: the button is wider than its caption.
+                desktop::click(dialogo.cxRadioButton2, QPoint(8, dialogo.cxRadioButton2->height() / 2));
+                ASSERT_TRUE(desktop::waitUntil([&] { return field->isEnabled() && dialogo.cxRadioButton2->isChecked(); }));
+            }
+            const QString valor = f.typed.arg(int(&r - settingsRoads));
+            desktop::click(field);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+            desktop::press(Qt::Key_A, Qt::ControlModifier);
+            desktop::type(valor);
 
-        desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
-        r.leave(&dialogo);
-        if (!r.saves) {
-            desktop::sync();
-            ASSERT_TRUE(dialogo.isVisible());
-            desktop::press(Qt::Key_F10);
+            desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+            r.leave(&dialogo, f.other(&dialogo));
+            if (!r.saves) {
+                desktop::sync();
+                ASSERT_TRUE(dialogo.isVisible());
+                desktop::press(Qt::Key_F10);
+            }
+            EXPECT_TRUE(desktop::waitUntil([&] { return !dialogo.isVisible(); }));
+            EXPECT_EQ(answer.texts(), QStringList());
+            EXPECT_EQ(f.saved(dm.get()), valor);
         }
-        EXPECT_TRUE(desktop::waitUntil([&] { return !dialogo.isVisible(); }));
-        EXPECT_EQ(answer.texts(), QStringList());
-        EXPECT_EQ(dm->http, url);
     }
 }
 
