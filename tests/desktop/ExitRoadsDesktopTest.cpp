@@ -82,6 +82,10 @@ struct Field
     QString sentValue;                          // ... for the valid value
     QString invalid;                            // typed, a value the field refuses (none: no check)
     QString message;                            // its one message
+    // Typed on every other road instead, where the field keeps its text
+    // between roads: the value it had on entry is never the one typed.
+    QString valid2 = {};
+    QString sentValue2 = {};
 };
 
 struct Road
@@ -104,13 +108,14 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
         {"Fecha Salida", [](TfrmMain *w) -> QLineEdit * { return w->txtFechaSalida; }, QStringLiteral("15122026"),
          [](TdmGenCOT *d) { return d->Fecha_Salida.date().toString(QStringLiteral("dd/MM/yyyy")); },
          QStringLiteral("15/12/2026"), QStringLiteral("31022026"),
-         QStringLiteral("La fecha 31/02/2026 ingresada es inválida.")},
+         QStringLiteral("La fecha 31/02/2026 ingresada es inválida."), QStringLiteral("16122026"),
+         QStringLiteral("16/12/2026")},
         {"Hora Salida", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, QStringLiteral("1045"),
          [](TdmGenCOT *d) { return d->Hora_Salida(); }, QStringLiteral("10:45"), QStringLiteral("2599"),
-         QStringLiteral("La hora de salida no es válida.")},
+         QStringLiteral("La hora de salida no es válida."), QStringLiteral("1150"), QStringLiteral("11:50")},
         {"Hora Salida incomplete", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, QStringLiteral("0730"),
          [](TdmGenCOT *d) { return d->Hora_Salida(); }, QStringLiteral("07:30"), QStringLiteral("1"),
-         QStringLiteral("La hora de salida no es válida.")},
+         QStringLiteral("La hora de salida no es válida."), QStringLiteral("0815"), QStringLiteral("08:15")},
         {"Razón Social", [](TfrmMain *w) { return w->txtRazonSocial; }, QStringLiteral("Nueva Razón SA"),
          [](TdmGenCOT *d) { return d->Razon_Social(); }, QStringLiteral("Nueva Razón SA"), QString(), QString()},
         {"Domicilio", [](TfrmMain *w) { return w->txtDomicilio; }, QStringLiteral("Calle 50"),
@@ -208,7 +213,8 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
                 desktop::click(field);
                 ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
                 desktop::press(Qt::Key_A, Qt::ControlModifier);
-                desktop::type(valid ? f.valid : f.invalid);
+                const bool otro = !f.valid2.isEmpty() && (&r - roads) % 2 == 1;
+                desktop::type(!valid ? f.invalid : otro ? f.valid2 : f.valid);
                 const QString typed = field->text();
                 olvidar(dm.get());
 
@@ -237,7 +243,7 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
                 }
                 if (!r.sends)
                     window->PasarDatosAlDataModule();
-                EXPECT_EQ(f.sent(dm.get()), f.sentValue);
+                EXPECT_EQ(f.sent(dm.get()), otro ? f.sentValue2 : f.sentValue);
             }
         }
     }
