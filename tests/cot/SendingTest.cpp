@@ -150,6 +150,9 @@ TEST_F(Sending, DocumentRecordedMeanwhileIsNeitherSentAgainNorOverwritten)
                                "open(puerta, 'w').close()\n"),
                 QDir(agency.folder()).filePath(QStringLiteral("requests.jsonl")), file, puerta});
     ASSERT_TRUE(otra.waitForStarted(15000));
+    // The agency answers only once the other program has written: on a loaded
+    // machine that takes longer than the fixture's short wait for a reply.
+    dm->RequestTimeout = std::chrono::seconds(60);
     EXPECT_TRUE(dm->GenerarASCII()) << dm->ResultadoEnvio().Linea().toStdString();
     ASSERT_TRUE(otra.waitForFinished(30000));
     EXPECT_EQ(CodesPosted(agency), (QStringList{QStringLiteral("91 R000100000021"), QStringLiteral("03 A000100000101")}));
