@@ -109,6 +109,7 @@ public:
         // A window that is not activated again soon was left for another one.
         QTimer::singleShot(kPatienceMs, this, &QObject::deleteLater);
     }
+    ~TFocusReturn() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -120,11 +121,17 @@ protected:
             const QPointer<QWidget> target = put && put != m_focus && put != window && put->isEnabled()
                                                  ? put
                                                  : m_focus.data();
+            // Keys typed at once after the activation reach the window before
+            // the return below runs; once the clerk typed, the focus is theirs.
+            qApp->installEventFilter(this);
             QTimer::singleShot(0, this, [this, target] {
-                if (target && target->isEnabled() && target->window()->isActiveWindow())
+                if (!m_typed && target && target->isEnabled() && target->window()->isActiveWindow())
                     refocus(target);
                 deleteLater();
             });
+        } else if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+                   && static_cast<QWidget *>(watched)->window() == parent()) {
+            m_typed = true;
         }
         return false;
     }
@@ -132,6 +139,7 @@ protected:
 private:
     static constexpr int kPatienceMs = 15000;
     QPointer<QWidget> m_focus;
+    bool m_typed = false;
 };
 
 void giveFocusBack(QWidget *focus)
