@@ -58,6 +58,28 @@ public:
     }
 };
 
+// What one road out left: a wrong value refused with one message and the
+// focus back on the field with the text as typed (true), or a right one kept
+// without that message, the focus moved on where the road moves it (false).
+bool Refused(const desktop::ModalAnswer &answer, QLineEdit *field, bool valid, const QString &message,
+             const QString &typed, bool moves)
+{
+    if (!valid) {
+        EXPECT_EQ(answer.texts(), QStringList{message});
+        EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }))
+            << (desktop::focused() ? desktop::focused()->objectName().toStdString() : "nothing");
+        EXPECT_EQ(field->text(), typed);
+        return true;
+    }
+    if (!message.isEmpty()) {
+        EXPECT_FALSE(answer.texts().contains(message)) << answer.texts().join(u'|').toStdString();
+    }
+    if (moves) {
+        EXPECT_NE(desktop::focused(), field);
+    }
+    return false;
+}
+
 // Another window takes the focus by a click in it; the window comes back and
 // Tab leaves the field.
 void OtraVentanaYVolver(QWidget *ventana)
@@ -227,19 +249,9 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
                 ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
                 EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(QLatin1Char('\n')).toStdString();
 
-                if (!valid) {
-                    EXPECT_EQ(answer.texts(), QStringList{f.message});
+                if (Refused(answer, field, valid, f.message, typed, r.moves)) {
                     EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet1);
-                    EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }))
-                        << (desktop::focused() ? desktop::focused()->objectName().toStdString() : "nothing");
-                    EXPECT_EQ(field->text(), typed);
                     continue;
-                }
-                if (!f.message.isEmpty()) {
-                    EXPECT_FALSE(answer.texts().contains(f.message)) << answer.texts().join(u'|').toStdString();
-                }
-                if (r.moves) {
-                    EXPECT_NE(desktop::focused(), field);
                 }
                 if (!r.sends)
                     window->PasarDatosAlDataModule();
@@ -395,18 +407,9 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
                 ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
                 EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(QLatin1Char('\n')).toStdString();
 
-                if (!valid) {
-                    EXPECT_EQ(answer.texts(), QStringList{f.message});
+                if (Refused(answer, field, valid, f.message, typed, r.moves)) {
                     EXPECT_TRUE(dialogo.isVisible());
-                    EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
-                    EXPECT_EQ(field->text(), typed);
                     continue;
-                }
-                if (!f.message.isEmpty()) {
-                    EXPECT_FALSE(answer.texts().contains(f.message)) << answer.texts().join(u'|').toStdString();
-                }
-                if (r.moves) {
-                    EXPECT_NE(desktop::focused(), field);
                 }
                 EXPECT_EQ(f.queried(&dialogo), f.queriedValue);
             }
