@@ -213,18 +213,61 @@ QByteArray TEnvioCOT::ToJson() const
     return j.Texto;
 }
 
+namespace {
+
+// Why a value of the record is not of the kind the program writes there; empty when it is.
+QString TipoErroneo(const QJsonObject &o, const char *Clave, QJsonValue::Type Tipo, bool Obligatorio,
+                    const QString &Donde = QString())
+{
+    const QJsonValue v = o.value(QLatin1String(Clave));
+    if (v.isUndefined() ? !Obligatorio
+                        : v.type() == Tipo || (Tipo == QJsonValue::Double && v.isNull() && !Obligatorio))
+        return QString();
+    return QStringLiteral("el dato \"%1\"%2 %3").arg(QLatin1String(Clave), Donde,
+                                                      v.isUndefined() ? QStringLiteral("falta")
+                                                                      : QStringLiteral("no es del tipo esperado"));
+}
+
+} // namespace
+
 bool TEnvioCOT::FromJson(const QByteArray &Json, TEnvioCOT &Envio, QString *Error)
 {
+    auto rechazo = [Error](const QString &porque) {
+        if (Error)
+            *Error = porque;
+        return false;
+    };
     QJsonParseError parse;
     const QJsonDocument doc = QJsonDocument::fromJson(Json, &parse);
-    if (!doc.isObject() || !doc.object().value(QStringLiteral("documentos")).isArray()
-        || doc.object().value(QStringLiteral("archivo")).toString().isEmpty()) {
-        if (Error)
-            *Error = parse.error != QJsonParseError::NoError ? parse.errorString()
-                                                             : QStringLiteral("no es el registro de un envío");
-        return false;
-    }
+    if (parse.error != QJsonParseError::NoError)
+        return rechazo(QStringLiteral("no es un registro completo (%1 en la posición %2)")
+                           .arg(parse.errorString())
+                           .arg(parse.offset));
+    if (!doc.isObject())
+        return rechazo(QStringLiteral("no es el registro de un envío"));
     const QJsonObject o = doc.object();
+    // Whatever the program itself writes must be there, of its own kind: a
+    // record of the wrong kinds would read as documents that hold nothing back.
+    using T = QJsonValue::Type;
+    const struct
+    {
+        const char *clave;
+        T tipo;
+        bool obligatorio;
+    } campos[] = {
+        {"archivo", T::String, true},         {"cuit", T::String, true},
+        {"secuencia", T::String, true},       {"documentos", T::Array, true},
+        {"planta", T::Double, false},         {"puerta", T::Double, false},
+        {"fechaSalida", T::String, false},    {"horaSalida", T::String, false},
+        {"tipoRecorrido", T::String, false},  {"recorridoLocalidad", T::String, false},
+        {"recorridoCalle", T::String, false}, {"recorridoRuta", T::String, false},
+        {"patenteTractor", T::String, false}, {"patenteAcoplado", T::String, false},
+    };
+    for (const auto &c : campos)
+        if (const QString porque = TipoErroneo(o, c.clave, c.tipo, c.obligatorio); !porque.isEmpty())
+            return rechazo(porque);
+    if (o.value(QStringLiteral("archivo")).toString().isEmpty())
+        return rechazo(QStringLiteral("el dato \"archivo\" está vacío"));
     TEnvioCOT e;
     e.Archivo = o.value(QStringLiteral("archivo")).toString();
     e.Secuencia = o.value(QStringLiteral("secuencia")).toString();
@@ -241,12 +284,31 @@ bool TEnvioCOT::FromJson(const QByteArray &Json, TEnvioCOT &Envio, QString *Erro
     e.PatenteA = o.value(QStringLiteral("patenteAcoplado")).toString();
     const QJsonArray documentos = o.value(QStringLiteral("documentos")).toArray();
     e.Documentos.reserve(documentos.size());
-    for (const QJsonValue &v : documentos) {
+    for (qsizetype i = 0; i < documentos.size(); ++i) {
+        const QJsonValue v = documentos.at(i);
+        const QString donde = QStringLiteral(" del documento %1").arg(i + 1);
+        if (!v.isObject())
+            return rechazo(QStringLiteral("el documento %1 no es un documento").arg(i + 1));
         const QJsonObject d = v.toObject();
+        const struct
+        {
+            const char *clave;
+            T tipo;
+            bool obligatorio;
+        } datos[] = {
+            {"tipo", T::String, true},       {"numero", T::String, true},     {"codigo", T::String, true},
+            {"vinculo", T::Double, true},    {"fecha", T::String, false},     {"localidad", T::String, false},
+            {"domicilio", T::String, false}, {"conImpuesto", T::Double, false}, {"kilos", T::Double, false},
+        };
+        for (const auto &c : datos)
+            if (const QString porque = TipoErroneo(d, c.clave, c.tipo, c.obligatorio, donde); !porque.isEmpty())
+                return rechazo(porque);
         TDocumentoEnviado doc;
         doc.Tipo = d.value(QStringLiteral("tipo")).toString();
         doc.Numero = d.value(QStringLiteral("numero")).toString();
         doc.Codigo = d.value(QStringLiteral("codigo")).toString();
+        if (doc.Tipo.isEmpty() || doc.Numero.trimmed().isEmpty())
+            return rechazo(QStringLiteral("el documento %1 no tiene tipo o número").arg(i + 1));
         doc.Fecha = FechaDeTexto(d.value(QStringLiteral("fecha")).toString());
         doc.Localidad = d.value(QStringLiteral("localidad")).toString();
         doc.Domicilio = d.value(QStringLiteral("domicilio")).toString();
@@ -255,6 +317,62 @@ bool TEnvioCOT::FromJson(const QByteArray &Json, TEnvioCOT &Envio, QString *Erro
         doc.Vinculo = qint64(d.value(QStringLiteral("vinculo")).toDouble());
         e.Documentos.append(doc);
     }
+    Envio = e;
+    return true;
+}
+
+bool TEnvioCOT::BaseValida(const QString &Base, const QString &Cuit)
+{
+    // TB_<CUIT>_<plant and door>_<yyyyMMdd>_<sequence>, as ReservarNombre writes it.
+    const QString prefijo = QStringLiteral("TB_") + Cuit + u'_';
+    if (!Base.startsWith(prefijo))
+        return false;
+    const QStringList partes = Base.mid(prefijo.size()).split(u'_');
+    if (partes.size() != 3)
+        return false;
+    auto digitos = [](const QString &t, qsizetype minimo, qsizetype maximo, bool signo) {
+        if (t.size() < minimo || t.size() > maximo)
+            return false;
+        for (QChar c : t)
+            if (!(c >= u'0' && c <= u'9') && !(signo && c == u'-'))
+                return false;
+        return true;
+    };
+    return digitos(partes.at(0), 6, 24, true) && digitos(partes.at(1), 8, 8, false) && digitos(partes.at(2), 6, 19, false);
+}
+
+QString TEnvioCOT::SecuenciaDe(const QString &Base)
+{
+    return Base.section(u'_', -1);
+}
+
+bool TEnvioCOT::LeerRegistro(const QString &Nombre, const QByteArray &Json, const QString &Cuit, TEnvioCOT &Envio,
+                             QString *Error)
+{
+    auto rechazo = [Error](const QString &porque) {
+        if (Error)
+            *Error = porque;
+        return false;
+    };
+    QString base;
+    for (const QString &sufijo : {SufijoEnvio(), SufijoIncierto()})
+        if (Nombre.endsWith(sufijo))
+            base = Nombre.chopped(sufijo.size());
+    if (base.isEmpty() || !BaseValida(base, Cuit))
+        return rechazo(QStringLiteral("su nombre no es el de un registro de envío de la empresa de CUIT %1").arg(Cuit));
+    TEnvioCOT e;
+    if (!FromJson(Json, e, Error))
+        return false;
+    // Every name of the sending comes from the record's own name; contents
+    // that name another file, folder or company are not this sending's.
+    const QString archivo = base + QStringLiteral(".txt");
+    if (e.Archivo != archivo)
+        return rechazo(QStringLiteral("nombra el archivo \"%1\", no %2").arg(e.Archivo, archivo));
+    if (e.Cuit != Cuit)
+        return rechazo(QStringLiteral("es de la empresa de CUIT \"%1\", no de la de CUIT %2").arg(e.Cuit, Cuit));
+    if (e.Secuencia != SecuenciaDe(base))
+        return rechazo(QStringLiteral("nombra la secuencia \"%1\", no %2").arg(e.Secuencia, SecuenciaDe(base)));
+    e.Archivo = archivo;
     Envio = e;
     return true;
 }

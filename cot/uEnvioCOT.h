@@ -54,7 +54,22 @@ struct TEnvioCOT
     QHash<QString, QList<int>> Indice() const;
 
     QByteArray ToJson() const;
+    // False, with the reason, for text that is not a whole record or holds a
+    // value of another kind than the program writes there.
     static bool FromJson(const QByteArray &Json, TEnvioCOT &Envio, QString *Error = nullptr);
+    // The record read from the file named Nombre (without folder) of the
+    // company of that CUIT: every name of the sending derives from that name
+    // by the program's own rule. A name of another form, or contents that
+    // disagree with it (another file, another company, another sequence), are
+    // refused with the reason.
+    static bool LeerRegistro(const QString &Nombre, const QByteArray &Json, const QString &Cuit, TEnvioCOT &Envio,
+                             QString *Error = nullptr);
+    // Whether a base name is one the program gives a sending of that company:
+    // TB_<CUIT>_<plant and door>_<yyyyMMdd>_<sequence>.
+    static bool BaseValida(const QString &Base, const QString &Cuit);
+    static QString SecuenciaDe(const QString &Base);
+    // A record is never larger than this.
+    static constexpr qint64 TopeRegistro = qint64(64) * 1024 * 1024;
 
     static QString SufijoRespuesta() { return QStringLiteral("_FileLogRentas.xml"); }
     static QString SufijoRespuestaError() { return QStringLiteral("_FileLogRentasError.xml"); }

@@ -230,19 +230,35 @@ private:
     // why none was found (empty when one was).
     QString ReservarNombre();
     void EnviarConTurno(bool &Publicado);
-    // The grid's documents that a sending of unknown outcome names; the clerk
-    // says whether they go again (No is the default). The keys of those he sent.
-    QSet<QString> ConfirmarReenvioInciertos();
+    // The grid's documents that a sending of unknown outcome names, each with
+    // every such sending it is in; the clerk says whether they go again (No is
+    // the default). The keys of those he sent, each with the COT files shown
+    // for it: his answer covers those sendings only.
+    QHash<QString, QStringList> ConfirmarReenvioInciertos();
     // The documents that earlier sendings of unknown outcome, or with a reply
     // not recorded yet, name and that are still unrecorded: key and why, and
-    // whether the clerk may send it again. Removes the records of unknown
-    // outcome whose every document is recorded since, with their COT files.
+    // whether the clerk may send it again, and the COT files of unknown
+    // outcome that name it. Removes the records of unknown outcome whose every
+    // document is recorded since, with their COT files. A record that cannot
+    // be read, or is not the sending its name says, is noted (FIlegibles).
     struct TRetenido
     {
         QString motivo;
         bool confirmable = false;
+        QStringList archivos;
     };
     QHash<QString, TRetenido> DocumentosRetenidos();
+    // A sending's record of the work folder (its name, without folder), read
+    // as a plain file and checked against its name. False with Porque empty
+    // when it is gone; with the reason when it cannot be used.
+    bool LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque);
+    void RegistroIlegible(const QString &Nombre, const QString &Porque);
+    // For the clerk: the records that cannot be read, and what to do (empty when none).
+    QString AvisoIlegibles() const;
+    // For the clerk: links and other strangers found under a sending's names (empty when none); clears them.
+    QString AvisosCarpeta();
+    // COT files of the company that no record or reply names; called while the turn is held.
+    void BorrarHuerfanos();
     // What this sending leaves in the work folder once its outcome is known;
     // called while the turn is held.
     void CerrarEnvio();
@@ -259,7 +275,7 @@ private:
     TEnvioCOT EnvioDesdeGrilla();
     bool ConvertirRespuesta(const QByteArray &Respuesta, bool Error, const QString &Origen);
     QString RecuperarPendientes();
-    QString Recuperar(const QString &Base);
+    QString Recuperar(const QString &Base, const QString &Cuit);
     QString ApartarArchivo(const QString &Nombre);
     template <typename F>
     QString EnNombreApartado(const QString &Nombre, F Poner);
@@ -310,8 +326,13 @@ private:
     bool FGrabacionReintentable = false;
     // The documents (keys) whose fate the last reply leaves unsettled.
     QSet<QString> FClavesInciertas;
-    // The documents of unknown outcome the clerk said to send again in this sending.
-    QSet<QString> FConfirmados;
+    // The documents of unknown outcome the clerk said to send again in this
+    // sending, each with the COT files he was shown for it.
+    QHash<QString, QStringList> FConfirmados;
+    // The sendings' records that cannot be read, each "name: why".
+    QStringList FIlegibles;
+    // Links and other strangers found under a sending's names, for the clerk.
+    QStringList FAvisosCarpeta;
     bool FPreguntado = false;
     // Each grid document's link when it was loaded: a change by the sending
     // means another workstation recorded it meanwhile.

@@ -9,6 +9,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/DurableFile.h"
+#include "platform/text/PlainFile.h"
 #include "platform/win/SystemClock.h"
 
 #include <QDir>
@@ -555,9 +556,10 @@ bool TdmGenCOT::Generar_Archivo_Txt()
         result = true;
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt "), e);
-        for (const QString &f : escritos)
-            if (!f.isEmpty())
-                QFile::remove(f);
+        // The COT file before its record, as ever.
+        for (int i = 1; i >= 0; --i)
+            if (!escritos[i].isEmpty())
+                platform::text::PlainFile::remove(escritos[i]);
         FRegistroPropio = false;
     }
     adsParametros->Close();

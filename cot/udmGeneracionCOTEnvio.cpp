@@ -52,6 +52,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
     FRespuesta.clear();
     FRespuestaGuardada.clear();
     FSecuencia.clear();
+    FAvisosCarpeta.clear();
     auto fallo = [this](TEstadoEnvio estado, const QString &mensaje) {
         FResultado.Estado = estado;
         FResultado.Mensaje = mensaje;
@@ -154,6 +155,8 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
     }
     if (!FResultado.Mensaje.isEmpty())
         partes << FResultado.Mensaje;
+    if (const QString avisos = AvisosCarpeta(); !avisos.isEmpty())
+        partes << avisos;
     FResultado.Mensaje = partes.join(QStringLiteral("\n\n"));
     TManagedLogFile::Write(FResultado.Estado == TEstadoEnvio::Procesado ? ltMsg : ltError,
                            QStringLiteral("TdmGenCOT.GenerarASCII ") + FResultado.Linea());
@@ -181,9 +184,15 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
     };
     FResultado.Recuperacion = RecuperarPendientes();
     BorrarTemporales();
+    BorrarHuerfanos();
     // A document that an earlier sending may have brought to the agency is
     // held back, unless the clerk said to send it again.
     const QHash<QString, TRetenido> retenidos = DocumentosRetenidos();
+    // A record that cannot be read may name any document: none goes.
+    if (!FIlegibles.isEmpty()) {
+        fallo(TEstadoEnvio::ArchivoNoGenerado, AvisoIlegibles() + QStringLiteral("\nEl archivo no se envió a Rentas."));
+        return;
+    }
 
     // A document another workstation recorded since it was loaded is not sent again.
     QSet<QString> fuera;
@@ -208,12 +217,22 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
                                                                "cargarlo (Id_A_Renta %3); no se envía")
                                                     .arg(t, n)
                                                     .arg(actual));
-            } else if (const auto r = retenidos.constFind(Clave(t, n));
-                       r != retenidos.cend() && !(r->confirmable && FConfirmados.contains(Clave(t, n)))) {
-                fuera.insert(Clave(t, n));
-                FResultado.Retenidos << t + u' ' + n + QStringLiteral(" - ") + r->motivo;
-                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII %1 %2 retenido: %3")
-                                                    .arg(t, n, r->motivo));
+            } else if (const auto r = retenidos.constFind(Clave(t, n)); r != retenidos.cend()) {
+                // The clerk's Yes covers the sendings he was shown, no other.
+                const auto dicho = FConfirmados.constFind(Clave(t, n));
+                bool cubierto = r->confirmable && dicho != FConfirmados.cend();
+                for (const QString &a : r->archivos)
+                    cubierto = cubierto && dicho->contains(a);
+                if (!cubierto) {
+                    QString motivo = r->motivo;
+                    if (r->confirmable && dicho != FConfirmados.cend())
+                        motivo += QStringLiteral(" (un envío de resultado desconocido que lo incluye apareció después "
+                                                 "de su respuesta; se le preguntará otra vez en el próximo envío)");
+                    fuera.insert(Clave(t, n));
+                    FResultado.Retenidos << t + u' ' + n + QStringLiteral(" - ") + motivo;
+                    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII %1 %2 retenido: %3")
+                                                        .arg(t, n, motivo));
+                }
             }
             vinculos.insert(Clave(t, n), qMax<qint64>(actual, 0));
         }

@@ -12,6 +12,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/net/CredentialMask.h"
 #include "platform/text/DurableFile.h"
+#include "platform/text/PlainFile.h"
 #include "platform/win/FileLock.h"
 #include "platform/win/SystemClock.h"
 
@@ -548,10 +549,16 @@ QString TdmGenCOT::ApartarArchivo(const QString &Nombre)
 
 bool TdmGenCOT::BorrarPropio(const QString &Nombre)
 {
+    using platform::text::PlainFile;
     const QString path = CarpetaEnvio(Nombre);
-    if (!QFileInfo::exists(path) || QFile::remove(path))
+    QString error;
+    if (PlainFile::remove(path, &error))
         return true;
-    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo borrar ") + path);
+    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo borrar ") + path + QStringLiteral(": ") + error);
+    // A link found under a sending's name is told, never followed nor removed.
+    if (const PlainFile::Kind k = PlainFile::kind(path); k != PlainFile::Plain && k != PlainFile::Missing
+                                                         && !FAvisosCarpeta.contains(error))
+        FAvisosCarpeta << error;
     return false;
 }
 
@@ -773,19 +780,28 @@ QString TdmGenCOT::RecuperarEnviosInterrumpidos()
     platform::win::FileLock turno(CarpetaEnvio(kTurnoEnvio));
     if (turno.lock(0) != platform::win::FileLock::Locked)
         return QString();
+    QStringList textos;
+    FIlegibles.clear();
+    FAvisosCarpeta.clear();
     try {
-        return RecuperarPendientes();
+        textos << RecuperarPendientes();
+        BorrarHuerfanos();
+        // Records that cannot be read are told now, not only at the next sending.
+        DocumentosRetenidos();
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.RecuperarEnvios "), e);
     }
-    return QString();
+    textos << AvisoIlegibles() << AvisosCarpeta();
+    textos.removeAll(QString());
+    return textos.join(QStringLiteral("\n\n"));
 }
 
 QString TdmGenCOT::RecuperarPendientes()
 {
     QStringList textos;
-    for (const QString &base : TEnvioCOT::Pendientes(PathFile, CuitEmpresa())) {
-        const QString texto = Recuperar(base);
+    const QString cuit = CuitEmpresa();
+    for (const QString &base : TEnvioCOT::Pendientes(PathFile, cuit)) {
+        const QString texto = Recuperar(base, cuit);
         if (!texto.isEmpty())
             textos << texto;
     }
@@ -794,54 +810,77 @@ QString TdmGenCOT::RecuperarPendientes()
     return textos.join(QStringLiteral("\n\n"));
 }
 
-QString TdmGenCOT::Recuperar(const QString &Base)
+QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
 {
+    using platform::text::PlainFile;
     Log(QStringLiteral("TdmGenCOT.RecuperarEnvios ") + Base);
     TEnvioCOT e;
     e.Archivo = Base + QStringLiteral(".txt");
+    e.Cuit = Cuit;
+    e.Secuencia = TEnvioCOT::SecuenciaDe(Base);
     const QString registro = e.ArchivoEnvio();
     QString respuesta;
     bool error = false;
-    if (QFileInfo::exists(CarpetaEnvio(e.ArchivoRespuesta()))) {
+    if (PlainFile::kind(CarpetaEnvio(e.ArchivoRespuesta())) != PlainFile::Missing) {
         respuesta = e.ArchivoRespuesta();
-    } else if (QFileInfo::exists(CarpetaEnvio(e.ArchivoRespuestaError()))) {
+    } else if (PlainFile::kind(CarpetaEnvio(e.ArchivoRespuestaError())) != PlainFile::Missing) {
         respuesta = e.ArchivoRespuestaError();
         error = true;
     }
-    QString falla;
     bool hayRegistro = false;
-    if (QFileInfo::exists(CarpetaEnvio(registro))) {
-        QFile f(CarpetaEnvio(registro));
-        hayRegistro = f.open(QIODevice::ReadOnly) && TEnvioCOT::FromJson(f.readAll(), e, &falla);
+    if (PlainFile::kind(CarpetaEnvio(registro)) != PlainFile::Missing) {
+        QString porque;
+        hayRegistro = LeerRegistroEnvio(registro, Cuit, e, porque);
+        // Unreadable, or not this sending's: nothing is done from it; it holds
+        // every sending of the company back until the clerk settles it.
+        if (!hayRegistro && !porque.isEmpty()) {
+            RegistroIlegible(registro, porque);
+            return QString();
+        }
     }
     const QString archivo = e.Archivo;
 
     if (respuesta.isEmpty()) {
         // Posted or about to be when it stopped: what the agency did is not
         // known here, and its documents are held back until it is.
+        if (!hayRegistro)
+            return QString();
         QStringList documentos;
         for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
             documentos << d.Tipo + u' ' + d.Numero;
-        if (!hayRegistro || !MarcarIncierto(registro, e, {}))
-            ApartarArchivo(registro);
+        // A record that cannot be turned stays as it is, and holds its documents back so.
+        MarcarIncierto(registro, e, {});
         return QStringLiteral("El envío del archivo %1 se interrumpió sin que se guardara la respuesta de Rentas. Sus "
                               "comprobantes pueden haber llegado a Rentas; verifíquelos antes de enviarlos otra vez:\n%2")
             .arg(archivo, documentos.isEmpty() ? QStringLiteral("(sin detalle)") : documentos.join(u'\n'));
     }
-    QFile f(CarpetaEnvio(respuesta));
-    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    f.close();
+    QByteArray bytes;
+    QString falla;
+    const bool comun = PlainFile::kind(CarpetaEnvio(respuesta)) == PlainFile::Plain;
+    const qint64 largo = comun ? QFileInfo(CarpetaEnvio(respuesta)).size() : 0;
+    if (!comun || (largo <= TopeRespuesta && !PlainFile::read(CarpetaEnvio(respuesta), TopeRespuesta, &bytes, &falla))) {
+        if (!comun)
+            falla = QStringLiteral("%1 es un enlace simbólico o no es un archivo común").arg(CarpetaEnvio(respuesta));
+        // A link or something else under the reply's name is not followed: it stays, and is told.
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + falla);
+        return QStringLiteral("No se pudo leer la respuesta de Rentas del envío interrumpido del archivo %1 (%2). No se "
+                              "procesó ni se borró; sus comprobantes no se envían otra vez mientras esté en la carpeta.")
+            .arg(archivo, falla);
+    }
     // The reply is set aside for the user; the record goes when the outcome
     // is known, or names the documents whose outcome is not.
     enum TResultado { Conocido, Desconocido, SinDetalle };
     auto apartar = [&](TResultado resultado, const QSet<QString> &claves = {}) {
         const QString apartada = ApartarArchivo(respuesta);
-        if (resultado == Desconocido && hayRegistro && MarcarIncierto(registro, e, claves))
+        // A record that cannot be turned stays as it is: its documents stay held back.
+        if (resultado == Desconocido && hayRegistro) {
+            MarcarIncierto(registro, e, claves);
             return apartada;
-        BorrarPropio(registro);
-        // Without a record, the COT file is all that tells its documents.
+        }
+        // The COT file before its record, so no file outlives the record that names it.
         if (resultado == Conocido)
             BorrarPropio(archivo);
+        BorrarPropio(registro);
         return apartada;
     };
     auto apartarPorque = [&](TResultado resultado, const QString &porque) {
@@ -853,7 +892,7 @@ QString TdmGenCOT::Recuperar(const QString &Base)
         return apartarPorque(SinDetalle, QStringLiteral("no quedó el detalle de sus comprobantes y no se procesó"));
     if (error)
         return apartarPorque(Conocido, QStringLiteral("Rentas había rechazado el archivo"));
-    if (bytes.size() > TopeRespuesta)
+    if (largo > TopeRespuesta)
         return apartarPorque(Desconocido, QStringLiteral("es demasiado grande para procesarla y no se procesó"));
     if (!ConvertirRespuesta(bytes, false, respuesta))
         return apartarPorque(Desconocido, QStringLiteral("no pudo interpretarse"));
@@ -897,9 +936,9 @@ QString TdmGenCOT::Recuperar(const QString &Base)
             claves.insert(Clave(i.doc->Tipo, i.doc->Numero));
     }
     if (noGrabados.isEmpty() && inciertos.isEmpty()) {
+        BorrarPropio(archivo);
         BorrarPropio(respuesta);
         BorrarPropio(registro);
-        BorrarPropio(archivo);
         return QStringLiteral("Se completó el envío interrumpido del archivo %1: %2 comprobante(s) aceptado(s) por "
                               "Rentas quedaron registrados.")
             .arg(archivo)
@@ -920,20 +959,55 @@ QString TdmGenCOT::Recuperar(const QString &Base)
 
 // ---- what a sending leaves in the work folder --------------------------------------
 
-namespace {
-
-bool LeerRegistro(const QString &Path, TEnvioCOT &Envio)
+bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque)
 {
-    QFile f(Path);
-    QString falla;
-    if (f.open(QIODevice::ReadOnly) && TEnvioCOT::FromJson(f.readAll(), Envio, &falla))
+    using platform::text::PlainFile;
+    Porque.clear();
+    const QString path = CarpetaEnvio(Nombre);
+    QByteArray bytes;
+    if (!PlainFile::read(path, TEnvioCOT::TopeRegistro, &bytes, &Porque)) {
+        // Gone meanwhile: its sending was settled.
+        if (PlainFile::kind(path) == PlainFile::Missing) {
+            Porque.clear();
+            return false;
+        }
+    } else if (TEnvioCOT::LeerRegistro(Nombre, bytes, Cuit, Envio, &Porque)) {
         return true;
-    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo leer el registro ") + Path
-                                        + (falla.isEmpty() ? QString() : QStringLiteral(": ") + falla));
+    }
+    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo leer el registro ") + path
+                                        + QStringLiteral(": ") + Porque);
     return false;
 }
 
-} // namespace
+void TdmGenCOT::RegistroIlegible(const QString &Nombre, const QString &Porque)
+{
+    const QString linea = Nombre + QStringLiteral(": ") + Porque;
+    if (!FIlegibles.contains(linea))
+        FIlegibles << linea;
+}
+
+QString TdmGenCOT::AvisoIlegibles() const
+{
+    if (FIlegibles.isEmpty())
+        return QString();
+    return QStringLiteral("No se puede leer el registro de un envío a Rentas que está en la carpeta %1:\n%2\n"
+                          "Ese envío puede haber hecho llegar comprobantes de la empresa a Rentas y no se sabe cuáles: "
+                          "no se envía ningún comprobante de la empresa hasta resolverlo. Verifique en Rentas qué "
+                          "comprobantes ya tienen COT (el archivo .txt del mismo nombre, si está en la carpeta, lista los "
+                          "que se enviaron); después quite ese registro de la carpeta (muévalo a otra) y vuelva a enviar.")
+        .arg(PathFile, FIlegibles.join(u'\n'));
+}
+
+QString TdmGenCOT::AvisosCarpeta()
+{
+    QString aviso;
+    if (!FAvisosCarpeta.isEmpty())
+        aviso = QStringLiteral("En la carpeta %1 hay archivos de envíos que no se siguen ni se tocan:\n%2\nQuítelos de la "
+                               "carpeta.")
+                    .arg(PathFile, FAvisosCarpeta.join(u'\n'));
+    FAvisosCarpeta.clear();
+    return aviso;
+}
 
 bool TdmGenCOT::MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const QSet<QString> &Claves)
 {
@@ -954,16 +1028,19 @@ bool TdmGenCOT::MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const Q
         LogError(QStringLiteral("TdmGenCOT "), e);
     }
     if (quedan.isEmpty() && !Envio.Documentos.isEmpty()) {
-        BorrarPropio(Registro);
         BorrarPropio(Envio.Archivo);
+        BorrarPropio(Registro);
         return true;
     }
     Envio.Documentos = quedan;
     QString error;
+    // Never through a link planted under the record's name.
     if (!platform::text::DurableFile::write(CarpetaEnvio(Envio.ArchivoIncierto()), Envio.ToJson(),
-                                           platform::text::DurableFile::Replace, &error)) {
+                                           platform::text::DurableFile::ReplaceFile, &error)) {
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + Envio.ArchivoIncierto()
                                             + QStringLiteral(": ") + error);
+        if (platform::text::PlainFile::kind(CarpetaEnvio(Envio.ArchivoIncierto())) != platform::text::PlainFile::Plain)
+            FAvisosCarpeta << error;
         return false;
     }
     TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Resultado desconocido del archivo ") + Envio.Archivo
@@ -1013,18 +1090,19 @@ void TdmGenCOT::CerrarEnvio()
         break;
     }
     // A record that cannot be turned stays as it is: the next sending finds it interrupted.
-    if (incierto && !MarcarIncierto(registro, FEnvio, claves))
+    if (incierto) {
+        MarcarIncierto(registro, FEnvio, claves);
         return;
-    if (!incierto)
-        BorrarPropio(registro);
-    // The COT file stays as long as what became of it is not known.
-    if (!incierto)
-        BorrarPropio(FEnvio.Archivo);
+    }
+    // The COT file before its record, so no file outlives the record that names it.
+    BorrarPropio(FEnvio.Archivo);
+    BorrarPropio(registro);
 }
 
 QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
 {
     QHash<QString, TRetenido> retenidos;
+    FIlegibles.clear();
     if (PathFile.isEmpty())
         return retenidos;
     const QString cuit = CuitEmpresa();
@@ -1033,48 +1111,68 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
     for (const QString &base : TEnvioCOT::Pendientes(PathFile, cuit)) {
         TEnvioCOT e;
         e.Archivo = base + QStringLiteral(".txt");
-        if (!QFileInfo::exists(CarpetaEnvio(e.ArchivoEnvio())) || !LeerRegistro(CarpetaEnvio(e.ArchivoEnvio()), e))
+        const QString registro = e.ArchivoEnvio();
+        QString porque;
+        if (!LeerRegistroEnvio(registro, cuit, e, porque)) {
+            if (!porque.isEmpty())
+                RegistroIlegible(registro, porque);
             continue;
+        }
         for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
-            if (VinculoActual(d.Tipo, d.Numero) == d.Vinculo)
-                retenidos.insert(Clave(d.Tipo, d.Numero),
-                                 {QStringLiteral("la respuesta de Rentas al archivo %1 todavía no se registró").arg(e.Archivo),
-                                  false});
+            if (VinculoActual(d.Tipo, d.Numero) == d.Vinculo) {
+                TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
+                if (r.confirmable || r.motivo.isEmpty())
+                    r.motivo = QStringLiteral("la respuesta de Rentas al archivo %1 todavía no se registró").arg(e.Archivo);
+                r.confirmable = false;
+            }
     }
     for (const QString &base : TEnvioCOT::Inciertos(PathFile, cuit)) {
         TEnvioCOT e;
         e.Archivo = base + QStringLiteral(".txt");
         const QString registro = e.ArchivoIncierto();
-        if (!LeerRegistro(CarpetaEnvio(registro), e))
+        QString porque;
+        if (!LeerRegistroEnvio(registro, cuit, e, porque)) {
+            if (!porque.isEmpty())
+                RegistroIlegible(registro, porque);
             continue;
+        }
         int sinRegistrar = 0;
         for (const TDocumentoEnviado &d : std::as_const(e.Documentos)) {
             // Recorded since (by a later sending the clerk confirmed, or found in the agency): settled.
             if (VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
                 continue;
             ++sinRegistrar;
-            if (!retenidos.contains(Clave(d.Tipo, d.Numero)))
-                retenidos.insert(Clave(d.Tipo, d.Numero),
-                                 {QStringLiteral("se envió en el archivo %1, cuyo resultado no se conoce").arg(e.Archivo),
-                                  true});
+            const bool nuevo = !retenidos.contains(Clave(d.Tipo, d.Numero));
+            TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
+            if (nuevo)
+                r.confirmable = true;
+            if (!r.archivos.contains(e.Archivo))
+                r.archivos << e.Archivo;
+            if (r.confirmable)
+                r.motivo = r.archivos.size() == 1
+                               ? QStringLiteral("se envió en el archivo %1, cuyo resultado no se conoce").arg(e.Archivo)
+                               : QStringLiteral("se envió en los archivos %1, cuyo resultado no se conoce")
+                                     .arg(r.archivos.join(QStringLiteral(", ")));
         }
         if (sinRegistrar == 0) {
             TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Los comprobantes del archivo ") + e.Archivo
                                               + QStringLiteral(" ya están registrados; se borran sus archivos"));
-            if (BorrarPropio(registro))
-                BorrarPropio(e.Archivo);
+            // The COT file before its record.
+            BorrarPropio(e.Archivo);
+            BorrarPropio(registro);
         }
     }
     return retenidos;
 }
 
-QSet<QString> TdmGenCOT::ConfirmarReenvioInciertos()
+QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
 {
-    QSet<QString> confirmados;
+    QHash<QString, QStringList> confirmados;
     TCustomMemDataMv *g = cmdSeleccionComprobantes;
     if (PathFile.isEmpty() || !g->Active())
         return confirmados;
-    const QStringList bases = TEnvioCOT::Inciertos(PathFile, CuitEmpresa());
+    const QString cuit = CuitEmpresa();
+    const QStringList bases = TEnvioCOT::Inciertos(PathFile, cuit);
     if (bases.isEmpty())
         return confirmados;
     if (g->State() == dsEdit || g->State() == dsInsert)
@@ -1084,26 +1182,42 @@ QSet<QString> TdmGenCOT::ConfirmarReenvioInciertos()
     const TField *numero = g->FieldByName(u"N_Comp");
     for (int i = 0; i < int(g->VisibleRows().size()); ++i)
         enGrilla.insert(Clave(g->FieldValueAt(i, tipo).toString(), g->FieldValueAt(i, numero).toString()));
-    QStringList lista;
+    // Each document once, with every sending of unknown outcome it is in.
+    QStringList orden;
+    QHash<QString, QString> nombres;
     {
         const ReadBatch lecturas(Conexion()->Backend());
         for (const QString &base : bases) {
             TEnvioCOT e;
             e.Archivo = base + QStringLiteral(".txt");
-            if (!LeerRegistro(CarpetaEnvio(e.ArchivoIncierto()), e))
+            QString porque;
+            if (!LeerRegistroEnvio(e.ArchivoIncierto(), cuit, e, porque)) {
+                // A record that cannot be read holds every sending back: nothing to ask.
+                if (!porque.isEmpty())
+                    return {};
                 continue;
+            }
             for (const TDocumentoEnviado &d : std::as_const(e.Documentos)) {
                 const QString clave = Clave(d.Tipo, d.Numero);
-                if (!enGrilla.contains(clave) || confirmados.contains(clave)
-                    || VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
+                if (!enGrilla.contains(clave) || VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
                     continue;
-                confirmados.insert(clave);
-                lista << d.Tipo + u' ' + d.Numero + QStringLiteral(" (archivo ") + e.Archivo + u')';
+                if (!confirmados.contains(clave)) {
+                    orden << clave;
+                    nombres.insert(clave, d.Tipo + u' ' + d.Numero);
+                }
+                confirmados[clave] << e.Archivo;
             }
         }
     }
-    if (lista.isEmpty())
+    if (orden.isEmpty())
         return confirmados;
+    QStringList lista;
+    for (const QString &clave : std::as_const(orden)) {
+        const QStringList &archivos = confirmados[clave];
+        lista << nombres.value(clave)
+                     + (archivos.size() == 1 ? QStringLiteral(" (archivo ") : QStringLiteral(" (archivos "))
+                     + archivos.join(QStringLiteral(", ")) + u')';
+    }
     // Sent again by mistake, the goods get two COT numbers: No is the default.
     const bool si = MirvaMessageBox(QStringLiteral("Estos comprobantes pueden haber llegado a Rentas en un envío cuyo "
                                                    "resultado no se conoce:\n")
@@ -1131,4 +1245,26 @@ void TdmGenCOT::BorrarTemporales()
          QDir(PathFile).entryList({prefijo + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System))
         if (BorrarPropio(f))
             TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Temporal de un envío interrumpido borrado: ") + f);
+}
+
+void TdmGenCOT::BorrarHuerfanos()
+{
+    using platform::text::PlainFile;
+    if (PathFile.isEmpty())
+        return;
+    // Under the turn: a COT file that neither a record nor a reply names
+    // belongs to a sending that ended and could not delete it.
+    const QString cuit = CuitEmpresa();
+    for (const QString &f : QDir(PathFile).entryList({QStringLiteral("TB_") + cuit + QStringLiteral("_*.txt")},
+                                                     QDir::Files | QDir::System)) {
+        TEnvioCOT e;
+        e.Archivo = f;
+        if (!TEnvioCOT::BaseValida(e.Base(), cuit) || !f.endsWith(QLatin1String(".txt")))
+            continue;
+        bool nombrado = false;
+        for (const QString &n : {e.ArchivoEnvio(), e.ArchivoIncierto(), e.ArchivoRespuesta(), e.ArchivoRespuestaError()})
+            nombrado = nombrado || PlainFile::kind(CarpetaEnvio(n)) != PlainFile::Missing;
+        if (!nombrado && BorrarPropio(f))
+            TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Archivo de un envío ya terminado borrado: ") + f);
+    }
 }

@@ -73,8 +73,20 @@ bool DurableFile::write(const QString &fileName, const QByteArray &data, Mode mo
 
     if (mode == NoReplace && QFileInfo::exists(fileName))
         return fail(error, QStringLiteral("%1 ya existe").arg(fileName));
+    if (mode == ReplaceFile) {
+        // A link swapped in after this check is replaced itself by the rename below, never followed.
+        struct stat st;
+        if (::lstat(target.constData(), &st) == 0) {
+            if (S_ISLNK(st.st_mode))
+                return fail(error, QStringLiteral("%1 es un enlace simbólico; no se escribe a través de él").arg(fileName));
+            if (!S_ISREG(st.st_mode))
+                return fail(error, QStringLiteral("%1 no es un archivo común").arg(fileName));
+        } else if (errno != ENOENT) {
+            return fail(error, QStringLiteral("No se puede escribir %1: %2").arg(fileName, errnoText(errno)));
+        }
+    }
     // A file its user may not write is not replaced behind its back, though the folder would allow it.
-    if (mode == Replace && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) {
+    if (mode != NoReplace && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) {
         const int code = errno;
         if (code != ENOENT)
             return fail(error, QStringLiteral("No se puede escribir %1: %2").arg(fileName, errnoText(code)));
@@ -82,7 +94,7 @@ bool DurableFile::write(const QString &fileName, const QByteArray &data, Mode mo
 
     int fd;
     do {
-        fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, access == OwnerOnly ? 0600 : 0666);
+        fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, access == OwnerOnly ? 0600 : 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return fail(error, QStringLiteral("No se pudo crear %1: %2").arg(temporary, errnoText(errno)));
@@ -97,10 +109,10 @@ bool DurableFile::write(const QString &fileName, const QByteArray &data, Mode mo
     if (access == OwnerOnly) {
         if (::fchmod(fd, 0600) != 0)
             return abandon(QStringLiteral("No se pudo restringir el acceso a"), errno);
-    } else if (mode == Replace) {
+    } else if (mode != NoReplace) {
         struct stat old;
         // Best effort, as a file system without permissions still takes the file.
-        if (::stat(target.constData(), &old) == 0)
+        if ((mode == ReplaceFile ? ::lstat(target.constData(), &old) : ::stat(target.constData(), &old)) == 0)
             (void)::fchmod(fd, old.st_mode & 07777);
     }
 

@@ -5,8 +5,8 @@
 // then is it renamed into place. A full disk, a quota or a crash leave no
 // empty or cut file under the final name. The temporary file is removed on
 // every failure. Replacing through a symbolic link replaces the file it
-// points to, a replaced file keeps its permissions, and a file the user may
-// not write is not replaced.
+// points to (ReplaceFile refuses a link instead), a replaced file keeps its
+// permissions, and a file the user may not write is not replaced.
 #include <QByteArray>
 #include <QString>
 
@@ -17,7 +17,11 @@ class DurableFile
 public:
     enum Mode {
         Replace,   // an existing file of that name is replaced in one step
-        NoReplace  // an existing file of that name is left alone and the write fails
+        NoReplace, // an existing file of that name is left alone and the write fails
+        // Replace, in a folder other users can write: only a plain file under
+        // the name is replaced; a symbolic link or anything else there is left
+        // alone and the write fails, so nothing is written where a link points.
+        ReplaceFile
     };
     enum Access {
         UsualAccess, // a replaced file's permissions, or the usual ones for a new file

@@ -102,3 +102,60 @@ TEST(SendingRecord, DocumentDatesReadAsTheirFormatSays)
             << fecha;
     }
 }
+
+// A record found in the shared folder names its sending by its own file
+// name: contents that name another file, a folder, another company or
+// another sequence, a name of another form, and text that is cut, junk or
+// of the wrong kinds are refused with the reason; only the record itself is
+// read back.
+TEST(SendingRecord, IsReadOnlyAsTheSendingItsNameSays)
+{
+    const QString cuit = QStringLiteral("30712345671");
+    const QString nombre = QStringLiteral("TB_30712345671_007012_20261212_000001_Incierto.json");
+    const QByteArray propio = Envio(QStringLiteral("x"), 1, 7, 1).ToJson();
+    auto con = [&](const char *de, const char *a) { return QByteArray(propio).replace(de, a); };
+    const struct
+    {
+        const char *name;
+        QString nombre;
+        QByteArray json;
+        const char *porque; // part of the reason; empty when it is read
+    } cases[] = {
+        {"its own", nombre, propio, ""},
+        {"the record of the sending", QStringLiteral("TB_30712345671_007012_20261212_000001_Envio.json"), propio, ""},
+        {"a path out of the folder", nombre,
+         con("TB_30712345671_007012_20261212_000001.txt", "../data/empresa.db"), "nombra el archivo"},
+        {"a folder in the name", nombre,
+         con("TB_30712345671_007012_20261212_000001.txt", "x/TB_30712345671_007012_20261212_000001.txt"),
+         "nombra el archivo"},
+        {"another sending's file", nombre,
+         con("TB_30712345671_007012_20261212_000001.txt", "TB_30712345671_007012_20261212_000002.txt"),
+         "nombra el archivo"},
+        {"another company", nombre, con("\"30712345671\"", "\"20111111112\""), "es de la empresa de CUIT"},
+        {"another sequence", nombre, con("\"000001\"", "\"000002\""), "nombra la secuencia"},
+        {"a name of another form", QStringLiteral("TB_30712345671_.._Incierto.json"), propio, "su nombre no es"},
+        {"another company's name", QStringLiteral("TB_20111111112_007012_20261212_000001_Incierto.json"), propio,
+         "su nombre no es"},
+        {"cut in half", nombre, propio.left(propio.size() / 2), "no es un registro completo"},
+        {"junk", nombre, QByteArray("\x01\xff garbage", 11), "no es un registro completo"},
+        {"the file as a number", nombre, "{\"archivo\": 5}", "\"archivo\" no es del tipo esperado"},
+        {"no documents list", nombre, con("\"documentos\": [", "\"otros\": ["), "\"documentos\" falta"},
+        {"a link as text", nombre, con("\"vinculo\": 7", "\"vinculo\": \"7\""), "\"vinculo\" del documento 1"},
+        {"a document without its link", nombre, con("\"vinculo\": 7", "\"otro\": 7"), "\"vinculo\" del documento 1 falta"},
+        {"a document that is a number", nombre, "{\"archivo\": \"TB_30712345671_007012_20261212_000001.txt\", \"cuit\": "
+                                                "\"30712345671\", \"secuencia\": \"000001\", \"documentos\": [3]}",
+         "el documento 1 no es un documento"},
+    };
+    for (const auto &c : cases) {
+        TEnvioCOT leido;
+        QString porque;
+        const bool ok = TEnvioCOT::LeerRegistro(c.nombre, c.json, cuit, leido, &porque);
+        EXPECT_EQ(ok, !*c.porque) << c.name << ": " << porque.toStdString();
+        EXPECT_TRUE(porque.contains(QString::fromUtf8(c.porque))) << c.name << ": " << porque.toStdString();
+        if (ok) {
+            EXPECT_EQ(leido.Archivo, QStringLiteral("TB_30712345671_007012_20261212_000001.txt")) << c.name;
+            ASSERT_EQ(leido.Documentos.size(), 1) << c.name;
+            EXPECT_EQ(leido.Documentos[0].Vinculo, 7) << c.name;
+        }
+    }
+}

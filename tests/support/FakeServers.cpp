@@ -223,12 +223,14 @@ void FakeAgency::writeScript(const QByteArray &json)
     writeText(file(QStringLiteral("script.json")), json);
 }
 
-void FakeAgency::answer(int status, const QByteArray &body, const QByteArray &contentType)
+void FakeAgency::answer(int status, const QByteArray &body, const QByteArray &contentType, const QString &gateFile)
 {
     QJsonObject o{{QStringLiteral("action"), QStringLiteral("answer")},
                   {QStringLiteral("status"), status},
                   {QStringLiteral("content_type"), QString::fromLatin1(contentType)},
                   {QStringLiteral("body_b64"), QString::fromLatin1(body.toBase64())}};
+    if (!gateFile.isEmpty())
+        o.insert(QStringLiteral("gate"), gateFile);
     writeScript(QJsonDocument(o).toJson());
 }
 

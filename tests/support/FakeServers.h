@@ -110,8 +110,9 @@ public:
     // What every following request gets, until changed. The default is 200
     // with an empty body. "@ARCHIVO@" in the body becomes the name of the
     // file the request posted.
+    // With a gate, the answer waits until that file exists.
     void answer(int status, const QByteArray &body,
-                const QByteArray &contentType = QByteArrayLiteral("text/xml"));
+                const QByteArray &contentType = QByteArrayLiteral("text/xml"), const QString &gateFile = QString());
     // The same, but only the body's first bytes are sent (its whole length
     // announced) before the connection is closed.
     void answerCut(int status, const QByteArray &body, int bytesSent);

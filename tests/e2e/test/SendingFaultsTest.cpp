@@ -8,7 +8,10 @@
 #include "cot/uEnvioCOT.h"
 #include "support/FakeServers.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -607,4 +610,326 @@ TEST_F(SendingFaults, FourWorkstationsKilledAtRandom)
                                          QDir::Files)
                     .isEmpty());
     RecordProperty("killed", killed);
+}
+
+namespace {
+
+const QByteArray kBadGateway = QByteArrayLiteral("<html><body><h1>502 Bad Gateway</h1></body></html>");
+
+// Every file under a folder (links as links), with its contents: what a
+// sending must leave as it was. The logs, the settings and the turn's lock
+// are the program's own to write.
+QMap<QString, QByteArray> Snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        const QFileInfo info(f);
+        const QString name = QDir(folder).relativeFilePath(f);
+        if (name.startsWith(QLatin1String("appdata/")) || name == QLatin1String("system/EnvioCOT.lock"))
+            continue;
+        files.insert(name,
+                     info.isSymLink() ? QByteArray("-> ") + QFile::encodeName(info.symLinkTarget())
+                                      : testsupport::readAll(f));
+    }
+    return files;
+}
+
+} // namespace
+
+// Records planted in the system folder whose contents name a path or
+// another company: the start and the sending refuse them, name them to the
+// clerk and post nothing; no file outside the system folder (the company
+// database, the clerk's files) is deleted or written, and the records stay
+// for the clerk. Once the clerk takes the record away, the sending goes.
+TEST_F(SendingFaults, RecordsNamingAnotherPathAreRefusedAndTouchNothing)
+{
+    const QString base = QStringLiteral("TB_30712345671_007012_20261201_000900");
+    auto registro = [&](const char *archivo, const char *cuit, const char *numero) {
+        return QStringLiteral("{\"archivo\": \"%1\", \"cuit\": \"%2\", \"secuencia\": \"000900\", \"documentos\": "
+                              "[{\"tipo\": \"FAC\", \"numero\": \"%3\", \"codigo\": \"01 %3\", \"vinculo\": 0}]}")
+            .arg(QLatin1String(archivo), QLatin1String(cuit), QLatin1String(numero))
+            .toUtf8();
+    };
+    const struct
+    {
+        const char *name;
+        QString record;
+        QByteArray json;
+        QByteArray reply; // a reply of that sending left beside it, when not null
+    } cases[] = {
+        {"the company database", base + QStringLiteral("_Envio.json"),
+         registro("../data/empresa.db", "30712345671", "NOPE"), QByteArray()},
+        {"a file above the folder", base + QStringLiteral("_Incierto.json"),
+         registro("../afuera.txt", "30712345671", "NOPE"), QByteArray()},
+        {"a folder outside, with a real invoice", base + QStringLiteral("_Envio.json"),
+         registro("../outside/x.txt", "30712345671", "A000100000101"), QByteArray()},
+        {"another company's sending", base + QStringLiteral("_Incierto.json"),
+         registro("TB_30712345671_007012_20261201_000900.txt", "20111111112", "A000100000101"), QByteArray()},
+        {"another of the company's sendings, with a reply", base + QStringLiteral("_Envio.json"),
+         registro("TB_30712345671_007012_20261201_000901.txt", "30712345671", "A000100000101"),
+         QByteArrayLiteral("<TBCOMPROBANTE/>")},
+    };
+    agency.acceptEveryDocument();
+    QDir().mkpath(dir.file(QStringLiteral("outside")));
+    testsupport::writeAll(dir.file(QStringLiteral("outside/x.txt")), "del usuario");
+    testsupport::writeAll(dir.file(QStringLiteral("afuera.txt")), "del usuario");
+    const QString documents = WriteDocuments(QStringLiteral("una"), {QStringLiteral("A000100000101")});
+    const QStringList links = Rows(QStringLiteral("SELECT T_COMP, N_COMP, ID_A_RENTA FROM GVA12 ORDER BY 1, 2"));
+    for (const auto &c : cases) {
+        testsupport::writeAll(QDir(System()).filePath(c.record), c.json);
+        if (!c.reply.isNull())
+            testsupport::writeAll(QDir(System()).filePath(base + QStringLiteral("_FileLogRentas.xml")), c.reply);
+        const QMap<QString, QByteArray> before = Snapshot(dir.path());
+        QString out;
+        EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name;
+        EXPECT_TRUE(out.startsWith(QStringLiteral("[al iniciar]\tNo se puede leer el registro de un envío a Rentas")))
+            << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[resultado]\tArchivoNoGenerado "))) << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(out.contains(c.record + QStringLiteral(": "))) << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("quite ese registro de la carpeta"))) << c.name;
+        EXPECT_TRUE(agency.requests().isEmpty()) << c.name;
+        EXPECT_EQ(Rows(QStringLiteral("SELECT T_COMP, N_COMP, ID_A_RENTA FROM GVA12 ORDER BY 1, 2")), links) << c.name;
+        const QMap<QString, QByteArray> after = Snapshot(dir.path());
+        EXPECT_EQ(after.keys(), before.keys()) << c.name;
+        for (auto f = before.cbegin(); f != before.cend(); ++f)
+            EXPECT_EQ(after.value(f.key()), f.value()) << c.name << ": " << f.key().toStdString();
+        QFile::remove(QDir(System()).filePath(c.record));
+        QFile::remove(QDir(System()).filePath(base + QStringLiteral("_FileLogRentas.xml")));
+    }
+    // Settled by the clerk: the record taken away, the invoice goes.
+    QString out;
+    EXPECT_EQ(Finish(*StartDriver(documents), out), 0) << out.toStdString() << errors.toStdString();
+    EXPECT_EQ(agency.requests().size(), 1);
+    EXPECT_EQ(Left(), QStringList());
+}
+
+// A record of unknown outcome that is cut, junk, of the wrong kinds or a
+// link: no sending of the company goes (the invoice it named nor another),
+// whatever the clerk would answer, and the clerk is told which file and what
+// to do, until the record is taken away.
+TEST_F(SendingFaults, AnUnreadableRecordOfUnknownOutcomeHoldsTheCompanyBack)
+{
+    const QStringList invoice = AddInvoices(0, 1);
+    const QStringList other = AddInvoices(1, 1);
+    agency.answer(502, kBadGateway, QByteArrayLiteral("text/html"));
+    QString out;
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("a"), invoice)), out), 1) << out.toStdString();
+    const QString fileA = PostedFiles(agency).value(0).file;
+    const QString record = QDir(System()).filePath(fileA.chopped(4) + QStringLiteral("_Incierto.json"));
+    const QByteArray whole = testsupport::readAll(record);
+    ASSERT_FALSE(whole.isEmpty());
+    const QString clerks = dir.file(QStringLiteral("del-usuario.txt"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> damage;
+        const char *why;
+    } cases[] = {
+        {"cut in half", [&] { testsupport::writeAll(record, whole.left(whole.size() / 2)); }, "no es un registro completo"},
+        {"the file as a number", [&] { testsupport::writeAll(record, "{\"archivo\": 5}"); }, "no es del tipo esperado"},
+        {"junk", [&] { testsupport::writeAll(record, QByteArray(300, '\0')); }, "no es un registro completo"},
+        {"a link", [&] {
+             QFile::remove(record);
+             QFile::link(clerks, record);
+         },
+         "es un enlace simbólico"},
+    };
+    agency.acceptEveryDocument();
+    QProcessEnvironment yes;
+    yes.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+    for (const auto &c : cases) {
+        testsupport::writeAll(clerks, whole);
+        c.damage();
+        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("b"), invoice + other), yes), out), 1) << c.name;
+        const int at = out.indexOf(QStringLiteral("[resultado]\t"));
+        const QString result = out.mid(at);
+        EXPECT_TRUE(result.startsWith(QStringLiteral("[resultado]\tArchivoNoGenerado "))) << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(result.contains(fileA.chopped(4) + QStringLiteral("_Incierto.json: ")))
+            << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(result.contains(QString::fromUtf8(c.why))) << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(result.contains(QStringLiteral("no se envía ningún comprobante de la empresa hasta resolverlo")))
+            << c.name;
+        EXPECT_FALSE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes"))) << c.name << errors.toStdString();
+        EXPECT_EQ(agency.requests().size(), 1) << c.name;
+        EXPECT_EQ(Recorded(invoice + other), Expected(invoice + other, QStringLiteral("0"))) << c.name;
+        EXPECT_EQ(testsupport::readAll(clerks), whole) << c.name;
+        QFile::remove(record);
+        testsupport::writeAll(record, whole);
+    }
+    // The clerk checked with the agency and took the record away: both go.
+    QFile::remove(record);
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("c"), invoice + other)), out), 0)
+        << out.toStdString() << errors.toStdString();
+    EXPECT_EQ(PostedFiles(agency).value(1).codes,
+              (QStringList{QStringLiteral("01 ") + invoice.at(0), QStringLiteral("01 ") + other.at(0)}));
+}
+
+// A link planted under the name a sending's record of unknown outcome takes,
+// while it waits for the agency or after it was killed: the record is never
+// written through it (the clerk's file stays whole), the clerk is told, the
+// sending's own record stays, and no later sending posts anything while the
+// link is there.
+TEST_F(SendingFaults, ALinkAtARecordsNameIsNeverWrittenThrough)
+{
+    const QString clerks = dir.file(QStringLiteral("del-usuario.txt"));
+    const struct
+    {
+        const char *name;
+        bool killed;
+    } cases[] = {{"while it waits for the answer", false}, {"after it was killed", true}};
+    int next = 0;
+    for (const auto &c : cases) {
+        const QStringList invoice = AddInvoices(next++, 1);
+        const QString gate = dir.file(QStringLiteral("responder-%1").arg(next));
+        agency.answer(502, kBadGateway, QByteArrayLiteral("text/html"), gate);
+        testsupport::writeAll(clerks, "del usuario");
+        const qsizetype before = agency.requests().size();
+        auto a = StartDriver(WriteDocuments(QStringLiteral("a"), invoice));
+        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
+        const QString base = PostedFiles(agency).value(before).file.chopped(4);
+        const QString link = QDir(System()).filePath(base + QStringLiteral("_Incierto.json"));
+        ASSERT_TRUE(QFile::link(clerks, link)) << c.name;
+        QString out;
+        if (c.killed) {
+            a->kill();
+            ASSERT_TRUE(a->waitForFinished(10000));
+            testsupport::writeAll(gate, "ya");
+            agency.acceptEveryDocument();
+            EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("b"), invoice)), out), 1) << c.name;
+            EXPECT_TRUE(out.startsWith(QStringLiteral("[al iniciar]\t"))) << c.name << '\n' << out.toStdString();
+        } else {
+            testsupport::writeAll(gate, "ya");
+            EXPECT_EQ(Finish(*a, out), 1) << c.name;
+            EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tEnvioSinRespuesta "))) << c.name << out.toStdString();
+        }
+        EXPECT_TRUE(out.contains(link + QStringLiteral(" es un enlace simbólico"))) << c.name << '\n' << out.toStdString();
+        EXPECT_EQ(testsupport::readAll(clerks), QByteArray("del usuario")) << c.name;
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << c.name;
+        EXPECT_TRUE(QFile::exists(QDir(System()).filePath(base + QStringLiteral("_Envio.json")))) << c.name;
+
+        // Another sending of the invoice, whatever its clerk would answer, does not post it.
+        agency.acceptEveryDocument();
+        QProcessEnvironment yes;
+        yes.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("c"), invoice), yes), out), 1) << c.name;
+        // The link stands where a record of unknown outcome goes: it is one that cannot be read.
+        const QString result = out.mid(out.indexOf(QStringLiteral("[resultado]\t")));
+        EXPECT_TRUE(result.startsWith(QStringLiteral("[resultado]\tArchivoNoGenerado "))) << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(result.contains(base + QStringLiteral("_Incierto.json: ") + link + QStringLiteral(" es un enlace simbólico")))
+            << c.name << '\n' << out.toStdString();
+        EXPECT_EQ(agency.requests().size(), before + 1) << c.name;
+        EXPECT_EQ(testsupport::readAll(clerks), QByteArray("del usuario")) << c.name;
+        QFile::remove(link);
+    }
+}
+
+// An invoice whose outcome is unknown from file A is posted again by a clerk
+// who said Yes (file B), and that answer is lost too. A third workstation was
+// asked about A only, and waited for the turn while B was under way: B's
+// record appeared after its question, so the invoice is held back. The next
+// question names both files, and its Yes sends the invoice.
+TEST_F(SendingFaults, TheResendQuestionCoversOnlyTheSendingsItNamed)
+{
+    const QStringList invoice = AddInvoices(0, 1);
+    agency.answer(502, kBadGateway, QByteArrayLiteral("text/html"));
+    QString out;
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("a"), invoice)), out), 1) << out.toStdString();
+    const QString fileA = PostedFiles(agency).value(0).file;
+
+    QProcessEnvironment yes;
+    yes.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+    const QString gate = dir.file(QStringLiteral("responder"));
+    agency.answer(502, kBadGateway, QByteArrayLiteral("text/html"), gate);
+    auto b = StartDriver(WriteDocuments(QStringLiteral("b"), invoice), yes);
+    ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 2; }));
+    QProcessEnvironment waits = yes;
+    const QString waiting = dir.file(QStringLiteral("c-esperando"));
+    waits.insert(QStringLiteral("GENCOT_E2E_ESPERANDO"), waiting);
+    auto c = StartDriver(WriteDocuments(QStringLiteral("c"), invoice), waits);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(waiting); }));
+    testsupport::writeAll(gate, "ya");
+    EXPECT_EQ(Finish(*b, out), 1) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tEnvioSinRespuesta "))) << out.toStdString();
+    const QString fileB = PostedFiles(agency).value(1).file;
+    agency.acceptEveryDocument();
+    EXPECT_EQ(Finish(*c, out), 1) << out.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("\nFAC ") + invoice.at(0) + QStringLiteral(" (archivo ") + fileA
+                                + QStringLiteral(")\n")))
+        << errors.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tArchivoNoGenerado "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - se envió en los archivos ") + fileA
+                             + QStringLiteral(", ") + fileB + QStringLiteral(", cuyo resultado no se conoce (un envío de "
+                                                                              "resultado desconocido que lo incluye apareció "
+                                                                              "después de su respuesta")))
+        << out.toStdString();
+    EXPECT_EQ(agency.requests().size(), 2);
+
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("d"), invoice), yes), out), 0)
+        << out.toStdString() << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("\nFAC ") + invoice.at(0) + QStringLiteral(" (archivos ") + fileA
+                                + QStringLiteral(", ") + fileB + QStringLiteral(")\n")))
+        << errors.toStdString();
+    const QList<Posted> posted = PostedFiles(agency);
+    ASSERT_EQ(posted.size(), 3);
+    EXPECT_EQ(Recorded(invoice), Expected(invoice, posted.at(2).number));
+    // Settled: no record of either is left, only the pages kept for the clerk.
+    for (const QString &f : Left())
+        EXPECT_TRUE(f.contains(QLatin1String("_RespuestaRentas_"))) << f.toStdString();
+}
+
+// A sending that ended well deletes its COT file before its record: killed
+// between the two, or its COT file's delete refused (strace injects the
+// error), no COT file outlives its record for good: the next sending clears
+// the COT files no record names, and leaves another company's and names of
+// another form alone.
+TEST_F(SendingFaults, NoCotFileOutlivesItsRecord)
+{
+    agency.acceptEveryDocument();
+    const QStringList first = AddInvoices(0, 1);
+    const QString gate = dir.file(QStringLiteral("borrar"));
+    QProcessEnvironment held;
+    held.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
+    held.insert(QStringLiteral("GENCOT_PAUSA_SUFIJO"), QStringLiteral("_Envio.json"));
+    held.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+    auto a = StartDriver(WriteDocuments(QStringLiteral("a"), first), held);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(gate + QStringLiteral(".esperando")); }));
+    const QString base = PostedFiles(agency).value(0).file.chopped(4);
+    // Its reply and its COT file are gone; its record is next.
+    EXPECT_EQ(Left(), QStringList{base + QStringLiteral("_Envio.json")});
+    a->kill();
+    ASSERT_TRUE(a->waitForFinished(10000));
+
+    const QStringList second = AddInvoices(1, 1);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString next = QStringLiteral("%1").arg(Value(QStringLiteral("SELECT MAX(CAST(FILLER AS INTEGER)) + 1 FROM GVA124")).toInt(),
+                                                  6, 10, QLatin1Char('0'));
+    const QString cot = QDir(System()).filePath(QStringLiteral("TB_30712345671_007012_") + today + u'_' + next
+                                                + QStringLiteral(".txt"));
+    QString out;
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("b"), second), {},
+                                  {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                                   QStringLiteral("/dev/null"), QStringLiteral("-e"), QStringLiteral("trace=unlink,unlinkat"),
+                                   QStringLiteral("-e"), QStringLiteral("inject=unlink,unlinkat:error=EROFS"),
+                                   QStringLiteral("-P"), cot}),
+                     out),
+              0)
+        << out.toStdString() << errors.toStdString();
+    const QList<Posted> posted = PostedFiles(agency);
+    ASSERT_EQ(posted.size(), 2);
+    ASSERT_EQ(posted.at(1).file, QFileInfo(cot).fileName());
+    EXPECT_EQ(Recorded(first), Expected(first, posted.at(0).number));
+    EXPECT_EQ(Recorded(second), Expected(second, posted.at(1).number));
+    // Its record went all the same; the COT file stays, named by nothing.
+    EXPECT_EQ(Left(), QStringList{QFileInfo(cot).fileName()});
+
+    const QStringList strangers{QStringLiteral("TB_20111111112_007012_20261201_000001.txt"),
+                                QStringLiteral("TB_30712345671_notas.txt")};
+    for (const QString &f : strangers)
+        testsupport::writeAll(QDir(System()).filePath(f), "ajeno");
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("c"), AddInvoices(2, 1))), out), 0)
+        << out.toStdString() << errors.toStdString();
+    EXPECT_EQ(Left(), strangers);
 }

@@ -1,0 +1,115 @@
+#include "PlainFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::text {
+
+namespace {
+
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString kindText(const QString &fileName, PlainFile::Kind kind)
+{
+    return kind == PlainFile::Link ? QStringLiteral("%1 es un enlace simbólico").arg(fileName)
+                                   : QStringLiteral("%1 no es un archivo común").arg(fileName);
+}
+
+} // namespace
+
+PlainFile::Kind PlainFile::kind(const QString &fileName)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Missing : Other;
+    if (S_ISLNK(st.st_mode))
+        return Link;
+    return S_ISREG(st.st_mode) ? Plain : Other;
+}
+
+bool PlainFile::read(const QString &fileName, qint64 maxSize, QByteArray *data, QString *error)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    int fd;
+    // O_NONBLOCK: a fifo planted under the name must not hold the open.
+    do {
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int code = errno;
+        if (code == ELOOP)
+            return fail(error, kindText(fileName, Link));
+        return fail(error, QStringLiteral("No se pudo abrir %1: %2").arg(fileName, errnoText(code)));
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return fail(error, QStringLiteral("No se pudo leer %1: %2").arg(fileName, errnoText(errno)));
+    if (!S_ISREG(st.st_mode))
+        return fail(error, kindText(fileName, Other));
+    if (qint64(st.st_size) > maxSize)
+        return fail(error, QStringLiteral("%1 tiene %2 bytes, más de los %3 admitidos")
+                               .arg(fileName)
+                               .arg(qint64(st.st_size))
+                               .arg(maxSize));
+    QByteArray bytes;
+    bytes.resize(qsizetype(st.st_size));
+    qint64 got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            // It may have grown since: one byte more says so.
+            if (got >= maxSize + 1)
+                break;
+            bytes.resize(qsizetype(qMin<qint64>(maxSize + 1, got + 4096)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(error, QStringLiteral("No se pudo leer %1: %2").arg(fileName, errnoText(errno)));
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > maxSize)
+        return fail(error, QStringLiteral("%1 tiene más de los %2 bytes admitidos").arg(fileName).arg(maxSize));
+    bytes.truncate(qsizetype(got));
+    if (data)
+        *data = bytes;
+    return true;
+}
+
+bool PlainFile::remove(const QString &fileName, QString *error)
+{
+    const Kind k = kind(fileName);
+    if (k == Missing)
+        return true;
+    if (k != Plain)
+        return fail(error, kindText(fileName, k) + QStringLiteral("; no se borra"));
+    // A link swapped in after the check is what unlink removes: its target is never touched.
+    if (::unlink(QFile::encodeName(fileName).constData()) == 0 || errno == ENOENT)
+        return true;
+    return fail(error, QStringLiteral("No se pudo borrar %1: %2").arg(fileName, errnoText(errno)));
+}
+
+} // namespace platform::text

@@ -1,0 +1,32 @@
+#pragma once
+// A file of a folder that other users can write (the installation's shared
+// folders): read or removed only as a plain file under its own name. A
+// symbolic link found there is never followed, neither read through nor
+// taken for the file it points to; the caller is told, so the user can be.
+#include <QByteArray>
+#include <QString>
+
+namespace platform::text {
+
+class PlainFile
+{
+public:
+    enum Kind {
+        Missing, // nothing under the name
+        Plain,   // a plain file
+        Link,    // a symbolic link, whatever it points to (or nothing)
+        Other    // a folder, a fifo, a device, ...
+    };
+    // What is under the name itself (a link is not followed).
+    static Kind kind(const QString &fileName);
+
+    // The whole file, at most maxSize bytes; false, with *error, when it is
+    // missing, a link, not a plain file, larger than maxSize or unreadable.
+    static bool read(const QString &fileName, qint64 maxSize, QByteArray *data, QString *error = nullptr);
+
+    // Removes a plain file; a name already free counts as removed. A link or
+    // anything but a plain file is left in place: false, with *error.
+    static bool remove(const QString &fileName, QString *error = nullptr);
+};
+
+} // namespace platform::text

@@ -1,0 +1,80 @@
+#include "platform/text/DurableFile.h"
+#include "platform/text/PlainFile.h"
+
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using platform::text::DurableFile;
+using platform::text::PlainFile;
+
+// What stands under a name in a folder others can write: only a plain file
+// is read, replaced or removed; through a link nothing is read, written or
+// removed, and the file it points to stays as it was.
+TEST(PlainFile, NothingIsReadWrittenOrRemovedThroughALink)
+{
+    testsupport::TempDir dir;
+    const QString name = dir.file(QStringLiteral("TB_1_Incierto.json"));
+    const QString clerks = dir.file(QStringLiteral("del-usuario.txt"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> plant;
+        PlainFile::Kind kind;
+    } cases[] = {
+        {"plain file", [&] { testsupport::writeAll(name, "registro"); }, PlainFile::Plain},
+        {"nothing", [] {}, PlainFile::Missing},
+        {"link to a file", [&] { QFile::link(clerks, name); }, PlainFile::Link},
+        {"link to nothing", [&] { QFile::link(dir.file(QStringLiteral("nada")), name); }, PlainFile::Link},
+        {"folder", [&] { QDir().mkpath(name); }, PlainFile::Other},
+        {"fifo", [&] { ::mkfifo(QFile::encodeName(name).constData(), 0600); }, PlainFile::Other},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(name);
+        QDir(name).removeRecursively();
+        testsupport::writeAll(clerks, "del usuario");
+        c.plant();
+        const bool plain = c.kind == PlainFile::Plain;
+        EXPECT_EQ(PlainFile::kind(name), c.kind) << c.name;
+
+        QByteArray data;
+        QString error;
+        EXPECT_EQ(PlainFile::read(name, 1024, &data, &error), plain) << c.name;
+        EXPECT_EQ(data, plain ? QByteArray("registro") : QByteArray()) << c.name;
+        if (c.kind == PlainFile::Link) {
+            EXPECT_TRUE(error.contains(QStringLiteral("enlace simbólico"))) << c.name << error.toStdString();
+        }
+
+        error.clear();
+        const bool written = DurableFile::write(name, "nuevo", DurableFile::ReplaceFile, &error);
+        EXPECT_EQ(written, plain || c.kind == PlainFile::Missing) << c.name << ' ' << error.toStdString();
+        EXPECT_EQ(testsupport::readAll(clerks), QByteArray("del usuario")) << c.name;
+        EXPECT_EQ(PlainFile::kind(name), written ? PlainFile::Plain : c.kind) << c.name;
+
+        error.clear();
+        EXPECT_EQ(PlainFile::remove(name, &error), c.kind != PlainFile::Link && c.kind != PlainFile::Other)
+            << c.name << ' ' << error.toStdString();
+        EXPECT_EQ(PlainFile::kind(name), written || c.kind == PlainFile::Missing ? PlainFile::Missing : c.kind) << c.name;
+        EXPECT_EQ(testsupport::readAll(clerks), QByteArray("del usuario")) << c.name;
+        // No temporary file stays behind.
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden).isEmpty()) << c.name;
+    }
+}
+
+TEST(PlainFile, AFileLargerThanTheCapIsNotRead)
+{
+    testsupport::TempDir dir;
+    const QString name = dir.file(QStringLiteral("grande"));
+    testsupport::writeAll(name, QByteArray(101, 'x'));
+    QByteArray data;
+    QString error;
+    EXPECT_FALSE(PlainFile::read(name, 100, &data, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("101 bytes"))) << error.toStdString();
+    EXPECT_TRUE(PlainFile::read(name, 101, &data, &error));
+    EXPECT_EQ(data.size(), 101);
+}
