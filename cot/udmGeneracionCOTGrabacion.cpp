@@ -1252,9 +1252,11 @@ void TdmGenCOT::BorrarHuerfanos()
     using platform::text::PlainFile;
     if (PathFile.isEmpty())
         return;
-    // Under the turn: a COT file that neither a record nor a reply names
-    // belongs to a sending that ended and could not delete it.
+    // Under the turn: a COT file of the company that neither a record nor a
+    // reply names belongs to a sending that ended and could not delete it. A
+    // file of that name that is no COT file of the company is not ours to delete.
     const QString cuit = CuitEmpresa();
+    const QByteArray cabecera = QByteArrayLiteral("01|") + cuit.toLatin1() + QByteArrayLiteral("\r\n");
     for (const QString &f : QDir(PathFile).entryList({QStringLiteral("TB_") + cuit + QStringLiteral("_*.txt")},
                                                      QDir::Files | QDir::System)) {
         TEnvioCOT e;
@@ -1264,7 +1266,10 @@ void TdmGenCOT::BorrarHuerfanos()
         bool nombrado = false;
         for (const QString &n : {e.ArchivoEnvio(), e.ArchivoIncierto(), e.ArchivoRespuesta(), e.ArchivoRespuestaError()})
             nombrado = nombrado || PlainFile::kind(CarpetaEnvio(n)) != PlainFile::Missing;
-        if (!nombrado && BorrarPropio(f))
+        QByteArray bytes;
+        if (nombrado || !PlainFile::read(CarpetaEnvio(f), TEnvioCOT::TopeRegistro, &bytes) || !bytes.startsWith(cabecera))
+            continue;
+        if (BorrarPropio(f))
             TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Archivo de un envío ya terminado borrado: ") + f);
     }
 }

@@ -1,6 +1,7 @@
 // The COT file: value formats, the records of a set of documents against a
 // file kept in the tests, and the amounts and names that matter.
 #include "CotFixture.h"
+#include "EnvioInterrumpido.h"
 
 #include "support/ScopedEnv.h"
 
@@ -268,8 +269,8 @@ TEST_F(CotFile, EachSendingTakesASequenceNoFileInTheFolderHas)
     // A file of that name that this program did not write, or a sending's
     // file still in the folder, is neither taken over nor replaced.
     testsupport::writeAll(QDir(work()).filePath(QStringLiteral("TB_30712345671_007012_20261212_000042.txt")), "ajeno");
-    testsupport::writeAll(QDir(work()).filePath(QStringLiteral("TB_30712345671_007012_20261212_000043_Incierto.json")),
-                          "{}");
+    const TEnvioCOT incierto = EnvioDeUnaFactura(QStringLiteral("000043"));
+    testsupport::writeAll(QDir(work()).filePath(incierto.ArchivoIncierto()), incierto.ToJson());
     dm->GenerarASCII();
     EXPECT_EQ(dm->UltimoArchivoCOT(), QStringLiteral("TB_30712345671_007012_20261212_000044.txt"));
     EXPECT_EQ(testsupport::readAll(QDir(work()).filePath(QStringLiteral("TB_30712345671_007012_20261212_000042.txt"))),

@@ -1412,6 +1412,7 @@ TEST_F(MainWindowSending, DocumentsOfAnUnknownOutcomeAreAskedForBeforeTheSplash)
     TEnvioCOT anterior;
     anterior.Archivo = QStringLiteral("TB_30712345671_001002_20261212_000007.txt");
     anterior.Cuit = QStringLiteral("30712345671");
+    anterior.Secuencia = QStringLiteral("000007");
     for (const auto &[tipo, numero] : {std::pair{"FAC", "A000100000101"}, std::pair{"REM", "R000100000021"}}) {
         TDocumentoEnviado d;
         d.Tipo = QString::fromLatin1(tipo);

@@ -883,8 +883,8 @@ TEST_F(SendingFaults, TheResendQuestionCoversOnlyTheSendingsItNamed)
 // A sending that ended well deletes its COT file before its record: killed
 // between the two, or its COT file's delete refused (strace injects the
 // error), no COT file outlives its record for good: the next sending clears
-// the COT files no record names, and leaves another company's and names of
-// another form alone.
+// the COT files no record names, and leaves alone another company's, names
+// of another form and a file under a COT file's name that is not one.
 TEST_F(SendingFaults, NoCotFileOutlivesItsRecord)
 {
     agency.acceptEveryDocument();
@@ -926,9 +926,10 @@ TEST_F(SendingFaults, NoCotFileOutlivesItsRecord)
     EXPECT_EQ(Left(), QStringList{QFileInfo(cot).fileName()});
 
     const QStringList strangers{QStringLiteral("TB_20111111112_007012_20261201_000001.txt"),
+                                QStringLiteral("TB_30712345671_007012_20261201_000001.txt"),
                                 QStringLiteral("TB_30712345671_notas.txt")};
     for (const QString &f : strangers)
-        testsupport::writeAll(QDir(System()).filePath(f), "ajeno");
+        testsupport::writeAll(QDir(System()).filePath(f), f.startsWith(QLatin1String("TB_2")) ? "01|20111111112\r\n" : "ajeno");
     EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("c"), AddInvoices(2, 1))), out), 0)
         << out.toStdString() << errors.toStdString();
     EXPECT_EQ(Left(), strangers);
