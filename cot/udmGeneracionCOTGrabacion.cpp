@@ -505,11 +505,12 @@ QString TdmGenCOT::EnNombreApartado(const QString &Nombre, F Poner)
     const qsizetype punto = base.lastIndexOf(u'.');
     for (int n = 1; n < 100; ++n) {
         const QString nombre = n == 1 ? base : base.left(punto) + u'_' + QString::number(n) + base.mid(punto);
-        if (QFileInfo::exists(CarpetaEnvio(nombre)))
+        // Any name taken, by a link too, is passed over.
+        if (platform::text::PlainFile::kind(CarpetaEnvio(nombre)) != platform::text::PlainFile::Missing)
             continue;
         if (Poner(nombre))
             return CarpetaEnvio(nombre);
-        if (!QFileInfo::exists(CarpetaEnvio(nombre)))
+        if (platform::text::PlainFile::kind(CarpetaEnvio(nombre)) == platform::text::PlainFile::Missing)
             break;
     }
     return QString();
@@ -535,7 +536,7 @@ QString TdmGenCOT::GuardarCopia(const QByteArray &Respuesta, const QString &Nomb
 QString TdmGenCOT::ApartarArchivo(const QString &Nombre)
 {
     const QString apartado = EnNombreApartado(Nombre, [&](const QString &nombre) {
-        if (!QFile::rename(CarpetaEnvio(Nombre), CarpetaEnvio(nombre)))
+        if (!platform::text::PlainFile::rename(CarpetaEnvio(Nombre), CarpetaEnvio(nombre)))
             return false;
         TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + Nombre
                                           + QStringLiteral(" apartado como ") + nombre);
@@ -813,6 +814,9 @@ QString TdmGenCOT::RecuperarPendientes()
 QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
 {
     using platform::text::PlainFile;
+    // Only names the program gives a sending are its; a record under another is told by DocumentosRetenidos.
+    if (!TEnvioCOT::BaseValida(Base, Cuit))
+        return QString();
     Log(QStringLiteral("TdmGenCOT.RecuperarEnvios ") + Base);
     TEnvioCOT e;
     e.Archivo = Base + QStringLiteral(".txt");

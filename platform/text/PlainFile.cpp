@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,6 +111,31 @@ bool PlainFile::remove(const QString &fileName, QString *error)
     if (::unlink(QFile::encodeName(fileName).constData()) == 0 || errno == ENOENT)
         return true;
     return fail(error, QStringLiteral("No se pudo borrar %1: %2").arg(fileName, errnoText(errno)));
+}
+
+bool PlainFile::rename(const QString &fileName, const QString &newName, QString *error)
+{
+    const Kind k = kind(fileName);
+    if (k != Plain)
+        return fail(error, k == Missing ? QStringLiteral("%1 no existe").arg(fileName)
+                                        : kindText(fileName, k) + QStringLiteral("; no se mueve"));
+    const QByteArray from = QFile::encodeName(fileName);
+    const QByteArray to = QFile::encodeName(newName);
+    int code = 0;
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    code = errno;
+    if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP)
+        return fail(error, QStringLiteral("No se pudo mover %1 a %2: %3").arg(fileName, newName, errnoText(code)));
+#endif
+    // A second name for the file, then the old one dropped: link() never replaces.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+    code = errno;
+    return fail(error, QStringLiteral("No se pudo mover %1 a %2: %3").arg(fileName, newName, errnoText(code)));
 }
 
 } // namespace platform::text

@@ -27,6 +27,10 @@ public:
     // Removes a plain file; a name already free counts as removed. A link or
     // anything but a plain file is left in place: false, with *error.
     static bool remove(const QString &fileName, QString *error = nullptr);
+
+    // Gives a plain file another name in its folder, never over a name taken
+    // (by a file or a link); a link under the old name is not moved.
+    static bool rename(const QString &fileName, const QString &newName, QString *error = nullptr);
 };
 
 } // namespace platform::text

@@ -78,3 +78,47 @@ TEST(PlainFile, AFileLargerThanTheCapIsNotRead)
     EXPECT_TRUE(PlainFile::read(name, 101, &data, &error));
     EXPECT_EQ(data.size(), 101);
 }
+
+// A file set aside under another name: never over a name taken, by a file or
+// a link, and a link is not moved.
+TEST(PlainFile, ARenameNeverTakesANameOrMovesALink)
+{
+    testsupport::TempDir dir;
+    const QString from = dir.file(QStringLiteral("respuesta.xml"));
+    const QString to = dir.file(QStringLiteral("respuesta_1.xml"));
+    const QString clerks = dir.file(QStringLiteral("del-usuario.txt"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> plant;
+        bool moved;
+    } cases[] = {
+        {"free name", [] {}, true},
+        {"name taken by a file", [&] { testsupport::writeAll(to, "otro"); }, false},
+        {"name taken by a link", [&] { QFile::link(clerks, to); }, false},
+        {"name taken by a link to nothing", [&] { QFile::link(dir.file(QStringLiteral("nada")), to); }, false},
+        {"a link to move", [&] {
+             QFile::remove(from);
+             QFile::link(clerks, from);
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(from);
+        QFile::remove(to);
+        testsupport::writeAll(from, "respuesta");
+        testsupport::writeAll(clerks, "del usuario");
+        c.plant();
+        const PlainFile::Kind before = PlainFile::kind(to);
+        QString error;
+        EXPECT_EQ(PlainFile::rename(from, to, &error), c.moved) << c.name << ' ' << error.toStdString();
+        if (c.moved) {
+            EXPECT_EQ(testsupport::readAll(to), QByteArray("respuesta")) << c.name;
+            EXPECT_EQ(PlainFile::kind(from), PlainFile::Missing) << c.name;
+        } else {
+            EXPECT_EQ(PlainFile::kind(to), before) << c.name;
+            EXPECT_NE(PlainFile::kind(from), PlainFile::Missing) << c.name;
+        }
+        EXPECT_EQ(testsupport::readAll(clerks), QByteArray("del usuario")) << c.name;
+    }
+}
