@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -317,4 +318,31 @@ TEST_F(RunDemo, ASecondRunOfTheSameDemoRefusesAndNeverStopsTheFirstsServices)
     testsupport::writeAll(demo() + QStringLiteral("/stop"), QByteArray());
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+}
+
+// `make run` builds only its targets: every program the demo's scripts start
+// must be among them, or a fresh clone's first make run fails.
+TEST(MakeRun, BuildsEveryProgramTheDemosScriptsStart)
+{
+    const QString makefile = QString::fromUtf8(testsupport::readAll(QStringLiteral(GENCOT_TEST_SOURCE_DIR "/Makefile")));
+    static const QRegularExpression targetsLine(QStringLiteral("^RUN_TARGETS\\s*:=(.*)$"),
+                                                QRegularExpression::MultilineOption);
+    const auto m = targetsLine.match(makefile);
+    ASSERT_TRUE(m.hasMatch()) << "the Makefile has no RUN_TARGETS";
+    const QStringList targets = m.captured(1).split(u' ', Qt::SkipEmptyParts);
+    EXPECT_TRUE(makefile.contains(QStringLiteral("\nrun: run-build\n")));
+    EXPECT_TRUE(makefile.contains(QStringLiteral("--target $(RUN_TARGETS)\n")));
+    for (const QString &t : targets)
+        EXPECT_TRUE(QFileInfo(kBin + u'/' + t).isExecutable()) << t.toStdString() << " is no program of the build";
+
+    static const QRegularExpression started(QStringLiteral("\\$(?:BIN_DIR|BUILD_DIR/bin)/([A-Za-z0-9_-]+)"));
+    QStringList programs;
+    for (const char *script : {"run-demo", "demo-agency"})
+        for (auto it = started.globalMatch(QString::fromUtf8(testsupport::readAll(kScripts + u'/' + QLatin1String(script))));
+             it.hasNext();)
+            programs << it.next().captured(1);
+    programs.removeDuplicates();
+    EXPECT_TRUE(programs.contains(QStringLiteral("gencot"))) << programs.join(u' ').toStdString();
+    for (const QString &p : programs)
+        EXPECT_TRUE(targets.contains(p)) << "the demo's scripts start " << p.toStdString() << ", which make run does not build";
 }

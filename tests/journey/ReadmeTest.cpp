@@ -519,7 +519,7 @@ TEST_F(ReadmeWalk, YourFirstSendingKeyByKey)
     ASSERT_FALSE(steps[0].tokens.isEmpty());
     ASSERT_TRUE(steps[0].tokens[0].typed && steps[0].tokens[0].spelled == QLatin1String("make run"));
     const QString makefile = QString::fromUtf8(testsupport::readAll(kSourceDir + QStringLiteral("/Makefile")));
-    ASSERT_TRUE(makefile.contains(QStringLiteral("\nrun: build\n\t@scripts/run-demo $(BUILD_DIR)\n")))
+    ASSERT_TRUE(makefile.contains(QStringLiteral("\nrun: run-build\n\t@scripts/run-demo $(BUILD_DIR)\n")))
         << "the Makefile's run is no longer scripts/run-demo";
 
     for (int i = 0; i < steps.size(); ++i) {
