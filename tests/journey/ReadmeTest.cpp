@@ -400,7 +400,12 @@ TEST_F(ReadmeWalk, YourFirstSendingKeyByKey)
         {4, {QStringLiteral("the page \"Selección de comprobantes\" opens with the caret in \"Tipo Comprobante\".")}, {}, {}},
         {5, {QStringLiteral("The invoice appears in the grid, and the caret is back in \"Tipo Comprobante\" for the next one.")},
          {}, {}},
-        {6, {QStringLiteral("The dialog \"Selección de Comprobantes\" opens with two minimums already filled in")},
+        // How to empty the minimums is said in passing (the walk keeps them);
+        // test_desktop's CotSelectionDesktop.TheReadmesKeysEmptyBothMinimums
+        // presses those keys.
+        {6,
+         {QStringLiteral("The dialog \"Selección de Comprobantes\" opens with two minimums already filled in"),
+          QStringLiteral("the next steps keep them.")},
          {{QStringLiteral("Alt+S"), QStringLiteral("Selección de Comprobantes")}}, {}},
         {7, {QStringLiteral("three invoices of regular customers are listed (E000100000007, z000100000008 and B000100000047)")},
          {{QStringLiteral("Alt+O"), kLogged + QStringLiteral("SALIDA | TfrmSeleccionComprobante.cxButton1Click")}}, {}},
