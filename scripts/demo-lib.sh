@@ -51,3 +51,19 @@ stop_orphan() {
   done
   kill -9 "$1" 2>/dev/null || true
 }
+
+# service_store PORT: the record store of a qvsysinfo-service of this user
+# that listens on PORT, if one runs (to say which demo holds the port).
+service_store() {
+  local cmdline args
+  for cmdline in /proc/[0-9]*/cmdline; do
+    [ -O "$cmdline" ] || continue
+    mapfile -d '' -t args <"$cmdline" 2>/dev/null || continue
+    [ "${#args[@]}" -eq 5 ] && [ "$(basename -- "${args[0]}")" = qvsysinfo-service ] || continue
+    if [ "${args[1]}" = --store ] && [ "${args[3]}" = --port ] && [ "${args[4]}" = "$1" ]; then
+      echo "${args[2]}"
+      return 0
+    fi
+  done
+  return 1
+}

@@ -245,16 +245,19 @@ TEST_F(RunDemo, NeverUsesAnotherInstallationsSystemInformationService)
     QProcess other;
     other.start(kBin + QStringLiteral("/qvsysinfo-service"),
                 {QStringLiteral("--store"), dir.file(QStringLiteral("otra/sysinfo")), QStringLiteral("--port"),
-                 QStringLiteral("0")});
+                 QString::number(port)});
     ASSERT_TRUE(other.waitForReadyRead(10000));
-    const quint16 port = quint16(QString::fromUtf8(other.readLine()).section(u' ', 1).trimmed().toUInt());
-    ASSERT_NE(port, 0);
+    ASSERT_EQ(quint16(QString::fromUtf8(other.readLine()).section(u' ', 1).trimmed().toUInt()), port);
     env.insert(QStringLiteral("GENCOT_DEMO_SYSINFO_PORT"), QString::number(port));
 
     const Ended r = Start(kScripts + QStringLiteral("/run-demo"), {dir.file(QStringLiteral("build"))}, env, 20000);
     EXPECT_EQ(r.code, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("already answers, but not with the system-information service of ")
-                               + QFileInfo(demo()).canonicalFilePath()))
+    // It names the demo to end.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("run-demo: only one demo runs at a time on a machine, and port ")
+                               + QString::number(port)
+                               + QStringLiteral(", where the program asks for its system information, is held by the "
+                                                "demo in ")
+                               + dir.file(QStringLiteral("otra")) + QStringLiteral(": end that one")))
         << r.err.toStdString();
     EXPECT_EQ(Started(), 0);
     EXPECT_EQ(other.state(), QProcess::Running);
@@ -290,7 +293,8 @@ TEST_F(RunDemo, ASecondRunOfTheSameDemoRefusesAndNeverStopsTheFirstsServices)
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError())
                     .contains(QStringLiteral("run-demo: the demo in ") + QFileInfo(demo()).canonicalFilePath()
-                              + QStringLiteral(" is already running")));
+                              + QStringLiteral(" is already running (another make run is still open), and only one "
+                                               "demo runs at a time on a machine")));
     EXPECT_EQ(Started(), 1);
     // The first run's services still answer.
     EXPECT_TRUE(PortAnswers(port));
@@ -318,6 +322,10 @@ TEST_F(RunDemo, ASecondRunOfTheSameDemoRefusesAndNeverStopsTheFirstsServices)
     testsupport::writeAll(demo() + QStringLiteral("/stop"), QByteArray());
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
 }
 
 // `make run` builds only its targets: every program the demo's scripts start

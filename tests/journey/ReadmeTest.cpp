@@ -271,7 +271,7 @@ protected:
                 90000);
             if (shown && run.state() != QProcess::NotRunning)
                 return true;
-            if (!terminal().mid(said).contains(QStringLiteral("already answers")))
+            if (!terminal().mid(said).contains(QStringLiteral("only one demo runs at a time on a machine")))
                 return false;
             QThread::msleep(1000);
             ::alarm(120);
