@@ -17,12 +17,13 @@ runs() {
   [ "${cmdline[*]:1}" = "$*" ]
 }
 
-# wait_listening PID LOG: waits until the service PID wrote "LISTENING <port>"
-# into LOG and prints the port; fails when it ended first or took over 10 s.
+# wait_listening PID LOG [FROM]: waits until the service PID wrote
+# "LISTENING <port>" into LOG (past its first FROM bytes, what earlier runs
+# wrote there) and prints the port; fails when it ended first or took over 10 s.
 wait_listening() {
-  local pid="$1" log="$2" line
+  local pid="$1" log="$2" from="${3:-0}" line
   for _ in $(seq 100); do
-    line="$(grep -m1 '^LISTENING ' "$log" 2>/dev/null || true)"
+    line="$(tail -c +"$((from + 1))" "$log" 2>/dev/null | grep -m1 '^LISTENING ' || true)"
     if [ -n "$line" ]; then
       echo "${line#LISTENING }"
       return 0

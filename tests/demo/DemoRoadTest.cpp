@@ -145,13 +145,38 @@ TEST_F(DemoRoad, SendingsAgainstTheStandInAgencyEndAsItsRulesSay)
     EXPECT_TRUE(refused.out.contains(QStringLiteral("SEGURIDAD\t02\tUsuario o contraseña incorrectos.")))
         << refused.out.toStdString();
 
-    // Each run stopped its stand-in.
+    // Each run stopped its stand-in, and its log kept every run's files.
     EXPECT_FALSE(QFile::exists(TDemoInstallation::AgencyFolder(demo()) + QStringLiteral("/agencia.pid")));
     const QString log = QString::fromUtf8(testsupport::readAll(TDemoInstallation::AgencyFolder(demo()) +
                                                                QStringLiteral("/agencia.log")));
+    EXPECT_EQ(log.count(QStringLiteral("LISTENING ")), 3) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral(" archivo ")), 3) << log.toStdString();
     const quint16 port = quint16(log.section(u'\n', 0, 0).section(u' ', 1).toUInt());
     ASSERT_NE(port, 0) << log.toStdString();
     EXPECT_FALSE(PortAnswers(port));
+}
+
+// The stand-in's log goes on across runs; past its cap it moves aside whole
+// and a new one starts, so a run never reads an old run's port from it.
+TEST_F(DemoRoad, TheStandInsLogGoesOnAcrossRunsUpToItsCap)
+{
+    const QString log = TDemoInstallation::AgencyFolder(demo()) + QStringLiteral("/agencia.log");
+    const QStringList args = {QFileInfo(kBin).absolutePath(), demo(), QStringLiteral("true")};
+    for (int run = 0; run < 2; ++run) {
+        const Ended r = Start(kScripts + QStringLiteral("/demo-agency"), args, env);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    }
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(log)).count(QStringLiteral("LISTENING ")), 2);
+
+    const QByteArray old = "LISTENING 1\n" + QByteArray(1024 * 1024, 'x') + '\n';
+    testsupport::writeAll(log, old);
+    const Ended r = Start(kScripts + QStringLiteral("/demo-agency"), args, env);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(testsupport::readAll(log + QStringLiteral(".1")), old);
+    const QString now = QString::fromUtf8(testsupport::readAll(log));
+    EXPECT_TRUE(now.startsWith(QStringLiteral("LISTENING "))) << now.left(200).toStdString();
+    EXPECT_NE(now.section(u'\n', 0, 0), QStringLiteral("LISTENING 1"));
+    EXPECT_LT(now.size(), 1000);
 }
 
 TEST_F(DemoRoad, AgencySettingsPointedElsewhereAreLeftAsTheUserSetThemUntilRestored)
