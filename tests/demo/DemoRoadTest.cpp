@@ -181,28 +181,79 @@ TEST_F(DemoRoad, TheStandInsLogGoesOnAcrossRunsUpToItsCap)
 
 TEST_F(DemoRoad, AgencySettingsPointedElsewhereAreLeftAsTheUserSetThemUntilRestored)
 {
-    const QString theirs = QStringLiteral("https://cot.example.com/TransporteBienes/SeguridadCliente/presentarRemitos.do");
-    Execute(QStringLiteral("UPDATE GVA123 SET URL = '") + theirs + QStringLiteral("', USER_CONT = 'otra', AUT_BASICA = 1, "
-                                                                                 "PORT_PROXY = 3128, SERVIDOR = 'proxy'"));
+    const QString path = QStringLiteral("/TransporteBienes/SeguridadCliente/presentarRemitos.do");
     const QString sentBefore = Value(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0"));
     // The command hears the address too, to say so when its window opens.
     const QString heard = dir.file(QStringLiteral("heard"));
     const QStringList command = {QStringLiteral("sh"), QStringLiteral("-c"),
                                  QStringLiteral("printf %s \"$GENCOT_DEMO_AGENCIA_CAMBIADA\" >'") + heard + u'\''};
-    const Ended r = Start(kScripts + QStringLiteral("/demo-agency"), QStringList{QFileInfo(kBin).absolutePath(), demo()} + command, env);
-    EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("la dirección de Rentas de la demostración fue cambiada en Configuración (F6): "
-                                              "los envíos van a \"")
-                               + theirs + u'"'))
-        << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("gencot-demo --restore-agency"))) << r.err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(heard)), theirs);
+    const QString given = TDemoInstallation::AgencyFolder(demo()) + QStringLiteral("/direccion");
+    const QByteArray givenByDemo = testsupport::readAll(given);
+    struct Case
+    {
+        const char *name;
+        QString url;
+        bool builtBeforeTheDemoKeptItsAddresses;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"another server", QStringLiteral("https://cot.example.com") + path, false, true},
+        {"127.0.0.1 at another port", QStringLiteral("https://127.0.0.1:8443") + path, false, true},
+        {"127.0.0.1 over http", QStringLiteral("http://127.0.0.1") + path, false, true},
+        // An older demo folder knows no address of its own: the stand-in's
+        // host and path are taken as its own, as before.
+        {"older demo, the stand-in's host and path", QStringLiteral("https://127.0.0.1:1234") + path, true, false},
+        {"older demo, another server", QStringLiteral("https://cot.example.com") + path, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Execute(QStringLiteral("UPDATE GVA123 SET URL = '") + c.url + QStringLiteral("', USER_CONT = 'otra', "
+                                                                                     "AUT_BASICA = 1, PORT_PROXY = 3128, "
+                                                                                     "SERVIDOR = 'proxy'"));
+        if (c.builtBeforeTheDemoKeptItsAddresses)
+            QFile::remove(given);
+        else
+            testsupport::writeAll(given, givenByDemo);
+        QFile::remove(heard);
+        const Ended r = Start(kScripts + QStringLiteral("/demo-agency"),
+                              QStringList{QFileInfo(kBin).absolutePath(), demo()} + command, env);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        const QString told = QStringLiteral("la dirección de Rentas de la demostración fue cambiada en Configuración "
+                                            "(F6): los envíos van a \"")
+                             + c.url + u'"';
+        if (c.kept) {
+            EXPECT_TRUE(r.err.contains(told)) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("gencot-demo --restore-agency"))) << r.err.toStdString();
+            EXPECT_EQ(QString::fromUtf8(testsupport::readAll(heard)), c.url);
+            EXPECT_EQ(Value(QStringLiteral("SELECT URL FROM GVA123")), c.url);
+        } else {
+            EXPECT_FALSE(r.err.contains(QStringLiteral("cambiada"))) << r.err.toStdString();
+            EXPECT_EQ(QString::fromUtf8(testsupport::readAll(heard)), QString());
+            const QString url = Value(QStringLiteral("SELECT URL FROM GVA123"));
+            EXPECT_TRUE(url.startsWith(QStringLiteral("https://127.0.0.1:")) && url.endsWith(path)) << url.toStdString();
+            EXPECT_NE(url, c.url);
+        }
+    }
+
+    // While a run holds the stand-in, the one command back refuses and
+    // changes nothing.
+    const QString theirs = cases[0].url;
+    Execute(QStringLiteral("UPDATE GVA123 SET URL = '") + theirs + u'\'');
+    testsupport::writeAll(given, givenByDemo);
+    const Ended beside = Start(kScripts + QStringLiteral("/demo-agency"),
+                               {QFileInfo(kBin).absolutePath(), demo(), kBin + QStringLiteral("/gencot-demo"),
+                                QStringLiteral("--restore-agency"), demo()},
+                               env);
+    EXPECT_EQ(beside.code, 1) << beside.out.toStdString();
+    EXPECT_TRUE(beside.err.contains(QStringLiteral("gencot-demo: nothing was changed, because the stand-in agency of ")))
+        << beside.err.toStdString();
     EXPECT_EQ(Value(QStringLiteral("SELECT URL FROM GVA123")), theirs);
 
     // The one command back: the stand-in's address, user and password, no
     // proxy; the documents and the sendings as they were.
     const Ended restored = Start(kBin + QStringLiteral("/gencot-demo"), {QStringLiteral("--restore-agency"), demo()}, env);
     EXPECT_EQ(restored.code, 0) << restored.err.toStdString();
+    EXPECT_TRUE(restored.out.contains(QStringLiteral(" points at its stand-in agency again"))) << restored.out.toStdString();
     EXPECT_EQ(Value(QStringLiteral("SELECT FILLER || '|' || USER_CONT || '|' || AUT_BASICA || '|' || PORT_PROXY || '|' || "
                                    "SERVIDOR FROM GVA123")),
               TDemoInstallation::AgencyUser + u'|' + TDemoInstallation::AgencyPassword + QStringLiteral("|0|0|"));
@@ -267,6 +318,10 @@ protected:
 TEST_F(RunDemo, NeverUsesAnotherInstallationsSystemInformationService)
 {
     // Another demo installation's service holds the port.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
     QProcess other;
     other.start(kBin + QStringLiteral("/qvsysinfo-service"),
                 {QStringLiteral("--store"), dir.file(QStringLiteral("otra/sysinfo")), QStringLiteral("--port"),
@@ -292,8 +347,10 @@ TEST_F(RunDemo, NeverUsesAnotherInstallationsSystemInformationService)
 
 // Two runs of one demo would share its services, and the first to end would
 // stop them under the other: the second refuses to start, and the first's
-// services go on until the first ends.
-TEST_F(RunDemo, ASecondRunOfTheSameDemoRefusesAndNeverStopsTheFirstsServices)
+// services go on until the first ends. Pointing the running demo's settings
+// back at its stand-in would send its next file to an address without a
+// port: that is refused too.
+TEST_F(RunDemo, BesideARunningDemoASecondRunOrARestoreRefusesAndNeverStopsTheFirstsServices)
 {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
@@ -332,6 +389,17 @@ TEST_F(RunDemo, ASecondRunOfTheSameDemoRefusesAndNeverStopsTheFirstsServices)
     EXPECT_TRUE(beside.err.contains(QStringLiteral("is in use by another run"))) << beside.err.toStdString();
     EXPECT_TRUE(PortAnswers(agencyPort));
 
+    const QString url = Value(QStringLiteral("SELECT URL FROM GVA123"));
+    ASSERT_TRUE(url.startsWith(QStringLiteral("https://127.0.0.1:%1/").arg(agencyPort))) << url.toStdString();
+    const Ended restore = Start(kBin + QStringLiteral("/gencot-demo"), {QStringLiteral("--restore-agency"), demo()}, env);
+    EXPECT_EQ(restore.code, 1) << restore.out.toStdString();
+    EXPECT_TRUE(restore.err.contains(QStringLiteral("gencot-demo: nothing was changed, because the demo in ") + demo()
+                                     + QStringLiteral(" is running (its make run is still open); close the program, "
+                                                      "then run this again.")))
+        << restore.err.toStdString();
+    EXPECT_EQ(restore.out, QString());
+    EXPECT_EQ(Value(QStringLiteral("SELECT URL FROM GVA123")), url);
+
     testsupport::writeAll(demo() + QStringLiteral("/stop"), QByteArray());
     ASSERT_TRUE(first.waitForFinished(20000));
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
@@ -347,10 +415,6 @@ TEST_F(RunDemo, ASecondRunOfTheSameDemoRefusesAndNeverStopsTheFirstsServices)
     testsupport::writeAll(demo() + QStringLiteral("/stop"), QByteArray());
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
 }
 
 // `make run` builds only its targets: every program the demo's scripts start
