@@ -461,7 +461,13 @@ TEST_F(ReadmeWalk, YourFirstSendingKeyByKey)
          {{QStringLiteral("F6"), QStringLiteral("Configuración")}, {QStringLiteral("F10"), kMainTitle}},
          [&] {
              EXPECT_EQ(value(QStringLiteral("SELECT USER_CONT FROM GVA123")), QStringLiteral("otra"));
-             EXPECT_TRUE(value(QStringLiteral("SELECT URL FROM GVA123")).startsWith(QStringLiteral("https://127.0.0.1:")));
+             // Saved with F10, the address is still the one the demo gave it,
+             // so the next make run points it at its stand-in again.
+             const QString url = value(QStringLiteral("SELECT URL FROM GVA123"));
+             EXPECT_TRUE(url.startsWith(QStringLiteral("https://127.0.0.1:"))) << url.toStdString();
+             EXPECT_EQ(QString::fromUtf8(testsupport::readAll(TDemoInstallation::AgencyFolder(demo())
+                                                              + QStringLiteral("/direccion"))),
+                       url + u'\n');
              EXPECT_EQ(value(QStringLiteral("SELECT FILLER FROM GVA123")), TDemoInstallation::AgencyUser);
          }},
         {13,
