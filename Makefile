@@ -3,7 +3,12 @@ BUILD_DIR ?= build
 JOBS      ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 
-.PHONY: all deps configure build test run clean
+# What `make run` builds: the program and what scripts/run-demo starts beside
+# it (the programs these need, such as the splash helper, follow from CMake).
+# The test programs and benchmarks are built by `make test`.
+RUN_TARGETS := gencot gencot-demo gencot-demo-agency qvsysinfo-service
+
+.PHONY: all deps configure build run-build test run clean
 
 all: build
 
@@ -21,7 +26,10 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
-run: build
+run-build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
+
+run: run-build
 	@scripts/run-demo $(BUILD_DIR)
 
 clean:

@@ -102,7 +102,9 @@ int QvEditButton::CharCodeOf(const QKeyEvent *e)
     if (e->matches(QKeySequence::Copy))
         return 3;
     const QString t = e->text();
-    if (t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.at(0).unicode() >= 32)
+    // Delete comes with DEL as its text: an editing key, not a character typed.
+    if (t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.at(0).unicode() >= 32
+        && t.at(0).unicode() != 127)
         return t.at(0).unicode();
     return 0;
 }

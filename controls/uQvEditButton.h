@@ -62,7 +62,7 @@ QWidget *CreateSpin(QWidget *AEdit, QToolButton *&AUp, QToolButton *&ADown, cons
 void Beep();
 // A key press as the character messages number it: 8 Backspace, 9 Tab,
 // 13 Enter, 27 Esc, 22 paste, 24 cut, 3 copy, else the typed character;
-// 0 for keys that type nothing.
+// 0 for keys that type nothing (Delete among them).
 int CharCodeOf(const QKeyEvent *e);
 // The text AEdit would hold with AInsert typed or pasted over its selection
 // (at the caret when there is none).

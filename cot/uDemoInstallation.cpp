@@ -9,11 +9,14 @@
 #include "platform/remoting/SysInfoStore.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/DurableFile.h"
+#include "platform/win/FileLock.h"
 #include "platform/win/Installation.h"
 
 #include <QDir>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <optional>
 
 using platform::win::Installation;
 
@@ -291,6 +294,42 @@ QString TDemoInstallation::AgencyFolder(const QString &folder)
     return QDir(folder).filePath(QStringLiteral("agencia"));
 }
 
+namespace {
+
+// The addresses the demo itself gave the agency settings, one a line: the
+// last one, and while a new one is being stored that one too, so a run killed
+// between the two writes still knows both. Anything else stored there was
+// typed by the user. Absent in a demo built before it was kept.
+QString givenFile(const QString &folder)
+{
+    return QDir(TDemoInstallation::AgencyFolder(folder)).filePath(QStringLiteral("direccion"));
+}
+
+std::optional<QStringList> readGiven(const QString &folder)
+{
+    QFile f(givenFile(folder));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringList urls;
+    for (const QByteArray &line : f.read(16 * 1024).split('\n'))
+        if (!line.trimmed().isEmpty())
+            urls << QString::fromUtf8(line.trimmed());
+    return urls;
+}
+
+void writeGiven(const QString &folder, const QStringList &urls)
+{
+    writeBytes(givenFile(folder), urls.join(u'\n').toUtf8() + '\n');
+}
+
+void lockOrRefuse(platform::win::FileLock &lock)
+{
+    if (lock.lock(0) == platform::win::FileLock::Unavailable)
+        throw Exception(lock.errorString());
+}
+
+} // namespace
+
 bool TDemoInstallation::PointAgencyAt(const QString &folder, quint16 port, QString &storedUrl)
 {
     TCB4DataBaseMV db;
@@ -298,31 +337,60 @@ bool TDemoInstallation::PointAgencyAt(const QString &folder, quint16 port, QStri
     db.Open();
     const auto rs = db.OpenQuery(QStringLiteral("SELECT URL FROM GVA123"));
     storedUrl = rs->isEmpty() ? QString() : rs->value(0).toString();
-    // A URL the user typed elsewhere (F6) is theirs: the demo never overrides it.
-    const QUrl stored(storedUrl.trimmed());
-    if (!rs->isEmpty() && (stored.host() != kAgencyHost || stored.path() != kAgencyPath)) {
+    // A URL the user typed (F6) is theirs: the demo never overrides it.
+    const QString stored = storedUrl.trimmed();
+    const std::optional<QStringList> given = readGiven(folder);
+    const QUrl url(stored);
+    const bool ours = given ? given->contains(stored) : url.host() == kAgencyHost && url.path() == kAgencyPath;
+    if (!rs->isEmpty() && !ours) {
         db.Close();
         return false;
     }
-    db.Execute(QStringLiteral("UPDATE GVA123 SET URL = ?"), {StandInAgencyUrl(port)});
-    db.Close();
     storedUrl = StandInAgencyUrl(port);
+    writeGiven(folder, {stored, storedUrl});
+    db.Execute(QStringLiteral("UPDATE GVA123 SET URL = ?"), {storedUrl});
+    db.Close();
+    writeGiven(folder, {storedUrl});
     return true;
 }
 
-void TDemoInstallation::RestoreAgency(const QString &folder)
+QString TDemoInstallation::RunLockFile(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("run-demo.lock"));
+}
+
+QString TDemoInstallation::AgencyLockFile(const QString &folder)
+{
+    return QDir(AgencyFolder(folder)).filePath(QStringLiteral("agencia.lock"));
+}
+
+TDemoInstallation::RestoreResult TDemoInstallation::RestoreAgency(const QString &folder)
 {
     if (!QFileInfo::exists(CompanyDatabase(folder)))
         throw Exception(QStringLiteral("%1 no tiene una instalación de demostración").arg(folder));
+    // Held while the settings change, so that no run starts meanwhile.
+    platform::win::FileLock run(RunLockFile(folder));
+    lockOrRefuse(run);
+    if (!run.isLocked())
+        return DemoRunning;
+    platform::win::FileLock agency(AgencyLockFile(folder));
+    lockOrRefuse(agency);
+    if (!agency.isLocked())
+        return AgencyInUse;
     TCB4DataBaseMV db;
     db.SetConnectionString(sqliteConnection(CompanyDatabase(folder)));
     db.Open();
+    const auto rs = db.OpenQuery(QStringLiteral("SELECT URL FROM GVA123"));
+    const QString before = rs->isEmpty() ? QString() : rs->value(0).toString().trimmed();
+    writeGiven(folder, {before, StandInAgencyUrl()});
     // The stand-in is reached directly, never through a proxy; the port is
     // the one the next run's stand-in gets (PointAgencyAt).
     db.Execute(QStringLiteral("UPDATE GVA123 SET URL = ?, FILLER = ?, USER_CONT = ?, AUT_BASICA = 0, PORT_PROXY = 0, "
                               "SERVIDOR = '', USER_PROXY = '', PROXY_CONT = ''"),
                {StandInAgencyUrl(), AgencyUser, AgencyPassword});
     db.Close();
+    writeGiven(folder, {StandInAgencyUrl()});
+    return Restored;
 }
 
 void TDemoInstallation::Create(const QString &folder)
@@ -398,6 +466,7 @@ void TDemoInstallation::Create(const QString &folder)
               platform::text::DurableFile::OwnerOnly);
     writeFile(QDir(agency).filePath(QStringLiteral("numero")), QStringLiteral("1\n"));
     writeFile(QDir(agency).filePath(QStringLiteral("informados")), QStringLiteral("01 A000100000100\n"));
+    writeGiven(root, {StandInAgencyUrl()});
 
     // The agency's reply transformations belong to the system folder.
     for (const char *name : {"TransformationCOT.xtr", "TransformationError.xtr"}) {

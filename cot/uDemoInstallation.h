@@ -55,13 +55,20 @@ public:
     static QString AgencyFolder(const QString &folder);
 
     // Points the company's agency settings at the stand-in listening on port,
-    // unless they were pointed elsewhere (another host than 127.0.0.1): then
-    // they are left as they are and false comes back with the stored URL.
+    // unless the address stored is not one the demo gave them (the user typed
+    // another with F6, even one on 127.0.0.1): then it is left as it is and
+    // false comes back with the stored URL.
     static bool PointAgencyAt(const QString &folder, quint16 port, QString &storedUrl);
     // Points the company's agency settings back at the stand-in, whatever F6
     // stored: its address (the port the next run gives), user and password,
-    // no proxy. The documents and the sendings stay as they are.
-    static void RestoreAgency(const QString &folder);
+    // no proxy. The documents and the sendings stay as they are. Refused,
+    // with nothing changed, while the demo runs (scripts/run-demo holds
+    // RunLockFile) or its stand-in serves another run (AgencyLockFile): the
+    // running program would send to an address without a port.
+    enum RestoreResult { Restored, DemoRunning, AgencyInUse };
+    static RestoreResult RestoreAgency(const QString &folder);
+    static QString RunLockFile(const QString &folder);
+    static QString AgencyLockFile(const QString &folder);
 
     // Builds the installation, replacing the files it writes. Log.Ini is made
     // by the log itself, in the machine's application data that the

@@ -17,12 +17,13 @@ runs() {
   [ "${cmdline[*]:1}" = "$*" ]
 }
 
-# wait_listening PID LOG: waits until the service PID wrote "LISTENING <port>"
-# into LOG and prints the port; fails when it ended first or took over 10 s.
+# wait_listening PID LOG [FROM]: waits until the service PID wrote
+# "LISTENING <port>" into LOG (past its first FROM bytes, what earlier runs
+# wrote there) and prints the port; fails when it ended first or took over 10 s.
 wait_listening() {
-  local pid="$1" log="$2" line
+  local pid="$1" log="$2" from="${3:-0}" line
   for _ in $(seq 100); do
-    line="$(grep -m1 '^LISTENING ' "$log" 2>/dev/null || true)"
+    line="$(tail -c +"$((from + 1))" "$log" 2>/dev/null | grep -m1 '^LISTENING ' || true)"
     if [ -n "$line" ]; then
       echo "${line#LISTENING }"
       return 0
@@ -50,4 +51,20 @@ stop_orphan() {
     sleep 0.1
   done
   kill -9 "$1" 2>/dev/null || true
+}
+
+# service_store PORT: the record store of a qvsysinfo-service of this user
+# that listens on PORT, if one runs (to say which demo holds the port).
+service_store() {
+  local cmdline args
+  for cmdline in /proc/[0-9]*/cmdline; do
+    [ -O "$cmdline" ] || continue
+    mapfile -d '' -t args <"$cmdline" 2>/dev/null || continue
+    [ "${#args[@]}" -eq 5 ] && [ "$(basename -- "${args[0]}")" = qvsysinfo-service ] || continue
+    if [ "${args[1]}" = --store ] && [ "${args[3]}" = --port ] && [ "${args[4]}" = "$1" ]; then
+      echo "${args[2]}"
+      return 0
+    fi
+  done
+  return 1
 }

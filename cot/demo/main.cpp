@@ -4,7 +4,8 @@
 // settings at the stand-in agency listening on port N (scripts/demo-agency),
 // unless the user pointed them elsewhere, and prints the URL they hold.
 // gencot-demo --restore-agency [folder]: points them back at the stand-in
-// (whatever F6 stored there), keeping the demo's documents and sendings.
+// (whatever F6 stored there), keeping the demo's documents and sendings;
+// refused (exit 1, nothing changed) while the demo runs.
 #include "cot/uDemoInstallation.h"
 
 #include "foundation/Exceptions.h"
@@ -35,9 +36,24 @@ int main(int argc, char **argv)
     const QString folder = !args.isEmpty() ? args.first() : TDemoInstallation::DefaultFolder();
     try {
         if (restore) {
-            TDemoInstallation::RestoreAgency(folder);
-            std::printf("%s\n", qPrintable(TDemoInstallation::StandInAgencyUrl()));
-            return 0;
+            switch (TDemoInstallation::RestoreAgency(folder)) {
+            case TDemoInstallation::Restored:
+                std::printf("gencot-demo: the demo in %s points at its stand-in agency again (its address, user and "
+                            "password, no proxy), with its documents and sendings kept; start it with make run.\n",
+                            qPrintable(folder));
+                return 0;
+            case TDemoInstallation::DemoRunning:
+                std::fprintf(stderr, "gencot-demo: nothing was changed, because the demo in %s is running (its make "
+                                     "run is still open); close the program, then run this again.\n",
+                             qPrintable(folder));
+                return 1;
+            case TDemoInstallation::AgencyInUse:
+                std::fprintf(stderr, "gencot-demo: nothing was changed, because the stand-in agency of %s is in use "
+                                     "by a demo-agency still going; end it, then run this again.\n",
+                             qPrintable(folder));
+                return 1;
+            }
+            return 1;
         }
         if (agencyPort != 0) {
             QString url;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -144,39 +145,115 @@ TEST_F(DemoRoad, SendingsAgainstTheStandInAgencyEndAsItsRulesSay)
     EXPECT_TRUE(refused.out.contains(QStringLiteral("SEGURIDAD\t02\tUsuario o contraseña incorrectos.")))
         << refused.out.toStdString();
 
-    // Each run stopped its stand-in.
+    // Each run stopped its stand-in, and its log kept every run's files.
     EXPECT_FALSE(QFile::exists(TDemoInstallation::AgencyFolder(demo()) + QStringLiteral("/agencia.pid")));
     const QString log = QString::fromUtf8(testsupport::readAll(TDemoInstallation::AgencyFolder(demo()) +
                                                                QStringLiteral("/agencia.log")));
+    EXPECT_EQ(log.count(QStringLiteral("LISTENING ")), 3) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral(" archivo ")), 3) << log.toStdString();
     const quint16 port = quint16(log.section(u'\n', 0, 0).section(u' ', 1).toUInt());
     ASSERT_NE(port, 0) << log.toStdString();
     EXPECT_FALSE(PortAnswers(port));
 }
 
+// The stand-in's log goes on across runs; past its cap it moves aside whole
+// and a new one starts, so a run never reads an old run's port from it.
+TEST_F(DemoRoad, TheStandInsLogGoesOnAcrossRunsUpToItsCap)
+{
+    const QString log = TDemoInstallation::AgencyFolder(demo()) + QStringLiteral("/agencia.log");
+    const QStringList args = {QFileInfo(kBin).absolutePath(), demo(), QStringLiteral("true")};
+    for (int run = 0; run < 2; ++run) {
+        const Ended r = Start(kScripts + QStringLiteral("/demo-agency"), args, env);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    }
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(log)).count(QStringLiteral("LISTENING ")), 2);
+
+    const QByteArray old = "LISTENING 1\n" + QByteArray(1024 * 1024, 'x') + '\n';
+    testsupport::writeAll(log, old);
+    const Ended r = Start(kScripts + QStringLiteral("/demo-agency"), args, env);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(testsupport::readAll(log + QStringLiteral(".1")), old);
+    const QString now = QString::fromUtf8(testsupport::readAll(log));
+    EXPECT_TRUE(now.startsWith(QStringLiteral("LISTENING "))) << now.left(200).toStdString();
+    EXPECT_NE(now.section(u'\n', 0, 0), QStringLiteral("LISTENING 1"));
+    EXPECT_LT(now.size(), 1000);
+}
+
 TEST_F(DemoRoad, AgencySettingsPointedElsewhereAreLeftAsTheUserSetThemUntilRestored)
 {
-    const QString theirs = QStringLiteral("https://cot.example.com/TransporteBienes/SeguridadCliente/presentarRemitos.do");
-    Execute(QStringLiteral("UPDATE GVA123 SET URL = '") + theirs + QStringLiteral("', USER_CONT = 'otra', AUT_BASICA = 1, "
-                                                                                 "PORT_PROXY = 3128, SERVIDOR = 'proxy'"));
+    const QString path = QStringLiteral("/TransporteBienes/SeguridadCliente/presentarRemitos.do");
     const QString sentBefore = Value(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 0"));
     // The command hears the address too, to say so when its window opens.
     const QString heard = dir.file(QStringLiteral("heard"));
     const QStringList command = {QStringLiteral("sh"), QStringLiteral("-c"),
                                  QStringLiteral("printf %s \"$GENCOT_DEMO_AGENCIA_CAMBIADA\" >'") + heard + u'\''};
-    const Ended r = Start(kScripts + QStringLiteral("/demo-agency"), QStringList{QFileInfo(kBin).absolutePath(), demo()} + command, env);
-    EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("la dirección de Rentas de la demostración fue cambiada en Configuración (F6): "
-                                              "los envíos van a \"")
-                               + theirs + u'"'))
-        << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("gencot-demo --restore-agency"))) << r.err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(heard)), theirs);
+    const QString given = TDemoInstallation::AgencyFolder(demo()) + QStringLiteral("/direccion");
+    const QByteArray givenByDemo = testsupport::readAll(given);
+    struct Case
+    {
+        const char *name;
+        QString url;
+        bool builtBeforeTheDemoKeptItsAddresses;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"another server", QStringLiteral("https://cot.example.com") + path, false, true},
+        {"127.0.0.1 at another port", QStringLiteral("https://127.0.0.1:8443") + path, false, true},
+        {"127.0.0.1 over http", QStringLiteral("http://127.0.0.1") + path, false, true},
+        // An older demo folder knows no address of its own: the stand-in's
+        // host and path are taken as its own, as before.
+        {"older demo, the stand-in's host and path", QStringLiteral("https://127.0.0.1:1234") + path, true, false},
+        {"older demo, another server", QStringLiteral("https://cot.example.com") + path, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Execute(QStringLiteral("UPDATE GVA123 SET URL = '") + c.url + QStringLiteral("', USER_CONT = 'otra', "
+                                                                                     "AUT_BASICA = 1, PORT_PROXY = 3128, "
+                                                                                     "SERVIDOR = 'proxy'"));
+        if (c.builtBeforeTheDemoKeptItsAddresses)
+            QFile::remove(given);
+        else
+            testsupport::writeAll(given, givenByDemo);
+        QFile::remove(heard);
+        const Ended r = Start(kScripts + QStringLiteral("/demo-agency"),
+                              QStringList{QFileInfo(kBin).absolutePath(), demo()} + command, env);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        const QString told = QStringLiteral("la dirección de Rentas de la demostración fue cambiada en Configuración "
+                                            "(F6): los envíos van a \"")
+                             + c.url + u'"';
+        if (c.kept) {
+            EXPECT_TRUE(r.err.contains(told)) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("gencot-demo --restore-agency"))) << r.err.toStdString();
+            EXPECT_EQ(QString::fromUtf8(testsupport::readAll(heard)), c.url);
+            EXPECT_EQ(Value(QStringLiteral("SELECT URL FROM GVA123")), c.url);
+        } else {
+            EXPECT_FALSE(r.err.contains(QStringLiteral("cambiada"))) << r.err.toStdString();
+            EXPECT_EQ(QString::fromUtf8(testsupport::readAll(heard)), QString());
+            const QString url = Value(QStringLiteral("SELECT URL FROM GVA123"));
+            EXPECT_TRUE(url.startsWith(QStringLiteral("https://127.0.0.1:")) && url.endsWith(path)) << url.toStdString();
+            EXPECT_NE(url, c.url);
+        }
+    }
+
+    // While a run holds the stand-in, the one command back refuses and
+    // changes nothing.
+    const QString theirs = cases[0].url;
+    Execute(QStringLiteral("UPDATE GVA123 SET URL = '") + theirs + u'\'');
+    testsupport::writeAll(given, givenByDemo);
+    const Ended beside = Start(kScripts + QStringLiteral("/demo-agency"),
+                               {QFileInfo(kBin).absolutePath(), demo(), kBin + QStringLiteral("/gencot-demo"),
+                                QStringLiteral("--restore-agency"), demo()},
+                               env);
+    EXPECT_EQ(beside.code, 1) << beside.out.toStdString();
+    EXPECT_TRUE(beside.err.contains(QStringLiteral("gencot-demo: nothing was changed, because the stand-in agency of ")))
+        << beside.err.toStdString();
     EXPECT_EQ(Value(QStringLiteral("SELECT URL FROM GVA123")), theirs);
 
     // The one command back: the stand-in's address, user and password, no
     // proxy; the documents and the sendings as they were.
     const Ended restored = Start(kBin + QStringLiteral("/gencot-demo"), {QStringLiteral("--restore-agency"), demo()}, env);
     EXPECT_EQ(restored.code, 0) << restored.err.toStdString();
+    EXPECT_TRUE(restored.out.contains(QStringLiteral(" points at its stand-in agency again"))) << restored.out.toStdString();
     EXPECT_EQ(Value(QStringLiteral("SELECT FILLER || '|' || USER_CONT || '|' || AUT_BASICA || '|' || PORT_PROXY || '|' || "
                                    "SERVIDOR FROM GVA123")),
               TDemoInstallation::AgencyUser + u'|' + TDemoInstallation::AgencyPassword + QStringLiteral("|0|0|"));
@@ -241,19 +318,26 @@ protected:
 TEST_F(RunDemo, NeverUsesAnotherInstallationsSystemInformationService)
 {
     // Another demo installation's service holds the port.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
     QProcess other;
     other.start(kBin + QStringLiteral("/qvsysinfo-service"),
                 {QStringLiteral("--store"), dir.file(QStringLiteral("otra/sysinfo")), QStringLiteral("--port"),
-                 QStringLiteral("0")});
+                 QString::number(port)});
     ASSERT_TRUE(other.waitForReadyRead(10000));
-    const quint16 port = quint16(QString::fromUtf8(other.readLine()).section(u' ', 1).trimmed().toUInt());
-    ASSERT_NE(port, 0);
+    ASSERT_EQ(quint16(QString::fromUtf8(other.readLine()).section(u' ', 1).trimmed().toUInt()), port);
     env.insert(QStringLiteral("GENCOT_DEMO_SYSINFO_PORT"), QString::number(port));
 
     const Ended r = Start(kScripts + QStringLiteral("/run-demo"), {dir.file(QStringLiteral("build"))}, env, 20000);
     EXPECT_EQ(r.code, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("already answers, but not with the system-information service of ")
-                               + QFileInfo(demo()).canonicalFilePath()))
+    // It names the demo to end.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("run-demo: only one demo runs at a time on a machine, and port ")
+                               + QString::number(port)
+                               + QStringLiteral(", where the program asks for its system information, is held by the "
+                                                "demo in ")
+                               + dir.file(QStringLiteral("otra")) + QStringLiteral(": end that one")))
         << r.err.toStdString();
     EXPECT_EQ(Started(), 0);
     EXPECT_EQ(other.state(), QProcess::Running);
@@ -263,8 +347,10 @@ TEST_F(RunDemo, NeverUsesAnotherInstallationsSystemInformationService)
 
 // Two runs of one demo would share its services, and the first to end would
 // stop them under the other: the second refuses to start, and the first's
-// services go on until the first ends.
-TEST_F(RunDemo, ASecondRunOfTheSameDemoRefusesAndNeverStopsTheFirstsServices)
+// services go on until the first ends. Pointing the running demo's settings
+// back at its stand-in would send its next file to an address without a
+// port: that is refused too.
+TEST_F(RunDemo, BesideARunningDemoASecondRunOrARestoreRefusesAndNeverStopsTheFirstsServices)
 {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
@@ -289,7 +375,8 @@ TEST_F(RunDemo, ASecondRunOfTheSameDemoRefusesAndNeverStopsTheFirstsServices)
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError())
                     .contains(QStringLiteral("run-demo: the demo in ") + QFileInfo(demo()).canonicalFilePath()
-                              + QStringLiteral(" is already running")));
+                              + QStringLiteral(" is already running (another make run is still open), and only one "
+                                               "demo runs at a time on a machine")));
     EXPECT_EQ(Started(), 1);
     // The first run's services still answer.
     EXPECT_TRUE(PortAnswers(port));
@@ -301,6 +388,17 @@ TEST_F(RunDemo, ASecondRunOfTheSameDemoRefusesAndNeverStopsTheFirstsServices)
     EXPECT_EQ(beside.code, 1);
     EXPECT_TRUE(beside.err.contains(QStringLiteral("is in use by another run"))) << beside.err.toStdString();
     EXPECT_TRUE(PortAnswers(agencyPort));
+
+    const QString url = Value(QStringLiteral("SELECT URL FROM GVA123"));
+    ASSERT_TRUE(url.startsWith(QStringLiteral("https://127.0.0.1:%1/").arg(agencyPort))) << url.toStdString();
+    const Ended restore = Start(kBin + QStringLiteral("/gencot-demo"), {QStringLiteral("--restore-agency"), demo()}, env);
+    EXPECT_EQ(restore.code, 1) << restore.out.toStdString();
+    EXPECT_TRUE(restore.err.contains(QStringLiteral("gencot-demo: nothing was changed, because the demo in ") + demo()
+                                     + QStringLiteral(" is running (its make run is still open); close the program, "
+                                                      "then run this again.")))
+        << restore.err.toStdString();
+    EXPECT_EQ(restore.out, QString());
+    EXPECT_EQ(Value(QStringLiteral("SELECT URL FROM GVA123")), url);
 
     testsupport::writeAll(demo() + QStringLiteral("/stop"), QByteArray());
     ASSERT_TRUE(first.waitForFinished(20000));
@@ -317,4 +415,31 @@ TEST_F(RunDemo, ASecondRunOfTheSameDemoRefusesAndNeverStopsTheFirstsServices)
     testsupport::writeAll(demo() + QStringLiteral("/stop"), QByteArray());
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+}
+
+// `make run` builds only its targets: every program the demo's scripts start
+// must be among them, or a fresh clone's first make run fails.
+TEST(MakeRun, BuildsEveryProgramTheDemosScriptsStart)
+{
+    const QString makefile = QString::fromUtf8(testsupport::readAll(QStringLiteral(GENCOT_TEST_SOURCE_DIR "/Makefile")));
+    static const QRegularExpression targetsLine(QStringLiteral("^RUN_TARGETS\\s*:=(.*)$"),
+                                                QRegularExpression::MultilineOption);
+    const auto m = targetsLine.match(makefile);
+    ASSERT_TRUE(m.hasMatch()) << "the Makefile has no RUN_TARGETS";
+    const QStringList targets = m.captured(1).split(u' ', Qt::SkipEmptyParts);
+    EXPECT_TRUE(makefile.contains(QStringLiteral("\nrun: run-build\n")));
+    EXPECT_TRUE(makefile.contains(QStringLiteral("--target $(RUN_TARGETS)\n")));
+    for (const QString &t : targets)
+        EXPECT_TRUE(QFileInfo(kBin + u'/' + t).isExecutable()) << t.toStdString() << " is no program of the build";
+
+    static const QRegularExpression started(QStringLiteral("\\$(?:BIN_DIR|BUILD_DIR/bin)/([A-Za-z0-9_-]+)"));
+    QStringList programs;
+    for (const char *script : {"run-demo", "demo-agency"})
+        for (auto it = started.globalMatch(QString::fromUtf8(testsupport::readAll(kScripts + u'/' + QLatin1String(script))));
+             it.hasNext();)
+            programs << it.next().captured(1);
+    programs.removeDuplicates();
+    EXPECT_TRUE(programs.contains(QStringLiteral("gencot"))) << programs.join(u' ').toStdString();
+    for (const QString &p : programs)
+        EXPECT_TRUE(targets.contains(p)) << "the demo's scripts start " << p.toStdString() << ", which make run does not build";
 }

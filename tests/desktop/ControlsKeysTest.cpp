@@ -5,6 +5,7 @@
 #include "controls/InputFixture.h"
 
 #include "controls/UCWDbedit.h"
+#include "controls/UCWNumEdit.h"
 
 #include <QAction>
 #include <QDialog>
@@ -60,6 +61,63 @@ TEST(ControlsKeys, EscInADataAwareEditFirstUndoesTheTypingThenClosesTheDialog)
         desktop::press(Qt::Key_Escape);
         EXPECT_TRUE(desktop::waitUntil([&] { return !dialog.isVisible(); }));
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        db.trips->Cancel();
+    }
+}
+
+// Delete removes what is selected, or the character after the caret, as in
+// any edit: the key sends DEL as its text, which is no character to type.
+TEST(ControlsKeys, DeleteRemovesTheSelectionOrTheNextCharacter)
+{
+    inputfixture::TripDb db;
+    struct Row
+    {
+        const char *name;
+        std::function<QLineEdit *(QDialog *)> make;
+        QString before;
+    };
+    const Row rows[] = {
+        {"numeric edit",
+         [](QDialog *d) {
+             auto *num = new TNumEditMv(d);
+             num->SetDecimalPlaces(2);
+             num->SetLinkStyle(lsNormal);
+             num->SetText(QStringLiteral("45000"));
+             return num;
+         },
+         QStringLiteral("45000")},
+        {"data-aware edit",
+         [&](QDialog *d) {
+             auto *edit = new TDBEditMv(d);
+             edit->SetDataSource(&db.tripSource);
+             edit->SetDataField(QStringLiteral("CUIT"));
+             return edit;
+         },
+         QStringLiteral("20123456786")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Viaje"));
+        auto *layout = new QVBoxLayout(&dialog);
+        QLineEdit *edit = row.make(&dialog);
+        layout->addWidget(edit);
+        layout->addWidget(new QLineEdit(&dialog));
+        dialog.resize(300, 100);
+        ASSERT_TRUE(desktop::showAndActivate(&dialog));
+        edit->setFocus();
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == edit; }));
+        const QString before = edit->text();
+        ASSERT_TRUE(before.startsWith(row.before)) << before.toStdString();
+
+        desktop::press(Qt::Key_Home);
+        desktop::press(Qt::Key_Delete);
+        desktop::sync();
+        EXPECT_EQ(edit->text(), before.mid(1));
+        edit->selectAll();
+        desktop::press(Qt::Key_Delete);
+        desktop::sync();
+        EXPECT_EQ(edit->text(), QString());
         db.trips->Cancel();
     }
 }

@@ -9,6 +9,7 @@
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/MainWindowDesktopFixture.h"
 #include "desktop/support/RealInput.h"
+#include "support/TempDir.h"
 
 #include "controls/UCWNumEdit.h"
 #include "controls/UCWDBCombos.h"
@@ -190,4 +191,56 @@ TEST_F(CotSelectionDesktop, OnlyTheBoxTheClerkIsInShowsItsTextSelected)
     EXPECT_TRUE(candidatos.DBLookupDesdeNum->text().startsWith(QStringLiteral("A0001")));
     EXPECT_EQ(candidatos.DBLookupTipoComp->selectedText(), QString());
     EXPECT_EQ(candidatos.DBLookupDesdeNum->selectedText(), QString());
+}
+
+// The README's step 6 says how to empty both minimums, with keys that work in
+// this dialog (Ctrl+A there ticks every document, and a numeric field takes
+// no Delete): from the dialog as it opens, they empty both, and Alt+O then
+// lists the documents below them.
+TEST_F(CotSelectionDesktop, TheReadmesKeysEmptyBothMinimums)
+{
+    const QString says = QStringLiteral(
+        "To see every document, empty both fields before Alt+O: press Tab 11 times to reach \"Desde importe total "
+        "con impuestos\", whose number is then selected, and Backspace; then Tab and Backspace for \"Desde cantidad "
+        "total de kilos\".");
+    const QString readme = QString::fromUtf8(testsupport::readAll(QStringLiteral(GENCOT_TEST_SOURCE_DIR "/README.md")));
+    ASSERT_TRUE(readme.simplified().contains(says)) << "the README's step 6 no longer says: " << says.toStdString();
+
+    Abrir();
+    TfrmSeleccionComprobante candidatos(window.get(), dm.get());
+    ASSERT_TRUE(desktop::showAndActivate(&candidatos));
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == candidatos.DBLookupTipoComp; }));
+    EXPECT_EQ(candidatos.edImporteMinimo->Value(), 45000);
+    EXPECT_EQ(candidatos.edCantidadMinima->Value(), 4500);
+    QStringList road;
+    for (int i = 0; i < 11; ++i) {
+        desktop::press(Qt::Key_Tab);
+        desktop::sync();
+        road << (desktop::focused() ? desktop::focused()->objectName() : QStringLiteral("-"));
+    }
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == candidatos.edImporteMinimo; }))
+        << road.join(u' ').toStdString();
+    desktop::press(Qt::Key_Backspace);
+    desktop::sync();
+    EXPECT_EQ(candidatos.edImporteMinimo->text(), QString());
+    desktop::press(Qt::Key_Tab);
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == candidatos.edCantidadMinima; }));
+    desktop::press(Qt::Key_Backspace);
+    desktop::sync();
+    EXPECT_EQ(candidatos.edCantidadMinima->text(), QString());
+    // A minimum left empty shows 0: none.
+    EXPECT_EQ(candidatos.edImporteMinimo->Value(), 0);
+
+    // The invoice below both minimums is listed now.
+    desktop::press(Qt::Key_O, Qt::AltModifier);
+    QAbstractItemModel *grid = candidatos.cxGrid1DBTableView1->model();
+    const auto listed = [&](const QString &number) {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (grid->index(r, c).data().toString() == number)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(desktop::waitUntil([&] { return listed(QStringLiteral("A000100000101")); }))
+        << grid->rowCount() << " rows";
 }

@@ -99,6 +99,8 @@ TEST_F(LogFixture, LogIniTheUserMayWriteButNotReadKeepsItsContent)
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
     if (geteuid() == 0) {
+        if (const std::string why = testsupport::AsOtherUser::CannotHandOver(); !why.empty())
+            GTEST_SKIP() << why;
         ASSERT_EQ(::chown(file.constData(), testsupport::AsOtherUser::kNobody, testsupport::AsOtherUser::kNobody), 0);
     }
     ASSERT_EQ(::chmod(file.constData(), 0200), 0);

@@ -271,7 +271,7 @@ protected:
                 90000);
             if (shown && run.state() != QProcess::NotRunning)
                 return true;
-            if (!terminal().mid(said).contains(QStringLiteral("already answers")))
+            if (!terminal().mid(said).contains(QStringLiteral("only one demo runs at a time on a machine")))
                 return false;
             QThread::msleep(1000);
             ::alarm(120);
@@ -400,7 +400,12 @@ TEST_F(ReadmeWalk, YourFirstSendingKeyByKey)
         {4, {QStringLiteral("the page \"Selección de comprobantes\" opens with the caret in \"Tipo Comprobante\".")}, {}, {}},
         {5, {QStringLiteral("The invoice appears in the grid, and the caret is back in \"Tipo Comprobante\" for the next one.")},
          {}, {}},
-        {6, {QStringLiteral("The dialog \"Selección de Comprobantes\" opens with two minimums already filled in")},
+        // How to empty the minimums is said in passing (the walk keeps them);
+        // test_desktop's CotSelectionDesktop.TheReadmesKeysEmptyBothMinimums
+        // presses those keys.
+        {6,
+         {QStringLiteral("The dialog \"Selección de Comprobantes\" opens with two minimums already filled in"),
+          QStringLiteral("the next steps keep them.")},
          {{QStringLiteral("Alt+S"), QStringLiteral("Selección de Comprobantes")}}, {}},
         {7, {QStringLiteral("three invoices of regular customers are listed (E000100000007, z000100000008 and B000100000047)")},
          {{QStringLiteral("Alt+O"), kLogged + QStringLiteral("SALIDA | TfrmSeleccionComprobante.cxButton1Click")}}, {}},
@@ -456,7 +461,13 @@ TEST_F(ReadmeWalk, YourFirstSendingKeyByKey)
          {{QStringLiteral("F6"), QStringLiteral("Configuración")}, {QStringLiteral("F10"), kMainTitle}},
          [&] {
              EXPECT_EQ(value(QStringLiteral("SELECT USER_CONT FROM GVA123")), QStringLiteral("otra"));
-             EXPECT_TRUE(value(QStringLiteral("SELECT URL FROM GVA123")).startsWith(QStringLiteral("https://127.0.0.1:")));
+             // Saved with F10, the address is still the one the demo gave it,
+             // so the next make run points it at its stand-in again.
+             const QString url = value(QStringLiteral("SELECT URL FROM GVA123"));
+             EXPECT_TRUE(url.startsWith(QStringLiteral("https://127.0.0.1:"))) << url.toStdString();
+             EXPECT_EQ(QString::fromUtf8(testsupport::readAll(TDemoInstallation::AgencyFolder(demo())
+                                                              + QStringLiteral("/direccion"))),
+                       url + u'\n');
              EXPECT_EQ(value(QStringLiteral("SELECT FILLER FROM GVA123")), TDemoInstallation::AgencyUser);
          }},
         {13,
@@ -519,7 +530,7 @@ TEST_F(ReadmeWalk, YourFirstSendingKeyByKey)
     ASSERT_FALSE(steps[0].tokens.isEmpty());
     ASSERT_TRUE(steps[0].tokens[0].typed && steps[0].tokens[0].spelled == QLatin1String("make run"));
     const QString makefile = QString::fromUtf8(testsupport::readAll(kSourceDir + QStringLiteral("/Makefile")));
-    ASSERT_TRUE(makefile.contains(QStringLiteral("\nrun: build\n\t@scripts/run-demo $(BUILD_DIR)\n")))
+    ASSERT_TRUE(makefile.contains(QStringLiteral("\nrun: run-build\n\t@scripts/run-demo $(BUILD_DIR)\n")))
         << "the Makefile's run is no longer scripts/run-demo";
 
     for (int i = 0; i < steps.size(); ++i) {

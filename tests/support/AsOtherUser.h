@@ -5,6 +5,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <string>
+
 #include <cstdlib>
 
 namespace testsupport {
@@ -21,6 +23,11 @@ public:
     }
     AsOtherUser(const AsOtherUser &) = delete;
     AsOtherUser &operator=(const AsOtherUser &) = delete;
+
+    // Empty when a file can be handed to kNobody here; else why not, for a
+    // skipped test: no root, or a user namespace (a container's) that maps no
+    // such user, where chown answers EINVAL.
+    static std::string CannotHandOver();
 
 private:
     bool m_switched;

@@ -1,5 +1,6 @@
 #include "platform/remoting/WindowMessages.h"
 
+#include "support/AsOtherUser.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -199,7 +200,11 @@ TEST(MessageFolder, PrivateToTheUserUnderTheRuntimeFolder)
          },
          false, -1},
     };
+    // Where no file can be handed to another user, that row cannot be set up.
+    const std::string noOtherUser = testsupport::AsOtherUser::CannotHandOver();
     for (const Case &c : cases) {
+        if (!noOtherUser.empty() && std::strcmp(c.name, "another user's folder") == 0)
+            continue;
         c.prepare();
         MessageEndpoint endpoint;
         EXPECT_EQ(endpoint.listenApplication(), c.listens) << c.name;
@@ -212,4 +217,6 @@ TEST(MessageFolder, PrivateToTheUserUnderTheRuntimeFolder)
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
     if (!oldDir.isEmpty())
         qputenv("GENCOT_MESSAGE_DIR", oldDir);
+    if (!noOtherUser.empty())
+        GTEST_SKIP() << "the row \"another user's folder\" was not run: " << noOtherUser;
 }

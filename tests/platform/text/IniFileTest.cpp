@@ -244,6 +244,8 @@ TEST(IniFile, FileTheUserMayWriteButNotReadKeepsItsContent)
     // writable but not readable by its owner.
     ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
     if (geteuid() == 0) {
+        if (const std::string why = testsupport::AsOtherUser::CannotHandOver(); !why.empty())
+            GTEST_SKIP() << why;
         ASSERT_EQ(::chown(file.constData(), testsupport::AsOtherUser::kNobody, testsupport::AsOtherUser::kNobody), 0);
     }
     ASSERT_EQ(::chmod(file.constData(), 0200), 0);
@@ -267,6 +269,8 @@ TEST(IniFile, FileTheUserMayReadButNotWriteIsLeftAlone)
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
     const QByteArray file = QFile::encodeName(path);
     if (geteuid() == 0) {
+        if (const std::string why = testsupport::AsOtherUser::CannotHandOver(); !why.empty())
+            GTEST_SKIP() << why;
         ASSERT_EQ(::chown(file.constData(), testsupport::AsOtherUser::kNobody, testsupport::AsOtherUser::kNobody), 0);
     }
     ASSERT_EQ(::chmod(file.constData(), 0444), 0);
