@@ -897,10 +897,17 @@ void TDBLookupComboBoxMv::DoKeyDown(QKeyEvent *e, bool &Handled)
 
 void TDBLookupComboBoxMv::DoKeyPress(int Key, QKeyEvent *e)
 {
+    // A Backspace in an empty box has nothing to take back: no list, no search.
+    if (Key == 8 && text().isEmpty() && !FSearching)
+        return;
     HandleKeyPress(Key);
     // The typed character reaches the edit after the search, as a plain edit would take it.
     if (Key != 9 && Key != 13 && Key != 27)
         QLineEdit::keyPressEvent(e);
+    // Typing taken back to nothing empties the key: the list has no row left
+    // to take, so Tab or leaving keeps the box empty.
+    if ((Key == 8 || Key == 24) && FSearching && text().isEmpty() && FLinkStyle == lsNormal)
+        SelectKeyValue(DbValue::null());
 }
 
 void TDBLookupComboBoxMv::keyPressEvent(QKeyEvent *e)
@@ -917,6 +924,13 @@ void TDBLookupComboBoxMv::keyPressEvent(QKeyEvent *e)
             return;
         }
         const int code = QvEditButton::CharCodeOf(e);
+        if (code == 9 && (e->modifiers() & Qt::ControlModifier)) {
+            // Ctrl+Tab is the window's page switch, not a Tab: the page
+            // hidden is the road out, and the list is taken as Tab takes it.
+            CloseUp(true, false);
+            e->ignore();
+            return;
+        }
         if (code == 9) {
             // Tab moves on; leaving closes the list, accepting its row.
             e->accept();
@@ -941,6 +955,14 @@ bool TDBLookupComboBoxMv::event(QEvent *e)
             e->accept();
             return true;
         }
+    }
+    if (e->type() == platform::ui::AcceptListEvent::type()) {
+        ApplicationShell::Guard(this, [this] {
+            FSearching = false;
+            CloseUp(true, false);
+        });
+        e->accept();
+        return true;
     }
     if (e->type() == platform::ui::CancelModeEvent::type()) {
         // A press elsewhere closes the list, taking its row; the touch keyboard's keys do not.
