@@ -337,9 +337,13 @@ private:
     void EditingChange();
     bool Active() const { return FDataLink->DataSource() != nullptr; }
     bool FieldReadOnly() const { return Field() && !Field()->CanModify(); }
+    // Tab or Enter have something to accept: the list is open, or the text is
+    // no longer the one last shown or accepted. Passing through changes nothing.
+    bool HasTyping() const;
 
     QString FValue;
     QStringList FValues;
     QString OldText;
+    QString FShownText;
     TQvExitCheck FExit{this};
 };
