@@ -288,6 +288,10 @@ private:
     bool FListVisible = false;
     QvEditButton::TButtonTracking FButton;
     bool FSearching = false;
+    // The key when the clerk began typing: what Esc puts back, whatever rows
+    // the search went through on the way.
+    platform::db::DbValue FSearchFrom;
+    bool FHasSearchFrom = false;
     bool FMouseInControl = false;
     bool FClosing = false;
     TDropdownPosition FDropDownPosition = dpDown;

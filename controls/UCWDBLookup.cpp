@@ -750,6 +750,9 @@ void TDBLookupComboBoxMv::CloseUp(bool Accept, bool ViaMouse)
         }
     }
     const DbValue listKey = FDataList->KeyValue();
+    if (!Accept && FHasSearchFrom)
+        FOldKeyValue = FSearchFrom;
+    FHasSearchFrom = false;
     if (Accept && CanModify()) {
         SelectKeyValue(listKey);
     } else if (!Accept && CanModify() && DataSource() && DataSource()->DataSet()) {
@@ -808,6 +811,9 @@ void TDBLookupComboBoxMv::HandleKeyPress(int Key)
             if (FListVisible) {
                 CloseUp(Key == 13, false);
             } else {
+                if (Key == 27 && FHasSearchFrom)
+                    FOldKeyValue = FSearchFrom;
+                FHasSearchFrom = false;
                 if (Key == 27)
                     SelectKeyValue(FOldKeyValue);
                 else if (Key == 13)
@@ -817,6 +823,8 @@ void TDBLookupComboBoxMv::HandleKeyPress(int Key)
             return;
         }
         if (!FSearching) {
+            FSearchFrom = FKeyValue;
+            FHasSearchFrom = true;
             DropDown();
             FSearching = true;
             if (Key != 8)
@@ -923,7 +931,7 @@ void TDBLookupComboBoxMv::keyPressEvent(QKeyEvent *e)
             e->accept();
             return;
         }
-        const int code = QvEditButton::CharCodeOf(e);
+        const int code = e->key() == Qt::Key_Backtab ? 9 : QvEditButton::CharCodeOf(e);
         if (code == 9 && (e->modifiers() & Qt::ControlModifier)) {
             // Ctrl+Tab is the window's page switch, not a Tab: the page
             // hidden is the road out, and the list is taken as Tab takes it.
@@ -934,7 +942,7 @@ void TDBLookupComboBoxMv::keyPressEvent(QKeyEvent *e)
         if (code == 9) {
             // Tab moves on; leaving closes the list, accepting its row.
             e->accept();
-            focusNextPrevChild(!(e->modifiers() & Qt::ShiftModifier));
+            focusNextPrevChild(!(e->modifiers() & Qt::ShiftModifier) && e->key() != Qt::Key_Backtab);
             return;
         }
         if (code == 0) {
