@@ -182,8 +182,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Close && watched->isWidgetType())
+            return WindowClosing(static_cast<QWidget *>(watched));
         if (event->type() != QEvent::KeyPress || !event->spontaneous() || !watched->isWidgetType())
             return false;
+        if (PageKeyInCombo(watched, static_cast<QKeyEvent *>(event)))
+            return true;
         QWidget *popup = QApplication::activePopupWidget();
         if (!popup || qobject_cast<QMenu *>(popup) || static_cast<QWidget *>(watched)->window() != popup)
             return false;
@@ -199,17 +203,47 @@ protected:
         if (!plainTab && !ApplicationShell::IsWindowKey(key, window))
             return false;
         ApplicationShell::Guard(owner, [&] {
-            AcceptListEvent accept;
-            QCoreApplication::sendEvent(owner, &accept);
-            if (!accept.isAccepted() && owner) {
-                if (auto *c = qobject_cast<QComboBox *>(owner.data()))
-                    takeHighlighted(c);
-            }
-            if (QApplication::activePopupWidget() == popup)
-                popup->hide();
+            AcceptList(owner, popup);
             if (window)
                 retype(window, key);
         });
+        return true;
+    }
+
+private:
+    static void AcceptList(QPointer<QWidget> owner, QWidget *popup)
+    {
+        AcceptListEvent accept;
+        QCoreApplication::sendEvent(owner, &accept);
+        if (!accept.isAccepted() && owner) {
+            if (auto *c = qobject_cast<QComboBox *>(owner.data()))
+                takeHighlighted(c);
+        }
+        if (QApplication::activePopupWidget() == popup)
+            popup->hide();
+    }
+
+    // The window closes (Alt+F4 goes to the window manager, which closes it)
+    // while one of its lists is open: the list's row is taken first.
+    static bool WindowClosing(QWidget *window)
+    {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!window->isWindow() || !popup || qobject_cast<QMenu *>(popup) || !popup->parentWidget() ||
+            popup->parentWidget()->window() != window)
+            return false;
+        ApplicationShell::Guard(window, [&] { AcceptList(popup->parentWidget(), popup); });
+        return false;
+    }
+
+    // A combo box without an edit takes Ctrl+Tab for its type-ahead search;
+    // it is the page switch of the window, which the combo's parents do.
+    static bool PageKeyInCombo(QObject *watched, QKeyEvent *key)
+    {
+        auto *combo = qobject_cast<QComboBox *>(watched);
+        if (!combo || combo->isEditable() || !(key->modifiers() & Qt::ControlModifier) ||
+            (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || !combo->parentWidget() || combo->isWindow())
+            return false;
+        QCoreApplication::sendEvent(combo->parentWidget(), key);
         return true;
     }
 };
