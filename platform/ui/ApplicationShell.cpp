@@ -184,6 +184,8 @@ protected:
     {
         if (event->type() == QEvent::Close && watched->isWidgetType())
             return WindowClosing(static_cast<QWidget *>(watched));
+        if (event->type() == QEvent::ShortcutOverride)
+            return F4InComboList(watched, static_cast<QKeyEvent *>(event));
         if (event->type() != QEvent::KeyPress || !event->spontaneous() || !watched->isWidgetType())
             return false;
         if (PageKeyInCombo(watched, static_cast<QKeyEvent *>(event)))
@@ -221,6 +223,22 @@ private:
         }
         if (QApplication::activePopupWidget() == popup)
             popup->hide();
+    }
+
+    // A combo box's list closes itself on F4 with any modifier, before the
+    // key arrives: Alt+F4 takes the highlighted row first, then goes on to
+    // the window as a key typed on the closed list.
+    static bool F4InComboList(QObject *watched, QKeyEvent *key)
+    {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (key->key() != Qt::Key_F4 || !(key->modifiers() & Qt::AltModifier) || !popup || !watched->isWidgetType() ||
+            static_cast<QWidget *>(watched)->window() != popup)
+            return false;
+        auto *combo = qobject_cast<QComboBox *>(popup->parentWidget());
+        if (!combo || ownsListKeys(combo))
+            return false;
+        ApplicationShell::Guard(combo, [&] { AcceptList(combo, popup); });
+        return false;
     }
 
     // The window closes (Alt+F4 goes to the window manager, which closes it)

@@ -584,10 +584,9 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfAnOpenListKeepsThePick)
                                                      : static_cast<QWidget *>(window->txtNroComp);
         for (const Road &r : roads) {
             const int n = int(&r - roads.data()) % 2;
-            // Alt+F4 and another window close a plain combo box's list before
-            // the window hears of it: the row is not taken there (known gap).
-            if (qobject_cast<QComboBox *>(control) &&
-                (r.name == std::string("Alt+F4") || r.name == std::string("another window and back, then Tab")))
+            // Another window closes a plain combo box's list before the
+            // window hears of it: the row is not taken there (known gap).
+            if (qobject_cast<QComboBox *>(control) && r.name == std::string("another window and back, then Tab"))
                 continue;
             SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromLatin1(f.name), QString::fromLatin1(r.name)).toStdString());
             ASSERT_TRUE(window->isVisible());

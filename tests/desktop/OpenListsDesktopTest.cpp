@@ -359,10 +359,6 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
                     (key.then == Then::Next || key.then == Then::Before || key.then == Then::Page2 ||
                      (enterAsTab && key.name == std::string("Enter"))))
                     continue;
-                // Alt+F4 closes a plain combo box's list before the window
-                // hears of it: the row is not taken there (known gap).
-                if (k.kind == ListKind::PlainCombo && key.key.key == Qt::Key_F4)
-                    continue;
                 context.EnterPorTab = enterAsTab;
                 inputfixture::TripDb db; // the trip's zone is "S"
                 KeysWindow window(k.kind, db);
