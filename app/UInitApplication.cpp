@@ -479,7 +479,19 @@ void TInitApp::OnMsgTabTranslate(QObject *Receiver, QKeyEvent *Msg, bool &Handle
 
     if (auto *own = qobject_cast<TComboBoxMv *>(w); own && own->ListVisible()) {
         // Our combos own their list's keys: one acceptance by their rules.
+        QPointer<QWidget> guard(own);
         own->AcceptList();
+        // An acceptance that placed the focus itself (the user's period goes
+        // to its first date) was the move.
+        QWidget *now = QApplication::focusWidget();
+        if (guard && now && now != own && !own->isAncestorOf(now) && now->window() == own->window()) {
+            Handled = true;
+            return;
+        }
+        if (!guard) {
+            Handled = true;
+            return;
+        }
         own->setFocus();
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
         if (combo->view() && combo->view()->isVisible()) {

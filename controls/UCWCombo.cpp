@@ -7,6 +7,7 @@
 #include "platform/ui/ApplicationShell.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QCursor>
 #include <QLineEdit>
@@ -23,6 +24,8 @@ TComboBoxMv::TComboBoxMv(QWidget *parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(8);
     setCompleter(nullptr);
+    // Tab and the window's keys in the open list are handled here, by the control's rules.
+    setProperty(ApplicationShell::OwnListKeysProperty, true);
     view()->installEventFilter(this);
     view()->viewport()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -123,7 +126,11 @@ bool TComboBoxMv::eventFilter(QObject *watched, QEvent *e)
                 QComboBox::hidePopup();
                 FAccepting = false;
             }
-            focusNextPrevChild(forward);
+            // An acceptance that placed the focus itself (the user's period
+            // goes to its first date) was the move.
+            QWidget *now = QApplication::focusWidget();
+            if (!now || now == this || isAncestorOf(now) || now->window() != window())
+                focusNextPrevChild(forward);
             return true;
         }
         default: break;
@@ -134,6 +141,24 @@ bool TComboBoxMv::eventFilter(QObject *watched, QEvent *e)
         }
     }
     return QComboBox::eventFilter(watched, e);
+}
+
+bool TComboBoxMv::event(QEvent *e)
+{
+    if (e->type() == platform::ui::AcceptListEvent::type()) {
+        // A key of the window's with the list open: accepted as Tab would.
+        ApplicationShell::Guard(this, [this] {
+            AcceptList();
+            if (ListVisible()) {
+                FAccepting = true;
+                QComboBox::hidePopup();
+                FAccepting = false;
+            }
+        });
+        e->accept();
+        return true;
+    }
+    return QComboBox::event(e);
 }
 
 void TComboBoxMv::AcceptList()

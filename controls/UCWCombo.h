@@ -47,6 +47,7 @@ public:
     std::function<void(TComboBoxMv *)> OnChange, OnClick, OnDropDown;
 
 protected:
+    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 

@@ -108,6 +108,7 @@ void TDBComboBoxMv::DataChange()
         setCurrentIndex(-1);
         lineEdit()->setText(FValue);
     }
+    FShownText = lineEdit()->text();
     FSettingText = false;
     update();
 }
@@ -172,7 +173,8 @@ bool TDBComboBoxMv::event(QEvent *e)
     // Tab accepts the text before the focus moves on.
     if (e->type() == QEvent::KeyPress && Active() && !FieldReadOnly()) {
         auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && !(k->modifiers() & Qt::ControlModifier) &&
+            HasTyping())
             ApplicationShell::Guard(this, [this] {
                 FAccepting = true;
                 if (ListVisible())
@@ -192,7 +194,8 @@ void TDBComboBoxMv::keyPressEvent(QKeyEvent *e)
         return;
     }
     const int code = QvEditButton::CharCodeOf(e);
-    if (code == 0 || code == 3) {
+    // Ctrl+Tab is the window's page switch, not a Tab.
+    if (code == 0 || code == 3 || (code == 9 && (e->modifiers() & Qt::ControlModifier))) {
         QComboBox::keyPressEvent(e);
         return;
     }
@@ -218,6 +221,8 @@ void TDBComboBoxMv::keyPressEvent(QKeyEvent *e)
             return;
         case 9:
         case 13:
+            if (!HasTyping())
+                return;
             FAccepting = true;
             if (ListVisible())
                 QComboBox::hidePopup();
@@ -263,6 +268,7 @@ void TDBComboBoxMv::ItemPicked(int Index)
         return;
     }
     TComboBoxMv::ItemPicked(Index);
+    FShownText = lineEdit()->text();
 }
 
 void TDBComboBoxMv::EditUpdated(const QString &Text)
@@ -277,6 +283,12 @@ void TDBComboBoxMv::Accept()
     if (!Active() || !Field() || FieldReadOnly() || ReadOnly())
         return;
     TComboBoxMv::Accept();
+    FShownText = lineEdit()->text();
+}
+
+bool TDBComboBoxMv::HasTyping() const
+{
+    return ListVisible() || lineEdit()->text() != FShownText;
 }
 
 void TDBComboBoxMv::focusInEvent(QFocusEvent *e)

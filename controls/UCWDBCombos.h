@@ -288,6 +288,10 @@ private:
     bool FListVisible = false;
     QvEditButton::TButtonTracking FButton;
     bool FSearching = false;
+    // The key when the clerk began typing: what Esc puts back, whatever rows
+    // the search went through on the way.
+    platform::db::DbValue FSearchFrom;
+    bool FHasSearchFrom = false;
     bool FMouseInControl = false;
     bool FClosing = false;
     TDropdownPosition FDropDownPosition = dpDown;
@@ -337,9 +341,13 @@ private:
     void EditingChange();
     bool Active() const { return FDataLink->DataSource() != nullptr; }
     bool FieldReadOnly() const { return Field() && !Field()->CanModify(); }
+    // Tab or Enter have something to accept: the list is open, or the text is
+    // no longer the one last shown or accepted. Passing through changes nothing.
+    bool HasTyping() const;
 
     QString FValue;
     QStringList FValues;
     QString OldText;
+    QString FShownText;
     TQvExitCheck FExit{this};
 };

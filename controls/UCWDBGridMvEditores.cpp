@@ -182,11 +182,24 @@ bool TDBGridInplaceEditMV::eventFilter(QObject *watched, QEvent *e)
     if (watched == window() && FListVisible && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
         if (QWidget *list = ActiveList())
             PlaceList(list);
+    // The window closing (Alt+F4 reaches the window manager, not the editor)
+    // takes the list's row first, as the window's other keys do.
+    if (watched == window() && FListVisible && e->type() == QEvent::Close)
+        CloseUp(true);
     return QLineEdit::eventFilter(watched, e);
 }
 
 bool TDBGridInplaceEditMV::event(QEvent *e)
 {
+    // Tab and the window's keys (F10, Alt+letter, Ctrl+Tab...) take the open
+    // list's row first, then go on as they would with the list closed.
+    if (e->type() == QEvent::ShortcutOverride && FListVisible) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const bool tab = (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+                         !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (tab || ApplicationShell::IsWindowKey(k, window()))
+            CloseUp(true);
+    }
     // A press anywhere but on the editor and its list closes the list, not accepting.
     if (e->type() == platform::ui::CancelModeEvent::type()) {
         QWidget *sender = static_cast<platform::ui::CancelModeEvent *>(e)->Sender();

@@ -750,6 +750,9 @@ void TDBLookupComboBoxMv::CloseUp(bool Accept, bool ViaMouse)
         }
     }
     const DbValue listKey = FDataList->KeyValue();
+    if (!Accept && FHasSearchFrom)
+        FOldKeyValue = FSearchFrom;
+    FHasSearchFrom = false;
     if (Accept && CanModify()) {
         SelectKeyValue(listKey);
     } else if (!Accept && CanModify() && DataSource() && DataSource()->DataSet()) {
@@ -808,6 +811,9 @@ void TDBLookupComboBoxMv::HandleKeyPress(int Key)
             if (FListVisible) {
                 CloseUp(Key == 13, false);
             } else {
+                if (Key == 27 && FHasSearchFrom)
+                    FOldKeyValue = FSearchFrom;
+                FHasSearchFrom = false;
                 if (Key == 27)
                     SelectKeyValue(FOldKeyValue);
                 else if (Key == 13)
@@ -817,6 +823,8 @@ void TDBLookupComboBoxMv::HandleKeyPress(int Key)
             return;
         }
         if (!FSearching) {
+            FSearchFrom = FKeyValue;
+            FHasSearchFrom = true;
             DropDown();
             FSearching = true;
             if (Key != 8)
@@ -897,10 +905,17 @@ void TDBLookupComboBoxMv::DoKeyDown(QKeyEvent *e, bool &Handled)
 
 void TDBLookupComboBoxMv::DoKeyPress(int Key, QKeyEvent *e)
 {
+    // A Backspace in an empty box has nothing to take back: no list, no search.
+    if (Key == 8 && text().isEmpty() && !FSearching)
+        return;
     HandleKeyPress(Key);
     // The typed character reaches the edit after the search, as a plain edit would take it.
     if (Key != 9 && Key != 13 && Key != 27)
         QLineEdit::keyPressEvent(e);
+    // Typing taken back to nothing empties the key: the list has no row left
+    // to take, so Tab or leaving keeps the box empty.
+    if ((Key == 8 || Key == 24) && FSearching && text().isEmpty() && FLinkStyle == lsNormal)
+        SelectKeyValue(DbValue::null());
 }
 
 void TDBLookupComboBoxMv::keyPressEvent(QKeyEvent *e)
@@ -916,11 +931,18 @@ void TDBLookupComboBoxMv::keyPressEvent(QKeyEvent *e)
             e->accept();
             return;
         }
-        const int code = QvEditButton::CharCodeOf(e);
+        const int code = e->key() == Qt::Key_Backtab ? 9 : QvEditButton::CharCodeOf(e);
+        if (code == 9 && (e->modifiers() & Qt::ControlModifier)) {
+            // Ctrl+Tab is the window's page switch, not a Tab: the page
+            // hidden is the road out, and the list is taken as Tab takes it.
+            CloseUp(true, false);
+            e->ignore();
+            return;
+        }
         if (code == 9) {
             // Tab moves on; leaving closes the list, accepting its row.
             e->accept();
-            focusNextPrevChild(!(e->modifiers() & Qt::ShiftModifier));
+            focusNextPrevChild(!(e->modifiers() & Qt::ShiftModifier) && e->key() != Qt::Key_Backtab);
             return;
         }
         if (code == 0) {
@@ -941,6 +963,14 @@ bool TDBLookupComboBoxMv::event(QEvent *e)
             e->accept();
             return true;
         }
+    }
+    if (e->type() == platform::ui::AcceptListEvent::type()) {
+        ApplicationShell::Guard(this, [this] {
+            FSearching = false;
+            CloseUp(true, false);
+        });
+        e->accept();
+        return true;
     }
     if (e->type() == platform::ui::CancelModeEvent::type()) {
         // A press elsewhere closes the list, taking its row; the touch keyboard's keys do not.

@@ -87,9 +87,29 @@ TQvDBLookupComboBox::TQvDBLookupComboBox(QWidget *AOwner) : TQvLookupComboBox(AO
     FDataLink->OnDataChange = [this] { ApplicationShell::Guard(this, [this] { DataChange(); }); };
     FDataLink->OnUpdateData = [this] { UpdateData(); };
     FDataLink->OnEditingChange = [this] { EditingChange(); };
+    // Every change of the text by the clerk (typing, undo, a paste or cut from
+    // the edit's menu, a drop) starts the edit first; one the record cannot
+    // take is refused, the field's text shown again.
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
-        if (!FShowing)
+        if (FShowing)
+            return;
+        ApplicationShell::Guard(this, [this] {
+            const QString typed = lineEdit()->text();
+            const int caret = lineEdit()->cursorPosition();
+            if (Field() && !FDataLink->Edit()) {
+                QvEditButton::Beep();
+                DataChange();
+                return;
+            }
+            // Entering the edit shows the field again: the clerk's text stays.
+            if (lineEdit()->text() != typed) {
+                FShowing = true;
+                lineEdit()->setText(typed);
+                lineEdit()->setCursorPosition(caret);
+                FShowing = false;
+            }
             FDataLink->Modify();
+        });
     });
 }
 

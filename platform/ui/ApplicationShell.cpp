@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHash>
 #include <QKeyEvent>
@@ -11,6 +12,11 @@
 #include <QWindow>
 
 #include <cstdio>
+
+// The toolkit's own entry for a key typed on a window: the same road as the
+// window system's keys, shortcuts included (the test library types with it).
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString &text, bool autorep, ushort count);
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -95,6 +101,37 @@ protected:
     }
 };
 
+// A combo box's list closed by a key or a press that is not the list's own:
+// the row the clerk highlighted is the pick, as Enter would take it.
+void takeHighlighted(QComboBox *combo)
+{
+    const QModelIndex row = combo->view() ? combo->view()->currentIndex() : QModelIndex();
+    combo->hidePopup();
+    if (row.isValid() && (row.flags() & Qt::ItemIsEnabled) && row.row() != combo->currentIndex()) {
+        combo->setCurrentIndex(row.row());
+        emit combo->activated(row.row());
+    }
+}
+
+bool ownsListKeys(const QWidget *owner)
+{
+    return owner->property(ApplicationShell::OwnListKeysProperty).toBool();
+}
+
+// Types the key again on the window, the list gone, so that it reaches what
+// it would have reached with the list closed (shortcuts, menus, the focus).
+void retype(QWidget *window, const QKeyEvent *key)
+{
+    if ((key->modifiers() & Qt::AltModifier) && key->key() == Qt::Key_F4) {
+        // The window manager's key: the list held the keyboard, so it never saw it.
+        window->close();
+        return;
+    }
+    if (QWindow *handle = window->windowHandle())
+        qt_handleKeyEvent(handle, QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                          ushort(key->count()));
+}
+
 // A pop-up list that closed while the clerk kept typing can still be handed
 // keys by the window system: its keyboard grab ends later than the list did,
 // and the keys typed in between are addressed to the hidden list. They belong
@@ -121,9 +158,110 @@ protected:
             QApplication::setActiveWindow(owner);
         QWidget *target = owner->focusWidget() ? owner->focusWidget() : owner;
         auto *key = static_cast<QKeyEvent *>(event);
+        // A key of the window's goes the whole road, so that its shortcut acts.
+        if (key->type() == QEvent::KeyPress && ApplicationShell::IsWindowKey(key, owner)) {
+            ApplicationShell::Guard(owner, [&] { retype(owner, key); });
+            return true;
+        }
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                        key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
         QCoreApplication::sendEvent(target, &copy);
+        return true;
+    }
+};
+
+// An open drop-down list holds the keyboard: the window's own keys would end
+// in the list (typed into the control, or lost). They first close the list as
+// Tab would, then act on the window. Tab in a plain combo box's list takes
+// the highlighted row and moves on, as it does in the program's own lists.
+class OpenListKeyFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && watched->isWidgetType())
+            return WindowClosing(static_cast<QWidget *>(watched));
+        if (event->type() == QEvent::ShortcutOverride)
+            return F4InComboList(watched, static_cast<QKeyEvent *>(event));
+        if (event->type() != QEvent::KeyPress || !event->spontaneous() || !watched->isWidgetType())
+            return false;
+        if (PageKeyInCombo(watched, static_cast<QKeyEvent *>(event)))
+            return true;
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!popup || qobject_cast<QMenu *>(popup) || static_cast<QWidget *>(watched)->window() != popup)
+            return false;
+        QPointer<QWidget> owner = popup->parentWidget();
+        if (!owner || owner->window() == popup)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        auto *combo = qobject_cast<QComboBox *>(owner.data());
+        const bool plainTab = tab && combo && !ownsListKeys(combo);
+        QPointer<QWidget> window = owner->window();
+        if (!plainTab && !ApplicationShell::IsWindowKey(key, window))
+            return false;
+        ApplicationShell::Guard(owner, [&] {
+            AcceptList(owner, popup);
+            if (window)
+                retype(window, key);
+        });
+        return true;
+    }
+
+private:
+    static void AcceptList(QPointer<QWidget> owner, QWidget *popup)
+    {
+        AcceptListEvent accept;
+        QCoreApplication::sendEvent(owner, &accept);
+        if (!accept.isAccepted() && owner) {
+            if (auto *c = qobject_cast<QComboBox *>(owner.data()))
+                takeHighlighted(c);
+        }
+        if (QApplication::activePopupWidget() == popup)
+            popup->hide();
+    }
+
+    // A combo box's list closes itself on F4 with any modifier, before the
+    // key arrives: Alt+F4 takes the highlighted row first, then goes on to
+    // the window as a key typed on the closed list.
+    static bool F4InComboList(QObject *watched, QKeyEvent *key)
+    {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (key->key() != Qt::Key_F4 || !(key->modifiers() & Qt::AltModifier) || !popup || !watched->isWidgetType() ||
+            static_cast<QWidget *>(watched)->window() != popup)
+            return false;
+        auto *combo = qobject_cast<QComboBox *>(popup->parentWidget());
+        if (!combo || ownsListKeys(combo))
+            return false;
+        ApplicationShell::Guard(combo, [&] { AcceptList(combo, popup); });
+        return false;
+    }
+
+    // The window closes (Alt+F4 goes to the window manager, which closes it)
+    // while one of its lists is open: the list's row is taken first.
+    static bool WindowClosing(QWidget *window)
+    {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!window->isWindow() || !popup || qobject_cast<QMenu *>(popup) || !popup->parentWidget() ||
+            popup->parentWidget()->window() != window)
+            return false;
+        ApplicationShell::Guard(window, [&] { AcceptList(popup->parentWidget(), popup); });
+        return false;
+    }
+
+    // A combo box without an edit takes Ctrl+Tab for its type-ahead search;
+    // it is the page switch of the window, which the combo's parents do.
+    static bool PageKeyInCombo(QObject *watched, QKeyEvent *key)
+    {
+        auto *combo = qobject_cast<QComboBox *>(watched);
+        if (!combo || combo->isEditable() || !(key->modifiers() & Qt::ControlModifier) ||
+            (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || !combo->parentWidget() || combo->isWindow())
+            return false;
+        QCoreApplication::sendEvent(combo->parentWidget(), key);
         return true;
     }
 };
@@ -188,7 +326,9 @@ private:
     static void Replay(QWidget *popup, const QMouseEvent *mouse, QPoint at)
     {
         QPointer<QWidget> owner = popup->parentWidget();
-        if (auto *combo = qobject_cast<QComboBox *>(owner.data()))
+        if (auto *combo = qobject_cast<QComboBox *>(owner.data()); combo && !ownsListKeys(combo))
+            takeHighlighted(combo);
+        else if (combo)
             combo->hidePopup();
         else
             popup->close();
@@ -220,6 +360,42 @@ private:
 QPointer<QCoreApplication> g_installedOn;
 
 } // namespace
+
+QEvent::Type AcceptListEvent::type()
+{
+    static const auto registered = QEvent::Type(QEvent::registerEventType());
+    return registered;
+}
+
+const char *ApplicationShell::OwnListKeysProperty = "ownListKeys";
+
+bool ApplicationShell::IsWindowKey(const QKeyEvent *key, const QWidget *window)
+{
+    const int k = key->key();
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    switch (k) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_unknown: return false;
+    default: break;
+    }
+    if ((k == Qt::Key_Tab || k == Qt::Key_Backtab) && (mods & Qt::ControlModifier))
+        return true;
+    if (mods & Qt::AltModifier)
+        return k != Qt::Key_Up && k != Qt::Key_Down;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F35)
+        return k != Qt::Key_F4 || mods != Qt::NoModifier; // F4 opens and closes the list
+    if ((mods & Qt::ControlModifier) && window) {
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction *action : window->findChildren<QAction *>())
+            if (action->shortcuts().contains(pressed))
+                return true;
+    }
+    return false;
+}
 
 QEvent::Type CancelModeEvent::type()
 {
@@ -402,6 +578,7 @@ void ApplicationShell::Install()
     g_installedOn = app;
     app->installEventFilter(new EnterFilter(app));
     app->installEventFilter(new ClosedPopupKeyFilter(app));
+    app->installEventFilter(new OpenListKeyFilter(app));
     app->installEventFilter(new MousePressFilter(app));
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, &ApplicationShell::Idle);

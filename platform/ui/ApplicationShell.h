@@ -33,6 +33,18 @@ private:
     QPointer<QWidget> m_sender;
 };
 
+// A key of the window's (a page switch, an F-key, an Alt+letter, a shortcut
+// of one of its actions) came while a control's drop-down list was open: the
+// control takes the list's row as Tab would and closes the list, and accepts
+// the event; the key then acts as it would with the list closed. A combo box
+// that does not accept it has its highlighted row taken by the shell.
+class AcceptListEvent : public QEvent
+{
+public:
+    AcceptListEvent() : QEvent(type()) { setAccepted(false); }
+    static QEvent::Type type();
+};
+
 class ApplicationShell
 {
 public:
@@ -88,10 +100,19 @@ public:
     // Gives the process's unused heap back to the system.
     static void TrimWorkingSet();
 
-    // Installs the event filters (Enter as Tab, cancel mode) and the idle
-    // hook on the running application (once; again after a new application
-    // object). A press outside an open drop-down list closes the list and
-    // still reaches what was pressed.
+    // Whether the key is one the window acts on while a list is open (see
+    // AcceptListEvent): Ctrl+Tab, an F-key but F4, an Alt+key but Alt+Up and
+    // Alt+Down, or a shortcut of one of the window's actions.
+    static bool IsWindowKey(const QKeyEvent *key, const QWidget *window);
+
+    // A combo box whose list keys the shell leaves alone (it handles Tab and
+    // the window's keys itself) carries this property set to true.
+    static const char *OwnListKeysProperty;
+
+    // Installs the event filters (Enter as Tab, cancel mode, the window's keys
+    // over an open list) and the idle hook on the running application (once;
+    // again after a new application object). A press outside an open
+    // drop-down list closes the list and still reaches what was pressed.
     static void Install();
 };
 

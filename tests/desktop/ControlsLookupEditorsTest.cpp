@@ -11,10 +11,14 @@
 #include "platform/ui/ApplicationShell.h"
 
 #include <QAbstractItemModel>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -159,4 +163,62 @@ TEST(ControlsLookupCombo, UpAndDownNeverOpenTheListAndTheFieldIsShownAndWritten)
     EXPECT_EQ(combo->currentText(), QString());
     db.trips->First();
     EXPECT_EQ(combo->currentText(), QStringLiteral("30712345670"));
+}
+
+// Every change of the data-aware lookup combo's text by the clerk starts the
+// edit, not only a typed key: on a browsing record, an undo or a paste from
+// the edit's menu is written when the combo is left, and the focus moves on.
+TEST(ControlsLookupCombo, AnUndoOrAPasteOnABrowsingRecordStartsTheEdit)
+{
+    platform::ui::ApplicationShell::Install();
+    const struct
+    {
+        const char *name;
+        std::function<void(TQvDBLookupComboBox *)> change;
+        QString expected;
+    } cases[] = {
+        {"Ctrl+Z", [](TQvDBLookupComboBox *) { desktop::press(Qt::Key_Z, Qt::ControlModifier); },
+         QStringLiteral("20123456786")},
+        // What the edit's menu item "Pegar" runs.
+        {"paste from the menu",
+         [](TQvDBLookupComboBox *c) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("27111111119"));
+             c->lineEdit()->selectAll();
+             c->lineEdit()->paste();
+         },
+         QStringLiteral("27111111119")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        inputfixture::TripDb db;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *combo = new TQvDBLookupComboBox(&window);
+        combo->SetDataSource(&db.tripSource);
+        combo->SetDataField(QStringLiteral("CUIT"));
+        auto *other = new QLineEdit(&window);
+        layout->addWidget(combo);
+        layout->addWidget(other);
+        window.resize(260, 90);
+        ASSERT_TRUE(desktop::showAndActivate(&window));
+        // Typed, left and posted: the record browses again, the edit keeps its undo.
+        desktop::click(combo, QPoint(10, combo->height() / 2));
+        desktop::press(Qt::Key_A, Qt::ControlModifier);
+        desktop::type(QStringLiteral("30712345670"));
+        desktop::press(Qt::Key_Tab);
+        ASSERT_EQ(desktop::focused(), other);
+        db.trips->Post();
+        ASSERT_EQ(db.trips->State(), platform::db::dsBrowse);
+        desktop::click(combo, QPoint(10, combo->height() / 2));
+        ASSERT_EQ(desktop::focused(), combo);
+
+        c.change(combo);
+        desktop::sync();
+
+        EXPECT_EQ(combo->currentText(), c.expected);
+        EXPECT_EQ(db.trips->State(), platform::db::dsEdit);
+        desktop::press(Qt::Key_Tab);
+        EXPECT_EQ(desktop::focused(), other);
+        EXPECT_EQ(db.trips->FieldByName(u"CUIT")->AsString(), c.expected);
+    }
 }

@@ -17,6 +17,8 @@
 #include "controls/UCWPeriod.h"
 #include "platform/ui/ApplicationShell.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +29,8 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +126,68 @@ struct Road
     QList<desktop::ModalAnswer::Answer> answers = {};
 };
 
+// Every road out of a field of the main window.
+std::vector<Road> MainWindowRoads()
+{
+    const auto tabla = [](TfrmMain *w) { return w->cxPageControl1->tabBar(); };
+    return {
+        {"Tab", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_Tab); }},
+        {"Shift+Tab", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_Tab, Qt::ShiftModifier); }},
+        {"Enter", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_Return); }},
+        {"click on another field", [](ExitRoadsDesktop &, TfrmMain *, QWidget *other) { desktop::click(other); }},
+        {"Ctrl+Tab", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_Tab, Qt::ControlModifier); }},
+        {"click on another page's tab",
+         [tabla](ExitRoadsDesktop &, TfrmMain *w, QWidget *) {
+             const int otra = w->cxPageControl1->currentIndex() == 1 ? 0 : 1;
+             desktop::click(tabla(w), tabla(w)->tabRect(otra).center());
+         }},
+        {"F10", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_F10); }, true, false},
+        {"Alt+letter action", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_C, Qt::AltModifier); },
+         false, false},
+        {"tool-bar button",
+         [](ExitRoadsDesktop &t, TfrmMain *w, QWidget *) {
+             QToolButton *b = t.BotonDeBarra(w->ActConfigConsulta);
+             ASSERT_NE(b, nullptr);
+             desktop::click(b);
+         },
+         false, false},
+        {"another window and back, then Tab", [](ExitRoadsDesktop &, TfrmMain *w, QWidget *) { OtraVentanaYVolver(w); }},
+        // "No" to the closing question: the window stays, the value with it.
+        {"closing the window", [](ExitRoadsDesktop &, TfrmMain *w, QWidget *) { w->close(); }, false, false,
+         {{desktop::Key(Qt::Key_N, Qt::AltModifier)}}},
+    };
+}
+
+struct DialogRoad
+{
+    const char *name;
+    std::function<void(TfrmSeleccionComprobante *, QWidget *other)> leave;
+    bool moves = true;
+};
+
+// Every road out of a field of the selection dialog.
+std::vector<DialogRoad> SelectionDialogRoads()
+{
+    return {
+        {"Tab", [](TfrmSeleccionComprobante *, QWidget *) { desktop::press(Qt::Key_Tab); }},
+        {"Shift+Tab", [](TfrmSeleccionComprobante *, QWidget *) { desktop::press(Qt::Key_Tab, Qt::ShiftModifier); }},
+        {"Enter", [](TfrmSeleccionComprobante *, QWidget *) { desktop::press(Qt::Key_Return); }},
+        {"click on another field", [](TfrmSeleccionComprobante *, QWidget *other) { desktop::click(other); }},
+        {"click on the search button", [](TfrmSeleccionComprobante *d, QWidget *) { desktop::click(d->cxButton1); }},
+        {"Alt+letter action", [](TfrmSeleccionComprobante *, QWidget *) { desktop::press(Qt::Key_O, Qt::AltModifier); },
+         false},
+        {"tool-bar button",
+         [](TfrmSeleccionComprobante *d, QWidget *) {
+             auto *b = qobject_cast<QToolButton *>(d->dxBarManager1Bar1->widgetForAction(d->actSalir));
+             ASSERT_NE(b, nullptr);
+             desktop::click(b);
+         },
+         false},
+        {"another window and back, then Tab", [](TfrmSeleccionComprobante *d, QWidget *) { OtraVentanaYVolver(d); }},
+        {"closing the dialog", [](TfrmSeleccionComprobante *d, QWidget *) { d->close(); }, false},
+    };
+}
+
 } // namespace
 
 TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
@@ -181,33 +247,7 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
         d->Nro_Planta = 0;
         d->Nro_Puerta = 0;
     };
-    const auto tabla = [](TfrmMain *w) { return w->cxPageControl1->tabBar(); };
-    const Road roads[] = {
-        {"Tab", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_Tab); }},
-        {"Shift+Tab", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_Tab, Qt::ShiftModifier); }},
-        {"Enter", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_Return); }},
-        {"click on another field", [](ExitRoadsDesktop &, TfrmMain *, QWidget *other) { desktop::click(other); }},
-        {"Ctrl+Tab", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_Tab, Qt::ControlModifier); }},
-        {"click on another page's tab",
-         [tabla](ExitRoadsDesktop &, TfrmMain *w, QWidget *) {
-             const int otra = w->cxPageControl1->currentIndex() == 1 ? 0 : 1;
-             desktop::click(tabla(w), tabla(w)->tabRect(otra).center());
-         }},
-        {"F10", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_F10); }, true, false},
-        {"Alt+letter action", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_C, Qt::AltModifier); },
-         false, false},
-        {"tool-bar button",
-         [](ExitRoadsDesktop &t, TfrmMain *w, QWidget *) {
-             QToolButton *b = t.BotonDeBarra(w->ActConfigConsulta);
-             ASSERT_NE(b, nullptr);
-             desktop::click(b);
-         },
-         false, false},
-        {"another window and back, then Tab", [](ExitRoadsDesktop &, TfrmMain *w, QWidget *) { OtraVentanaYVolver(w); }},
-        // "No" to the closing question: the window stays, the value with it.
-        {"closing the window", [](ExitRoadsDesktop &, TfrmMain *w, QWidget *) { w->close(); }, false, false,
-         {{desktop::Key(Qt::Key_N, Qt::AltModifier)}}},
-    };
+    const std::vector<Road> roads = MainWindowRoads();
 
     Abrir();
     window->txtPlanta->setText(QStringLiteral("1"));
@@ -235,7 +275,7 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
                 desktop::click(field);
                 ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
                 desktop::press(Qt::Key_A, Qt::ControlModifier);
-                const bool otro = !f.valid2.isEmpty() && (&r - roads) % 2 == 1;
+                const bool otro = !f.valid2.isEmpty() && (&r - roads.data()) % 2 == 1;
                 desktop::type(!valid ? f.invalid : otro ? f.valid2 : f.valid);
                 const QString typed = field->text();
                 olvidar(dm.get());
@@ -358,30 +398,7 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
          [](TfrmSeleccionComprobante *d) { return d->txtLocalidad->text(); }, QStringLiteral("Tandil"), QString(),
          QString()},
     };
-    struct DialogRoad
-    {
-        const char *name;
-        std::function<void(TfrmSeleccionComprobante *, QWidget *other)> leave;
-        bool moves = true;
-    };
-    const DialogRoad dialogRoads[] = {
-        {"Tab", [](TfrmSeleccionComprobante *, QWidget *) { desktop::press(Qt::Key_Tab); }},
-        {"Shift+Tab", [](TfrmSeleccionComprobante *, QWidget *) { desktop::press(Qt::Key_Tab, Qt::ShiftModifier); }},
-        {"Enter", [](TfrmSeleccionComprobante *, QWidget *) { desktop::press(Qt::Key_Return); }},
-        {"click on another field", [](TfrmSeleccionComprobante *, QWidget *other) { desktop::click(other); }},
-        {"click on the search button", [](TfrmSeleccionComprobante *d, QWidget *) { desktop::click(d->cxButton1); }},
-        {"Alt+letter action", [](TfrmSeleccionComprobante *, QWidget *) { desktop::press(Qt::Key_O, Qt::AltModifier); },
-         false},
-        {"tool-bar button",
-         [](TfrmSeleccionComprobante *d, QWidget *) {
-             auto *b = qobject_cast<QToolButton *>(d->dxBarManager1Bar1->widgetForAction(d->actSalir));
-             ASSERT_NE(b, nullptr);
-             desktop::click(b);
-         },
-         false},
-        {"another window and back, then Tab", [](TfrmSeleccionComprobante *d, QWidget *) { OtraVentanaYVolver(d); }},
-        {"closing the dialog", [](TfrmSeleccionComprobante *d, QWidget *) { d->close(); }, false},
-    };
+    const std::vector<DialogRoad> dialogRoads = SelectionDialogRoads();
     for (const Filter &f : filters) {
         for (const DialogRoad &r : dialogRoads) {
             for (bool valid : {false, true}) {
@@ -512,6 +529,198 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
             EXPECT_EQ(f.saved(dm.get()), valor);
         }
     }
+}
+
+// The lists of the main window and of the selection dialog, left by every
+// road while the list the typing opened is still open: the row the clerk
+// picked is what is sent or searched for, never the value the list had nor a
+// letter of the road's key typed into the box. Each road picks the other of
+// two rows, so that a pick lost on the road shows.
+TEST_F(ExitRoadsDesktop, EveryRoadOutOfAnOpenListKeepsThePick)
+{
+    struct ListField
+    {
+        const char *name;
+        std::function<QWidget *(TfrmMain *)> control;
+        QString typed[2];   // typed with the list open (a click opens a combo box's)
+        std::function<QString(TfrmMain *, TdmGenCOT *)> value; // what the window sends or keeps
+        QString expected[2];
+        QString shown[2]; // the box's text then: no letter of the road in it
+    };
+    const ListField fields[] = {
+        {"Transportista", [](TfrmMain *w) -> QWidget * { return w->DBLookupTransporte; },
+         {QStringLiteral("log"), QStringLiteral("tra")},
+         [](TfrmMain *, TdmGenCOT *d) { return d->Transporte; }, {QStringLiteral("T02"), QStringLiteral("T01")},
+         {QStringLiteral("Logística Oeste S.R.L."), QStringLiteral("Transportes del Sur S.A.")}},
+        // Picked by End and Home: a letter typed in the list searches on from
+        // the letters typed just before.
+        {"Recorrido Tipo", [](TfrmMain *w) -> QWidget * { return w->cmbRecorrido; },
+         {QStringLiteral("End"), QStringLiteral("Home")},
+         [](TfrmMain *, TdmGenCOT *d) { return d->Tipo_Recorrido(); }, {QStringLiteral("M"), QString()},
+         {QStringLiteral("Mixto"), QStringLiteral("No Informado")}},
+        {"Tipo Comprobante", [](TfrmMain *w) -> QWidget * { return w->DBLookupTipoComp; },
+         {QStringLiteral("n/d"), QStringLiteral("fa")},
+         [](TfrmMain *w, TdmGenCOT *) { return w->DBLookupTipoComp->KeyValue().toString(); },
+         {QStringLiteral("N/D"), QStringLiteral("FAC")}, {QStringLiteral("N/D"), QStringLiteral("FAC")}},
+    };
+    const auto listOpen = [](QWidget *control) {
+        if (auto *lookup = qobject_cast<TDBLookupComboBoxMv *>(control))
+            return lookup->ListVisible();
+        return static_cast<QComboBox *>(control)->view()->isVisible();
+    };
+    std::vector<Road> roads = MainWindowRoads();
+    // The window manager's key never reaches a window whose list holds the keyboard.
+    roads.push_back({"Alt+F4", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_F4, Qt::AltModifier); },
+                     false, false, {{desktop::Key(Qt::Key_N, Qt::AltModifier)}}});
+
+    Abrir();
+    window->txtPlanta->setText(QStringLiteral("1"));
+    window->txtPuerta->setText(QStringLiteral("2"));
+    CargarDocumento();
+    for (const ListField &f : fields) {
+        QWidget *control = f.control(window.get());
+        QWidget *page = window->cxTabSheet1->isAncestorOf(control) ? window->cxTabSheet1 : window->cxTabSheet3;
+        QWidget *other = page == window->cxTabSheet1 ? static_cast<QWidget *>(window->txtDomicilio)
+                                                     : static_cast<QWidget *>(window->txtNroComp);
+        for (const Road &r : roads) {
+            const int n = int(&r - roads.data()) % 2;
+            // Another window closes a plain combo box's list before the
+            // window hears of it: the row is not taken there (known gap).
+            if (qobject_cast<QComboBox *>(control) && r.name == std::string("another window and back, then Tab"))
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromLatin1(f.name), QString::fromLatin1(r.name)).toStdString());
+            ASSERT_TRUE(window->isVisible());
+            window->cxPageControl1->setCurrentWidget(page);
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            desktop::click(control);
+            ASSERT_TRUE(desktop::waitUntil([&] { return control->hasFocus() || listOpen(control); }));
+            // A combo box's list opens with the click; on a slow desktop the
+            // click may come as two, so F4 opens it then.
+            if (qobject_cast<QComboBox *>(control) && !desktop::waitUntil([&] { return listOpen(control); }, 2000))
+                desktop::press(Qt::Key_F4);
+            if (f.typed[n] == QLatin1String("End") || f.typed[n] == QLatin1String("Home"))
+                desktop::press(f.typed[n] == QLatin1String("End") ? Qt::Key_End : Qt::Key_Home);
+            else
+                desktop::type(f.typed[n]);
+            ASSERT_TRUE(desktop::waitUntil([&] { return listOpen(control); }));
+            dm->Transporte.clear();
+            dm->SetTipo_Recorrido(QStringLiteral("?"));
+
+            desktop::ModalAnswer answer(r.answers);
+            r.leave(*this, window.get(), other);
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(QLatin1Char('\n')).toStdString();
+
+            EXPECT_FALSE(listOpen(control));
+            // As the sending reads the window (it turns the carrier's code into its CUIT).
+            window->PasarDatosAlDataModule();
+            EXPECT_EQ(f.value(window.get(), dm.get()), f.expected[n]);
+            if (auto *lookup = qobject_cast<TDBLookupComboBoxMv *>(control)) {
+                EXPECT_EQ(lookup->text(), f.shown[n]);
+            } else {
+                EXPECT_EQ(static_cast<QComboBox *>(control)->currentText(), f.shown[n]);
+            }
+        }
+    }
+
+    // The selection dialog's lists: what the search reads.
+    struct DialogList
+    {
+        const char *name;
+        std::function<TDBLookupComboBoxMv *(TfrmSeleccionComprobante *)> control;
+        QString typed[2];
+        QString expected[2];
+        QString shown[2];
+    };
+    const DialogList lists[] = {
+        {"Tipo", [](TfrmSeleccionComprobante *d) { return d->DBLookupTipoComp; },
+         {QStringLiteral("n/d"), QStringLiteral("fa")}, {QStringLiteral("N/D"), QStringLiteral("FAC")},
+         {QStringLiteral("N/D"), QStringLiteral("FAC")}},
+        {"Desde Número", [](TfrmSeleccionComprobante *d) { return d->DBLookupDesdeNum; },
+         {QStringLiteral("b"), QStringLiteral("e")}, {QStringLiteral("B000100000045"), QStringLiteral("E000100000007")},
+         {QStringLiteral("B000100000045"), QStringLiteral("E000100000007")}},
+        {"Hasta Número", [](TfrmSeleccionComprobante *d) { return d->DBLookupHastaNum; },
+         {QStringLiteral("e"), QStringLiteral("b")}, {QStringLiteral("E000100000007"), QStringLiteral("B000100000045")},
+         {QStringLiteral("E000100000007"), QStringLiteral("B000100000045")}},
+        {"Cliente", [](TfrmSeleccionComprobante *d) { return d->DBLookupCliente; },
+         {QStringLiteral("mar"), QStringLiteral("dis")}, {QStringLiteral("000002"), QStringLiteral("000003")},
+         {QStringLiteral("María González"), QStringLiteral("Distribuidora Pampa S.A.")}},
+        {"Provincia", [](TfrmSeleccionComprobante *d) { return d->DBLookupProvincia; },
+         {QStringLiteral("cap"), QStringLiteral("bue")}, {QStringLiteral("02"), QStringLiteral("01")},
+         {QStringLiteral("Capital Federal"), QStringLiteral("Buenos Aires")}},
+        {"Depósito", [](TfrmSeleccionComprobante *d) { return d->DBLookupDeposito; },
+         {QStringLiteral("dep"), QStringLiteral("d")}, {QStringLiteral("01"), QStringLiteral("01")},
+         {QStringLiteral("Depósito Central"), QStringLiteral("Depósito Central")}},
+        {"Transportista", [](TfrmSeleccionComprobante *d) { return d->DBLookupTransporte; },
+         {QStringLiteral("log"), QStringLiteral("tra")}, {QStringLiteral("T02"), QStringLiteral("T01")},
+         {QStringLiteral("Logística Oeste S.R.L."), QStringLiteral("Transportes del Sur S.A.")}},
+        {"Vendedor", [](TfrmSeleccionComprobante *d) { return d->DBLookupVendedor; },
+         {QStringLiteral("jua"), QStringLiteral("j")}, {QStringLiteral("01"), QStringLiteral("01")},
+         {QStringLiteral("Juan Pérez"), QStringLiteral("Juan Pérez")}},
+        {"Zona", [](TfrmSeleccionComprobante *d) { return d->DBLookupZona; },
+         {QStringLiteral("sur"), QStringLiteral("nor")}, {QStringLiteral("02"), QStringLiteral("01")},
+         {QStringLiteral("Sur"), QStringLiteral("Norte")}},
+    };
+    std::vector<DialogRoad> dialogRoads = SelectionDialogRoads();
+    dialogRoads.push_back({"F10", [](TfrmSeleccionComprobante *, QWidget *) { desktop::press(Qt::Key_F10); }, false});
+    dialogRoads.push_back(
+        {"Alt+F4", [](TfrmSeleccionComprobante *, QWidget *) { desktop::press(Qt::Key_F4, Qt::AltModifier); }, false});
+    for (const DialogList &l : lists) {
+        for (const DialogRoad &r : dialogRoads) {
+            const int n = int(&r - dialogRoads.data()) % 2;
+            SCOPED_TRACE(QStringLiteral("selection dialog, %1, %2")
+                             .arg(QString::fromUtf8(l.name), QString::fromLatin1(r.name))
+                             .toStdString());
+            TfrmSeleccionComprobante dialogo(window.get(), dm.get());
+            ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+            TDBLookupComboBoxMv *lista = l.control(&dialogo);
+            if (lista != dialogo.DBLookupTipoComp) {
+                // The numbers open with a type.
+                dialogo.DBLookupTipoComp->SetKeyValue(platform::db::DbValue(QStringLiteral("FAC")));
+                ASSERT_TRUE(desktop::waitUntil([&] { return lista->isEnabled(); }));
+            }
+            desktop::click(lista);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == lista; }));
+            desktop::type(l.typed[n]);
+            ASSERT_TRUE(desktop::waitUntil([&] { return lista->ListVisible(); }));
+
+            desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+            r.leave(&dialogo, dialogo.txtLocalidad);
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(answer.texts(), QStringList());
+
+            EXPECT_FALSE(lista->ListVisible());
+            EXPECT_EQ(lista->KeyValue().toString(), l.expected[n]);
+            EXPECT_EQ(lista->text(), l.shown[n]);
+        }
+    }
+}
+
+// The selection dialog's type typed and taken back to nothing stays empty:
+// Tab goes on with no type, past the number lists that need one.
+TEST_F(ExitRoadsDesktop, TheSelectionDialogsTypeEmptiedByBackspaceStaysEmpty)
+{
+    Abrir();
+    TfrmSeleccionComprobante dialogo(window.get(), dm.get());
+    ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+    desktop::click(dialogo.DBLookupTipoComp);
+    desktop::type(QStringLiteral("FAC"));
+    ASSERT_TRUE(desktop::waitUntil([&] { return dialogo.DBLookupTipoComp->ListVisible(); }));
+    for (int i = 0; i < 3; ++i)
+        desktop::press(Qt::Key_Backspace);
+
+    desktop::press(Qt::Key_Tab);
+
+    EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == dialogo.dtDesdeFecha; }))
+        << (desktop::focused() ? desktop::focused()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(dialogo.DBLookupTipoComp->KeyValue().isEmptyOrNull());
+    EXPECT_EQ(dialogo.DBLookupTipoComp->text().trimmed(), QString());
+    EXPECT_FALSE(dialogo.DBLookupDesdeNum->isEnabled());
+    EXPECT_FALSE(dialogo.DBLookupHastaNum->isEnabled());
 }
 
 // Esc first undoes what was typed in the field, never emptying it; the next
