@@ -62,7 +62,7 @@ QString makeCa(const QString &folder, const QString &name, const QString &common
 }
 
 QString makeServerCert(const QString &folder, const QString &name, const QString &ca,
-                       const QByteArray &altNames)
+                       const QByteArray &altNames, int days = 2)
 {
     const QString config = name + QStringLiteral(".cnf");
     const QByteArray text = "[req]\ndistinguished_name = dn\nprompt = no\n"
@@ -87,7 +87,7 @@ QString makeServerCert(const QString &folder, const QString &name, const QString
                             QStringLiteral("-CAkey"), ca + QStringLiteral(".key"),
                             QStringLiteral("-set_serial"),
                             QString::number(QRandomGenerator::global()->bounded(1, 1 << 30)),
-                            QStringLiteral("-days"), QStringLiteral("2"),
+                            QStringLiteral("-days"), QString::number(days),
                             QStringLiteral("-extfile"), config,
                             QStringLiteral("-extensions"), QStringLiteral("ext"),
                             QStringLiteral("-out"), name + QStringLiteral(".pem")});
@@ -127,7 +127,9 @@ TestCertificates makeTestCertificates(const QString &folder)
              makeServerCert(folder, QStringLiteral("server"), QStringLiteral("test-ca"), here),
              makeServerCert(folder, QStringLiteral("wrong-host"), QStringLiteral("test-ca"),
                             "DNS:elsewhere.invalid"),
-             makeServerCert(folder, QStringLiteral("untrusted"), QStringLiteral("unknown-ca"), here)}) {
+             makeServerCert(folder, QStringLiteral("untrusted"), QStringLiteral("unknown-ca"), here),
+             // Its end a day before its start: expired from the moment it is made.
+             makeServerCert(folder, QStringLiteral("expired"), QStringLiteral("test-ca"), here, -1)}) {
         if (!step.isEmpty() && c.error.isEmpty())
             c.error = step;
     }
@@ -138,6 +140,8 @@ TestCertificates makeTestCertificates(const QString &folder)
     c.wrongHostKeyFile = dir.filePath(QStringLiteral("wrong-host.key"));
     c.untrustedCertFile = dir.filePath(QStringLiteral("untrusted.pem"));
     c.untrustedKeyFile = dir.filePath(QStringLiteral("untrusted.key"));
+    c.expiredCertFile = dir.filePath(QStringLiteral("expired.pem"));
+    c.expiredKeyFile = dir.filePath(QStringLiteral("expired.key"));
     return c;
 }
 

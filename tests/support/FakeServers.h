@@ -35,6 +35,7 @@ struct TestCertificates
     QString certFile, keyFile;      // for 127.0.0.1 and localhost, signed by that CA
     QString wrongHostCertFile, wrongHostKeyFile; // signed by that CA, for another host only
     QString untrustedCertFile, untrustedKeyFile; // for 127.0.0.1, signed by an unknown CA
+    QString expiredCertFile, expiredKeyFile;     // for 127.0.0.1, signed by that CA, already expired
     QString error;                  // empty when everything was made
     bool ok() const { return error.isEmpty(); }
 };
