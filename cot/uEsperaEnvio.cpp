@@ -49,12 +49,12 @@ void TEsperaEnvio::Ejecutar(const std::function<void()> &Trabajo)
     QObject::connect(&segundos, &QTimer::timeout, &loop, avance);
     avance();
     segundos.start();
-    qApp->installEventFilter(this);
     std::thread hilo([&] {
         Trabajo();
         terminado = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
+    qApp->installEventFilter(this);
     // A message box answered meanwhile may end a loop of its own: this one
     // goes on until the transfer ended.
     while (!terminado)
