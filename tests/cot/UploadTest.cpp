@@ -274,6 +274,9 @@ TEST_F(Upload, AnUntrustedAgencyNeverGetsTheFile)
                         "confianza: la conexión no es segura.")},
         {"expired", certs.expiredCertFile, certs.expiredKeyFile, certs.caFile,
          QStringLiteral("El certificado del servidor 127.0.0.1 está vencido: la conexión no es segura.")},
+        {"not valid yet", certs.futureCertFile, certs.futureKeyFile, certs.caFile,
+         QStringLiteral("El certificado del servidor 127.0.0.1 todavía no es válido: verifique la fecha y la hora de "
+                        "esta computadora.")},
         {"for another host", certs.wrongHostCertFile, certs.wrongHostKeyFile, certs.caFile,
          QStringLiteral("El servidor 127.0.0.1 presentó un certificado emitido para otro servidor: la conexión no es "
                         "segura.")},

@@ -238,6 +238,8 @@ TEST_F(HttpClientTest, ACertificateThatDoesNotVerifyFailsWithItsReason)
          "127.0.0.1", Problem::WrongHost},
         {"expired", s_certs.expiredCertFile, s_certs.expiredKeyFile, false, s_certs.caFile, "expired",
          Problem::Expired},
+        {"not valid yet", s_certs.futureCertFile, s_certs.futureKeyFile, false, s_certs.caFile, "not yet valid",
+         Problem::NotYetValid},
         {"test CA not among the system's", s_certs.certFile, s_certs.keyFile, false, QString(),
          "certificate", Problem::Untrusted},
         {"CA file missing", s_certs.certFile, s_certs.keyFile, false, missingCa, "", Problem::CaFileUnusable},
