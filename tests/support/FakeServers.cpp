@@ -99,7 +99,6 @@ QString makeFutureServerCert(const QString &folder, const QString &name, const Q
 {
     const QString config = name + QStringLiteral(".cnf");
     const QByteArray n = name.toUtf8();
-    // The serial is hex of an even length, as the CA command wants it.
     const QByteArray text = "[ca]\ndefault_ca = d\n"
                             "[d]\ndatabase = " + n + "-index.txt\nnew_certs_dir = .\nserial = " + n + "-serial\n"
                             "default_md = sha256\npolicy = p\nunique_subject = no\n"
@@ -111,6 +110,7 @@ QString makeFutureServerCert(const QString &folder, const QString &name, const Q
                             "extendedKeyUsage = serverAuth\n"
                             "subjectAltName = " + altNames + "\n";
     const QDir dir(folder);
+    // The serial in hex of an even length, as the CA command wants it.
     if (!writeText(dir.filePath(config), text) || !writeText(dir.filePath(name + QStringLiteral("-index.txt")), "")
         || !writeText(dir.filePath(name + QStringLiteral("-serial")),
                       QByteArray::number(QRandomGenerator::global()->bounded(0x10000000, 0x7fffffff), 16) + "\n"))
