@@ -2,6 +2,7 @@
 
 #include "UFrmConfiguracion.h"
 #include "UFrmDetalleCot.h"
+#include "uEsperaEnvio.h"
 #include "ufrmSeleccionComprobante.h"
 #include "udmGeneracionCOT.h"
 
@@ -878,8 +879,18 @@ void TfrmMain::ActAceptarExecute()
             splash->Show();
             // A wait for another workstation's sending is said under "Procesando...".
             dm->AvisoEspera = [&splash](const QString &aviso) { splash->SetMensaje2(aviso); };
+            // The wait for the agency keeps the window answering, with the seconds said there too.
+            dm->EsperaTransferencia = [this, dm, &splash](const std::function<void()> &trabajo) {
+                TEsperaEnvio espera(this, dm->RequestTimeout,
+                                    [&splash](const QString &avance) { splash->SetMensaje2(avance); });
+                espera.Ejecutar(trabajo);
+            };
+            // Never left pointing at this splash, however the sending ends.
+            const std::unique_ptr<TdmGenCOT, void (*)(TdmGenCOT *)> soltar(dm, [](TdmGenCOT *m) {
+                m->AvisoEspera = nullptr;
+                m->EsperaTransferencia = nullptr;
+            });
             resultado = dm->GenerarEnvio();
-            dm->AvisoEspera = nullptr;
         }
         if (resultado.RespuestaProcesada()) {
             const int resultados = cxPageControl1->indexOf(cxTabSheet2);

@@ -112,6 +112,10 @@ public:
     // workstation's sending to end, and what the window is told while waiting.
     std::chrono::milliseconds EsperaOtroEnvio{std::chrono::minutes(15)};
     std::function<void(const QString &)> AvisoEspera;
+    // Runs the transfer to the agency (Trabajo, which throws nothing and
+    // touches nothing but its own client) and returns once it ended: a window
+    // runs it off its main thread to keep answering meanwhile. Unset: run here.
+    std::function<void(const std::function<void()> &Trabajo)> EsperaTransferencia;
     // A reply larger than this is kept on disk and not processed.
     qint64 TopeRespuesta = qint64(64) * 1024 * 1024;
 

@@ -13,10 +13,15 @@
 #include "platform/text/DurableFile.h"
 #include "platform/win/FileLock.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <exception>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 
 using namespace platform::db;
 using namespace GeneracionCOT;
@@ -29,6 +34,24 @@ QString TextoRespuesta(const QByteArray &body)
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(body);
     return utf8.hasError() ? platform::text::fromAnsi(body) : text;
+}
+
+// The CA file the agency's certificate is checked against; empty: the system's.
+QString ArchivoCa(const QString &propio)
+{
+    if (!propio.isEmpty())
+        return propio;
+    if (auto *vexa = dynamic_cast<TInicializacionVexa *>(Inicializacion))
+        return vexa->CaBundleRentas;
+    return QString();
+}
+
+// A size as the clerk reads it.
+QString Tamano(qint64 bytes)
+{
+    const qint64 mb = qint64(1024) * 1024;
+    return bytes >= mb && bytes % mb == 0 ? QStringLiteral("%1 MB").arg(bytes / mb)
+                                          : QStringLiteral("%1 bytes").arg(bytes);
 }
 
 } // namespace
@@ -343,6 +366,8 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
     FCopiaRecibida.clear();
     QByteArray cuerpo;
     bool llegoAlgo = false;
+    // Only the beginning of a reply past the limit came: never taken for the agency's answer.
+    bool cortada = false;
     try {
         platform::net::HttpClient client;
         platform::net::HttpClient::Proxy proxy;
@@ -357,13 +382,11 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
             proxy.mode = platform::net::HttpClient::ProxyMode::System;
         }
         client.setProxy(proxy);
-        QString ca = CaBundle;
-        if (ca.isEmpty())
-            if (auto *vexa = dynamic_cast<TInicializacionVexa *>(Inicializacion))
-                ca = vexa->CaBundleRentas;
-        client.setCaBundle(ca);
+        client.setCaBundle(ArchivoCa(CaBundle));
         client.setConnectTimeout(ConnectTimeout);
         client.setTimeout(RequestTimeout);
+        // Never more than can be processed: neither in memory nor kept in the shared folder.
+        client.setMaxReplySize(TopeRespuesta);
         client.setFollowRedirects(platform::net::HttpClient::isHttps(http));
 
         platform::net::MultipartForm form;
@@ -371,7 +394,25 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
         form.addField(QStringLiteral("password"), platform::text::toAnsi(Pass_Rentas()));
         form.addFile(QStringLiteral("file"), CarpetaEnvio(FUltimoArchivo));
         try {
-            const platform::net::HttpReply reply = client.post(http, form);
+            std::optional<platform::net::HttpReply> recibida;
+            std::exception_ptr falla;
+            const QString url = http;
+            auto transferencia = [&client, &form, &url, &recibida, &falla] {
+                try {
+                    recibida = client.post(url, form);
+                } catch (...) {
+                    falla = std::current_exception();
+                }
+            };
+            if (EsperaTransferencia)
+                EsperaTransferencia(transferencia);
+            else
+                transferencia();
+            if (falla)
+                std::rethrow_exception(falla);
+            if (!recibida)
+                throw std::runtime_error("la transferencia no se realizó");
+            const platform::net::HttpReply reply = *recibida;
             cuerpo = reply.body;
             FFormularioSalio = true;
             llegoAlgo = true;
@@ -384,6 +425,7 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
             FFalloEnvio = CausaFalloEnvio(e);
             FEstadoHttp = e.httpStatus();
             cuerpo = e.body();
+            cortada = e.kind() == platform::net::HttpError::Kind::TooLarge;
             if (e.kind() == platform::net::HttpError::Kind::Proxy && !e.requestSent()) {
                 // The proxy's own page: logged, never taken for the agency's answer.
                 if (!cuerpo.isEmpty())
@@ -395,8 +437,8 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
         }
 
         // The agency's reply is its XML, whatever status came with it.
-        const bool aceptada = cuerpo.contains("TBCOMPROBANTE");
-        const bool error = !aceptada && cuerpo.contains("TBError");
+        const bool aceptada = !cortada && cuerpo.contains("TBCOMPROBANTE");
+        const bool error = !cortada && !aceptada && cuerpo.contains("TBError");
         if (!aceptada && !error) {
             if (llegoAlgo) {
                 TManagedLogFile::Write(ltError,
@@ -443,7 +485,10 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
 
 QStringList TdmGenCOT::Credenciales() const
 {
-    return {Pass_Rentas(), ProxyPassword()};
+    // A proxy may show the basic authentication header it got, and an
+    // agency's page the form in base64.
+    return platform::net::credentialForms({Pass_Rentas(), ProxyPassword()},
+                                          {QString::number(Usuario_Rentas), ProxyUsername()});
 }
 
 QString TdmGenCOT::TextoParaRegistro(const QByteArray &Cuerpo, qsizetype Tope) const
@@ -473,9 +518,36 @@ QString TdmGenCOT::CausaFalloEnvio(const platform::net::HttpError &e) const
         case Kind::ConnectionFailed:
             return QStringLiteral("El servidor %1 no aceptó la conexión.").arg(servidor);
         case Kind::Tls:
-            return QStringLiteral("No se pudo establecer una conexión segura con %1: su certificado o su protocolo no "
-                                  "son aceptados.")
-                .arg(servidor);
+            switch (e.tlsProblem()) {
+            case platform::net::HttpError::TlsProblem::Expired:
+                return QStringLiteral("El certificado del servidor %1 está vencido: la conexión no es segura.")
+                    .arg(servidor);
+            case platform::net::HttpError::TlsProblem::NotYetValid:
+                return QStringLiteral("El certificado del servidor %1 todavía no es válido: verifique la fecha y la "
+                                      "hora de esta computadora.")
+                    .arg(servidor);
+            case platform::net::HttpError::TlsProblem::WrongHost:
+                return QStringLiteral("El servidor %1 presentó un certificado emitido para otro servidor: la conexión "
+                                      "no es segura.")
+                    .arg(servidor);
+            case platform::net::HttpError::TlsProblem::Untrusted:
+                return QStringLiteral("El certificado del servidor %1 no está firmado por una autoridad de "
+                                      "certificación de confianza: la conexión no es segura.")
+                    .arg(servidor);
+            case platform::net::HttpError::TlsProblem::CaFileUnusable:
+            {
+                const QString ca = ArchivoCa(CaBundle);
+                return (QFileInfo::exists(ca) ? QStringLiteral("No se pudo leer el archivo de autoridades de "
+                                                               "certificación %1.")
+                                              : QStringLiteral("No existe el archivo de autoridades de "
+                                                               "certificación %1."))
+                    .arg(QDir::toNativeSeparators(ca));
+            }
+            default:
+                return QStringLiteral("No se pudo establecer una conexión segura con %1: su certificado o su "
+                                      "protocolo no son aceptados.")
+                    .arg(servidor);
+            }
         case Kind::Timeout:
             return QStringLiteral("El servidor %1 no respondió a tiempo.").arg(servidor);
         case Kind::Proxy:
@@ -499,6 +571,9 @@ QString TdmGenCOT::CausaFalloEnvio(const platform::net::HttpError &e) const
         return QStringLiteral("el servidor de Rentas respondió con un error (HTTP %1)").arg(e.httpStatus());
     case Kind::Redirect:
         return QStringLiteral("el servidor de Rentas derivó el envío a otra dirección (HTTP %1)").arg(e.httpStatus());
+    case Kind::TooLarge:
+        return QStringLiteral("la respuesta del servidor pasó de los %1 que el programa lee, y se dejó de leer allí")
+            .arg(Tamano(TopeRespuesta));
     default:
         return QStringLiteral("la comunicación con Rentas se interrumpió antes de recibir su respuesta completa");
     }

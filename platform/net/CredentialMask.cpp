@@ -94,8 +94,11 @@ public:
                 credential.starts[uchar(first.ansi.at(0))] = true;
             credential.starts[uchar('%')] = true;
             credential.starts[uchar('&')] = true;
+            credential.starts[uchar('\\')] = true;
             if (first.code == U' ')
                 credential.starts[uchar('+')] = true;
+            for (int b = 0; b < 256; ++b)
+                m_anyStart[b] = m_anyStart[b] || credential.starts[b];
             m_credentials << credential;
         }
     }
@@ -108,6 +111,10 @@ public:
         const qsizetype n = in.size();
         qsizetype copied = 0;
         for (qsizetype p = 0; p < n;) {
+            if (!m_anyStart[uchar(in.at(p))]) {
+                ++p;
+                continue;
+            }
             qsizetype end = -1;
             for (const Credential &c : m_credentials) {
                 if (!c.starts[uchar(in.at(p))])
@@ -150,6 +157,11 @@ private:
             if (entity(in, p, &after) == ch.code)
                 end = next(after);
         }
+        if (end < 0 && p < in.size() && in.at(p) == '\\') {
+            qsizetype after = -1;
+            if (jsonEscape(in, p, &after) == ch.code)
+                end = next(after);
+        }
         return end;
     }
 
@@ -170,6 +182,53 @@ private:
             }
         }
         return p;
+    }
+
+    // The character a JSON escape at p stands for ("\\"", "\\/", "\\u00f1", a
+    // surrogate pair), with its end; 0 when there is none.
+    static char32_t jsonEscape(const QByteArray &in, qsizetype p, qsizetype *end)
+    {
+        const qsizetype n = in.size();
+        if (p + 1 >= n || in.at(p) != '\\')
+            return 0;
+        switch (in.at(p + 1)) {
+        case '"': *end = p + 2; return U'"';
+        case '\\': *end = p + 2; return U'\\';
+        case '/': *end = p + 2; return U'/';
+        case 'b': *end = p + 2; return U'\b';
+        case 'f': *end = p + 2; return U'\f';
+        case 'n': *end = p + 2; return U'\n';
+        case 'r': *end = p + 2; return U'\r';
+        case 't': *end = p + 2; return U'\t';
+        case 'u': break;
+        default: return 0;
+        }
+        auto unit = [&](qsizetype q) -> int {
+            if (q + 6 > n || in.at(q) != '\\' || in.at(q + 1) != 'u')
+                return -1;
+            int value = 0;
+            for (qsizetype i = q + 2; i < q + 6; ++i) {
+                const int d = hexDigit(in.at(i));
+                if (d < 0)
+                    return -1;
+                value = value * 16 + d;
+            }
+            return value;
+        };
+        const int first = unit(p);
+        if (first < 0)
+            return 0;
+        if (first >= 0xD800 && first <= 0xDBFF) {
+            const int second = unit(p + 6);
+            if (second < 0xDC00 || second > 0xDFFF)
+                return 0;
+            *end = p + 12;
+            return char32_t(0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+        }
+        if (first >= 0xDC00 && first <= 0xDFFF)
+            return 0;
+        *end = p + 6;
+        return char32_t(first);
     }
 
     // The character a reference at p ("&...;") stands for, with its end; 0 when there is none.
@@ -212,10 +271,40 @@ private:
     }
 
     QList<Credential> m_credentials;
+    std::array<bool, 256> m_anyStart{};
     bool m_rawAnsi;
 };
 
 } // namespace
+
+QStringList credentialForms(const QStringList &passwords, const QStringList &users)
+{
+    QStringList forms;
+    auto add = [&forms](const QByteArray &bytes) {
+        for (const auto option : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding})
+            for (const auto padding : {QByteArray::KeepTrailingEquals, QByteArray::OmitTrailingEquals}) {
+                const QString form = QString::fromLatin1(bytes.toBase64(option | padding));
+                if (!forms.contains(form))
+                    forms << form;
+            }
+    };
+    for (const QString &password : passwords) {
+        if (password.isEmpty())
+            continue;
+        if (!forms.contains(password))
+            forms << password;
+        // Of the bytes in either encoding the password may have gone out in.
+        add(password.toUtf8());
+        add(platform::text::toAnsi(password));
+        for (const QString &user : users) {
+            if (user.isEmpty())
+                continue;
+            add((user + u':' + password).toUtf8());
+            add(platform::text::toAnsi(user + u':' + password));
+        }
+    }
+    return forms;
+}
 
 QString maskCredentials(const QString &text, const QStringList &credentials)
 {

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <openssl/x509_vfy.h>
 
 #include <memory>
 #include <optional>
@@ -24,9 +25,25 @@ void initCurlOnce()
     (void)done;
 }
 
+// The reply's body, up to its limit: past it the write fails and the transfer stops.
+struct BodySink
+{
+    QByteArray *body = nullptr;
+    qint64 max = 0;
+    bool over = false;
+};
+
 size_t appendBody(char *data, size_t size, size_t count, void *target)
 {
-    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
+    auto *sink = static_cast<BodySink *>(target);
+    const qint64 n = qint64(size * count);
+    const qint64 room = sink->max - sink->body->size();
+    if (n > room) {
+        sink->body->append(data, qsizetype(qMax<qint64>(room, 0)));
+        sink->over = true;
+        return 0;
+    }
+    sink->body->append(data, qsizetype(n));
     return size * count;
 }
 
@@ -147,6 +164,40 @@ bool isTlsError(CURLcode rc)
     }
 }
 
+// What the certificate check said, from libcurl's code and OpenSSL's verify result.
+HttpError::TlsProblem tlsProblem(CURLcode rc, long verify)
+{
+    using P = HttpError::TlsProblem;
+    if (rc == CURLE_SSL_CACERT_BADFILE)
+        return P::CaFileUnusable;
+    if (rc != CURLE_PEER_FAILED_VERIFICATION && rc != CURLE_SSL_CONNECT_ERROR)
+        return P::Other;
+    switch (verify) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return P::Expired;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return P::NotYetValid;
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        return P::WrongHost;
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+        return P::Untrusted;
+    case X509_V_OK:
+    case X509_V_ERR_UNSPECIFIED:
+        // The chain verified (or its result was never recorded, as when the
+        // handshake went through) and the name check, made after it, failed.
+        return rc == CURLE_PEER_FAILED_VERIFICATION ? P::WrongHost : P::Other;
+    default:
+        return P::Other;
+    }
+}
+
 } // namespace
 
 HttpError::HttpError(Kind kind, const QString &message, int httpStatus)
@@ -181,6 +232,7 @@ void HttpClient::setCaBundle(const QString &path) { m_caBundle = path; }
 void HttpClient::setFollowRedirects(bool follow) { m_followRedirects = follow; }
 void HttpClient::setConnectTimeout(std::chrono::milliseconds timeout) { m_connectTimeout = timeout; }
 void HttpClient::setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+void HttpClient::setMaxReplySize(qint64 bytes) { m_maxReplySize = qMax<qint64>(bytes, 0); }
 
 bool HttpClient::isHttps(const QString &url)
 {
@@ -300,7 +352,8 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    BodySink sink{&reply.body, m_maxReplySize};
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &keepStatusLine);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &statusLine);
 
@@ -322,6 +375,7 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
         const QByteArray urlBytes = current.toEncoded();
         curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
         reply.body.clear();
+        sink.over = false;
         statusLine.clear();
         errorBuffer[0] = 0;
         rc = curl_easy_perform(curl);
@@ -410,10 +464,20 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
     // The proxy refused the connection: the server was never reached.
     if (rc == CURLE_COULDNT_CONNECT && proxyInUse)
         throw proxyFailure(QStringLiteral("No se pudo conectar con el proxy %1 (%2)").arg(proxyShown, detail));
+    if (sink.over)
+        throw failure(HttpError(Kind::TooLarge,
+                                QStringLiteral("La respuesta de %1 pasó de %2 bytes; se dejó de leer")
+                                    .arg(where)
+                                    .arg(m_maxReplySize),
+                                int(status)));
     if (rc != CURLE_OK) {
-        if (isTlsError(rc))
-            throw failure(HttpError(Kind::Tls, QStringLiteral("Falló la conexión segura con %1: %2")
-                                                   .arg(where, detail)));
+        if (isTlsError(rc)) {
+            long verify = 0;
+            curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verify);
+            HttpError e(Kind::Tls, QStringLiteral("Falló la conexión segura con %1: %2").arg(where, detail));
+            e.setTlsProblem(tlsProblem(rc, verify));
+            throw failure(e);
+        }
         switch (rc) {
         case CURLE_COULDNT_RESOLVE_HOST:
             throw failure(HttpError(Kind::HostNotFound,

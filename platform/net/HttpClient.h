@@ -15,15 +15,18 @@
 //   TLS failure (with its reason), time-out, proxy failure (the proxy not
 //   reachable, not answering or refusing the request: a Proxy error naming
 //   the proxy, never one of the server), a broken
-//   transfer, an HTTP status of 400 or more, a redirect not followed. An error's message names the
+//   transfer, an HTTP status of 400 or more, a redirect not followed, a reply
+//   past the size limit (64 MB unless set). An error's message names the
 //   host, never a password or a form value. The client does not log.
 //   An error also tells whether any of the request's body went out (so the
 //   server may have it) and carries whatever body the server sent with it.
 //   A body given to a plain-http proxy that then refused the request never
 //   reached the server: it does not count as sent.
 //
-// Main thread only: post() blocks until the reply is complete or a time-out
-// expires. One client keeps its cookies and open connections between posts.
+// One thread at a time: post() blocks until the reply is complete or a time-out
+// expires, so a window runs it off its main thread (the client may be made on
+// one thread and used on another, never on two at once). One client keeps its
+// cookies and open connections between posts.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -46,6 +49,18 @@ public:
         Transfer,         // connection closed or broken before a complete reply
         HttpStatus,       // the server answered with a status of 400 or more
         Redirect,         // a redirect that is not followed (see setFollowRedirects)
+        TooLarge,         // the reply passed the size limit: the reading stopped there
+    };
+
+    // What a Tls failure came from, as the certificate check told it.
+    enum class TlsProblem {
+        None,             // not a Tls error
+        Other,            // the handshake itself (protocol, ciphers...)
+        Expired,          // the server's certificate is past its end date
+        NotYetValid,      // its start date is still to come (a clock behind?)
+        WrongHost,        // valid, but for another host name
+        Untrusted,        // not signed by a trusted authority (or self-signed)
+        CaFileUnusable,   // the CA file set by the caller is missing or unreadable
     };
 
     HttpError(Kind kind, const QString &message, int httpStatus = 0);
@@ -62,10 +77,12 @@ public:
     QByteArray body() const { return m_body; }
     // For a Proxy error, the proxy as "host:port" (without credentials).
     QString proxy() const { return m_proxy; }
+    TlsProblem tlsProblem() const { return m_tlsProblem; }
 
     void setRequestSent(bool sent) { m_requestSent = sent; }
     void setBody(const QByteArray &body) { m_body = body; }
     void setProxy(const QString &proxy) { m_proxy = proxy; }
+    void setTlsProblem(TlsProblem problem) { m_tlsProblem = problem; }
 
 private:
     Kind m_kind;
@@ -74,6 +91,7 @@ private:
     bool m_requestSent = false;
     QByteArray m_body;
     QString m_proxy;
+    TlsProblem m_tlsProblem = TlsProblem::None;
 };
 
 // The parts of a multipart/form-data body, sent in the order they were added.
@@ -132,6 +150,7 @@ public:
 
     static constexpr std::chrono::milliseconds kDefaultConnectTimeout{30000};
     static constexpr std::chrono::milliseconds kDefaultTimeout{120000};
+    static constexpr qint64 kDefaultMaxReplySize = qint64(64) * 1024 * 1024;
 
     HttpClient();
     ~HttpClient();
@@ -149,6 +168,9 @@ public:
     void setConnectTimeout(std::chrono::milliseconds timeout);
     // The limit for the whole request, from connecting to the last byte of the reply.
     void setTimeout(std::chrono::milliseconds timeout);
+    // The most of a reply's body that is read: past it the transfer stops and
+    // post() throws TooLarge with exactly this many bytes as the body.
+    void setMaxReplySize(qint64 bytes);
 
     // Posts the form as multipart/form-data and returns the reply. Throws
     // HttpError on any failure, including a status of 400 or more and a
@@ -165,6 +187,7 @@ private:
     bool m_followRedirects = false;
     std::chrono::milliseconds m_connectTimeout = kDefaultConnectTimeout;
     std::chrono::milliseconds m_timeout = kDefaultTimeout;
+    qint64 m_maxReplySize = kDefaultMaxReplySize;
 };
 
 } // namespace platform::net

@@ -2,7 +2,7 @@
 // anything is posted, a document recorded meanwhile is neither sent again
 // nor overwritten, a code repeated in one reply is recorded once, a sending
 // waits for the one under way, an interrupted sending is finished by the
-// next one, and a reply too large to process is kept.
+// next one, and a reply past the limit is read no further.
 #include "EnvioInterrumpido.h"
 #include "UploadFixture.h"
 
@@ -199,21 +199,26 @@ TEST_F(Sending, ASendingWaitsForTheOneUnderWay)
     EXPECT_EQ(agency.requests().size(), 1);
 }
 
-TEST_F(Sending, ReplyTooLargeToProcessIsKept)
+// A reply past the limit is read no further: its beginning is kept for the
+// clerk, never taken for the agency's answer, and the outcome is unknown.
+TEST_F(Sending, AReplyPastTheLimitIsReadNoFurther)
 {
     dm->TopeRespuesta = 200;
     Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
     EXPECT_FALSE(dm->GenerarASCII());
     const TResultadoEnvio r = dm->ResultadoEnvio();
-    EXPECT_EQ(r.Estado, TEstadoEnvio::RespuestaNoInterpretada);
+    EXPECT_EQ(r.Estado, TEstadoEnvio::EnvioSinRespuesta);
     const QByteArray reply = agency.requests().value(0).reply;
-    EXPECT_EQ(r.Mensaje, QStringLiteral("La respuesta de Rentas tiene %1 bytes, más de los 200 que el programa procesa; "
-                                        "no se procesó. Se guardó en ")
-                                 .arg(reply.size())
-                             + r.RespuestaGuardada
-                             + QStringLiteral(".\nRentas puede haber procesado el archivo: antes de enviarlo nuevamente, "
-                                              "verifique en Rentas si sus comprobantes ya tienen COT."));
-    EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada), reply);
+    ASSERT_GT(reply.size(), 200);
+    ASSERT_TRUE(reply.left(200).contains("TBCOMPROBANTE"));
+    EXPECT_TRUE(r.Mensaje.contains(QStringLiteral("se envió a Rentas, pero no se recibió su respuesta: la respuesta del "
+                                                  "servidor pasó de los 200 bytes que el programa lee, y se dejó de "
+                                                  "leer allí.\nRentas puede haber procesado el archivo")))
+        << r.Mensaje.toStdString();
+    EXPECT_TRUE(r.Mensaje.endsWith(QStringLiteral("Lo que respondió el servidor se guardó en ") + r.RespuestaGuardada + u'.'))
+        << r.Mensaje.toStdString();
+    EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada), reply.left(200));
+    EXPECT_TRUE(Files(QStringLiteral("*FileLogRentas*")).isEmpty());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
 }
 

@@ -257,27 +257,51 @@ TEST_F(Upload, NothingWrittenWhenNothingIsAccepted)
 }
 
 // A certificate that does not verify stops the sending before the file goes:
-// sending again is safe, and the user is told so.
+// sending again is safe, and the user is told so, with what was wrong.
 TEST_F(Upload, AnUntrustedAgencyNeverGetsTheFile)
 {
     const testsupport::TestCertificates certs = testsupport::makeTestCertificates(dir.path());
     ASSERT_TRUE(certs.ok()) << certs.error.toStdString();
-    FakeAgency agency({certs.untrustedCertFile, certs.untrustedKeyFile, false});
-    ASSERT_TRUE(agency.isRunning());
-    agency.answer(200, Reply({}));
-    dm->CaBundle = certs.caFile;
-    Point(agency.url());
-    LoadTwo();
-    EXPECT_FALSE(dm->GenerarASCII());
-    EXPECT_TRUE(agency.requests().isEmpty());
-    const TResultadoEnvio &r = dm->ResultadoEnvio();
-    EXPECT_EQ(r.Estado, TEstadoEnvio::EnvioFallido);
-    EXPECT_TRUE(r.Mensaje.startsWith(QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n")));
-    EXPECT_TRUE(r.Mensaje.endsWith(QStringLiteral("El archivo no llegó a Rentas: puede enviarlo nuevamente.")));
-    EXPECT_TRUE(r.RespuestaGuardada.isEmpty());
-    EXPECT_TRUE(Respuestas().isEmpty());
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
-    EXPECT_TRUE(messages.Requests.isEmpty());
+    const QString sinCa = dir.file(QStringLiteral("no-existe/ca.pem"));
+    const struct
+    {
+        const char *name;
+        QString cert, key, ca;
+        QString motivo;
+    } cases[] = {
+        {"signed by an unknown CA", certs.untrustedCertFile, certs.untrustedKeyFile, certs.caFile,
+         QStringLiteral("El certificado del servidor 127.0.0.1 no está firmado por una autoridad de certificación de "
+                        "confianza: la conexión no es segura.")},
+        {"expired", certs.expiredCertFile, certs.expiredKeyFile, certs.caFile,
+         QStringLiteral("El certificado del servidor 127.0.0.1 está vencido: la conexión no es segura.")},
+        {"not valid yet", certs.futureCertFile, certs.futureKeyFile, certs.caFile,
+         QStringLiteral("El certificado del servidor 127.0.0.1 todavía no es válido: verifique la fecha y la hora de "
+                        "esta computadora.")},
+        {"for another host", certs.wrongHostCertFile, certs.wrongHostKeyFile, certs.caFile,
+         QStringLiteral("El servidor 127.0.0.1 presentó un certificado emitido para otro servidor: la conexión no es "
+                        "segura.")},
+        {"CA file missing", certs.certFile, certs.keyFile, sinCa,
+         QStringLiteral("No existe el archivo de autoridades de certificación ") + sinCa + u'.'},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAgency agency({c.cert, c.key, false});
+        ASSERT_TRUE(agency.isRunning());
+        agency.answer(200, Reply({}));
+        dm->CaBundle = c.ca;
+        Point(agency.url());
+        LoadTwo();
+        EXPECT_FALSE(dm->GenerarASCII());
+        EXPECT_TRUE(agency.requests().isEmpty());
+        const TResultadoEnvio &r = dm->ResultadoEnvio();
+        EXPECT_EQ(r.Estado, TEstadoEnvio::EnvioFallido);
+        EXPECT_EQ(r.Mensaje, QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n") + c.motivo
+                                 + QStringLiteral("\nEl archivo no llegó a Rentas: puede enviarlo nuevamente."));
+        EXPECT_TRUE(r.RespuestaGuardada.isEmpty());
+        EXPECT_TRUE(Respuestas().isEmpty());
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
+        EXPECT_TRUE(messages.Requests.isEmpty());
+    }
 }
 
 TEST_F(Upload, SecureAgencyWithItsCaTrusted)
@@ -320,8 +344,9 @@ TEST_F(Upload, ProxyOnlyWhenTheSettingsAskForIt)
     EXPECT_EQ(agency.requests().size(), 2);
 }
 
-// A page that echoes the request shows the passwords as typed, HTML-escaped
-// and URL-encoded: none of them reaches the log or the page kept for the user,
+// A page that echoes the request shows the passwords as typed, HTML-escaped,
+// URL-encoded, JSON-escaped and in base64 (alone, and with the user as a basic
+// authentication header carries them): none of them reaches the log or the page kept for the user,
 // which is its owner's only.
 TEST_F(Upload, PasswordsNeverReachTheLogNorTheKeptPage)
 {
@@ -333,10 +358,16 @@ TEST_F(Upload, PasswordsNeverReachTheLogNorTheKeptPage)
     ASSERT_TRUE(agency.isRunning());
     ASSERT_TRUE(proxy.isRunning());
     // Padded to far more than a log line should hold.
+    // A JSON echo and the headers a proxy shows, in base64, follow the page.
+    const QByteArray eco = R"({"clave": "cl\u003ca\u003eve\u0026\u00f1", "Authorization": "Basic )"
+                           R"(MzA3MTIzNDU2NzE6Y2w8YT52ZSbx", "Proxy-Authorization": "Basic YW5hOmVxdWl2b2NhZGE=", )"
+                           R"("b64": "Y2w8YT52ZSbDsQ=="})";
+    const QByteArray ecoOculto =
+        R"({"clave": "***", "Authorization": "Basic ***", "Proxy-Authorization": "Basic ***", "b64": "***"})";
     const QByteArray pagina = QStringLiteral("<html>Usuario 30712345671 clave cl&lt;a&gt;ve&amp;ñ (cl%3Ca%3Eve%26%F1, "
                                              "cl<a>ve&ñ) proxy equivocada, intente más tarde</html>")
                                   .toLatin1()
-                              + QByteArray(200000, 'x');
+                              + eco + QByteArray(200000, 'x');
     agency.answer(200, pagina);
     Point(agency.url());
     conn->Execute(QStringLiteral("UPDATE GVA123 SET USER_CONT = ?, AUT_BASICA = 1, SERVIDOR = '127.0.0.1', PORT_PROXY = ?, "
@@ -351,10 +382,11 @@ TEST_F(Upload, PasswordsNeverReachTheLogNorTheKeptPage)
     TQvPaths::ResetCache();
     EXPECT_TRUE(log.contains(QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas "))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("(<html>Usuario 30712345671 clave *** (***, ***) proxy ***, intente más "
-                                            "tarde</html>xxx")))
+                                            "tarde</html>")
+                             + QString::fromLatin1(ecoOculto) + QStringLiteral("xxx")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral(" bytes en total])")));
-    for (const char *clave : {"cl<a>ve", "cl&lt;a", "cl%3Ca", "equivocada"})
+    for (const char *clave : {"cl<a>ve", "cl&lt;a", "cl%3Ca", "equivocada", "cl\\u003ca", "MzA3MTIz", "YW5hOmVx", "Y2w8YT52"})
         EXPECT_EQ(log.count(QString::fromLatin1(clave)), 0) << clave;
     EXPECT_LT(log.size(), 20000);
     // The page itself is kept for the user beside the sending's file, whole but for the passwords.
@@ -363,7 +395,7 @@ TEST_F(Upload, PasswordsNeverReachTheLogNorTheKeptPage)
         << r.RespuestaGuardada.toStdString();
     EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada),
               QStringLiteral("<html>Usuario 30712345671 clave *** (***, ***) proxy ***, intente más tarde</html>").toLatin1()
-                  + QByteArray(200000, 'x'));
+                  + ecoOculto + QByteArray(200000, 'x'));
     EXPECT_EQ(QFile::permissions(r.RespuestaGuardada) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
               QFile::Permissions());
 }

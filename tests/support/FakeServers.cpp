@@ -62,7 +62,7 @@ QString makeCa(const QString &folder, const QString &name, const QString &common
 }
 
 QString makeServerCert(const QString &folder, const QString &name, const QString &ca,
-                       const QByteArray &altNames)
+                       const QByteArray &altNames, int days = 2)
 {
     const QString config = name + QStringLiteral(".cnf");
     const QByteArray text = "[req]\ndistinguished_name = dn\nprompt = no\n"
@@ -87,7 +87,47 @@ QString makeServerCert(const QString &folder, const QString &name, const QString
                             QStringLiteral("-CAkey"), ca + QStringLiteral(".key"),
                             QStringLiteral("-set_serial"),
                             QString::number(QRandomGenerator::global()->bounded(1, 1 << 30)),
-                            QStringLiteral("-days"), QStringLiteral("2"),
+                            QStringLiteral("-days"), QString::number(days),
+                            QStringLiteral("-extfile"), config,
+                            QStringLiteral("-extensions"), QStringLiteral("ext"),
+                            QStringLiteral("-out"), name + QStringLiteral(".pem")});
+}
+
+// A certificate whose validity starts years from now; only the CA command sets a start date.
+QString makeFutureServerCert(const QString &folder, const QString &name, const QString &ca,
+                             const QByteArray &altNames)
+{
+    const QString config = name + QStringLiteral(".cnf");
+    const QByteArray n = name.toUtf8();
+    const QByteArray text = "[ca]\ndefault_ca = d\n"
+                            "[d]\ndatabase = " + n + "-index.txt\nnew_certs_dir = .\nserial = " + n + "-serial\n"
+                            "default_md = sha256\npolicy = p\nunique_subject = no\n"
+                            "[p]\ncommonName = supplied\n"
+                            "[req]\ndistinguished_name = dn\nprompt = no\n"
+                            "[dn]\nCN = test server\n"
+                            "[ext]\nbasicConstraints = critical,CA:FALSE\n"
+                            "keyUsage = critical,digitalSignature\n"
+                            "extendedKeyUsage = serverAuth\n"
+                            "subjectAltName = " + altNames + "\n";
+    const QDir dir(folder);
+    // The serial in hex of an even length, as the CA command wants it.
+    if (!writeText(dir.filePath(config), text) || !writeText(dir.filePath(name + QStringLiteral("-index.txt")), "")
+        || !writeText(dir.filePath(name + QStringLiteral("-serial")),
+                      QByteArray::number(QRandomGenerator::global()->bounded(0x10000000, 0x7fffffff), 16) + "\n"))
+        return QStringLiteral("cannot write ") + config;
+    QString error = openssl(folder, QStringList{QStringLiteral("req"), QStringLiteral("-new"),
+                                                QStringLiteral("-config"), config,
+                                                QStringLiteral("-out"), name + QStringLiteral(".csr")}
+                                        + newKey(name + QStringLiteral(".key")));
+    if (!error.isEmpty())
+        return error;
+    return openssl(folder, {QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-notext"),
+                            QStringLiteral("-config"), config,
+                            QStringLiteral("-cert"), ca + QStringLiteral(".pem"),
+                            QStringLiteral("-keyfile"), ca + QStringLiteral(".key"),
+                            QStringLiteral("-in"), name + QStringLiteral(".csr"),
+                            QStringLiteral("-startdate"), QStringLiteral("20990101000000Z"),
+                            QStringLiteral("-enddate"), QStringLiteral("20990201000000Z"),
                             QStringLiteral("-extfile"), config,
                             QStringLiteral("-extensions"), QStringLiteral("ext"),
                             QStringLiteral("-out"), name + QStringLiteral(".pem")});
@@ -127,7 +167,10 @@ TestCertificates makeTestCertificates(const QString &folder)
              makeServerCert(folder, QStringLiteral("server"), QStringLiteral("test-ca"), here),
              makeServerCert(folder, QStringLiteral("wrong-host"), QStringLiteral("test-ca"),
                             "DNS:elsewhere.invalid"),
-             makeServerCert(folder, QStringLiteral("untrusted"), QStringLiteral("unknown-ca"), here)}) {
+             makeServerCert(folder, QStringLiteral("untrusted"), QStringLiteral("unknown-ca"), here),
+             // Its end a day before its start: expired from the moment it is made.
+             makeServerCert(folder, QStringLiteral("expired"), QStringLiteral("test-ca"), here, -1),
+             makeFutureServerCert(folder, QStringLiteral("future"), QStringLiteral("test-ca"), here)}) {
         if (!step.isEmpty() && c.error.isEmpty())
             c.error = step;
     }
@@ -138,6 +181,10 @@ TestCertificates makeTestCertificates(const QString &folder)
     c.wrongHostKeyFile = dir.filePath(QStringLiteral("wrong-host.key"));
     c.untrustedCertFile = dir.filePath(QStringLiteral("untrusted.pem"));
     c.untrustedKeyFile = dir.filePath(QStringLiteral("untrusted.key"));
+    c.expiredCertFile = dir.filePath(QStringLiteral("expired.pem"));
+    c.expiredKeyFile = dir.filePath(QStringLiteral("expired.key"));
+    c.futureCertFile = dir.filePath(QStringLiteral("future.pem"));
+    c.futureKeyFile = dir.filePath(QStringLiteral("future.key"));
     return c;
 }
 

@@ -35,6 +35,8 @@ struct TestCertificates
     QString certFile, keyFile;      // for 127.0.0.1 and localhost, signed by that CA
     QString wrongHostCertFile, wrongHostKeyFile; // signed by that CA, for another host only
     QString untrustedCertFile, untrustedKeyFile; // for 127.0.0.1, signed by an unknown CA
+    QString expiredCertFile, expiredKeyFile;     // for 127.0.0.1, signed by that CA, already expired
+    QString futureCertFile, futureKeyFile;       // for 127.0.0.1, signed by that CA, valid only in 2099
     QString error;                  // empty when everything was made
     bool ok() const { return error.isEmpty(); }
 };

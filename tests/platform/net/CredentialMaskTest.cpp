@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+using platform::net::credentialForms;
 using platform::net::maskCredentials;
 
 namespace {
@@ -53,4 +54,59 @@ TEST(CredentialMask, OnlyTheCredentialsChange)
     // Text around a masked one is kept as it was, accents included.
     EXPECT_EQ(maskCredentials(QStringLiteral("Contraseña «secreta» inválida"), {QStringLiteral("secreta")}),
               QStringLiteral("Contraseña «***» inválida"));
+}
+
+TEST(CredentialMask, JsonEscapedAndBase64FormsAreMasked)
+{
+    // What a JSON page or a proxy that shows the request it refused may echo.
+    const struct
+    {
+        const char *name;
+        QString password;
+        QByteArray echoed;
+    } cases[] = {
+        {"JSON, quote and \\u escapes", kPassword, QByteArray(R"(p<a>&\u00f1 \"9)")},
+        {"JSON, every character as \\u, upper-case digits", kPassword,
+         QByteArray(R"(\u0070\u003C\u0061\u003E\u0026\u00F1\u0020\u00229)")},
+        {"JSON, escaped slash and backslash", QStringLiteral("a/b\\c"), QByteArray(R"(a\/b\\c)")},
+        {"JSON, a surrogate pair", QStringLiteral("x\U0001F600y"), QByteArray(R"(x\ud83d\ude00y)")},
+        {"base64 of the UTF-8 bytes", QStringLiteral("cl@veñ"), QByteArray("Y2xAdmXDsQ==")},
+        {"base64 of the Windows-1252 bytes", QStringLiteral("cl@veñ"), QByteArray("Y2xAdmXx")},
+        {"basic authentication header, Windows-1252", QStringLiteral("cl@veñ"),
+         QByteArray("Proxy-Authorization: Basic YW5hOmNsQHZl8Q==")},
+        {"basic authentication header, UTF-8, padding URL-encoded", QStringLiteral("cl@veñ"),
+         QByteArray("Proxy-Authorization: Basic YW5hOmNsQHZlw7E%3D")},
+        {"basic authentication header inside JSON", QStringLiteral("???"),
+         QByteArray(R"({"Proxy-Authorization": "Basic YW5hOj8\/Pw=="})")},
+        {"base64 with its slash JSON-escaped", QStringLiteral("???"), QByteArray(R"(Pz8\/)")},
+        {"URL-safe base64", QStringLiteral("x?>?"), QByteArray("eD8-Pw")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList forms = credentialForms({c.password, QStringLiteral("otra")}, {QStringLiteral("ana")});
+        const QByteArray page = "{\"eco\": \"" + c.echoed + "\"}";
+        const QByteArray masked = maskCredentials(page, forms);
+        EXPECT_FALSE(masked.contains(c.echoed)) << masked.toStdString();
+        EXPECT_TRUE(masked.startsWith("{\"eco\": \"") && masked.endsWith("\"}")) << masked.toStdString();
+        EXPECT_TRUE(masked.contains("***")) << masked.toStdString();
+        // The log's decoded text too.
+        const QString line = maskCredentials(QString::fromUtf8(page), forms);
+        EXPECT_TRUE(line.contains(u"***")) << line.toStdString();
+        EXPECT_FALSE(line.contains(QString::fromUtf8(c.echoed))) << line.toStdString();
+    }
+    // The whole value goes, padding included.
+    EXPECT_EQ(maskCredentials(QByteArray("Basic YW5hOmNsQHZl8Q==\r\n"),
+                              credentialForms({QStringLiteral("cl@veñ")}, {QStringLiteral("ana")})),
+              QByteArray("Basic ***\r\n"));
+    EXPECT_EQ(maskCredentials(QByteArray(R"(["p<a>&\u00f1 \"9"])"), credentialForms({kPassword}, {})),
+              QByteArray(R"(["***"])"));
+}
+
+TEST(CredentialMask, NearMissesOfTheNewFormsStay)
+{
+    const QStringList forms = credentialForms({QStringLiteral("cl@veñ")}, {QStringLiteral("ana")});
+    // Another user's header, another password's base64, a broken or unknown escape.
+    const QByteArray page(R"(Basic Ym9iOmNsQHZl8Q== Y2xAdmXy cl@ve\u00f cl@ve\q00f1 cl@ve\ud800)");
+    EXPECT_EQ(maskCredentials(page, forms), page);
+    EXPECT_TRUE(credentialForms({QString()}, {QStringLiteral("ana")}).isEmpty());
 }

@@ -220,33 +220,80 @@ TEST_F(HttpClientTest, TheSchemeDecidesTls)
 
 TEST_F(HttpClientTest, ACertificateThatDoesNotVerifyFailsWithItsReason)
 {
+    using Problem = HttpError::TlsProblem;
+    const QString missingCa = m_dir.file(QStringLiteral("no-such-ca.pem"));
+    const QString junkCa = m_dir.file(QStringLiteral("junk-ca.pem"));
+    testsupport::writeAll(junkCa, "not a certificate\n");
     const struct {
         const char *name;
         QString cert, key;
         bool oldTlsOnly;
-        bool trustTestCa;
+        QString ca;
         const char *reason; // part of the message, lower case
+        Problem problem;
     } cases[] = {
-        {"signed by an unknown CA", s_certs.untrustedCertFile, s_certs.untrustedKeyFile, false, true,
-         "certificate"},
-        {"for another host", s_certs.wrongHostCertFile, s_certs.wrongHostKeyFile, false, true,
-         "127.0.0.1"},
-        {"test CA not among the system's", s_certs.certFile, s_certs.keyFile, false, false,
-         "certificate"},
-        {"server offers TLS 1.1 at most", s_certs.certFile, s_certs.keyFile, true, true, ""},
+        {"signed by an unknown CA", s_certs.untrustedCertFile, s_certs.untrustedKeyFile, false, s_certs.caFile,
+         "certificate", Problem::Untrusted},
+        {"for another host", s_certs.wrongHostCertFile, s_certs.wrongHostKeyFile, false, s_certs.caFile,
+         "127.0.0.1", Problem::WrongHost},
+        {"expired", s_certs.expiredCertFile, s_certs.expiredKeyFile, false, s_certs.caFile, "expired",
+         Problem::Expired},
+        {"not valid yet", s_certs.futureCertFile, s_certs.futureKeyFile, false, s_certs.caFile, "not yet valid",
+         Problem::NotYetValid},
+        {"test CA not among the system's", s_certs.certFile, s_certs.keyFile, false, QString(),
+         "certificate", Problem::Untrusted},
+        {"CA file missing", s_certs.certFile, s_certs.keyFile, false, missingCa, "", Problem::CaFileUnusable},
+        {"CA file holds no certificate", s_certs.certFile, s_certs.keyFile, false, junkCa, "",
+         Problem::CaFileUnusable},
+        {"server offers TLS 1.1 at most", s_certs.certFile, s_certs.keyFile, true, s_certs.caFile, "",
+         Problem::Other},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         FakeAgency agency({c.cert, c.key, c.oldTlsOnly});
         ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
-        m_client.setCaBundle(c.trustTestCa ? s_certs.caFile : QString());
+        m_client.setCaBundle(c.ca);
 
         const HttpError e = failure(agency.url());
 
         EXPECT_EQ(e.kind(), HttpError::Kind::Tls) << e.what();
+        EXPECT_EQ(e.tlsProblem(), c.problem) << e.what();
         EXPECT_TRUE(e.message().toLower().contains(QLatin1String(c.reason))) << e.what();
         EXPECT_TRUE(agency.requests().isEmpty());
         EXPECT_FALSE(e.requestSent());
+    }
+}
+
+TEST_F(HttpClientTest, TheReplyIsReadUpToItsLimit)
+{
+    const QByteArray body = QByteArray("<TBCOMPROBANTE>") + QByteArray(5000, 'x') + "</TBCOMPROBANTE>";
+    const struct {
+        const char *name;
+        int status;
+        qint64 limit;
+        bool over;
+    } cases[] = {
+        {"past the limit", 200, 100, true},
+        {"an error page past the limit", 500, 100, true},
+        {"exactly the limit", 200, body.size(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAgency agency;
+        ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+        agency.answer(c.status, body);
+        m_client.setMaxReplySize(c.limit);
+        if (!c.over) {
+            EXPECT_EQ(m_client.post(agency.url(), agencyForm()).body, body);
+            continue;
+        }
+        const HttpError e = failure(agency.url());
+        EXPECT_EQ(e.kind(), HttpError::Kind::TooLarge) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String("100 bytes"))) << e.what();
+        // Nothing past the limit is kept.
+        EXPECT_EQ(e.body(), body.left(100));
+        EXPECT_TRUE(e.requestSent());
+        EXPECT_EQ(e.httpStatus(), c.status);
     }
 }
 
