@@ -3,7 +3,9 @@
 #include "uQvRadUtils.h"
 
 #include <QGuiApplication>
+#include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -29,6 +31,41 @@ bool onSomeScreen(const QRect &r)
     }
     return false;
 }
+
+// A window whose native window exists before it is first shown takes a move
+// as the place of its inside: the stored place is the frame's, so once the
+// window manager has framed it the frame is put there. Frees itself.
+class FramePlacer : public QObject
+{
+public:
+    FramePlacer(QWidget *form, QPoint frameAt) : QObject(form), FForm(form), FFrameAt(frameAt)
+    {
+        form->installEventFilter(this);
+        // A window never shown, or never framed, keeps no watcher for long.
+        QTimer::singleShot(10000, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == FForm && FForm->isVisible() &&
+            (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Expose ||
+             e->type() == QEvent::UpdateRequest)) {
+            // The frame is known once it differs from the inside.
+            if (FForm->frameGeometry() != FForm->geometry()) {
+                FForm->removeEventFilter(this);
+                if (FForm->pos() != FFrameAt && !(FForm->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+                    FForm->move(FFrameAt);
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *FForm;
+    QPoint FFrameAt;
+};
 
 } // namespace
 
@@ -78,9 +115,11 @@ bool TMgrFormPosition::LoadPosition()
 
     FSender->resize(width, height);
     // A monitor that is gone must not leave the window where nobody can reach it.
-    if (onSomeScreen(QRect(left, top, width, height)))
+    if (onSomeScreen(QRect(left, top, width, height))) {
         FSender->move(left, top);
-    else
+        if (FSender->testAttribute(Qt::WA_WState_Created) && !FSender->isVisible())
+            new FramePlacer(FSender, QPoint(left, top));
+    } else
         CenterForm();
 
     Qt::WindowStates states = FSender->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
