@@ -34,13 +34,17 @@ bool onSomeScreen(const QRect &r)
 
 // A window whose native window exists before it is first shown takes a move
 // as the place of its inside: the stored place is the frame's, so once the
-// window manager has framed it the frame is put there. Frees itself.
+// window manager has framed it the frame is put there. Nothing tells the
+// window when its frame becomes known: it is looked at for a short while
+// after the show. Frees itself.
 class FramePlacer : public QObject
 {
 public:
     FramePlacer(QWidget *form, QPoint frameAt) : QObject(form), FForm(form), FFrameAt(frameAt)
     {
         form->installEventFilter(this);
+        FTimer.setInterval(25);
+        connect(&FTimer, &QTimer::timeout, this, &FramePlacer::Check);
         // A window never shown, or never framed, keeps no watcher for long.
         QTimer::singleShot(10000, this, [this] { deleteLater(); });
     }
@@ -48,23 +52,27 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (watched == FForm && FForm->isVisible() &&
-            (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Expose ||
-             e->type() == QEvent::UpdateRequest)) {
-            // The frame is known once it differs from the inside.
-            if (FForm->frameGeometry() != FForm->geometry()) {
-                FForm->removeEventFilter(this);
-                if (FForm->pos() != FFrameAt && !(FForm->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-                    FForm->move(FFrameAt);
-                deleteLater();
-            }
-        }
+        if (watched == FForm && e->type() == QEvent::Show && !FTimer.isActive())
+            FTimer.start();
         return false;
     }
 
 private:
+    void Check()
+    {
+        // The frame is known once it differs from the inside.
+        if (!FForm->isVisible() || FForm->frameGeometry() == FForm->geometry())
+            return;
+        FTimer.stop();
+        FForm->removeEventFilter(this);
+        if (FForm->pos() != FFrameAt && !(FForm->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+            FForm->move(FFrameAt);
+        deleteLater();
+    }
+
     QWidget *FForm;
     QPoint FFrameAt;
+    QTimer FTimer;
 };
 
 } // namespace
