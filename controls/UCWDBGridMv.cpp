@@ -16,6 +16,7 @@
 #include "platform/ui/ApplicationShell.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -166,6 +167,17 @@ TField *lookupKeyField(const TField *f)
 
 } // namespace DBGridMv
 
+// Keys with which a cell editor's text leaves the cell.
+static bool leavesCell(const QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Return: case Qt::Key_Enter:
+        return !(e->modifiers() & Qt::AltModifier);
+    default:
+        return false;
+    }
+}
+
 // The cell editor of every column.
 class TDBGridMvDelegate : public QStyledItemDelegate
 {
@@ -193,7 +205,10 @@ public:
         // A lookup takes its value through its key field when the list closes.
         if (TField *f = FGrid->ColumnField(index.column()); f && f->FieldKind() == fkLookup)
             return;
-        ApplicationShell::Guard(FGrid, [&] { model->setData(index, e->text(), Qt::EditRole); });
+        ApplicationShell::Guard(FGrid, [&] {
+            CheckNumericCellText(FGrid->ColumnField(index.column()), e->text());
+            model->setData(index, e->text(), Qt::EditRole);
+        });
     }
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
@@ -224,6 +239,15 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             auto *e = qobject_cast<TDBGridInplaceEditMV *>(object);
             if (e && e->WantsKey(static_cast<QKeyEvent *>(event)))
+                return false;
+            // A text the cell cannot take keeps the editor, as typed.
+            if (e && leavesCell(static_cast<QKeyEvent *>(event)) && e->RefusesText())
+                return true;
+        }
+        // A message or a menu over the window is not leaving the cell.
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
                 return false;
         }
         return QStyledItemDelegate::eventFilter(object, event);

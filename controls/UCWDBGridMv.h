@@ -174,6 +174,10 @@ TEditStyle CellEditStyle(const TColumn *AColumn, platform::db::TField *AField, b
 // control exception 165.
 bool NumericCellKeyAllowed(platform::db::TField *AField, QLineEdit *AEditor, QChar &AKey, bool APaste,
                            const std::function<bool()> &AStartEdit);
+// A text typed into a number cell that is no number (a lone sign or
+// separator) is refused before the field reads it, with the control
+// exception 165, so the field's own conversion message never shows.
+void CheckNumericCellText(const platform::db::TField *AField, const QString &AText);
 
 // What a cell editor asks of the grid it edits in; the data-aware grid and
 // the summary grid both host it.
@@ -221,6 +225,9 @@ public:
     // True for the keys the editor handles itself before the delegate's own
     // handling of Enter, Esc and Tab.
     bool WantsKey(const QKeyEvent *e) const;
+    // True, after its message, when the typed text cannot leave the cell:
+    // the editor keeps the focus and the text as typed.
+    bool RefusesText();
 
 protected:
     bool event(QEvent *e) override;

@@ -272,6 +272,18 @@ bool TDBGridInplaceEditMV::WantsKey(const QKeyEvent *e) const
     return false;
 }
 
+bool TDBGridInplaceEditMV::RefusesText()
+{
+    if (!isModified() || isReadOnly())
+        return false;
+    bool refused = true;
+    ApplicationShell::Guard(FHost->EditHostWidget(), [&] {
+        CheckNumericCellText(FHost->EditField(FColumn), text());
+        refused = false;
+    });
+    return refused;
+}
+
 void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
 {
     const int key = e->key();
@@ -345,6 +357,8 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
         }
     }
     auto toGrid = [&] {
+        if (RefusesText())
+            return;
         QKeyEvent copy(QEvent::KeyPress, key, mods, e->text());
         FHost->EditKeyToHost(&copy);
     };

@@ -8,6 +8,7 @@
 
 #include "data/uFieldsMV.h"
 #include "foundation/UEQuarvControl.h"
+#include "platform/db/Decimal.h"
 #include "platform/db/FormatSettings.h"
 #include "uQvEditButton.h"
 
@@ -50,7 +51,8 @@ bool validNumericChar(const TField *f, QChar c)
         return f->IsValidChar(c);
     if (c.isDigit() || c == u'+' || c == u'-')
         return true;
-    return isFloatField(f) && (c == decimalSeparator() || c == u'E' || c == u'e');
+    // No exponent: a letter never enters a number cell.
+    return isFloatField(f) && c == decimalSeparator();
 }
 
 } // namespace
@@ -246,7 +248,32 @@ bool NumericCellKeyAllowed(TField *AField, QLineEdit *AEditor, QChar &AKey, bool
         const bool fractional = t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd;
         return (format.isEmpty() ? fractional : format.contains(u'.')) && !text.contains(sep);
     }
-    return true;
+    // No other character is a number's: a letter typed here would only be
+    // refused when the row is left.
+    return !f->ValidChars.isEmpty() && f->IsValidChar(AKey);
+}
+
+void CheckNumericCellText(const TField *AField, const QString &AText)
+{
+    if (!isNumericField(AField) || AText.trimmed().isEmpty())
+        return;
+    QString text = AText.trimmed();
+    bool ok = false;
+    switch (AField->DataType()) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+        text.toLongLong(&ok);
+        break;
+    default: {
+        const FormatSettings &fs = formatSettings();
+        if (fs.ThousandSeparator != fs.DecimalSeparator)
+            text.remove(fs.ThousandSeparator);
+        Decimal value;
+        ok = textToDecimal(text, &value);
+        break;
+    }
+    }
+    if (!ok)
+        throw EQuarvControl(qcNotNumeric, FillQuarvText(kNotNumeric, {AText}), AText);
 }
 
 bool TDBGridMv::NumericKeyAllowed(QChar &AKey, bool APaste)

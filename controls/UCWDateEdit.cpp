@@ -9,9 +9,13 @@
 #include "platform/ui/ApplicationShell.h"
 #include "platform/win/SystemClock.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QToolButton>
+
+#include <algorithm>
 
 using platform::db::DbValue;
 using platform::db::formatDateTime;
@@ -381,6 +385,15 @@ void TDateMv::PlaceSpin()
 
 void TDateMv::resizeEvent(QResizeEvent *e)
 {
+    // Never lower than its text needs: the font's height, a quarter of the
+    // smaller of its own and the system's, and the borders.
+    const int own = fontMetrics().height();
+    const int system = QFontMetrics(QApplication::font()).height();
+    const int minimum = own + std::min(own, system) / 4 + 4 * 1 - 2;
+    if (height() < minimum) {
+        resize(width(), minimum);
+        return;
+    }
     TCustomMaskEditMv::resizeEvent(e);
     PlaceSpin();
 }

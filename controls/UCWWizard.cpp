@@ -222,6 +222,8 @@ TWizardMv::TWizardMv(QWidget *AnOwner)
     HelpButton = new QToolButton(PanelHorz);
     HelpButton->setObjectName(QStringLiteral("HelpButton"));
     HelpButton->setAutoRaise(true);
+    // A flat speed button: a click helps, the focus stays where it was.
+    HelpButton->setFocusPolicy(Qt::NoFocus);
     HelpButton->setProperty("Tag", 4);
     HelpButton->resize(23, 25);
     QIcon help;

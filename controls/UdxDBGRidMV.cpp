@@ -79,10 +79,18 @@ void TDxDbgridMV::CheckColumnLeft(int ARecNo, int AColumn)
     if (!ds || !ds->Active() || AColumn < 0 || AColumn >= ColumnCount())
         return;
     TField *f = Columns(AColumn)->Field();
-    const bool empty = f && (f->IsNull() || ((f->DataType() == ftString || f->DataType() == ftWideString ||
-                                               f->DataType() == ftFixedChar) &&
-                                              f->AsString().isEmpty()));
+    // Enter may have moved on to the next record already: the value checked
+    // is the one of the record left.
+    const bool otherRecord = ARecNo > 0 && ARecNo != ds->RecNo() && ARecNo <= int(ds->VisibleRows().size());
+    const DbValue value = !f ? DbValue() : otherRecord ? ds->FieldValueAt(ARecNo - 1, f) : f->Value();
+    const bool empty = f && (value.isEmptyOrNull() || ((f->DataType() == ftString || f->DataType() == ftWideString ||
+                                                        f->DataType() == ftFixedChar) &&
+                                                       value.toString().isEmpty()));
     if (f && f->Required && empty) {
+        if (otherRecord) {
+            ds->SetRecNo(ARecNo);
+            FocusRecordRow(ARecNo - 1);
+        }
         SetFocusedColumn(AColumn);
         const bool dateType = f->DataType() == ftDate || f->DataType() == ftDateTime || f->DataType() == ftTime;
         if (!Columns(AColumn)->DropDown || dateType)

@@ -6,6 +6,7 @@
 #include "platform/db/FormatSettings.h"
 #include "platform/ui/ApplicationShell.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -263,6 +264,7 @@ public:
             TDataSet *ds = FGrid->DataSet();
             if (ds->State() == dsBrowse)
                 ds->Edit();
+            CheckNumericCellText(f, e->text());
             f->SetText(e->text());
             e->setModified(false);
             FGrid->RefreshFocusedRow();
@@ -282,6 +284,11 @@ protected:
             // Keys of an open list are the editor's own.
             if (e && e->WantsKey(k))
                 return false;
+            // A text the cell cannot take keeps the editor, as typed.
+            if (e && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Return ||
+                      k->key() == Qt::Key_Enter) &&
+                !(k->modifiers() & Qt::AltModifier) && e->RefusesText())
+                return true;
             // Tab takes the cell's text and goes on to the next column, as in the grid.
             if (e && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
                 emit commitData(e);
@@ -290,6 +297,12 @@ protected:
                 QCoreApplication::sendEvent(FGrid->FTree, &tab);
                 return true;
             }
+        }
+        // A message or a menu over the window is not leaving the cell.
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+                return false;
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
@@ -323,6 +336,9 @@ TdxDBGrid::TdxDBGrid(QWidget *AOwner)
     FTree->setAllColumnsShowFocus(true);
     FTree->setFrameShape(QFrame::NoFrame);
     FTree->header()->setSectionsClickable(true);
+    // Columns keep their order: Tab and Enter walk them as defined, and a
+    // header dragged short of the group panel must not reorder them.
+    FTree->header()->setSectionsMovable(false);
     FTree->header()->setStretchLastSection(false);
     layout->addWidget(FGroupPanel);
     layout->addWidget(FTree, 1);

@@ -29,6 +29,11 @@ bool FocusControlActivatingTabs(QWidget *Control)
 {
     if (!Control || !Control->isEnabled() || !Control->window()->isVisible())
         return false;
+    // Only pages are brought forward: a control in a container hidden for
+    // another reason cannot be shown, and the focus stays where it is.
+    for (QWidget *w = Control; w && !w->isWindow(); w = w->parentWidget())
+        if (w->isHidden() && !pageOwner(w))
+            return false;
     if (!canFocus(Control)) {
         if (QTabWidget *tabs = pageOwner(Control))
             tabs->setCurrentWidget(Control);

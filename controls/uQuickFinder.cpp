@@ -607,6 +607,7 @@ void TQuickFinder::PositionResults()
     FPanel->setGeometry(left, top, width, height);
     FGrid->setGeometry(FPanel->contentsRect());
     FAnchoredOwnerSize = R.size();
+    FAnchoredGeometry = FPanel->geometry();
     if (FFinder)
         FPanel->raise();
 }
@@ -618,14 +619,14 @@ void TQuickFinder::FollowAnchors()
     const QSize now = FOwner->contentsRect().size();
     if (!FAnchoredOwnerSize.isValid()) {
         FAnchoredOwnerSize = now;
+        FAnchoredGeometry = FPanel->geometry();
         return;
     }
+    // Measured from the placement, not from the last change: a panel
+    // squeezed to nothing grows back to its own size.
     const int dw = now.width() - FAnchoredOwnerSize.width();
     const int dh = now.height() - FAnchoredOwnerSize.height();
-    FAnchoredOwnerSize = now;
-    if (dw == 0 && dh == 0)
-        return;
-    QRect g = FPanel->geometry();
+    QRect g = FAnchoredGeometry;
     if ((FPanelAnchors & akRight) && (FPanelAnchors & akLeft))
         g.setWidth(std::max(0, g.width() + dw));
     else if (FPanelAnchors & akRight)
@@ -634,7 +635,8 @@ void TQuickFinder::FollowAnchors()
         g.setHeight(std::max(0, g.height() + dh));
     else if (FPanelAnchors & akBottom)
         g.translate(0, dh);
-    FPanel->setGeometry(g);
+    if (g != FPanel->geometry())
+        FPanel->setGeometry(g);
 }
 
 void TQuickFinder::AcceptSelection()

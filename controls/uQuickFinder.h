@@ -201,6 +201,7 @@ private:
     // The panel's anchors (left and top until a layout sets others) and the owner's size they were taken at.
     int FPanelAnchors = 0;
     QSize FAnchoredOwnerSize;
+    QRect FAnchoredGeometry;
     // The column widths the values asked for, by column.
     QList<int> FFittedWidths;
     QPointer<QWidget> FOwner;

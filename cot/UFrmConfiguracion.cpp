@@ -177,8 +177,13 @@ void TfrmConfiguracion::showEvent(QShowEvent *event)
 {
     FormShow();
     QDialog::showEvent(event);
-    if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr)
-        move(owner->frameGeometry().center() - rect().center());
+    if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        // Inside on inside: a frame not yet known (this one's before it is
+        // mapped, or the owner's) never shifts the dialog.
+        if (layout())
+            layout()->activate();
+        setGeometry(QRect(owner->geometry().center() - rect().center(), size()));
+    }
 }
 
 void TfrmConfiguracion::FormShow()

@@ -504,18 +504,23 @@ bool TdmGenCOT::ConfirmarReenvio(const QString &T_Comp, const QString &N_Comp, q
 {
     // A new trip for the same goods is legitimate; sending it again by mistake
     // gives the goods two COT numbers, so No is the default.
-    QString cot;
+    // What the document was informed in: a COT when one was recorded (this
+    // program leaves the column empty), else the agency's number for the file.
+    QString informado;
     const RecordsetPtr rs = Conexion()->OpenQuery(
         QStringLiteral("select COT, NCOMP_RENT from Gva124 with (nolock) where Id_A_Renta = ?"), {DbValue(Vinculo)});
     if (!rs->isEmpty()) {
-        cot = ValorNoNulo(rs->value(0), DbValue(QString())).toString().trimmed();
-        if (cot.isEmpty() && !rs->value(1).isEmptyOrNull())
-            cot = QString::number(qint64(rs->value(1).toDouble()));
+        const QString cot = ValorNoNulo(rs->value(0), DbValue(QString())).toString().trimmed();
+        if (!cot.isEmpty())
+            informado = QStringLiteral("ya tiene el COT %1").arg(cot);
+        else if (!rs->value(1).isEmptyOrNull())
+            informado = QStringLiteral("ya fue informado en el archivo de Rentas Nro. %1")
+                            .arg(qint64(rs->value(1).toDouble()));
     }
-    if (cot.isEmpty())
-        cot = QStringLiteral("del registro %1").arg(Vinculo);
-    return MirvaMessageBox(QStringLiteral("El comprobante %1 %2 ya tiene el COT %3. ¿Desea enviarlo nuevamente?")
-                               .arg(T_Comp, N_Comp, cot),
+    if (informado.isEmpty())
+        informado = QStringLiteral("ya fue informado (registro %1)").arg(Vinculo);
+    return MirvaMessageBox(QStringLiteral("El comprobante %1 %2 %3. ¿Desea enviarlo nuevamente?")
+                               .arg(T_Comp, N_Comp, informado),
                            GenCotTitulo, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
            == IDYES;
 }
@@ -524,7 +529,7 @@ bool TdmGenCOT::ExisteComprobante(const QString &T_Comp, const QString &N_Comp)
 {
     if (!ExisteEnSeleccion(T_Comp, N_Comp))
         return false;
-    MirvaMessageBox(QStringLiteral("El comprobante ") + T_Comp + u' ' + N_Comp + QStringLiteral(" ya existe."),
+    MirvaMessageBox(QStringLiteral("El comprobante ") + T_Comp + u' ' + N_Comp + QStringLiteral(" ya está en la grilla."),
                     GenCotTitulo, MB_OK | MB_ICONWARNING);
     return true;
 }

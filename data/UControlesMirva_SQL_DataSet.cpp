@@ -261,6 +261,16 @@ int TCustomADODataSetMV_SQL::RecordCount() const
         }
         return FRecordCountCache->second;
     }
+    // A locate re-opened on the rows at or after its key: the filter is
+    // counted over all of them.
+    if (FCodeBaseCompatible && Active() && (CursorType == ctOpenForwardOnly || CursorType == ctDynamic)
+        && FOpenWithLocate) {
+        const QString sql = QStringLiteral("SELECT * FROM ") + FTableName + BuildWhereClause();
+        const QString key = sql + u'\n' + Filter();
+        if (!FRecordCountCache || FRecordCountCache->first != key)
+            FRecordCountCache = std::pair(key, CountPassing(*Database()->OpenQuery(sql)));
+        return FRecordCountCache->second;
+    }
     return TDataSet::RecordCount();
 }
 

@@ -328,6 +328,7 @@ private:
             return w;
         };
         int total = 0;
+        QList<int> words;
         for (int k = 0; k < FTable.Columns.size(); ++k) {
             Column &c = FTable.Columns[k];
             int width = FTable.Captions ? widest(caption, c.Caption) : 0;
@@ -340,6 +341,7 @@ private:
             c.Width = width + 3 * FPad;
             // Never narrower than ten digits, whatever its words.
             c.Least = qMin(c.Width, qMax(word, 10 * FPad) + 3 * FPad);
+            words << word;
             total += c.Width;
         }
         const int pageWidth = PageRect().width();
@@ -348,8 +350,13 @@ private:
         // At its normal scale a column is never wider than the page: its
         // texts wrap within it.
         const int width = int(pageWidth / FScale);
-        for (Column &c : FTable.Columns) {
+        for (int k = 0; k < FTable.Columns.size(); ++k) {
+            Column &c = FTable.Columns[k];
             c.Width = qMin(c.Width, width);
+            // A word wider than the page (an address) is broken wherever it
+            // falls: it keeps no column wide.
+            if (words.at(k) + 3 * FPad > width)
+                c.Least = 10 * FPad + 3 * FPad;
             c.Least = qMin(c.Least, c.Width);
         }
         if (!FLink.FitToPage)

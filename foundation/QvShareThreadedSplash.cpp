@@ -171,7 +171,7 @@ void TThreadedSplash::checkEnded()
                                               "%1 terminó sin mostrar la ventana");
     message = message.arg(FProcess->program());
     if (FProcess->exitStatus() == QProcess::CrashExit)
-        message += QStringLiteral(" (terminado por una señal)");
+        message += QStringLiteral(" (terminado por la señal %1)").arg(FProcess->exitCode());
     else
         message += QStringLiteral(" (código %1)").arg(FProcess->exitCode());
     if (FErrors) {

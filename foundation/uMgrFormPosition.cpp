@@ -3,7 +3,9 @@
 #include "uQvRadUtils.h"
 
 #include <QGuiApplication>
+#include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -29,6 +31,49 @@ bool onSomeScreen(const QRect &r)
     }
     return false;
 }
+
+// A window whose native window exists before it is first shown takes a move
+// as the place of its inside: the stored place is the frame's, so once the
+// window manager has framed it the frame is put there. Nothing tells the
+// window when its frame becomes known: it is looked at for a short while
+// after the show. Frees itself.
+class FramePlacer : public QObject
+{
+public:
+    FramePlacer(QWidget *form, QPoint frameAt) : QObject(form), FForm(form), FFrameAt(frameAt)
+    {
+        form->installEventFilter(this);
+        FTimer.setInterval(25);
+        connect(&FTimer, &QTimer::timeout, this, &FramePlacer::Check);
+        // A window never shown, or never framed, keeps no watcher for long.
+        QTimer::singleShot(10000, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == FForm && e->type() == QEvent::Show && !FTimer.isActive())
+            FTimer.start();
+        return false;
+    }
+
+private:
+    void Check()
+    {
+        // The frame is known once it differs from the inside.
+        if (!FForm->isVisible() || FForm->frameGeometry() == FForm->geometry())
+            return;
+        FTimer.stop();
+        FForm->removeEventFilter(this);
+        if (FForm->pos() != FFrameAt && !(FForm->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+            FForm->move(FFrameAt);
+        deleteLater();
+    }
+
+    QWidget *FForm;
+    QPoint FFrameAt;
+    QTimer FTimer;
+};
 
 } // namespace
 
@@ -78,9 +123,11 @@ bool TMgrFormPosition::LoadPosition()
 
     FSender->resize(width, height);
     // A monitor that is gone must not leave the window where nobody can reach it.
-    if (onSomeScreen(QRect(left, top, width, height)))
+    if (onSomeScreen(QRect(left, top, width, height))) {
         FSender->move(left, top);
-    else
+        if (FSender->testAttribute(Qt::WA_WState_Created) && !FSender->isVisible())
+            new FramePlacer(FSender, QPoint(left, top));
+    } else
         CenterForm();
 
     Qt::WindowStates states = FSender->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);

@@ -414,6 +414,9 @@ protected:
     // Installs the row filter (filter text, OnFilterRecord, master link) on the recordset.
     void ApplyRowFilter();
     bool RecordFiltered() const;
+    // How many rows of another recordset with this dataset's columns the
+    // filter lets through.
+    int CountPassing(const platform::db::Recordset &Rs) const;
     void Fire(const TDataSetNotifyEvent &Event) { if (Event) Event(this); }
     // The row a read designates in browse state.
     const Row *ReadRow() const;

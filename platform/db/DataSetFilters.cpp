@@ -230,6 +230,15 @@ void TDataSet::SetFiltered(bool Value)
 
 bool TDataSet::RecordFiltered() const { return FFiltered && (!FFilterText.trimmed().isEmpty() || OnFilterRecord); }
 
+int TDataSet::CountPassing(const platform::db::Recordset &Rs) const
+{
+    int n = 0;
+    for (const RowPtr &row : Rs.visibleRows())
+        if (EvaluateFilter(*row))
+            ++n;
+    return n;
+}
+
 void TDataSet::ApplyRowFilter()
 {
     if (!FRecordset)

@@ -6,7 +6,11 @@
 
 #include "platform/win/SystemClock.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,40 @@ TEST(DateEdit, NewEditHoldsTodayWithTheEllipsisButton)
     rig.edit->setFocus();
     EXPECT_EQ(rig.edit->EditMask(), QStringLiteral("00/00/0000;1; "));
     EXPECT_EQ(rig.edit->text(), QStringLiteral("14/02/2024"));
+}
+
+TEST(DateEdit, AResizeNeverMakesItLowerThanItsText)
+{
+    FixedClock clock;
+    QWidget parent;
+    parent.resize(300, 200);
+    auto *edit = new TDateMv(&parent);
+    parent.show();
+    const struct
+    {
+        const char *name;
+        int pointSize; // 0: the application's font
+        int asked;
+        bool raised;
+    } cases[] = {
+        {"too low", 0, 5, true},
+        {"high enough", 0, 60, false},
+        {"too low for a large font", 24, 20, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font = QApplication::font();
+        if (c.pointSize)
+            font.setPointSize(c.pointSize);
+        edit->setFont(font);
+        edit->resize(120, c.asked);
+        QApplication::processEvents();
+        // The font's height, a quarter of the smaller font's, and the borders.
+        const int own = QFontMetrics(font).height();
+        const int minimum = own + std::min(own, QFontMetrics(QApplication::font()).height()) / 4 + 2;
+        EXPECT_EQ(edit->height(), c.raised ? minimum : c.asked);
+        EXPECT_EQ(edit->width(), 120);
+    }
 }
 
 TEST(DateEdit, LeavingValidatesTheTypedText)

@@ -79,6 +79,26 @@ TEST_F(FocusTest, ADisabledControlChangesNothing)
     EXPECT_FALSE(FocusControlActivatingTabs(nullptr));
 }
 
+TEST_F(FocusTest, AControlInAHiddenContainerThatIsNoPageChangesNothing)
+{
+    // A hidden panel on the front page and another on a page behind.
+    auto *frontPanel = new QWidget(front->parentWidget());
+    auto *inFront = new QLineEdit(frontPanel);
+    auto *backPanel = new QWidget(hidden->parentWidget());
+    auto *behind = new QLineEdit(backPanel);
+    showActive();
+    frontPanel->hide();
+    backPanel->hide();
+    front->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return front->hasFocus(); }));
+    for (QLineEdit *control : {inFront, behind}) {
+        SCOPED_TRACE(control == inFront ? "on the front page" : "on a page behind");
+        EXPECT_FALSE(FocusControlActivatingTabs(control));
+        EXPECT_EQ(outer->currentIndex(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), front);
+    }
+}
+
 TEST_F(FocusTest, AWindowNotYetShownGivesFalse)
 {
     EXPECT_FALSE(FocusControlActivatingTabs(hidden));

@@ -417,6 +417,12 @@ TEST_F(QuickFinderTest, TheResultPanelFollowsItsAnchorsWhenTheOwnerIsResized)
         EXPECT_EQ(after.width(), before.width());
         EXPECT_EQ(after.height(), before.height() + (c.growsDown ? 80 : 0));
         EXPECT_EQ(finder->Grid()->geometry(), finder->Panel()->contentsRect()) << "the grid fills the panel";
+        // Shrunk below the panel and grown back: the panel comes back as it was.
+        window.resize(200, 60);
+        QApplication::processEvents();
+        window.resize(760, 480);
+        QApplication::processEvents();
+        EXPECT_EQ(finder->Panel()->geometry(), after);
     }
     window.resize(640, 400);
 }

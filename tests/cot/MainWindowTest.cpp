@@ -458,7 +458,7 @@ TEST_F(MainWindow, ManualEntryRefusesWhatItCannotLoad)
          {QStringLiteral("Comprobante con datos inválidos o inexistente")}, 0},
         {"loaded", QStringLiteral("FAC"), QStringLiteral("A000100000101"), {}, 1},
         {"loaded twice", QStringLiteral("FAC"), QStringLiteral("A000100000101"),
-         {QStringLiteral("El comprobante FAC A000100000101 ya existe.")}, 1},
+         {QStringLiteral("El comprobante FAC A000100000101 ya está en la grilla.")}, 1},
         {"unknown number beside a loaded one", QStringLiteral("FAC"), QStringLiteral("A000199999999"),
          {QStringLiteral("Comprobante con datos inválidos o inexistente")}, 1},
     };
@@ -532,11 +532,11 @@ TEST_F(MainWindow, ADocumentThatHasItsCotIsLoadedAgainOnlyOnYes)
         int filas;
     } cases[] = {
         {"the default", QStringLiteral("FAC"), QStringLiteral("A000100000101"), {},
-         QStringLiteral("El comprobante FAC A000100000101 ya tiene el COT 104857361. ¿Desea enviarlo nuevamente?"), 0},
+         QStringLiteral("El comprobante FAC A000100000101 ya fue informado en el archivo de Rentas Nro. 104857361. ¿Desea enviarlo nuevamente?"), 0},
         {"no", QStringLiteral("REM"), QStringLiteral("R000100000021"), {IDNO},
          QStringLiteral("El comprobante REM R000100000021 ya tiene el COT 2026121200001234. ¿Desea enviarlo nuevamente?"), 0},
         {"yes", QStringLiteral("FAC"), QStringLiteral("A000100000101"), {IDYES},
-         QStringLiteral("El comprobante FAC A000100000101 ya tiene el COT 104857361. ¿Desea enviarlo nuevamente?"), 1},
+         QStringLiteral("El comprobante FAC A000100000101 ya fue informado en el archivo de Rentas Nro. 104857361. ¿Desea enviarlo nuevamente?"), 1},
         {"without a COT: no question", QStringLiteral("FAC"), QStringLiteral("B000100000045"), {}, QString(), 2},
     };
     for (const auto &c : cases) {

@@ -264,6 +264,25 @@ TEST_F(TableLocate, DynamicCursorFindsAKeyOffItsIndexAmongAllItsRowsInItsOrder)
     EXPECT_EQ(id(), 4);
 }
 
+TEST_F(TableLocate, TheLocalFilterCountsAllItsRowsAfterALocate)
+{
+    // Eight rows, five of them from C20 to E50.
+    datatest::runOnFile(file, {QStringLiteral("INSERT INTO GVA14 VALUES (6, 'B20', 'Eta')"),
+                               QStringLiteral("INSERT INTO GVA14 VALUES (7, 'E50', 'Theta')"),
+                               QStringLiteral("INSERT INTO GVA14 VALUES (8, 'F60', 'Iota')")});
+    table.Open();
+    table.FiltroLocal(QStringLiteral("COD_CLIENT"), QString(), QStringLiteral("C20"), QStringLiteral("E50"), false);
+    ASSERT_EQ(table.RecordCount(), 5);
+    // Each locate re-opens on the rows at or after its key; the count stays the filter's.
+    for (const char *key : {"E50", "B20", "C40", "F60"}) {
+        SCOPED_TRACE(key);
+        table.Locate(QStringLiteral("COD_CLIENT"), DbValue(QString::fromLatin1(key)), 0);
+        EXPECT_EQ(table.RecordCount(), 5);
+    }
+    table.FiltrolocalCancel();
+    EXPECT_EQ(table.RecordCount(), 8);
+}
+
 TEST_F(TableLocate, FilterPropertyIsRefusedAndTheLocalFilterWorks)
 {
     // The count is the filtered one on every cursor: the dynamic one counts

@@ -6,10 +6,12 @@
 
 #include "controls/UCWDbedit.h"
 #include "controls/UCWNumEdit.h"
+#include "controls/UCWWizard.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -120,4 +122,43 @@ TEST(ControlsKeys, DeleteRemovesTheSelectionOrTheNextCharacter)
         EXPECT_EQ(edit->text(), QString());
         db.trips->Cancel();
     }
+}
+
+// The wizard's help button is a flat button: the first focus is the page's,
+// Tab never stops on it, and a click on it leaves the focus where it was.
+TEST(ControlsKeys, TheWizardsHelpButtonNeverTakesTheFocus)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *wizard = new TWizardMv(&form);
+    layout->addWidget(wizard);
+    wizard->Loading = true;
+    auto *page = new TWizardPageMv;
+    auto *edit = new QLineEdit(page);
+    page->SetWizardControl(wizard);
+    wizard->SetFirstPage(page);
+    wizard->Loaded();
+    wizard->SetButtons(wbCancel | wbHelp);
+    int asked = 0;
+    wizard->OnHelp = [&](int) {
+        ++asked;
+        return true;
+    };
+    form.resize(500, 360);
+    ASSERT_TRUE(desktop::showAndActivate(&form));
+    ASSERT_TRUE(wizard->HelpButton->isVisible());
+    desktop::sync();
+    EXPECT_NE(desktop::focused(), wizard->HelpButton) << "the first focus";
+
+    edit->setFocus();
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == edit; }));
+    for (int i = 0; i < 8; ++i) {
+        desktop::press(Qt::Key_Tab);
+        EXPECT_NE(desktop::focused(), wizard->HelpButton) << "Tab " << i + 1;
+    }
+    edit->setFocus();
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == edit; }));
+    desktop::click(wizard->HelpButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(desktop::focused(), edit);
 }

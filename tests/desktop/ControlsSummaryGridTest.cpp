@@ -2,16 +2,21 @@
 // shows as a row and is typed in with real keys, then posted on leaving it;
 // grouping by a dragged header moves the focus to a shown column; group
 // footers never take the focus; an edited record is posted only on leaving
-// its row; a grid that outlives its container keeps none of its handlers.
+// its row; a grid that outlives its container keeps none of its handlers;
+// a dragged header never reorders the columns; Enter checks the required
+// column of the record it leaves.
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/RealInput.h"
 
 #include "controls/UDxDbGridContainerToolbarQv.h"
 #include "controls/UdxDBGrid.h"
+#include "controls/UdxDBGRidMV.h"
+#include "app/UInitApplication.h"
 #include "data/uControlesMirva.h"
 #include "platform/ui/ApplicationShell.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QToolBar>
@@ -305,6 +310,103 @@ TEST_F(SummaryGridOnDesktop, AGridThatOutlivesItsContainerKeepsNoneOfItsHandlers
     desktop::press(Qt::Key_Delete, Qt::ControlModifier);
     desktop::click(grid->View()->viewport(), QPoint(5, 5), Qt::RightButton);
     EXPECT_EQ(ds.RecordCount(), 3);
+}
+
+TEST_F(SummaryGridOnDesktop, ADraggedHeaderNeverReordersTheColumnsTabWalks)
+{
+    ASSERT_TRUE(desktop::showAndActivate(&window));
+    QHeaderView *h = grid->View()->header();
+    const auto sectionPoint = [&](const char *field) {
+        return QPoint(h->sectionViewportPosition(col(field) + 1) + 10, h->height() / 2);
+    };
+    const struct
+    {
+        const char *name;
+        QPoint to; // in the header's viewport
+    } drops[] = {
+        {"onto the first header", sectionPoint("ZONA")},
+        {"just short of the group panel", QPoint(sectionPoint("ZONA").x(), 1)},
+    };
+    for (const auto &d : drops) {
+        SCOPED_TRACE(d.name);
+        drag(h->viewport(), sectionPoint("NOTA"), h->viewport(), d.to);
+        EXPECT_EQ(grid->GroupColumnCount(), 0);
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            EXPECT_EQ(h->visualIndex(c + 1), c + 1) << "column " << c;
+        // Tab walks the columns as they are shown, then on to the next record.
+        clickCell(0, "ZONA");
+        desktop::press(Qt::Key_Tab);
+        EXPECT_EQ(grid->FocusedColumn(), col("IMPORTE"));
+        desktop::press(Qt::Key_Tab);
+        EXPECT_EQ(grid->FocusedColumn(), col("NOTA"));
+        EXPECT_EQ(ds.FieldByName(u"IMPORTE")->AsFloat(), 100) << "still the first record";
+    }
+}
+
+// Enter walks a row's cells and checks the required NOTA of the record it
+// leaves, not of the one it arrives at.
+TEST(ControlsSummaryGridMv, EnterChecksTheRequiredColumnOfTheRecordItLeaves)
+{
+    platform::ui::ApplicationShell::Install();
+    platform::ui::ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
+    struct Restore
+    {
+        ~Restore() { platform::ui::ApplicationShell::SetExceptionHandler({}); }
+    } restore;
+    const struct
+    {
+        const char *name;
+        const char *notas[2]; // NOTA of records 1 and 2
+        QStringList messages;
+        int recNo;            // after Enter ×3 from record 1's first cell
+        int column;
+    } cases[] = {
+        {"the record left is empty", {"", "lista"}, {QStringLiteral("Valor obligatorio")}, 1, 2},
+        {"the record arrived at is empty", {"lista", ""}, {}, 2, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        TCustomMemDataMv ds;
+        ds.AddField(QStringLiteral("ZONA"), ftString, 20);
+        ds.AddField(QStringLiteral("IMPORTE"), ftFloat);
+        TField *nota = ds.AddField(QStringLiteral("NOTA"), ftString, 20);
+        ds.Open();
+        for (int r = 0; r < 2; ++r) {
+            ds.Append();
+            ds.FieldByName(u"ZONA")->SetAsString(r ? QStringLiteral("Sur") : QStringLiteral("Norte"));
+            ds.FieldByName(u"IMPORTE")->SetAsFloat(100);
+            ds.FieldByName(u"NOTA")->SetAsString(QString::fromLatin1(c.notas[r]));
+            ds.Post();
+        }
+        nota->Required = true;
+        ds.First();
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new TDxDbgridMV;
+        grid->SetDataSet(&ds);
+        grid->AddColumn(QStringLiteral("ZONA"));
+        grid->AddColumn(QStringLiteral("IMPORTE"));
+        grid->AddColumn(QStringLiteral("NOTA"));
+        grid->Options |= egoCanAppend;
+        layout->addWidget(grid);
+        window.resize(420, 260);
+        ASSERT_TRUE(desktop::showAndActivate(&window));
+        QTreeWidget *view = grid->View();
+        desktop::click(view->viewport(), QPoint(view->header()->sectionViewportPosition(1) + 6,
+                                                view->visualItemRect(view->topLevelItem(0)).center().y()));
+        ASSERT_EQ(grid->FocusedColumn(), 0);
+
+        desktop::ModalAnswer answer(desktop::Key(Qt::Key_Return));
+        for (int i = 0; i < 3; ++i)
+            desktop::press(Qt::Key_Return);
+        desktop::sync();
+        ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(answer.texts(), c.messages);
+        EXPECT_EQ(ds.RecNo(), c.recNo);
+        EXPECT_EQ(grid->FocusedColumn(), c.column);
+        EXPECT_EQ(view->currentItem(), view->topLevelItem(c.recNo - 1));
+        EXPECT_EQ(ds.RecordCount(), 2);
+    }
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include <QAction>
 #include <QTableView>
 
+#include <X11/Xlib.h>
+
 namespace {
 
 class CotWindows : public MainWindowFixture
@@ -55,7 +57,56 @@ protected:
     }
 };
 
+// Where the X server has a window's inside (its client area), in root coordinates.
+QRect EnElServidor(QWidget *w)
+{
+    static Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return {};
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(dpy, Window(w->winId()), DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    XWindowAttributes a{};
+    XGetWindowAttributes(dpy, Window(w->winId()), &a);
+    return QRect(x, y, a.width, a.height);
+}
+
 } // namespace
+
+// The main window comes back where it was at every start, left unmoved, and
+// the agency settings (Alt+C, as F6) open centred on it. Measured by the X
+// server, not by the program.
+TEST_F(CotWindows, TheMainWindowStaysPutAcrossStartsAndItsDialogsOpenCentredOnIt)
+{
+    QList<QRect> principal;
+    for (int vez = 0; vez < 4; ++vez) {
+        Mostrar();
+        ASSERT_TRUE(desktop::waitUntil([&] { return window->frameGeometry() != window->geometry(); }));
+        desktop::sync();
+        principal << EnElServidor(window.get());
+        window.reset();
+    }
+    for (int vez = 1; vez < principal.size(); ++vez)
+        EXPECT_EQ(principal.at(vez).topLeft(), principal.at(0).topLeft()) << "start " << vez + 1;
+
+    Mostrar();
+    const QRect sobre = EnElServidor(window.get());
+    const auto centrado = [&](const char *cual, const std::function<void()> &abrir) {
+        SCOPED_TRACE(cual);
+        QRect dialogo;
+        desktop::ModalAnswer abierto(Cerrar());
+        abierto.onShown = [&](QWidget *modal) {
+            desktop::sync();
+            dialogo = EnElServidor(modal);
+            modal->close();
+        };
+        abrir();
+        ASSERT_EQ(abierto.answered(), 1) << abierto.failures().join(u'\n').toStdString();
+        // Their title bars are alike: the centres of their insides meet.
+        EXPECT_LT(Distancia(dialogo, sobre), 12) << Texto(dialogo) << " over " << Texto(sobre);
+    };
+    centrado("the agency settings", [&] { desktop::press(Qt::Key_C, Qt::AltModifier); });
+}
 
 TEST_F(CotWindows, CtrlF1OpensTheShortcutEditor)
 {

@@ -141,7 +141,7 @@ TEST_F(FocusAfterMessagesDesktop, TheNextKeysLandWhereTheWindowPutsTheFocus)
         EXPECT_EQ(desktop::focused(), window->txtNroComp) << Nombre(desktop::focused()).toStdString();
     };
     const QString reenvio =
-        QStringLiteral("El comprobante FAC B000100000045 ya tiene el COT 104857361. ¿Desea enviarlo nuevamente?");
+        QStringLiteral("El comprobante FAC B000100000045 ya fue informado en el archivo de Rentas Nro. 104857361. ¿Desea enviarlo nuevamente?");
     const QString hora = window->txtHoraSalida->Text();
 
     // The main window: the manual load, the checks of "Enviar a Rentas", the
@@ -174,7 +174,7 @@ TEST_F(FocusAfterMessagesDesktop, TheNextKeysLandWhereTheWindowPutsTheFocus)
              {enter}, numero, Tecla(Qt::Key_Backspace)},
             {"a document loaded twice",
              [&] { ConUnDocumento(); Teclear(QStringLiteral("FAC"), QStringLiteral("A000100000101")); }, cargar,
-             QStringLiteral("El comprobante FAC A000100000101 ya existe."), {enter}, tipo,
+             QStringLiteral("El comprobante FAC A000100000101 ya está en la grilla."), {enter}, tipo,
              Escribir(QStringLiteral("FAC")), alNumero},
             {"a departure time that is no time",
              [&] { ConUnDocumento(); window->txtHoraSalida->SetText(QStringLiteral("25:99")); }, enviar,

@@ -29,7 +29,7 @@ TEST_F(SendingDesktop, ADocumentWithItsCotIsAskedAboutAndEnterSaysNo)
     Ejecutar(QStringLiteral("INSERT INTO GVA124 (ID_A_RENTA, FILLER, NCOMP_RENT, COT) VALUES (7, '000003', 104857361, '')"));
     Ejecutar(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 7 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
     const QString pregunta =
-        QStringLiteral("El comprobante FAC A000100000101 ya tiene el COT 104857361. ¿Desea enviarlo nuevamente?");
+        QStringLiteral("El comprobante FAC A000100000101 ya fue informado en el archivo de Rentas Nro. 104857361. ¿Desea enviarlo nuevamente?");
     Abrir();
     window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
     desktop::click(window->DBLookupTipoComp);

@@ -138,7 +138,8 @@ TEST(PrintingSystemReport, WhatCannotBePrintedIsRefused)
 
 // A listing of rejected documents whose agency messages run 150 characters.
 struct RejectedListing {
-    RejectedListing()
+    // AUrl: each message ends in an address longer than the page.
+    explicit RejectedListing(bool AUrl = false)
     {
         model.setHorizontalHeaderLabels({QStringLiteral("T_comp"), QStringLiteral("n_comp"), QStringLiteral("fecha_emis"),
                                          QStringLiteral("cod_error"), QStringLiteral("descripcionerror")});
@@ -147,6 +148,9 @@ struct RejectedListing {
                                              "padron, verifique los datos del destinatario y del domicilio de entrega")
                                   .arg(r + 1, 3, 10, QChar(u'0'));
             message += QStringLiteral(" fin%1").arg(r + 1).rightJustified(150 - message.size(), u'.');
+            if (AUrl)
+                message += QStringLiteral(" https://rentas.example/consulta?comprobante=%1&detalle=").arg(r + 1) +
+                           QString(260, u'x');
             messages << message;
             model.appendRow({new QStandardItem(QStringLiteral("FAC")),
                              new QStandardItem(QStringLiteral("A0001%1").arg(r + 1, 8, 10, QChar(u'0'))),
@@ -162,7 +166,7 @@ struct RejectedListing {
 
 // The rejected listing reported to the office printer, which prints to a PDF file.
 struct RejectedReport {
-    explicit RejectedReport(bool portrait)
+    explicit RejectedReport(bool portrait, bool url = false) : listing(url)
     {
         report.SetComponentToPrint(&listing.view);
         report.OrientationPortrait = portrait;
@@ -309,9 +313,20 @@ TEST(PrintingSystemReport, ARowTallerThanThePageContinuesOnTheNextPages)
 
 TEST(PrintingSystemReport, ALongColumnWrapsBesideTheOthers)
 {
-    for (const bool portrait : {false, true}) {
-        SCOPED_TRACE(portrait ? "portrait" : "landscape");
-        RejectedReport f(portrait);
+    const struct
+    {
+        const char *name;
+        bool portrait;
+        bool url; // a word longer than the page is broken, not given a sheet
+    } cases[] = {
+        {"landscape", false, false},
+        {"portrait", true, false},
+        {"landscape, an address longer than the page", false, true},
+        {"portrait, an address longer than the page", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RejectedReport f(c.portrait, c.url);
         f.report.Execute(tdPrint);
         const QString text = pdfText(f.pdf);
         // Each message begins on the line of its document, on the same sheet.

@@ -192,6 +192,12 @@ TEST_F(ThreadedSplashTest, AHelperThatEndsAtOnceIsReportedOnceWithItsReason)
     file.write("#!/bin/sh\necho 'no hay pantalla' >&2\nexit 3\n");
     file.close();
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    const QString killed = dir.file(QStringLiteral("gencot-splash-killed"));
+    QFile killedFile(killed);
+    ASSERT_TRUE(killedFile.open(QIODevice::WriteOnly));
+    killedFile.write("#!/bin/sh\nkill -TERM $$\n");
+    killedFile.close();
+    killedFile.setPermissions(killedFile.permissions() | QFileDevice::ExeOwner);
     const QString helper = TThreadedSplash::HelperPath();
     const QString prefix = QStringLiteral("TThreadedSplash.CreateSplashWindow: el programa de la ventana de espera %1 "
                                           "terminó sin mostrar la ventana");
@@ -210,6 +216,8 @@ TEST_F(ThreadedSplashTest, AHelperThatEndsAtOnceIsReportedOnceWithItsReason)
          prefix.arg(script) + QStringLiteral(" (código 3): no hay pantalla"), QString()},
         {"a helper that fails, freed", script, {}, false,
          prefix.arg(script) + QStringLiteral(" (código 3): no hay pantalla"), QString()},
+        {"a helper ended by a signal", killed, {}, true, prefix.arg(killed) + QStringLiteral(" (terminado por la señal 15)"),
+         QString()},
     };
     // The helper takes the environment when it starts; this test's own is put back right after.
     struct Saved
