@@ -14,6 +14,8 @@
 namespace {
 
 const char *const kReturned = "gencotAnswerReturned";
+const char *const kCatcher = "gencotKeysCatcher";
+int g_lastCatcher = 0;
 
 struct KeptKey
 {
@@ -70,6 +72,7 @@ public:
     TKeysAfterAnswer(QWidget *box, bool adopt) : m_box(box), m_adopt(adopt)
     {
         box->setProperty(kReturned, false);
+        box->setProperty(kCatcher, m_token);
         qApp->installEventFilter(this);
         m_clock.start();
         connect(&m_timer, &QTimer::timeout, this, &TKeysAfterAnswer::Check);
@@ -91,7 +94,7 @@ protected:
             return false;
         QWidget *w = static_cast<QWidget *>(watched);
         // The box shown again is answered by its own keys.
-        if (!m_box || m_box->isVisible()) {
+        if (!m_box || m_box->isVisible() || m_box->property(kCatcher).toInt() != m_token) {
             Finish();
             return false;
         }
@@ -110,7 +113,7 @@ protected:
 private:
     void Check()
     {
-        if (!m_box || m_box->isVisible()) {
+        if (!m_box || m_box->isVisible() || m_box->property(kCatcher).toInt() != m_token) {
             Finish();
             return;
         }
@@ -148,6 +151,7 @@ private:
     static constexpr int kPatienceMs = 5000;
     QPointer<QWidget> m_box;
     bool m_adopt;
+    const int m_token = ++g_lastCatcher;
     QList<KeptKey> m_keys;
     bool m_replaying = false; // a hand-over is on its way
     bool m_inReplay = false;  // the kept keys are being handed over now
@@ -162,6 +166,12 @@ private:
 void HandKeysBackAfterAnswer(QWidget *Box, bool AdoptBox)
 {
     new TKeysAfterAnswer(Box, AdoptBox);
+}
+
+void KeysAfterAnswerStop(QWidget *Box)
+{
+    if (Box)
+        Box->setProperty(kCatcher, 0);
 }
 
 void KeysAfterAnswerMayGo(QWidget *Box)

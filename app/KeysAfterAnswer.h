@@ -15,3 +15,5 @@ void HandKeysBackAfterAnswer(QWidget *Box, bool AdoptBox);
 // The box's modal loop returned to the code that showed it: what that code
 // does with the focus now is done before the kept keys are handed over.
 void KeysAfterAnswerMayGo(QWidget *Box);
+// The box is shown again: its keys are its own.
+void KeysAfterAnswerStop(QWidget *Box);

@@ -363,6 +363,7 @@ int TfrmMsjBox::Mostrar()
         }
     } cleanup{this};
     setResult(0);
+    KeysAfterAnswerStop(this);
     const int result = RunModal(*this);
     KeysAfterAnswerMayGo(this);
     return result;
