@@ -1,5 +1,6 @@
 #include "SystemMessageBox.h"
 
+#include "KeysAfterAnswer.h"
 #include "MessageCountdown.h"
 #include "ModalRunner.h"
 
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -28,7 +30,34 @@ QStyle::StandardPixmap iconPixmap(TMessageIcon icon)
     }
 }
 
+class TMnemonicAtOnce : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut || static_cast<QShortcutEvent *>(event)->isAmbiguous())
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || !button->isEnabled() || !button->isVisible())
+            return false;
+        button->click();
+        return true;
+    }
+};
+
 } // namespace
+
+void TSystemMessageBox::AnswerMnemonicAtOnce(QAbstractButton *button)
+{
+    static const char *const kProperty = "gencotMnemonicAtOnce";
+    if (button->property(kProperty).toBool())
+        return;
+    button->setProperty(kProperty, true);
+    button->installEventFilter(new TMnemonicAtOnce(button));
+}
 
 QString TSystemMessageBox::ButtonCaption(int answer)
 {
@@ -90,6 +119,7 @@ TSystemMessageBox::TSystemMessageBox(QWidget *owner, const QString &text, const 
         auto *b = new QPushButton(ButtonCaption(answer), this);
         b->setProperty("answer", answer);
         connect(b, &QPushButton::clicked, this, [this, answer] { done(answer); });
+        AnswerMnemonicAtOnce(b);
         buttons->addWidget(b);
         m_buttons.append(b);
     }
@@ -182,8 +212,19 @@ void TSystemMessageBox::keyPressEvent(QKeyEvent *event)
 int TSystemMessageBox::Execute(QWidget *owner, const QString &text, const QString &title, quint32 flags,
                                int timeout)
 {
-    TSystemMessageBox box(owner, text, title, flags);
-    if (timeout > 0 && CountdownMayAnswer(box.DefaultButton()->property("answer").toInt()))
-        box.StartCountdown(timeout);
-    return RunModal(box);
+    auto *box = new TSystemMessageBox(owner, text, title, flags);
+    if (timeout > 0 && CountdownMayAnswer(box->DefaultButton()->property("answer").toInt()))
+        box->StartCountdown(timeout);
+    // Once answered, the box lives on for the keys typed right after the answer.
+    bool handedOver = false;
+    const QMetaObject::Connection answered = connect(box, &QDialog::finished, box, [box, &handedOver] {
+        handedOver = true;
+        HandKeysBackAfterAnswer(box, true);
+    });
+    const int result = RunModal(*box);
+    disconnect(answered);
+    KeysAfterAnswerMayGo(box);
+    if (!handedOver)
+        delete box;
+    return result;
 }

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QAbstractButton;
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
@@ -39,6 +40,11 @@ public:
     TMessageCountdown *Countdown() const { return m_countdown.get(); }
 
     static QString ButtonCaption(int answer);
+    // A button answered by its Alt+letter answers at once, as its letter
+    // alone does: the box is gone before the clerk's next key arrives (Qt
+    // would release the button a tenth of a second later, and keys typed
+    // meanwhile would reach the box and be lost).
+    static void AnswerMnemonicAtOnce(QAbstractButton *button);
 
     // The widest the box grows before its text wraps.
     static constexpr int kMaxWidth = 640;

@@ -1,5 +1,8 @@
 #include "ufrmMsjBox.h"
 
+#include "KeysAfterAnswer.h"
+#include "SystemMessageBox.h"
+
 #include "MessageCountdown.h"
 #include "ModalRunner.h"
 
@@ -185,6 +188,8 @@ void TfrmMsjBox::FormCreate()
 
     for (int i = 0; i < 3; ++i)
         m_standard.append(NuevoBoton(QString()));
+    // The keys typed right after an answer go to the clerk's window.
+    connect(this, &QDialog::finished, this, [this] { HandKeysBackAfterAnswer(this, false); });
 
     Disponer();
 }
@@ -197,6 +202,7 @@ QPushButton *TfrmMsjBox::NuevoBoton(const QString &caption)
     f.setPointSize(12);
     b->setFont(f);
     b->hide();
+    TSystemMessageBox::AnswerMnemonicAtOnce(b);
     return b;
 }
 
@@ -357,7 +363,10 @@ int TfrmMsjBox::Mostrar()
         }
     } cleanup{this};
     setResult(0);
-    return RunModal(*this);
+    KeysAfterAnswerStop(this);
+    const int result = RunModal(*this);
+    KeysAfterAnswerMayGo(this);
+    return result;
 }
 
 QList<QPushButton *> TfrmMsjBox::VisibleButtons() const

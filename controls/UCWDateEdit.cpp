@@ -197,6 +197,7 @@ QString TDateMv::KindWord() const
 void TDateMv::ValidateEdit()
 {
     Error = false;
+    CompleteYear();
     const QString edit = EditText();
     QString T = edit;
     if (EsDateTime && (edit.size() >= 10 || edit.isEmpty())) {
@@ -254,15 +255,127 @@ void TDateMv::ValidateEdit()
             T = typed.trimmed();
         }
         if (!OnError || SpinButtonClick) {
+            // The clerk is told how to type it.
+            const QString form = QStringLiteral(" Use la forma %1.").arg(ExpectedForm());
             if (FeditPeriod)
-                throw EQuarvControl(qcInvalidPeriod, FillQuarvText(QuarvTexts::InvalidPeriod, {kind, T}),
+                throw EQuarvControl(qcInvalidPeriod, FillQuarvText(QuarvTexts::InvalidPeriod, {kind, T}) + form,
                                     kind + u'~' + T);
-            throw EQuarvControl(qcInvalidDateTime, FillQuarvText(QuarvTexts::InvalidDateTime, {kind, T}),
+            throw EQuarvControl(qcInvalidDateTime, FillQuarvText(QuarvTexts::InvalidDateTime, {kind, T}) + form,
                                 kind + u'~' + T);
         }
         OnError(this, FeditPeriod ? 25087 : 25082, {kind, T});
         Error = true;
     }
+}
+
+QString TDateMv::ExpectedForm() const
+{
+    QString date = FEditDate.toLower();
+    if (FeditPeriod) {
+        // The day is not typed in a period.
+        static const QRegularExpression day(QStringLiteral("d+[^a-z]*"));
+        date.remove(day);
+    }
+    date.replace(u'y', u'a');
+    const QString time = FEditTime.toLower();
+    if ((FOpsEdition & oeDate) && (FOpsEdition & oeTime))
+        return date + u' ' + time;
+    return (FOpsEdition & oeDate) ? date : time;
+}
+
+namespace {
+
+// The runs of input places of a mask, as [start, end).
+QList<std::pair<int, int>> inputRuns(const TQtEditMask &m)
+{
+    QList<std::pair<int, int>> runs;
+    for (int i = 0; i < m.Length;) {
+        if (!m.Literals.at(i).isNull()) {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < m.Length && m.Literals.at(i).isNull())
+            ++i;
+        runs.append({start, i});
+    }
+    return runs;
+}
+
+} // namespace
+
+void TDateMv::CompleteYear()
+{
+    if (!IsMasked() || !(FOpsEdition & oeDate) || FeditPeriod)
+        return;
+    // The date format's parts are the mask's first runs of input places.
+    static const QRegularExpression letters(QStringLiteral("[a-zA-Z]+"));
+    int part = 0, yearPart = -1;
+    for (auto it = letters.globalMatch(FEditDate); it.hasNext(); ++part)
+        if (it.next().captured().compare(QStringLiteral("yyyy"), Qt::CaseInsensitive) == 0)
+            yearPart = part;
+    const auto runs = inputRuns(FMask);
+    if (yearPart < 0 || yearPart >= runs.size() || runs.at(yearPart).second - runs.at(yearPart).first != 4)
+        return;
+    const int start = runs.at(yearPart).first;
+    QString shown = EditText();
+    if (shown.size() < start + 4)
+        return;
+    const QString year = shown.mid(start, 4);
+    if (!(year.at(0).isDigit() && year.at(1).isDigit() && year.at(2) == u' ' && year.at(3) == u' '))
+        return;
+    const int century = todayDate().year() / 100 * 100;
+    shown.replace(start, 4, QString::number(century + year.left(2).toInt()));
+    const bool modified = isModified();
+    FShowing = true;
+    setText(shown);
+    FShowing = false;
+    setModified(modified);
+}
+
+bool TDateMv::TypeSeparator(QChar c)
+{
+    if (!IsMasked() || c.isLetterOrNumber() || c == u' ' || hasSelectedText())
+        return false;
+    const QString shown = EditText();
+    const int pos = cursorPosition();
+    if (pos > shown.size())
+        return false;
+    const auto runs = inputRuns(FMask);
+    // The run the separator ends (the caret inside it or at its end), and the next one.
+    int r = 0;
+    while (r < runs.size() && runs.at(r).second < pos)
+        ++r;
+    const bool justPassed = pos > 0 && shown.at(pos - 1) == c && !FMask.Literals.at(pos - 1).isNull();
+    QString next = shown;
+    int caret = pos;
+    if (justPassed) {
+        // The mask moved on past this separator already: the part after it starts anew.
+        while (r < runs.size() && runs.at(r).first < pos)
+            ++r;
+    } else {
+        if (r >= runs.size())
+            return false;
+        const auto [start, end] = runs.at(r);
+        if (pos <= start || end >= FMask.Length || FMask.Literals.at(end) != c)
+            return false;
+        QString typed = shown.mid(start, pos - start);
+        typed.remove(u' ');
+        if (typed.isEmpty())
+            return false;
+        // What was typed is the whole part: "1/" is day 01.
+        next.replace(start, end - start, typed.rightJustified(end - start, u'0').right(end - start));
+        caret = end + 1;
+        ++r;
+    }
+    if (r < runs.size() && runs.at(r).first == caret) {
+        const auto [start, end] = runs.at(r);
+        next.replace(start, end - start, QString(end - start, u' '));
+    }
+    setText(next);
+    setModified(true);
+    setCursorPosition(caret);
+    return true;
 }
 
 void TDateMv::SetOpsEdition(TOpsEditionSet Value)
@@ -474,25 +587,22 @@ void TDateMv::keyPressEvent(QKeyEvent *e)
                     FirstComplete = c;
             }
         }
-        const QString before = text();
-        // Places counted with the mask's blanks (text() leaves them out).
-        const QString shown = EditText();
-        const int pos = cursorPosition();
-        // A separator typed just past the same separator is what the clerk
-        // meant ("31/02/2024" after the fast completion or the mask moved the
-        // caret over it): nothing more to do, and nothing to refuse.
-        if (typing && IsMasked() && pos > 0 && pos <= shown.size() && !QChar(code).isLetterOrNumber()
-            && code != u' ' && shown.at(pos - 1) == QChar(code)) {
+        // A separator ends the part typed before it ("1/" is day 01, also
+        // over a date that was there) and the next part is typed anew, also
+        // when the mask had moved on past it by itself ("31/02/2024").
+        if (typing && TypeSeparator(QChar(code))) {
             e->accept();
             return;
         }
         TCustomMaskEditMv::keyPressEvent(e);
-        if (typing && IsMasked() && text() == before && cursorPosition() == pos && pos < FMask.Length &&
-            !(code == u' '))
-            throw EQuarvControl(qcInvalidCharacter, QuarvTexts::InvalidCharacter, QString());
     });
     if (FSpinButton)
         FSpin->update();
+}
+
+void TDateMv::RefuseKey()
+{
+    throw EQuarvControl(qcInvalidCharacter, QuarvTexts::InvalidCharacter, QString());
 }
 
 void TDateMv::SpinUp()

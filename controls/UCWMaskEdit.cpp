@@ -294,8 +294,20 @@ void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
         case Qt::Key_Enter: e->ignore(); return;
         default: break;
         }
+        const QString before = text();
+        const int pos = cursorPosition();
         QLineEdit::keyPressEvent(e);
+        const QString typed = e->text();
+        const bool character = typed.size() == 1 && typed.at(0).isPrint() && typed.at(0) != u' '
+                               && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (character && IsMasked() && !isReadOnly() && text() == before && cursorPosition() == pos)
+            RefuseKey();
     });
+}
+
+void TCustomMaskEditMv::RefuseKey()
+{
+    QvEditButton::Beep();
 }
 
 void TCustomMaskEditMv::ReturnFocus()

@@ -111,6 +111,10 @@ protected:
     void PlaceCaretAtFirstBlank();
     // Esc: the text of entry again.
     void Reset();
+    // A typed character the mask takes nowhere (refused by its place, or
+    // past the end): never dropped in silence. A beep; raising refuses it
+    // with a message.
+    virtual void RefuseKey();
     // Takes the focus back after a refused value, keeping the text as typed.
     void ReturnFocus();
     TQvExitCheck FExit{this};

@@ -145,6 +145,7 @@ protected:
     void PrepareEntry() override;
     void DoExit() override;
     void CommitCheck() override { ValidateEdit(); }
+    void RefuseKey() override;
 
     QString BuildMask() const;
     void ApplyMask();
@@ -152,6 +153,12 @@ protected:
     void Step(bool Up);
     void PlaceSpin();
     QString KindWord() const;
+    // The form the edit reads, as the clerk is told it ("dd/mm/aaaa").
+    QString ExpectedForm() const;
+    // A separator typed: ends the part being typed and starts the next one.
+    bool TypeSeparator(QChar c);
+    // A year typed with two digits is one of this century.
+    void CompleteYear();
 
     TOpsEditionSet FOpsEdition = oeDate;
     bool FAllowAnyTime = false;

@@ -240,12 +240,20 @@ void TQvExitCheck::Refused(std::exception_ptr error)
     QPointer<QWidget> control(FControl);
     // After a page switch the page comes back first: the message is read beside the value.
     TakeBack();
+    // The refused text selected: what the clerk types next replaces it.
+    const auto selectRefused = [&control] {
+        if (auto *edit = qobject_cast<QLineEdit *>(control.data()))
+            edit->selectAll();
+    };
+    selectRefused();
     platform::ui::ApplicationShell::HandleException(FControl, error);
     if (!control)
         return;
     // Whatever the message did with the focus, the clerk goes on here.
-    if (control->isVisible() && control->isEnabled())
+    if (control->isVisible() && control->isEnabled()) {
         TakeBack();
+        selectRefused();
+    }
     if (byClick)
         new PressInFlightEater(control);
 }

@@ -35,6 +35,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -76,6 +77,11 @@ int grupo(const QString &text)
 } // namespace
 
 namespace AncestroInicialERP {
+
+bool EsBarraDeMenu(const QWidget *w)
+{
+    return qobject_cast<const QMenuBar *>(w) || qobject_cast<const QMenu *>(w);
+}
 
 QPointer<QWidget> &mainFormSlot()
 {
@@ -191,12 +197,17 @@ TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget *AOwner) : QMainWindow(AO
 
     // The control the user is in, for when the window is activated again.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (!now || now == this || now == FBotonAuxiliar || now->window() != this)
+        if (!now || now == this || now == FBotonAuxiliar || now->window() != this || EsBarraDeMenu(now))
             return;
         FUltimoControl = now;
-        // Coming back from a message box or another window is no new entry.
+        // Only a move from another control of the window enters a control
+        // again: coming back from a message box, a dialog, the menu bar or
+        // another window is no new entry, also when the window itself held
+        // the focus on the way.
+        const bool desdeOtroControl = old && old != now && old->window() == this && old != this
+                                      && old != FBotonAuxiliar && !EsBarraDeMenu(old);
         auto *edit = qobject_cast<QLineEdit *>(now);
-        if (edit && (edit != FEditEntrado || (old && old->window() == this))) {
+        if (edit && (edit != FEditEntrado || desdeOtroControl)) {
             FEditEntrado = edit;
             FTextoDeEntrada = edit->text();
         }

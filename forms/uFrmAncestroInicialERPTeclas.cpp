@@ -261,6 +261,9 @@ bool TfrmAncestroInicialERP::FormKeyDown(QKeyEvent *Key)
     QWidget *A = QApplication::focusWidget();
     if (A && A->window() != this)
         A = nullptr;
+    // Esc in the menu bar leaves the menu bar and gives the field back.
+    if (EsBarraDeMenu(A))
+        return false;
     bool closed = false;
     if (EscapeCierraSegunControl(A) && PuedeCerrarConEscape() && ConfirmaCierreConEscape()) {
         CerrarPorEscape(this);
@@ -332,7 +335,7 @@ bool TfrmAncestroInicialERP::eventFilter(QObject *watched, QEvent *event)
     }
     // The window's shortcuts go before the keys of its controls (an edit
     // would otherwise keep Ctrl+A or Ctrl+L for itself).
-    if (event->type() == QEvent::ShortcutOverride && w->window() == this) {
+    if (event->type() == QEvent::ShortcutOverride && w->window() == this && !EsBarraDeMenu(w)) {
         const QKeySequence seq(static_cast<QKeyEvent *>(event)->keyCombination());
         QList<QAction *> candidates = actions();
         candidates += actLst->Actions();

@@ -33,4 +33,8 @@ private:
 // The log-on object of the run; null before the start-up made it.
 TLogueoMv *logueo();
 
+// The menu bar or one of its menus: they hold the focus only while the clerk
+// is in the menus, and give it back to the control when left.
+bool EsBarraDeMenu(const QWidget *w);
+
 } // namespace AncestroInicialERP

@@ -1,5 +1,6 @@
 #include "ApplicationShell.h"
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QAbstractItemView>
@@ -166,6 +167,30 @@ protected:
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                        key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
         QCoreApplication::sendEvent(target, &copy);
+        return true;
+    }
+};
+
+// A button's Alt+letter presses it at once, as a click does: the toolkit
+// would release it a tenth of a second later, and keys the clerk types
+// meanwhile would reach the window before the dialog or the answer the
+// button brings.
+class MnemonicFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut || static_cast<QShortcutEvent *>(event)->isAmbiguous())
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || !button->isEnabled() || !button->isVisible())
+            return false;
+        if (button->focusPolicy() != Qt::NoFocus)
+            button->setFocus(Qt::ShortcutFocusReason);
+        button->click();
         return true;
     }
 };
@@ -580,6 +605,7 @@ void ApplicationShell::Install()
     app->installEventFilter(new ClosedPopupKeyFilter(app));
     app->installEventFilter(new OpenListKeyFilter(app));
     app->installEventFilter(new MousePressFilter(app));
+    app->installEventFilter(new MnemonicFilter(app));
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, &ApplicationShell::Idle);
 }

@@ -112,9 +112,9 @@ TEST(DateEdit, LeavingValidatesTheTypedText)
         {"valid date", oeDate, "05032024", 0, QString(), QStringLiteral("05/03/2024")},
         {"31 February", oeDate, "31022024", 1248, QStringLiteral("fecha~31/02/2024"), QString()},
         {"incomplete date", oeDate, "0503", 1248, QStringLiteral("fecha~05/03/"), QStringLiteral("05/03/    ")},
-        // Each "/" moves on to the next part; the message shows no unfilled places.
-        {"one-digit parts typed with slashes", oeDate, "1/1/26", 1248, QStringLiteral("fecha~1/1/26"),
-         QStringLiteral("1 /1 /26  ")},
+        // Each "/" ends its part; the message shows no unfilled places.
+        {"one-digit parts typed with slashes", oeDate, "1/1/26", 0, QString(), QStringLiteral("01/01/2026")},
+        {"a one-digit year", oeDate, "1/1/2", 1248, QStringLiteral("fecha~01/01/2"), QStringLiteral("01/01/2   ")},
         {"valid time", oeTime, "1730", 0, QString(), QStringLiteral("17:30")},
         {"hour 25", oeTime, "2500", 1248, QStringLiteral("hora~25:00"), QString()},
         {"date and time", oeDate | oeTime, "050320242359", 0, QString(), QStringLiteral("05/03/2024 23:59")},
@@ -143,7 +143,99 @@ TEST(DateEdit, LeavingValidatesTheTypedText)
     DateRig rig;
     rig.type(QStringLiteral("31022024"));
     rig.leave();
-    EXPECT_EQ(errors.messages.value(0), QStringLiteral("La fecha 31/02/2024 ingresada es inválida."));
+    EXPECT_EQ(errors.messages.value(0), QStringLiteral("La fecha 31/02/2024 ingresada es inválida. Use la forma dd/mm/aaaa."));
+}
+
+// A date typed the clerk's way over the one the edit holds: a separator ends
+// the part typed before it and the next part is typed anew; two-digit years
+// are of this century; what the edit cannot read is refused, never turned
+// into another date.
+TEST(DateEdit, ADateTypedWithSeparatorsOverAnotherIsTheTypedOne)
+{
+    const struct
+    {
+        const char *name;
+        TOpsEditionSet ops;
+        QString held;     // the value on entry, as typed digits
+        bool fromHome;    // Home first (else the whole text selected, as on entry)
+        QString typed;
+        QString shown;    // after leaving; empty: refused
+        QString message = {};
+    } cases[] = {
+        {"day, month and short year from Home", oeDate, QStringLiteral("13122026"), true, QStringLiteral("1/1/26"),
+         QStringLiteral("01/01/2026")},
+        {"two-digit parts from Home", oeDate, QStringLiteral("13122026"), true, QStringLiteral("01/01/26"),
+         QStringLiteral("01/01/2026")},
+        {"the whole date with slashes from Home", oeDate, QStringLiteral("13122026"), true,
+         QStringLiteral("05/03/2027"), QStringLiteral("05/03/2027")},
+        {"digits only from Home", oeDate, QStringLiteral("13122026"), true, QStringLiteral("05032027"),
+         QStringLiteral("05/03/2027")},
+        {"a slash first keeps the day", oeDate, QStringLiteral("13122026"), true, QStringLiteral("/1/27"),
+         QStringLiteral("13/01/2027")},
+        {"short parts over the selected date", oeDate, QStringLiteral("13122026"), false, QStringLiteral("5/3/27"),
+         QStringLiteral("05/03/2027")},
+        {"a day with no month", oeDate, QStringLiteral("13122026"), true, QStringLiteral("5/"), QString(),
+         QStringLiteral("La fecha 05//2026 ingresada es inválida. Use la forma dd/mm/aaaa.")},
+        {"a three-digit year", oeDate, QStringLiteral("13122026"), true, QStringLiteral("1/1/202"), QString(),
+         QStringLiteral("La fecha 01/01/202 ingresada es inválida. Use la forma dd/mm/aaaa.")},
+        {"a time with a one-digit hour", oeTime, QStringLiteral("2359"), true, QStringLiteral("9:05"),
+         QStringLiteral("09:05")},
+        {"a time with a one-digit minute", oeTime, QStringLiteral("2359"), true, QStringLiteral("9:5"), QString(),
+         QStringLiteral("La hora 09:5 ingresada es inválida. Use la forma hh:mm.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CaughtErrors errors;
+        DateRig rig;
+        rig.edit->SetOpsEdition(c.ops);
+        rig.type(c.held);
+        rig.leave();
+        ASSERT_TRUE(errors.codes.isEmpty());
+        rig.edit->setFocus();
+        rig.edit->selectAll();
+        if (c.fromHome)
+            QTest::keyClick(rig.edit, Qt::Key_Home);
+        QTest::keyClicks(rig.edit, c.typed);
+        rig.leave();
+        if (!c.shown.isEmpty()) {
+            EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'|').toStdString();
+            EXPECT_EQ(rig.edit->text(), c.shown);
+            continue;
+        }
+        EXPECT_EQ(errors.messages, QStringList{c.message});
+        EXPECT_TRUE(rig.edit->hasFocus());
+        // The refused text is selected: what the clerk types next replaces it.
+        EXPECT_EQ(rig.edit->selectedText(), rig.edit->EditText());
+        QTest::keyClicks(rig.edit, c.ops == oeTime ? QStringLiteral("10:30") : QStringLiteral("01/01/2026"));
+        rig.leave();
+        EXPECT_EQ(errors.messages.size(), 1) << errors.messages.join(u'|').toStdString();
+        EXPECT_EQ(rig.edit->text(), c.ops == oeTime ? QStringLiteral("10:30") : QStringLiteral("01/01/2026"));
+    }
+}
+
+// A key the mask takes nowhere is refused with its message, never dropped.
+TEST(DateEdit, AKeyTheDateCannotTakeIsRefused)
+{
+    const struct
+    {
+        const char *name;
+        Qt::Key before;
+        QString typed;
+    } cases[] = {
+        {"a letter", Qt::Key_Home, QStringLiteral("x")},
+        {"a digit past the end", Qt::Key_End, QStringLiteral("1")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CaughtErrors errors;
+        DateRig rig;
+        rig.edit->setFocus();
+        QTest::keyClick(rig.edit, c.before);
+        QTest::keyClicks(rig.edit, c.typed);
+        EXPECT_EQ(errors.codes, QList<int>{1254});
+        EXPECT_EQ(errors.messages, QStringList{QStringLiteral("El caracter ingresado es inválido.")});
+        EXPECT_EQ(rig.edit->text(), QStringLiteral("14/02/2024"));
+    }
 }
 
 TEST(DateEdit, EmptyTextLeavesANullDateAndOnErrorTakesTheFailure)
@@ -230,7 +322,7 @@ TEST(DateEdit, MonthPeriods)
         if (c.code) {
             EXPECT_EQ(errors.codes, QList<int>{c.code});
             EXPECT_EQ(errors.params.value(0), QStringLiteral("período~13/2024"));
-            EXPECT_EQ(errors.messages.value(0), QStringLiteral("El período 13/2024 ingresado es inválido."));
+            EXPECT_EQ(errors.messages.value(0), QStringLiteral("El período 13/2024 ingresado es inválido. Use la forma mm/aaaa."));
         } else {
             EXPECT_EQ(rig.edit->DateTime().toDate(), c.expected);
         }

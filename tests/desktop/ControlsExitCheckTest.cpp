@@ -78,8 +78,8 @@ TEST(ControlsExitCheck, ARefusedValueIsToldOnceAndTheFocusComesBackWithTheTextAs
         QString typed;
         QString message;
     } cases[] = {
-        {"impossible day", QStringLiteral("31022024"), QStringLiteral("La fecha 31/02/2024 ingresada es inválida.")},
-        {"month 13", QStringLiteral("15132026"), QStringLiteral("La fecha 15/13/2026 ingresada es inválida.")},
+        {"impossible day", QStringLiteral("31022024"), QStringLiteral("La fecha 31/02/2024 ingresada es inválida. Use la forma dd/mm/aaaa.")},
+        {"month 13", QStringLiteral("15132026"), QStringLiteral("La fecha 15/13/2026 ingresada es inválida. Use la forma dd/mm/aaaa.")},
         {"number below its minimum", QStringLiteral("5"),
          QStringLiteral("5 es un número invalido. El valor mínimo permitido es 10.")},
         {"data-aware out of its bounds", QStringLiteral("11"),
@@ -129,7 +129,7 @@ TEST(ControlsExitCheck, AClickThatWouldLeaveAWrongDateIsDroppedAndTheButtonDoesN
     ASSERT_TRUE(desktop::waitUntil([&] { return answer.answered() >= 1 && window.isActiveWindow(); }));
     desktop::sync();
 
-    EXPECT_EQ(answer.texts(), QStringList{QStringLiteral("La fecha 31/02/2024 ingresada es inválida.")});
+    EXPECT_EQ(answer.texts(), QStringList{QStringLiteral("La fecha 31/02/2024 ingresada es inválida. Use la forma dd/mm/aaaa.")});
     EXPECT_EQ(window.clicks, 0);
     EXPECT_FALSE(window.button->isDown());
     EXPECT_EQ(desktop::focused(), window.date);

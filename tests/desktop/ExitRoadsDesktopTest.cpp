@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -196,7 +197,7 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
         {"Fecha Salida", [](TfrmMain *w) -> QLineEdit * { return w->txtFechaSalida; }, QStringLiteral("15122026"),
          [](TdmGenCOT *d) { return d->Fecha_Salida.date().toString(QStringLiteral("dd/MM/yyyy")); },
          QStringLiteral("15/12/2026"), QStringLiteral("31022026"),
-         QStringLiteral("La fecha 31/02/2026 ingresada es inválida."), QStringLiteral("16122026"),
+         QStringLiteral("La fecha 31/02/2026 ingresada es inválida. Use la forma dd/mm/aaaa."), QStringLiteral("16122026"),
          QStringLiteral("16/12/2026")},
         {"Hora Salida", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, QStringLiteral("1045"),
          [](TdmGenCOT *d) { return d->Hora_Salida(); }, QStringLiteral("10:45"), QStringLiteral("2599"),
@@ -382,7 +383,7 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
          QStringLiteral("01122026"),
          [](TfrmSeleccionComprobante *d) { return d->dtDesdeFecha->DateTime().toDate().toString(QStringLiteral("dd/MM/yyyy")); },
          QStringLiteral("01/12/2026"), QStringLiteral("31022026"),
-         QStringLiteral("La fecha 31/02/2026 ingresada es inválida.")},
+         QStringLiteral("La fecha 31/02/2026 ingresada es inválida. Use la forma dd/mm/aaaa.")},
         {"Importe mínimo", [](TfrmSeleccionComprobante *d) -> QLineEdit * { return d->edImporteMinimo; },
          QStringLiteral("1234"), [](TfrmSeleccionComprobante *d) { return QString::number(d->edImporteMinimo->Value()); },
          QStringLiteral("1234"), QString(), QString()},
@@ -390,7 +391,7 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
          QStringLiteral("31122026"),
          [](TfrmSeleccionComprobante *d) { return d->dtHastaFecha->DateTime().toDate().toString(QStringLiteral("dd/MM/yyyy")); },
          QStringLiteral("31/12/2026"), QStringLiteral("30022026"),
-         QStringLiteral("La fecha 30/02/2026 ingresada es inválida.")},
+         QStringLiteral("La fecha 30/02/2026 ingresada es inválida. Use la forma dd/mm/aaaa.")},
         {"Cantidad mínima", [](TfrmSeleccionComprobante *d) -> QLineEdit * { return d->edCantidadMinima; },
          QStringLiteral("321"), [](TfrmSeleccionComprobante *d) { return QString::number(d->edCantidadMinima->Value()); },
          QStringLiteral("321"), QString(), QString()},
@@ -761,6 +762,62 @@ TEST_F(ExitRoadsDesktop, EscPutsBackTheValueTheFieldHadOnEntry)
     EXPECT_EQ(dm->Razon_Social(), QStringLiteral("Empresa Demo SA"));
 }
 
+// A dialog, a message box or the menu taken on the way is no new entry: Esc
+// after it still undoes the typing, and Esc that leaves the menu bar only
+// gives the field back.
+TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
+{
+    Abrir();
+    const QString entrada = QStringLiteral("Empresa Demo SA");
+    const struct
+    {
+        const char *name;
+        std::function<void(TfrmMain *)> desvio; // what the clerk takes on the way, and leaves
+        QList<desktop::ModalAnswer::Answer> respuestas; // how the windows it opens are left
+    } cases[] = {
+        {"the settings dialog left by Esc", [](TfrmMain *) { desktop::press(Qt::Key_F6); },
+         {{desktop::Key(Qt::Key_Escape)}}},
+        {"the closing question answered No", [](TfrmMain *w) { w->close(); }, {{desktop::Key(Qt::Key_N)}}},
+        {"a menu and the menu bar left by Esc",
+         [](TfrmMain *w) {
+             desktop::press(Qt::Key_L, Qt::AltModifier);
+             ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+             desktop::press(Qt::Key_Escape);
+             ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+             // The bar keeps the keyboard; Esc leaves it and nothing else.
+             desktop::press(Qt::Key_Escape);
+             EXPECT_TRUE(w->isVisible());
+             EXPECT_EQ(desktop::focused(), w->txtRazonSocial);
+             EXPECT_EQ(w->txtRazonSocial->text(), QStringLiteral("Empresa Demo SA nueva"));
+         },
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+        window->txtRazonSocial->setText(entrada);
+        desktop::click(window->txtDomicilio);
+        desktop::click(window->txtRazonSocial);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtRazonSocial; }));
+        desktop::press(Qt::Key_End);
+        desktop::type(QStringLiteral(" nueva"));
+
+        desktop::ModalAnswer answer(c.respuestas);
+        c.desvio(window.get());
+        desktop::sync();
+        ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtRazonSocial; }));
+        EXPECT_EQ(answer.answered(), c.respuestas.size()) << answer.texts().join(u'|').toStdString();
+
+        desktop::press(Qt::Key_Escape);
+        EXPECT_EQ(window->txtRazonSocial->text(), entrada);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(answer.answered(), c.respuestas.size()) << answer.texts().join(u'|').toStdString();
+        EXPECT_EQ(answer.unexpected(), 0) << answer.texts().join(u'|').toStdString();
+    }
+}
+
 // A page switch hides the page before the focus moves: the edit that had the
 // focus is still left, so its typed value counts or is refused there.
 TEST(PageSwitchExit, TheFocusedEditOfAPageThatGoesIsLeftLikeAnyOther)
@@ -781,9 +838,9 @@ TEST(PageSwitchExit, TheFocusedEditOfAPageThatGoesIsLeftLikeAnyOther)
          QStringLiteral("5 es un número invalido. El valor mínimo permitido es 10."), true},
         {"date by Ctrl+Tab", false, QStringLiteral("12122026"), QString(), false},
         {"impossible date by Ctrl+Tab", false, QStringLiteral("31022026"),
-         QStringLiteral("La fecha 31/02/2026 ingresada es inválida."), false},
+         QStringLiteral("La fecha 31/02/2026 ingresada es inválida. Use la forma dd/mm/aaaa."), false},
         {"impossible date by a click on the tab", false, QStringLiteral("31022026"),
-         QStringLiteral("La fecha 31/02/2026 ingresada es inválida."), true},
+         QStringLiteral("La fecha 31/02/2026 ingresada es inválida. Use la forma dd/mm/aaaa."), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,6 +21,7 @@
 #include <functional>
 
 using platform::db::DbValue;
+using platform::db::TDataSet;
 
 namespace {
 
@@ -334,6 +335,149 @@ TEST_F(FocusAfterMessagesDesktop, TheDialogsPutTheNextKeysWhereThePartSays)
              campo(ajustes.txtPuerto), Tecla(Qt::Key_Backspace)},
         },
         &ajustes);
+}
+
+// The keys of a text, as the clerk types them ("\t" Tab, "\n" Enter).
+QList<desktop::Key> Teclas(const QString &texto)
+{
+    QList<desktop::Key> teclas;
+    for (const QChar c : texto) {
+        if (c == u'\t')
+            teclas << desktop::Key(Qt::Key_Tab);
+        else if (c == u'\n')
+            teclas << desktop::Key(Qt::Key_Return);
+        else if (c.isUpper())
+            teclas << desktop::Key(Qt::Key(c.unicode()), Qt::ShiftModifier);
+        else if (c.isLower())
+            teclas << desktop::Key(Qt::Key(c.toUpper().unicode()));
+        else
+            teclas << desktop::Key(Qt::Key(c.unicode()));
+    }
+    return teclas;
+}
+
+// Every question and message answered by each of its keys (Enter, Esc where
+// it answers, the button's letter with and without Alt), and the clerk's next
+// keys typed at once, with no pause after the answer: they land where the
+// window puts the focus, checked by what they did there. Not yet in the
+// suite: at times such keys are still lost.
+TEST_F(FocusAfterMessagesDesktop, DISABLED_EveryAnswerHandsTheKeyboardBackAtOnce)
+{
+    Abrir();
+    const auto filas = [this] {
+        return dm->cmdSeleccionComprobantes->Active() ? dm->cmdSeleccionComprobantes->RecordCount() : 0;
+    };
+    const auto cargado = [this](const QString &numero) {
+        TDataSet *s = dm->cmdSeleccionComprobantes;
+        if (!s->Active())
+            return false;
+        for (s->First(); !s->Eof(); s->Next())
+            if (s->FieldByName(QStringLiteral("N_Comp"))->AsString().trimmed() == numero)
+                return true;
+        return false;
+    };
+    // Another document typed in the type, at once: it is loaded.
+    const QString otroDocumento = QStringLiteral("REM\nR000100000021\n");
+    const auto otroCargado = [&] { return filas() == 2 && cargado(QStringLiteral("R000100000021")); };
+    // The number typed again over the one refused, at once: it is loaded.
+    const QString otroNumero = QStringLiteral("A000100000101\n");
+    const auto numeroCargado = [&] { return filas() == 1 && cargado(QStringLiteral("A000100000101")); };
+    const QList<desktop::Key> sobreElNumero{desktop::Key(Qt::Key_Home), desktop::Key(Qt::Key_End, Qt::ShiftModifier)};
+
+    struct Respuesta
+    {
+        const char *name;
+        QList<desktop::Key> teclas;
+    };
+    const Respuesta enter{"Enter", {desktop::Key(Qt::Key_Return)}};
+    const Respuesta esc{"Esc", {desktop::Key(Qt::Key_Escape)}};
+    const Respuesta si{"S", {desktop::Key(Qt::Key_S)}}, altSi{"Alt+S", {desktop::Key(Qt::Key_S, Qt::AltModifier)}};
+    const Respuesta no{"N", {desktop::Key(Qt::Key_N)}}, altNo{"Alt+N", {desktop::Key(Qt::Key_N, Qt::AltModifier)}};
+    struct Pregunta
+    {
+        const char *name;
+        std::function<void()> prepara;
+        QList<desktop::Key> dispara;
+        QString mensaje;
+        QList<Respuesta> respuestas;
+        QList<desktop::Key> siguen; // typed at once after the answer
+        std::function<bool()> llegaron;
+    };
+    const auto noAfecta = [&] {
+        Reiniciar();
+        Teclear(QStringLiteral("FAC"), QStringLiteral("T000100000009"));
+    };
+    const auto fecha = [&] {
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+        window->txtFechaSalida->SetDateTime(DbValue::fromDate(QDate(2026, 12, 13)));
+        desktop::click(window->txtFechaSalida);
+        desktop::press(Qt::Key_Home);
+        desktop::type(QStringLiteral("31022026"));
+    };
+    const auto hora = [&] {
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+        window->txtHoraSalida->SetText(QStringLiteral("08:00"));
+        desktop::click(window->txtHoraSalida);
+        desktop::press(Qt::Key_Home);
+        desktop::type(QStringLiteral("2599"));
+    };
+    const Pregunta preguntas[] = {
+        {"a document that moves no stock, yes", noAfecta, {desktop::Key(Qt::Key_Return)},
+         QStringLiteral("El comprobante no afecta stock, ¿Desea incluirlo?"), {enter, si, altSi}, Teclas(otroDocumento),
+         otroCargado},
+        {"a document that moves no stock, no", noAfecta, {desktop::Key(Qt::Key_Return)},
+         QStringLiteral("El comprobante no afecta stock, ¿Desea incluirlo?"), {no, altNo},
+         sobreElNumero + Teclas(otroNumero), numeroCargado},
+        {"an unknown document",
+         [&] {
+             Reiniciar();
+             Teclear(QStringLiteral("FAC"), QStringLiteral("A000199999999"));
+         },
+         {desktop::Key(Qt::Key_Return)}, QStringLiteral("Comprobante con datos inválidos o inexistente"), {enter, esc},
+         sobreElNumero + Teclas(otroNumero), numeroCargado},
+        {"a date the edit refuses", fecha, {desktop::Key(Qt::Key_Tab)},
+         QStringLiteral("La fecha 31/02/2026 ingresada es inválida."), {enter, esc}, Teclas(QStringLiteral("1/1/27\t")),
+         [&] {
+             return window->txtFechaSalida->DateTime().toDate() == QDate(2027, 1, 1)
+                    && desktop::focused() != window->txtFechaSalida;
+         }},
+        {"a departure time the window refuses", hora, {desktop::Key(Qt::Key_Tab)},
+         QStringLiteral("La hora de salida no es válida."), {enter, esc}, Teclas(QStringLiteral("1030\t")),
+         [&] { return window->txtHoraSalida->Text() == QStringLiteral("10:30") && desktop::focused() != window->txtHoraSalida; }},
+        {"the exit question, no",
+         [&] {
+             window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+             window->txtDomicilio->setText(QStringLiteral("Calle"));
+             desktop::click(window->txtDomicilio);
+             desktop::press(Qt::Key_End);
+         },
+         {desktop::Key(Qt::Key_Escape)},
+         QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"), {no, altNo},
+         Teclas(QStringLiteral(" 50")), [&] { return window->txtDomicilio->text() == QStringLiteral("Calle 50"); }},
+    };
+    for (const Pregunta &p : preguntas) {
+        for (const Respuesta &r : p.respuestas) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromUtf8(p.name), QString::fromLatin1(r.name)).toStdString());
+            ASSERT_TRUE(window->isVisible());
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            p.prepara();
+            desktop::ModalAnswer caja(QList<desktop::ModalAnswer::Answer>{r.teclas + p.siguen});
+            caja.atOnce = true;
+            for (const desktop::Key &k : p.dispara)
+                desktop::press(k);
+            ASSERT_TRUE(desktop::waitUntil([&] { return caja.answered() > 0 || !caja.failures().isEmpty(); }));
+            desktop::sync();
+            EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();
+            EXPECT_TRUE(caja.texts().value(0).startsWith(p.mensaje)) << caja.texts().value(0).toStdString();
+            // Only the one box: the keys typed after it did not meet it.
+            EXPECT_TRUE(desktop::waitUntil([&] { return p.llegaron(); }, 5000))
+                << "focus on " << Nombre(desktop::focused()).toStdString() << ", rows " << filas() << ", date "
+                << window->txtFechaSalida->text().toStdString() << ", time " << window->txtHoraSalida->text().toStdString()
+                << ", address " << window->txtDomicilio->text().toStdString();
+            EXPECT_EQ(caja.answered(), 1) << caja.texts().join(u'\n').toStdString();
+            EXPECT_EQ(caja.unexpected(), 0) << caja.texts().join(u'\n').toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST_F(TypeAheadDesktop, TheCarrierPickedWithEnterAndTheDateTypedAfterIt)
     ASSERT_TRUE(desktop::waitUntil([&] { return answer.answered() == 1; }))
         << window->DBLookupTransporte->text().toStdString() << " | " << window->txtFechaSalida->text().toStdString();
     EXPECT_EQ(window->DBLookupTransporte->KeyValue().toString(), QStringLiteral("T01"));
-    EXPECT_EQ(answer.texts(), QStringList{QStringLiteral("La fecha 31/02/2024 ingresada es inválida.")});
+    EXPECT_EQ(answer.texts(), QStringList{QStringLiteral("La fecha 31/02/2024 ingresada es inválida. Use la forma dd/mm/aaaa.")});
     EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtFechaSalida; }));
     EXPECT_EQ(window->txtFechaSalida->text(), QStringLiteral("31/02/2024"));
 }

@@ -276,6 +276,6 @@ TEST_F(Journey, AClerkSendsTheDocumentsTypedAndNothingElse)
               QStringLiteral("1"));
     // The date's message was shown once, not once per focus change.
     // (The message box logs every text it shows as an audit line.)
-    EXPECT_EQ(log().count(QStringLiteral("| T_AUDI | La fecha 31/02/2024 ingresada es inválida.")), 1)
+    EXPECT_EQ(log().count(QStringLiteral("| T_AUDI | La fecha 31/02/2024 ingresada es inválida. Use la forma dd/mm/aaaa.")), 1)
         << log().toStdString();
 }

@@ -467,6 +467,33 @@ void desktop::press(const Key &key)
     press(key.key, key.modifiers);
 }
 
+void desktop::pressAhead(const QList<Key> &keys)
+{
+    // The first key goes once the keyboard is where the program thinks it is.
+    waitForKeyboard();
+    g_typingAhead = true;
+    for (const Key &key : keys)
+        press(key);
+    g_typingAhead = false;
+    sync();
+}
+
+void desktop::typePaced(const QString &text, int pauseMs)
+{
+    waitForKeyboard();
+    for (const QChar c : text) {
+        const KeyStroke stroke = strokeFor(keySymOf(c));
+        g_typingAhead = true;
+        sendStroke(stroke, Qt::NoModifier);
+        g_typingAhead = false;
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < pauseMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    sync();
+}
+
 void desktop::typeAhead(const QString &text)
 {
     g_typingAhead = true;
@@ -605,6 +632,16 @@ void desktop::ModalAnswer::poll()
     if (m_answers.isEmpty()) {
         ++m_unexpected;
         press(Qt::Key_Escape);
+    } else if (atOnce) {
+        // The answer, then the rest right behind it, not waiting for the
+        // keyboard to come back to the window.
+        Answer keys = m_answers.takeFirst();
+        press(keys.takeFirst());
+        g_typingAhead = true;
+        for (const Key &key : std::as_const(keys))
+            press(key);
+        g_typingAhead = false;
+        sync();
     } else {
         for (const Key &key : m_answers.takeFirst())
             press(key);

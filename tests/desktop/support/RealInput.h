@@ -38,6 +38,13 @@ void type(const QString &text);
 // program handled the first ("\n" is Enter, "\t" Tab); returns once the
 // program handled them all.
 void typeAhead(const QString &text);
+// Types text at a clerk's pace: each key goes out pauseMs after the one
+// before, whether or not the program handled it yet; returns once the
+// program handled them all.
+void typePaced(const QString &text, int pauseMs);
+// Presses keys as a fast typist does, each reaching the X server before the
+// program handled the one before; returns once the program handled them all.
+void pressAhead(const QList<Key> &keys);
 // Moves the pointer onto a point of a widget and clicks there.
 void click(QWidget *widget, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 void doubleClick(QWidget *widget, QPoint pos = QPoint(-1, -1));
@@ -87,6 +94,10 @@ public:
 
     // Runs inside the modal window before its answer is sent.
     std::function<void(QWidget *modal)> onShown;
+    // Each answer's first key answers; the rest go out right behind it, with
+    // no pause for the keyboard to come back to the window (what the clerk
+    // types next).
+    bool atOnce = false;
 
     // The text each answered window showed (a message box's message, else its title).
     QStringList texts() const { return m_texts; }

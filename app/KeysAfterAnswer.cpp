@@ -1,0 +1,181 @@
+#include "KeysAfterAnswer.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+const char *const kReturned = "gencotAnswerReturned";
+const char *const kCatcher = "gencotKeysCatcher";
+int g_lastCatcher = 0;
+
+struct KeptKey
+{
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+};
+
+// What a key does in a window, as the window system would have done it:
+// the control may claim it first, else a shortcut of the window takes it,
+// else the control gets it.
+void Replay(const KeptKey &k)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        return;
+    QKeyEvent override(QEvent::ShortcutOverride, k.key, k.modifiers, k.text);
+    override.ignore();
+    QCoreApplication::sendEvent(target, &override);
+    if (!override.isAccepted()) {
+        const QKeySequence sequence(QKeyCombination(k.modifiers, Qt::Key(k.key)));
+        QWidget *window = target->window();
+        QList<QAction *> actions = window->actions();
+        for (QWidget *w : window->findChildren<QWidget *>())
+            if (w->isVisible())
+                actions += w->actions();
+        for (QAction *a : std::as_const(actions)) {
+            if (a->isEnabled() && a->shortcuts().contains(sequence) && a->shortcutContext() != Qt::WidgetShortcut) {
+                a->trigger();
+                return;
+            }
+        }
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+            const QKeySequence keys = b->shortcut().isEmpty() ? QKeySequence::mnemonic(b->text()) : b->shortcut();
+            if (b->isVisible() && b->isEnabled() && !keys.isEmpty() && keys == sequence) {
+                if (b->focusPolicy() != Qt::NoFocus)
+                    b->setFocus(Qt::ShortcutFocusReason);
+                b->click();
+                return;
+            }
+        }
+    }
+    QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);
+    QCoreApplication::sendEvent(target, &press);
+    if (QPointer<QWidget> after = QApplication::focusWidget()) {
+        QKeyEvent release(QEvent::KeyRelease, k.key, k.modifiers, k.text);
+        QCoreApplication::sendEvent(after, &release);
+    }
+}
+
+class TKeysAfterAnswer : public QObject
+{
+public:
+    TKeysAfterAnswer(QWidget *box, bool adopt) : m_box(box), m_adopt(adopt)
+    {
+        box->setProperty(kReturned, false);
+        box->setProperty(kCatcher, m_token);
+        qApp->installEventFilter(this);
+        m_clock.start();
+        connect(&m_timer, &QTimer::timeout, this, &TKeysAfterAnswer::Check);
+        m_timer.start(10);
+    }
+    ~TKeysAfterAnswer() override
+    {
+        if (m_adopt && m_box)
+            m_box->deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        if (!event->spontaneous() || !watched->isWidgetType())
+            return false;
+        QWidget *w = static_cast<QWidget *>(watched);
+        // The box shown again is answered by its own keys.
+        if (!m_box || m_box->isVisible() || m_box->property(kCatcher).toInt() != m_token) {
+            Finish();
+            return false;
+        }
+        const bool toBox = w->window() == m_box;
+        // Keys the window gets before the kept ones were handed over wait behind them.
+        const bool behind = !m_keys.isEmpty() && !m_inReplay;
+        if (!toBox && !behind)
+            return false;
+        if (type == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            m_keys.append({k->key(), k->modifiers(), k->text()});
+        }
+        return true;
+    }
+
+private:
+    void Check()
+    {
+        if (!m_box || m_box->isVisible() || m_box->property(kCatcher).toInt() != m_token) {
+            Finish();
+            return;
+        }
+        QWidget *active = QApplication::activeWindow();
+        const bool ready = m_box->property(kReturned).toBool() && active && active != m_box && !QApplication::activeModalWidget()
+                           && QApplication::focusWidget() && QApplication::focusWidget()->window() == active;
+        if (ready && !m_keys.isEmpty() && !m_replaying) {
+            // After the window's own return of the focus, which runs once its activation is handled.
+            m_replaying = true;
+            QTimer::singleShot(0, this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    m_inReplay = true;
+                    while (!m_keys.isEmpty())
+                        Replay(m_keys.takeFirst());
+                    m_inReplay = false;
+                    m_replaying = false;
+                });
+            });
+        }
+        // The keyboard is back where keys arrive of themselves, or no one took it.
+        if ((ready && m_keys.isEmpty() && !m_replaying && ++m_readyRounds > 20) || m_clock.elapsed() > kPatienceMs)
+            Finish();
+    }
+
+    void Finish()
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        qApp->removeEventFilter(this);
+        m_timer.stop();
+        deleteLater();
+    }
+
+    static constexpr int kPatienceMs = 5000;
+    QPointer<QWidget> m_box;
+    bool m_adopt;
+    const int m_token = ++g_lastCatcher;
+    QList<KeptKey> m_keys;
+    bool m_replaying = false; // a hand-over is on its way
+    bool m_inReplay = false;  // the kept keys are being handed over now
+    bool m_finished = false;
+    int m_readyRounds = 0;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
+void HandKeysBackAfterAnswer(QWidget *Box, bool AdoptBox)
+{
+    new TKeysAfterAnswer(Box, AdoptBox);
+}
+
+void KeysAfterAnswerStop(QWidget *Box)
+{
+    if (Box)
+        Box->setProperty(kCatcher, 0);
+}
+
+void KeysAfterAnswerMayGo(QWidget *Box)
+{
+    if (Box)
+        Box->setProperty(kReturned, true);
+}
