@@ -296,6 +296,7 @@ private:
             FProxyUsername, FProxyPassword, FPass_Rentas;
     QStringList FStrListCOT;
     QString FUltimoArchivo;
+    QByteArray FBytesArchivo; // the last COT file as composed, what is posted
     QString FSecuencia;
     bool FRespuestaError = false;
     // The last reply held values longer than the agency's sizes.

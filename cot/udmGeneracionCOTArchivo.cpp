@@ -553,6 +553,7 @@ bool TdmGenCOT::Generar_Archivo_Txt()
             throw Exception(error);
         escritos[1] = path;
         FUltimoArchivo = FEnvio.Archivo;
+        FBytesArchivo = bytes;
         result = true;
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt "), e);

@@ -354,7 +354,8 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
             proxy.password = ProxyPassword();
             proxy.basicAuthentication = true;
         } else {
-            proxy.mode = platform::net::HttpClient::ProxyMode::System;
+            // Without the settings' proxy the request goes straight to the server.
+            proxy.mode = platform::net::HttpClient::ProxyMode::None;
         }
         client.setProxy(proxy);
         QString ca = CaBundle;
@@ -369,7 +370,8 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
         platform::net::MultipartForm form;
         form.addField(QStringLiteral("user"), QByteArray::number(Usuario_Rentas));
         form.addField(QStringLiteral("password"), platform::text::toAnsi(Pass_Rentas()));
-        form.addFile(QStringLiteral("file"), CarpetaEnvio(FUltimoArchivo));
+        // The bytes composed and recorded, never the file read back from the shared folder.
+        form.addFileData(QStringLiteral("file"), FUltimoArchivo, FBytesArchivo);
         try {
             const platform::net::HttpReply reply = client.post(http, form);
             cuerpo = reply.body;
