@@ -498,6 +498,7 @@ QString TdmGenCOT::ReservarSecuencia()
 QString TdmGenCOT::ReservarNombre()
 {
     FEnvio.Cuit = CuitEmpresa();
+    FEnvio.Empresa = EmpresaEnvio();
     // A name some other file already begins with (a sending still in the
     // folder, a copy kept for the user, an older program's file, another
     // company's with the same CUIT) is never taken over: the next sequence is taken.

@@ -53,6 +53,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
     FRespuestaGuardada.clear();
     FSecuencia.clear();
     FAvisosCarpeta.clear();
+    FNoBorrados.clear();
     auto fallo = [this](TEstadoEnvio estado, const QString &mensaje) {
         FResultado.Estado = estado;
         FResultado.Mensaje = mensaje;
