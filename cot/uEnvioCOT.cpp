@@ -186,6 +186,8 @@ QByteArray TEnvioCOT::ToJson() const
         j.Cerrar('}');
     }
     j.Cerrar(']');
+    j.Clave("empresa");
+    j.Cadena(Empresa);
     j.Clave("fechaSalida");
     j.Cadena(FechaSalida.isValid() ? FechaSalida.toString(kFormatoMomento) : QString());
     j.Clave("horaSalida");
@@ -257,6 +259,7 @@ bool TEnvioCOT::FromJson(const QByteArray &Json, TEnvioCOT &Envio, QString *Erro
     } campos[] = {
         {"archivo", T::String, true},         {"cuit", T::String, true},
         {"secuencia", T::String, true},       {"documentos", T::Array, true},
+        {"empresa", T::String, false},
         {"planta", T::Double, false},         {"puerta", T::Double, false},
         {"fechaSalida", T::String, false},    {"horaSalida", T::String, false},
         {"tipoRecorrido", T::String, false},  {"recorridoLocalidad", T::String, false},
@@ -272,6 +275,7 @@ bool TEnvioCOT::FromJson(const QByteArray &Json, TEnvioCOT &Envio, QString *Erro
     e.Archivo = o.value(QStringLiteral("archivo")).toString();
     e.Secuencia = o.value(QStringLiteral("secuencia")).toString();
     e.Cuit = o.value(QStringLiteral("cuit")).toString();
+    e.Empresa = o.value(QStringLiteral("empresa")).toString();
     e.Planta = o.value(QStringLiteral("planta")).toInt();
     e.Puerta = o.value(QStringLiteral("puerta")).toInt();
     e.FechaSalida = QDateTime::fromString(o.value(QStringLiteral("fechaSalida")).toString(), kFormatoMomento);
@@ -383,15 +387,17 @@ QStringList Bases(const QString &Carpeta, const QString &Cuit, const QStringList
 {
     const QString prefijo = QStringLiteral("TB_") + Cuit + u'_';
     QSet<QString> bases;
-    for (const QString &f : QDir(Carpeta).entryList({prefijo + QStringLiteral("*")}, QDir::Files)) {
+    // A link, a fifo or a folder under a sending's name is listed too: reading it fails and is told.
+    for (const QString &f : QDir(Carpeta).entryList({prefijo + QStringLiteral("*")},
+                                                    QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot)) {
         for (const QString &sufijo : Sufijos)
             if (f.endsWith(sufijo))
                 bases.insert(f.left(f.size() - sufijo.size()));
     }
     QStringList lista(bases.begin(), bases.end());
-    // The sequence ends the name.
+    // The sequence ends the name; past 999999 it grows a digit, so it is compared as a number.
     std::sort(lista.begin(), lista.end(), [](const QString &a, const QString &b) {
-        const QString sa = a.right(6), sb = b.right(6);
+        const qulonglong sa = TEnvioCOT::SecuenciaDe(a).toULongLong(), sb = TEnvioCOT::SecuenciaDe(b).toULongLong();
         return sa != sb ? sa < sb : a < b;
     });
     return lista;

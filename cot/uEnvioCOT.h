@@ -34,6 +34,10 @@ struct TEnvioCOT
     QString Archivo;   // the COT file's name, without folder
     QString Secuencia; // the reserved sequence, six digits
     QString Cuit;      // the company's CUIT as the file name carries it
+    // The installation's code of the company that sent it: companies of one
+    // CUIT share the file names, never each other's sendings. Empty in
+    // records of earlier versions, which every company of the CUIT reads.
+    QString Empresa;
     int Planta = 0, Puerta = 0;
     QDateTime FechaSalida;
     QString HoraSalida; // hhmm
@@ -68,6 +72,11 @@ struct TEnvioCOT
     // TB_<CUIT>_<plant and door>_<yyyyMMdd>_<sequence>.
     static bool BaseValida(const QString &Base, const QString &Cuit);
     static QString SecuenciaDe(const QString &Base);
+    // Whether the record is another company's than the one of that code.
+    bool DeOtraEmpresa(const QString &Codigo) const
+    {
+        return !Empresa.isEmpty() && !Codigo.isEmpty() && Empresa != Codigo;
+    }
     // A record is never larger than this.
     static constexpr qint64 TopeRegistro = qint64(64) * 1024 * 1024;
 
@@ -77,7 +86,8 @@ struct TEnvioCOT
     static QString SufijoIncierto() { return QStringLiteral("_Incierto.json"); }
 
     // The base names of the sendings of the company of that CUIT (11 digits)
-    // that left a record or a reply in the folder, oldest sequence first.
+    // that left a record or a reply in the folder, oldest sequence first;
+    // anything under such a name counts, a link or a folder too, so it is told.
     static QStringList Pendientes(const QString &Carpeta, const QString &Cuit);
     // The base names of the sendings of that company whose outcome is unknown, oldest sequence first.
     static QStringList Inciertos(const QString &Carpeta, const QString &Cuit);

@@ -105,6 +105,10 @@ public:
     // The agency's connection: a CA bundle trusted instead of the system's
     // (empty: the application context's, else the system's) and the limits.
     QString CaBundle;
+    // The installation's code of the company whose sendings these are (empty:
+    // the company logged on). Another company of the same CUIT shares the
+    // folder's file names, never its sendings.
+    QString Empresa;
     std::chrono::milliseconds ConnectTimeout{30000};
     std::chrono::milliseconds RequestTimeout{120000};
 
@@ -254,8 +258,11 @@ private:
     QHash<QString, TRetenido> DocumentosRetenidos();
     // A sending's record of the work folder (its name, without folder), read
     // as a plain file and checked against its name. False with Porque empty
-    // when it is gone; with the reason when it cannot be used.
-    bool LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque);
+    // when it is gone, or when it is another company's (*Ajeno then true);
+    // with the reason when it cannot be used.
+    bool LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque,
+                           bool *Ajeno = nullptr);
+    QString EmpresaEnvio();
     void RegistroIlegible(const QString &Nombre, const QString &Porque);
     // For the clerk: the records that cannot be read, and what to do (empty when none).
     QString AvisoIlegibles() const;
@@ -300,6 +307,7 @@ private:
             FProxyUsername, FProxyPassword, FPass_Rentas;
     QStringList FStrListCOT;
     QString FUltimoArchivo;
+    QByteArray FBytesArchivo; // the last COT file as composed, what is posted
     QString FSecuencia;
     bool FRespuestaError = false;
     // The last reply held values longer than the agency's sizes.
@@ -337,6 +345,7 @@ private:
     QStringList FIlegibles;
     // Links and other strangers found under a sending's names, for the clerk.
     QStringList FAvisosCarpeta;
+    QStringList FNoBorrados; // files of settled sendings the folder would not let go
     bool FPreguntado = false;
     // Each grid document's link when it was loaded: a change by the sending
     // means another workstation recorded it meanwhile.

@@ -498,6 +498,7 @@ QString TdmGenCOT::ReservarSecuencia()
 QString TdmGenCOT::ReservarNombre()
 {
     FEnvio.Cuit = CuitEmpresa();
+    FEnvio.Empresa = EmpresaEnvio();
     // A name some other file already begins with (a sending still in the
     // folder, a copy kept for the user, an older program's file, another
     // company's with the same CUIT) is never taken over: the next sequence is taken.
@@ -553,6 +554,7 @@ bool TdmGenCOT::Generar_Archivo_Txt()
             throw Exception(error);
         escritos[1] = path;
         FUltimoArchivo = FEnvio.Archivo;
+        FBytesArchivo = bytes;
         result = true;
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt "), e);

@@ -76,6 +76,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
     FRespuestaGuardada.clear();
     FSecuencia.clear();
     FAvisosCarpeta.clear();
+    FNoBorrados.clear();
     auto fallo = [this](TEstadoEnvio estado, const QString &mensaje) {
         FResultado.Estado = estado;
         FResultado.Mensaje = mensaje;
@@ -379,7 +380,8 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
             proxy.password = ProxyPassword();
             proxy.basicAuthentication = true;
         } else {
-            proxy.mode = platform::net::HttpClient::ProxyMode::System;
+            // Without the settings' proxy the request goes straight to the server.
+            proxy.mode = platform::net::HttpClient::ProxyMode::None;
         }
         client.setProxy(proxy);
         client.setCaBundle(ArchivoCa(CaBundle));
@@ -392,7 +394,8 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
         platform::net::MultipartForm form;
         form.addField(QStringLiteral("user"), QByteArray::number(Usuario_Rentas));
         form.addField(QStringLiteral("password"), platform::text::toAnsi(Pass_Rentas()));
-        form.addFile(QStringLiteral("file"), CarpetaEnvio(FUltimoArchivo));
+        // The bytes composed and recorded, never the file read back from the shared folder.
+        form.addFileData(QStringLiteral("file"), FUltimoArchivo, FBytesArchivo);
         try {
             std::optional<platform::net::HttpReply> recibida;
             std::exception_ptr falla;

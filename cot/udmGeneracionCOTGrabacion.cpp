@@ -6,7 +6,9 @@
 
 #include "GENCOT.h"
 
+#include "app/uLogueoMV.h"
 #include "app/uMirvaMessage.h"
+#include "uInicializacionsGENCOT.h"
 #include "foundation/Exceptions.h"
 #include "foundation/uQvWriteToLog.h"
 #include "platform/db/SqlDialect.h"
@@ -560,6 +562,10 @@ bool TdmGenCOT::BorrarPropio(const QString &Nombre)
     if (const PlainFile::Kind k = PlainFile::kind(path); k != PlainFile::Plain && k != PlainFile::Missing
                                                          && !FAvisosCarpeta.contains(error))
         FAvisosCarpeta << error;
+    // A file of ours the folder would not let go is told now: found later, it
+    // would read as a sending that was interrupted.
+    else if (k == PlainFile::Plain && !FNoBorrados.contains(error))
+        FNoBorrados << error;
     return false;
 }
 
@@ -784,6 +790,7 @@ QString TdmGenCOT::RecuperarEnviosInterrumpidos()
     QStringList textos;
     FIlegibles.clear();
     FAvisosCarpeta.clear();
+    FNoBorrados.clear();
     try {
         textos << RecuperarPendientes();
         BorrarHuerfanos();
@@ -834,7 +841,10 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
     bool hayRegistro = false;
     if (PlainFile::kind(CarpetaEnvio(registro)) != PlainFile::Missing) {
         QString porque;
-        hayRegistro = LeerRegistroEnvio(registro, Cuit, e, porque);
+        bool ajeno = false;
+        hayRegistro = LeerRegistroEnvio(registro, Cuit, e, porque, &ajeno);
+        if (ajeno)
+            return QString();
         // Unreadable, or not this sending's: nothing is done from it; it holds
         // every sending of the company back until the clerk settles it.
         if (!hayRegistro && !porque.isEmpty()) {
@@ -894,10 +904,22 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
     };
     if (!hayRegistro)
         return apartarPorque(SinDetalle, QStringLiteral("no quedó el detalle de sus comprobantes y no se procesó"));
-    if (error)
-        return apartarPorque(Conocido, QStringLiteral("Rentas había rechazado el archivo"));
     if (largo > TopeRespuesta)
         return apartarPorque(Desconocido, QStringLiteral("es demasiado grande para procesarla y no se procesó"));
+    if (error) {
+        // Only a whole refusal of the agency settles the file; anything else
+        // under that name (empty, cut, junk, an acceptance) says nothing of it.
+        bool rechazo = bytes.contains("TBError") && !bytes.contains("TBCOMPROBANTE")
+                       && ConvertirRespuesta(bytes, true, respuesta) && cdsError->Active();
+        if (rechazo) {
+            cdsError->First();
+            rechazo = !cdsError->Eof();
+        }
+        VaciarRespuesta();
+        if (!rechazo)
+            return apartarPorque(Desconocido, QStringLiteral("no es un rechazo de Rentas que pueda leerse y no se procesó"));
+        return apartarPorque(Conocido, QStringLiteral("Rentas había rechazado el archivo"));
+    }
     if (!ConvertirRespuesta(bytes, false, respuesta))
         return apartarPorque(Desconocido, QStringLiteral("no pudo interpretarse"));
 
@@ -963,10 +985,26 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
 
 // ---- what a sending leaves in the work folder --------------------------------------
 
-bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque)
+QString TdmGenCOT::EmpresaEnvio()
+{
+    if (!Empresa.isEmpty())
+        return Empresa;
+    try {
+        if (Inicializacion && Inicializacion->Logueo())
+            return Inicializacion->Logueo()->ActiveCompanyId().trimmed();
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT "), e);
+    }
+    return QString();
+}
+
+bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque,
+                                  bool *Ajeno)
 {
     using platform::text::PlainFile;
     Porque.clear();
+    if (Ajeno)
+        *Ajeno = false;
     const QString path = CarpetaEnvio(Nombre);
     QByteArray bytes;
     if (!PlainFile::read(path, TEnvioCOT::TopeRegistro, &bytes, &Porque)) {
@@ -975,7 +1013,14 @@ bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TE
             Porque.clear();
             return false;
         }
-    } else if (TEnvioCOT::LeerRegistro(Nombre, bytes, Cuit, Envio, &Porque)) {
+    } else if (TEnvioCOT leido; TEnvioCOT::LeerRegistro(Nombre, bytes, Cuit, leido, &Porque)) {
+        // Another company of the same CUIT: not this one's to read, settle or delete.
+        if (leido.DeOtraEmpresa(EmpresaEnvio())) {
+            if (Ajeno)
+                *Ajeno = true;
+            return false;
+        }
+        Envio = leido;
         return true;
     }
     TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo leer el registro ") + path
@@ -1009,7 +1054,13 @@ QString TdmGenCOT::AvisosCarpeta()
         aviso = QStringLiteral("En la carpeta %1 hay archivos de envíos que no se siguen ni se tocan:\n%2\nQuítelos de la "
                                "carpeta.")
                     .arg(PathFile, FAvisosCarpeta.join(u'\n'));
+    if (!FNoBorrados.isEmpty())
+        aviso += (aviso.isEmpty() ? QString() : QStringLiteral("\n\n"))
+                 + QStringLiteral("No se pudieron borrar estos archivos de envíos ya resueltos, que no hacen falta:\n%1\n"
+                                  "Quítelos de la carpeta %2; si quedan, el programa los tomará por envíos interrumpidos.")
+                       .arg(FNoBorrados.join(u'\n'), PathFile);
     FAvisosCarpeta.clear();
+    FNoBorrados.clear();
     return aviso;
 }
 

@@ -208,12 +208,18 @@ HttpError::HttpError(Kind kind, const QString &message, int httpStatus)
 
 void MultipartForm::addField(const QString &name, const QByteArray &value)
 {
-    m_parts.append(Part{name, value, QString(), QByteArray(), false});
+    m_parts.append(Part{name, value, QString(), QByteArray(), false, QString()});
 }
 
 void MultipartForm::addFile(const QString &name, const QString &path, const QByteArray &contentType)
 {
-    m_parts.append(Part{name, QByteArray(), path, contentType, true});
+    m_parts.append(Part{name, QByteArray(), path, contentType, true, QString()});
+}
+
+void MultipartForm::addFileData(const QString &name, const QString &fileName, const QByteArray &data,
+                                const QByteArray &contentType)
+{
+    m_parts.append(Part{name, data, QString(), contentType, true, fileName});
 }
 
 HttpClient::HttpClient()
@@ -269,13 +275,18 @@ HttpReply HttpClient::post(const QString &urlText, const MultipartForm &form)
             curl_mime_data(part, p.value.constData(), size_t(p.value.size()));
             continue;
         }
-        QFile file(p.filePath);
-        if (!file.open(QIODevice::ReadOnly))
-            throw HttpError(Kind::InvalidRequest, QStringLiteral("No se pudo leer el archivo %1: %2")
-                                                      .arg(p.filePath, file.errorString()));
-        const QByteArray bytes = file.readAll();
+        QByteArray bytes = p.value;
+        QString fileName = p.fileName;
+        if (!p.filePath.isEmpty()) {
+            QFile file(p.filePath);
+            if (!file.open(QIODevice::ReadOnly))
+                throw HttpError(Kind::InvalidRequest, QStringLiteral("No se pudo leer el archivo %1: %2")
+                                                          .arg(p.filePath, file.errorString()));
+            bytes = file.readAll();
+            fileName = QFileInfo(p.filePath).fileName();
+        }
         curl_mime_data(part, bytes.constData(), size_t(bytes.size()));
-        curl_mime_filename(part, QFileInfo(p.filePath).fileName().toUtf8().constData());
+        curl_mime_filename(part, fileName.toUtf8().constData());
         if (!p.contentType.isEmpty())
             curl_mime_type(part, p.contentType.constData());
     }

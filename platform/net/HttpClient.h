@@ -105,14 +105,18 @@ public:
     // read when the form is posted.
     void addFile(const QString &name, const QString &path,
                  const QByteArray &contentType = QByteArrayLiteral("text/plain"));
+    // A file field from bytes held in memory, under that file name.
+    void addFileData(const QString &name, const QString &fileName, const QByteArray &data,
+                     const QByteArray &contentType = QByteArrayLiteral("text/plain"));
 
     struct Part
     {
         QString name;
         QByteArray value;      // text fields
-        QString filePath;      // file fields
+        QString filePath;      // file fields read when posted
         QByteArray contentType;
         bool isFile = false;
+        QString fileName;      // file fields given as bytes (in value)
     };
     const QList<Part> &parts() const { return m_parts; }
 

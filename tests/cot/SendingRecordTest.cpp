@@ -3,7 +3,12 @@
 // indented, whatever its texts and numbers hold.
 #include "cot/uEnvioCOT.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +21,7 @@ TEnvioCOT Envio(const QString &texto, double numero, qint64 vinculo, int documen
     e.Archivo = QStringLiteral("TB_30712345671_007012_20261212_000001.txt");
     e.Secuencia = QStringLiteral("000001");
     e.Cuit = QStringLiteral("30712345671");
+    e.Empresa = QStringLiteral("2");
     e.Planta = 7;
     e.Puerta = -12;
     e.FechaSalida = QDateTime(QDate(2026, 12, 12), QTime(8, 30));
@@ -158,4 +164,33 @@ TEST(SendingRecord, IsReadOnlyAsTheSendingItsNameSays)
             EXPECT_EQ(leido.Documentos[0].Vinculo, 7) << c.name;
         }
     }
+}
+
+// What a sending of the company left in the folder, whatever is under the
+// name (a link to nothing, a fifo or a folder is listed, so it is told), in
+// the order of the sequence as a number, past six digits too; the records of
+// another CUIT are not the company's.
+TEST(SendingRecord, EverythingUnderASendingsNameIsListedOldestFirst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString cuit = QStringLiteral("30712345671");
+    auto base = [](const char *sec) { return QStringLiteral("TB_30712345671_007012_20261212_") + QLatin1String(sec); };
+    auto plano = [&](const QString &nombre) {
+        QFile f(dir.filePath(nombre));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    plano(base("1000000") + QStringLiteral("_Envio.json"));
+    plano(base("999999") + QStringLiteral("_FileLogRentasError.xml"));
+    plano(base("000007") + QStringLiteral("_Incierto.json"));
+    plano(QStringLiteral("TB_20111111112_007012_20261212_000001_Envio.json"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nada")), dir.filePath(base("000010") + QStringLiteral("_Envio.json"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(base("000003") + QStringLiteral("_FileLogRentas.xml"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(base("000005") + QStringLiteral("_Envio.json")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(base("000008") + QStringLiteral("_Incierto.json"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(base("1000001") + QStringLiteral("_Incierto.json")));
+
+    EXPECT_EQ(TEnvioCOT::Pendientes(dir.path(), cuit),
+              (QStringList{base("000003"), base("000005"), base("000010"), base("999999"), base("1000000")}));
+    EXPECT_EQ(TEnvioCOT::Inciertos(dir.path(), cuit), (QStringList{base("000007"), base("000008"), base("1000001")}));
 }

@@ -3,6 +3,7 @@
 // what GenerarASCII answers, for each way the agency (or the road to it) can
 // answer.
 #include "UploadFixture.h"
+#include "cot/uEnvioCOT.h"
 
 #include "foundation/uQvPaths.h"
 #include "foundation/uQvWriteToLog.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -333,7 +335,12 @@ TEST_F(Upload, ProxyOnlyWhenTheSettingsAskForIt)
     conn->Execute(QStringLiteral("UPDATE GVA123 SET SERVIDOR = '127.0.0.1', PORT_PROXY = ?, USER_PROXY = 'ana', "
                                  "PROXY_CONT = 'secreta'"),
                   {DbValue(int(proxy.port()))});
-    ASSERT_TRUE(dm->GenerarASCII());
+    {
+        // The environment's proxy is no setting of the program: with the settings off it goes straight.
+        const QByteArray url = "http://ana:secreta@127.0.0.1:" + QByteArray::number(proxy.port());
+        testsupport::ScopedEnv http("http_proxy", url), https("https_proxy", url), todos("all_proxy", url);
+        ASSERT_TRUE(dm->GenerarASCII());
+    }
     EXPECT_TRUE(proxy.uses().isEmpty());
     EXPECT_EQ(agency.requests().size(), 1);
 
@@ -342,6 +349,61 @@ TEST_F(Upload, ProxyOnlyWhenTheSettingsAskForIt)
     ASSERT_EQ(proxy.uses().size(), 1);
     EXPECT_TRUE(proxy.uses().at(0).authorized);
     EXPECT_EQ(agency.requests().size(), 2);
+}
+
+// What is posted is the COT file as composed and recorded, whatever is put
+// under its name in the shared folder before the post: a link to another
+// file is not followed, another plain file is not sent in its place.
+TEST_F(Upload, TheAgencyGetsTheFileAsComposed)
+{
+    FakeAgency agency;
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    agency.answer(200, kFileError);
+    Point(agency.url());
+    LoadTwo();
+    ASSERT_TRUE(dm->GenerarASCII());
+    ASSERT_EQ(agency.requests().size(), 1);
+    auto archivo = [&](int i) {
+        const auto requests = agency.requests();
+        for (const auto &part : requests.at(i).parts)
+            if (part.name == QLatin1String("file"))
+                return part;
+        return testsupport::ReceivedPart();
+    };
+    const testsupport::ReceivedPart compuesto = archivo(0);
+    ASSERT_TRUE(compuesto.data.startsWith("01|")) << compuesto.data.toStdString();
+    const QString secreto = dir.file(QStringLiteral("secreto.txt"));
+    testsupport::writeAll(secreto, "clave del usuario\r\n");
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> poner;
+    } cases[] = {
+        {"a link to another file", [&](const QString &path) {
+             QFile::remove(path);
+             QFile::link(secreto, path);
+         }},
+        {"another plain file", [&](const QString &path) {
+             QFile::remove(path);
+             testsupport::writeAll(path, "01|20111111112\r\n");
+         }},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(dm->Generar_Archivo_Txt()) << c.name;
+        const TEnvioCOT envio = [&] {
+            TEnvioCOT e;
+            e.Archivo = dm->UltimoArchivoCOT();
+            return e;
+        }();
+        c.poner(QDir(work()).filePath(envio.Archivo));
+        ASSERT_TRUE(dm->Enviar_Archivo_a_Rentas()) << c.name;
+        const int n = int(agency.requests().size()) - 1;
+        EXPECT_EQ(archivo(n).fileName, compuesto.fileName) << c.name;
+        EXPECT_EQ(archivo(n).data, compuesto.data) << c.name;
+        for (const QString &f : {envio.Archivo, envio.ArchivoEnvio(), envio.ArchivoRespuestaError()})
+            QFile::remove(QDir(work()).filePath(f));
+    }
+    EXPECT_EQ(testsupport::readAll(secreto), QByteArray("clave del usuario\r\n"));
 }
 
 // A page that echoes the request shows the passwords as typed, HTML-escaped,

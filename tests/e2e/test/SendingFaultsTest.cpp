@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <sys/stat.h>
+
 namespace {
 
 // One file the agency received: its name, the unique codes of its documents
@@ -722,11 +724,14 @@ TEST_F(SendingFaults, AnUnreadableRecordOfUnknownOutcomeHoldsTheCompanyBack)
     const QByteArray whole = testsupport::readAll(record);
     ASSERT_FALSE(whole.isEmpty());
     const QString clerks = dir.file(QStringLiteral("del-usuario.txt"));
+    const QString pending = QDir(System()).filePath(fileA.chopped(4) + QStringLiteral("_Envio.json"));
+    auto fifo = [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); };
     const struct
     {
         const char *name;
         std::function<void()> damage;
         const char *why;
+        const char *told = "_Incierto.json: ";
     } cases[] = {
         {"cut in half", [&] { testsupport::writeAll(record, whole.left(whole.size() / 2)); }, "no es un registro completo"},
         {"the file as a number", [&] { testsupport::writeAll(record, "{\"archivo\": 5}"); }, "no es del tipo esperado"},
@@ -736,6 +741,26 @@ TEST_F(SendingFaults, AnUnreadableRecordOfUnknownOutcomeHoldsTheCompanyBack)
              QFile::link(clerks, record);
          },
          "es un enlace simbólico"},
+        {"a link to nothing", [&] {
+             QFile::remove(record);
+             QFile::link(dir.file(QStringLiteral("nada")), record);
+         },
+         "es un enlace simbólico"},
+        {"a fifo", [&] {
+             QFile::remove(record);
+             fifo(record);
+         },
+         "no es un archivo común"},
+        {"a folder", [&] {
+             QFile::remove(record);
+             QDir().mkdir(record);
+         },
+         "no es un archivo común"},
+        {"a fifo under the name of the sending's record", [&] {
+             QFile::remove(record);
+             fifo(pending);
+         },
+         "no es un archivo común", "_Envio.json: "},
     };
     agency.acceptEveryDocument();
     QProcessEnvironment yes;
@@ -747,8 +772,7 @@ TEST_F(SendingFaults, AnUnreadableRecordOfUnknownOutcomeHoldsTheCompanyBack)
         const int at = out.indexOf(QStringLiteral("[resultado]\t"));
         const QString result = out.mid(at);
         EXPECT_TRUE(result.startsWith(QStringLiteral("[resultado]\tArchivoNoGenerado "))) << c.name << '\n' << out.toStdString();
-        EXPECT_TRUE(result.contains(fileA.chopped(4) + QStringLiteral("_Incierto.json: ")))
-            << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(result.contains(fileA.chopped(4) + QString::fromLatin1(c.told))) << c.name << '\n' << out.toStdString();
         EXPECT_TRUE(result.contains(QString::fromUtf8(c.why))) << c.name << '\n' << out.toStdString();
         EXPECT_TRUE(result.contains(QStringLiteral("no se envía ningún comprobante de la empresa hasta resolverlo")))
             << c.name;
@@ -757,6 +781,8 @@ TEST_F(SendingFaults, AnUnreadableRecordOfUnknownOutcomeHoldsTheCompanyBack)
         EXPECT_EQ(Recorded(invoice + other), Expected(invoice + other, QStringLiteral("0"))) << c.name;
         EXPECT_EQ(testsupport::readAll(clerks), whole) << c.name;
         QFile::remove(record);
+        QDir().rmdir(record);
+        QFile::remove(pending);
         testsupport::writeAll(record, whole);
     }
     // The clerk checked with the agency and took the record away: both go.
@@ -933,4 +959,219 @@ TEST_F(SendingFaults, NoCotFileOutlivesItsRecord)
     EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("c"), AddInvoices(2, 1))), out), 0)
         << out.toStdString() << errors.toStdString();
     EXPECT_EQ(Left(), strangers);
+}
+
+// A killed sending's record beside an error reply under its name: only a
+// whole refusal of the agency settles it, and its invoice goes again with no
+// question. An error reply that is empty, junk, cut, without TBError or
+// another sending's acceptance says nothing of the file: its invoice is of
+// unknown outcome, held back and asked about (No), and nothing is posted.
+TEST_F(SendingFaults, OnlyAWholeRefusalSettlesAKilledSending)
+{
+    const QByteArray refusal = QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBError><tipoError>ARCHIVO</tipoError><codigoError>07</codigoError>"
+        "<mensajeError>Archivo rechazado.</mensajeError></TBError>\n");
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        bool settled;
+    } cases[] = {
+        {"empty", QByteArray(""), false},
+        {"junk", QByteArray(300, '\x01'), false},
+        {"cut", refusal.left(refusal.size() / 2), false},
+        {"without TBError", QByteArrayLiteral("<?xml version=\"1.0\"?>\n<Error><tipoError>ARCHIVO</tipoError>"
+                                              "<codigoError>07</codigoError><mensajeError>x</mensajeError></Error>\n"),
+         false},
+        {"another sending's", QByteArrayLiteral("<?xml version=\"1.0\"?>\n<TBCOMPROBANTE><cuitEmpresa>30712345671</cuitEmpresa>"
+                                                "<numeroComprobante>77</numeroComprobante><nombreArchivo>"
+                                                "TB_30712345671_007012_20261201_000900.txt</nombreArchivo>"
+                                                "<codigoIntegridad>abc</codigoIntegridad></TBCOMPROBANTE>\n"),
+         false},
+        {"a whole refusal", refusal, true},
+    };
+    const QStringList invoices = AddInvoices(0, int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        const QStringList invoice{invoices.at(i)};
+        const QString documents = WriteDocuments(QStringLiteral("una"), invoice);
+        const qsizetype before = agency.requests().size();
+        agency.neverAnswer();
+        auto driver = StartDriver(documents);
+        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
+        driver->kill();
+        ASSERT_TRUE(driver->waitForFinished(10000));
+        const QString base = PostedFiles(agency).value(int(before)).file.chopped(4);
+        testsupport::writeAll(QDir(System()).filePath(base + QStringLiteral("_FileLogRentasError.xml")), c.reply);
+
+        agency.acceptEveryDocument();
+        QString out;
+        const int code = Finish(*StartDriver(documents), out);
+        if (c.settled) {
+            EXPECT_EQ(code, 0) << c.name << '\n' << out.toStdString() << errors.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("Rentas había rechazado el archivo"))) << c.name << '\n' << out.toStdString();
+            EXPECT_FALSE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes"))) << c.name;
+            ASSERT_EQ(agency.requests().size(), before + 2) << c.name;
+            EXPECT_EQ(Recorded(invoice), Expected(invoice, PostedFiles(agency).last().number)) << c.name;
+        } else {
+            EXPECT_EQ(code, 1) << c.name << '\n' << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("no es un rechazo de Rentas que pueda leerse"))) << c.name << '\n'
+                                                                                                  << out.toStdString();
+            EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un "
+                                                       "envío cuyo resultado no se conoce:\nFAC ")
+                                        + invoice.at(0) + QStringLiteral(" (archivo ") + base + QStringLiteral(".txt)")))
+                << c.name << '\n' << errors.toStdString();
+            EXPECT_EQ(agency.requests().size(), before + 1) << c.name;
+            EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
+            const QStringList left = Left();
+            EXPECT_TRUE(left.contains(base + QStringLiteral(".txt")) && left.contains(base + QStringLiteral("_Incierto.json")))
+                << c.name << '\n' << left.join(u' ').toStdString();
+        }
+    }
+}
+
+namespace {
+
+// A second company of the installation with the demo company's CUIT and a
+// database of its own (a copy of the demo's as it is now).
+class TwoCompaniesOneCuit : public SendingFaults
+{
+protected:
+    void AddSecondCompany()
+    {
+        const QString db = dir.file(QStringLiteral("data/prueba.db"));
+        ASSERT_TRUE(QFile::copy(TDemoInstallation::CompanyDatabase(dir.path()), db));
+        const QString ini = dir.file(QStringLiteral("installation.ini"));
+        QString text = QString::fromUtf8(testsupport::readAll(ini));
+        ASSERT_TRUE(text.contains(QStringLiteral("Companies=") + TDemoInstallation::Company));
+        text.replace(QStringLiteral("Companies=") + TDemoInstallation::Company,
+                     QStringLiteral("Companies=") + TDemoInstallation::Company + QStringLiteral(",PRUEBA"));
+        text += QStringLiteral("\n[Company:PRUEBA]\nId=2\nName=Sucursal\nDataDir=PRUEBA\nSuspended=0\n"
+                               "ConnectionString=Provider=SQLite;Data Source=")
+                + db + u'\n';
+        testsupport::writeAll(ini, text.toUtf8());
+    }
+
+    std::unique_ptr<QProcess> StartSecond(const QString &documents)
+    {
+        auto p = std::make_unique<QProcess>();
+        QStringList args = DriverArguments(documents);
+        args[2] = QStringLiteral("PRUEBA");
+        p->start(QStringLiteral(GENCOT_TEST_BIN_DIR "/gencot-e2e"), args);
+        return p;
+    }
+
+    // The second company's link for each invoice (0 when unrecorded).
+    QStringList SecondsLinks(const QStringList &invoices)
+    {
+        TCB4DataBaseMV db;
+        db.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dir.file(QStringLiteral("data/prueba.db")));
+        db.Open();
+        QStringList rows;
+        for (const QString &n : invoices) {
+            const auto rs = db.OpenQuery(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = ?"),
+                                         {platform::db::DbValue(n)});
+            rows << n + u'|' + (rs->isEmpty() ? QStringLiteral("none") : rs->value(0).toString());
+        }
+        return rows;
+    }
+};
+
+} // namespace
+
+// Two companies of one CUIT share the system folder and the file names the
+// agency wants. A sending of the first, left with no reply, with a reply not
+// recorded yet or of unknown outcome, is never read, settled nor deleted by
+// the second, which sends its own under a name of its own; the first still
+// finds it: it records the pending reply, or asks before posting again.
+TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
+{
+    const QStringList theirs = AddInvoices(10, 3);
+    AddSecondCompany();
+    const QStringList ours = AddInvoices(0, 3); // only in the first company's database
+    enum Estado { SinRespuesta, RespuestaPendiente, Incierto };
+    const struct
+    {
+        const char *name;
+        Estado estado;
+    } cases[] = {
+        {"other company's record with no reply", SinRespuesta},
+        {"other company's record with a pending reply", RespuestaPendiente},
+        {"other company's record of unknown outcome", Incierto},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const auto &c = cases[i];
+        const QStringList invoice{ours.at(i)}, their{theirs.at(i)};
+        const QString documents = WriteDocuments(QStringLiteral("nuestra"), invoice);
+        const qsizetype before = agency.requests().size();
+        QString out;
+        if (c.estado == SinRespuesta) {
+            agency.neverAnswer();
+            auto driver = StartDriver(documents);
+            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
+            driver->kill();
+            ASSERT_TRUE(driver->waitForFinished(10000));
+        } else if (c.estado == RespuestaPendiente) {
+            const QString gate = dir.file(QStringLiteral("responder%1").arg(i));
+            agency.acceptEveryDocument(gate);
+            auto driver = StartDriver(documents);
+            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
+            auto other = Connect();
+            other->StartTransaction();
+            testsupport::writeAll(gate, "ya");
+            ASSERT_TRUE(WaitFor([&] {
+                return !QDir(System()).entryList({QStringLiteral("TB_*_FileLogRentas.xml")}).isEmpty();
+            })) << c.name;
+            driver->kill();
+            ASSERT_TRUE(driver->waitForFinished(10000));
+            other->Rollback();
+        } else {
+            agency.answer(502, kBadGateway, QByteArrayLiteral("text/html"));
+            EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << out.toStdString();
+        }
+        const QString file = PostedFiles(agency).value(int(before)).file;
+        ASSERT_FALSE(file.isEmpty()) << c.name;
+        const QMap<QString, QByteArray> left = Snapshot(System());
+        const QStringList links = Rows(QStringLiteral("SELECT T_COMP, N_COMP, ID_A_RENTA FROM GVA12 ORDER BY 1, 2"));
+
+        // The second company sends its own invoice: the first's files and database stay as they were.
+        agency.acceptEveryDocument();
+        EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("suya"), their)), out), 0)
+            << c.name << '\n' << out.toStdString() << errors.toStdString();
+        EXPECT_FALSE(out.contains(file.chopped(4))) << c.name << '\n' << out.toStdString();
+        const QList<Posted> posted = PostedFiles(agency);
+        ASSERT_EQ(posted.size(), before + 2) << c.name;
+        EXPECT_EQ(posted.last().codes, QStringList{QStringLiteral("01 ") + their.at(0)}) << c.name;
+        EXPECT_NE(posted.last().file, file) << c.name;
+        const QStringList seconds = SecondsLinks(their + invoice);
+        EXPECT_NE(seconds.value(0), their.at(0) + QStringLiteral("|0")) << c.name;
+        EXPECT_EQ(seconds.value(1), invoice.at(0) + QStringLiteral("|none")) << c.name;
+        EXPECT_EQ(Rows(QStringLiteral("SELECT T_COMP, N_COMP, ID_A_RENTA FROM GVA12 ORDER BY 1, 2")), links) << c.name;
+        const QMap<QString, QByteArray> after = Snapshot(System());
+        for (auto f = left.cbegin(); f != left.cend(); ++f) {
+            if (f.key().startsWith(file.chopped(4))) {
+                EXPECT_EQ(after.value(f.key()), f.value()) << c.name << ": " << f.key().toStdString();
+            }
+        }
+
+        // The first company finds its sending: it records the reply, or asks (No) and posts nothing.
+        if (c.estado == RespuestaPendiente) {
+            EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {})), out), 0)
+                << c.name << '\n' << out.toStdString() << errors.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("Se completó el envío interrumpido del archivo ") + file))
+                << c.name << '\n' << out.toStdString();
+            EXPECT_EQ(Recorded(invoice), Expected(invoice, posted.at(int(before)).number)) << c.name;
+        } else {
+            EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
+            EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un "
+                                                       "envío cuyo resultado no se conoce:\nFAC ")
+                                        + invoice.at(0) + QStringLiteral(" (archivo ") + file + u')'))
+                << c.name << '\n' << errors.toStdString();
+            EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
+            EXPECT_EQ(agency.requests().size(), before + 2) << c.name;
+        }
+        // Posted once only.
+        for (const Posted &p : PostedFiles(agency).mid(int(before) + 1))
+            EXPECT_FALSE(p.codes.contains(QStringLiteral("01 ") + invoice.at(0))) << c.name;
+    }
 }
