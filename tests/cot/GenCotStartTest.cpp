@@ -372,3 +372,31 @@ TEST(DemoInstallation, BuildsTheInstallationInOneFolder)
 
 } // namespace
 
+namespace {
+
+// The notice of a changed agency address ends with the whole command back,
+// on a line of its own, that a terminal takes as it stands.
+TEST(AvisoAgenciaCambiada, EndsWithTheWholeCommandOnItsOwnLine)
+{
+    struct Case
+    {
+        const char *name;
+        QString program, folder, command;
+    };
+    const Case cases[] = {
+        {"beside the clone", QStringLiteral("build/bin/gencot-demo"), QString(),
+         QStringLiteral("build/bin/gencot-demo --restore-agency")},
+        {"a demo folder named", QStringLiteral("build/bin/gencot-demo"), QStringLiteral("/tmp/demo-2"),
+         QStringLiteral("build/bin/gencot-demo --restore-agency /tmp/demo-2")},
+        {"spaces and a quote", QStringLiteral("/opt/mi build/bin/gencot-demo"), QStringLiteral("/home/a/demo d'Ana"),
+         QStringLiteral("'/opt/mi build/bin/gencot-demo' --restore-agency '/home/a/demo d'\\''Ana'")},
+    };
+    for (const Case &c : cases) {
+        const QString url = QStringLiteral("https://cot.example.com/x");
+        const QStringList lines = AvisoAgenciaCambiada(url, c.program, c.folder).split(u'\n');
+        EXPECT_EQ(lines.last(), c.command) << c.name;
+        EXPECT_TRUE(lines.first().contains(u'"' + url + u'"')) << c.name;
+    }
+}
+
+} // namespace
