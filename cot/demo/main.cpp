@@ -88,7 +88,8 @@ int main(int argc, char **argv)
         case TDemoInstallation::DemoExists:
             std::fprintf(stderr, "gencot-demo: nothing was built, because %s already holds a demo (its installation "
                                  "or its databases), and building over it would lose its documents and sendings; "
-                                 "start it with make run, name another folder, or delete this one to build the demo afresh.\n",
+                                 "start it with make run, name another folder, or delete this one to build the "
+                                 "demo afresh.\n",
                          qPrintable(folder));
             return 1;
         case TDemoInstallation::CreateWhileRunning:
