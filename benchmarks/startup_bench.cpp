@@ -46,7 +46,8 @@ int main(int argc, char **argv)
     platform::win::CommandLine::keep(argc, argv);
     platform::ui::ShellApplication app(argc, argv);
     SetProcessNumberSeparators();
-    TDemoInstallation::Create(dir.path());
+    if (TDemoInstallation::Create(dir.path()) != TDemoInstallation::Created)
+        return 1;
     platform::win::Installation::setFileName(TDemoInstallation::InstallationFile(dir.path()));
     // No system-information service: the banner asks once and goes on.
     TQvSysInfoStub::SetServiceStateProbe([](int &) { return false; });

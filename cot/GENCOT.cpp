@@ -14,6 +14,9 @@
 #include "platform/win/CommandLine.h"
 #include "platform/win/Installation.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QTimer>
 
 const QString GenCotTitulo = QStringLiteral("Generación Archivo de Transporte de Bienes");
@@ -27,6 +30,29 @@ void Tapp::CrearFormularios()
         frmMain = TfrmAncestroInicialERP::CreateForm<TfrmMain>(dmGenCOT);
 }
 
+namespace {
+
+QString ShellWord(const QString &word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+:=@%-]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    return u'\'' + QString(word).replace(QStringLiteral("'"), QStringLiteral("'\\''")) + u'\'';
+}
+
+} // namespace
+
+QString AvisoAgenciaCambiada(const QString &url, const QString &program, const QString &folder)
+{
+    QString command = ShellWord(program) + QStringLiteral(" --restore-agency");
+    if (!folder.isEmpty())
+        command += u' ' + ShellWord(folder);
+    return QStringLiteral("La dirección de Rentas de esta demostración fue cambiada en Configuración (F6): los envíos "
+                          "van a \"%1\" y no a la agencia de demostración de este equipo.\nPara volver a ella sin "
+                          "perder los datos, cierre el programa y ejecute (vea el README):\n%2")
+        .arg(url, command);
+}
+
 int Tapp::Ejecutar()
 {
     // The main window is shown when the run starts; closing it ends the run.
@@ -37,12 +63,13 @@ int Tapp::Ejecutar()
     const QString ajena = qEnvironmentVariable("GENCOT_DEMO_AGENCIA_CAMBIADA").trimmed();
     if (!ajena.isEmpty()) {
         QTimer::singleShot(0, frmMain, [ajena] {
+            // The program beside this one, as the terminal reaches it when
+            // it lies below the folder the run started from.
+            const QString demo = QCoreApplication::applicationDirPath() + QStringLiteral("/gencot-demo");
+            const QString relative = QDir::current().relativeFilePath(demo);
             MirvaMessageBoxWnd(frmMain,
-                               QStringLiteral("La dirección de Rentas de esta demostración fue cambiada en "
-                                              "Configuración (F6): los envíos van a \"%1\" y no a la agencia de "
-                                              "demostración de este equipo.\nPara volver a ella sin perder los datos, "
-                                              "cierre el programa y ejecute gencot-demo --restore-agency (vea el README).")
-                                   .arg(ajena),
+                               AvisoAgenciaCambiada(ajena, relative.startsWith(QLatin1String("..")) ? demo : relative,
+                                                    qEnvironmentVariable("GENCOT_DEMO_DIR")),
                                TInitApp::ApplicationTitle(), MB_OK | MB_ICONWARNING, 0);
         });
     }

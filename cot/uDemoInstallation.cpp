@@ -393,16 +393,25 @@ TDemoInstallation::RestoreResult TDemoInstallation::RestoreAgency(const QString 
     return Restored;
 }
 
-void TDemoInstallation::Create(const QString &folder)
+TDemoInstallation::CreateResult TDemoInstallation::Create(const QString &folder)
 {
     const QString root = QDir(folder).absolutePath();
+    const QString companyDb = CompanyDatabase(root);
+    const QString systemDb = QDir(root).filePath(QStringLiteral("system/sistema.db"));
+    // Held while building, so that no run starts on a half-built folder.
+    makeFolder(root);
+    platform::win::FileLock run(RunLockFile(root));
+    lockOrRefuse(run);
+    if (!run.isLocked())
+        return CreateWhileRunning;
+    for (const QString &file : {InstallationFile(root), companyDb, systemDb})
+        if (QFileInfo::exists(file))
+            return DemoExists;
     for (const char *sub : {"data", "system", "config", "common", "trabajo"})
         makeFolder(QDir(root).filePath(QString::fromLatin1(sub)));
 
-    const QString companyDb = CompanyDatabase(root);
     CreateCompanyDatabase(companyDb);
     AddDemoDocuments(companyDb);
-    const QString systemDb = QDir(root).filePath(QStringLiteral("system/sistema.db"));
     CreateSystemDatabase(systemDb);
 
     platform::win::InstallationContents contents;
@@ -488,6 +497,7 @@ void TDemoInstallation::Create(const QString &folder)
     }
     makeFolder(qEnvironmentVariable("GENCOT_COMMON_APPDATA"));
     TManagedLogFile::Write(ltAudit, QStringLiteral("Instalación de demostración creada en %1").arg(root));
+    return Created;
 }
 
 QStringList TDemoInstallation::CommandLine(const QString &user)

@@ -70,11 +70,15 @@ public:
     static QString RunLockFile(const QString &folder);
     static QString AgencyLockFile(const QString &folder);
 
-    // Builds the installation, replacing the files it writes. Log.Ini is made
+    // Builds the installation in a folder that holds none. Log.Ini is made
     // by the log itself, in the machine's application data that the
     // environment names (the folder's own when the environment names none).
-    // Raises Exception with the reason on failure.
-    static void Create(const QString &folder);
+    // A folder already holding a demo (its installation file or either
+    // database) is left as it is: building over it would lose its documents
+    // and sendings. So is one whose run lock is held. Raises Exception with
+    // the reason on any other failure.
+    enum CreateResult { Created, DemoExists, CreateWhileRunning };
+    [[nodiscard]] static CreateResult Create(const QString &folder);
 
     // The suite's command line that starts the program on the demo.
     static QStringList CommandLine(const QString &user = User);

@@ -42,8 +42,19 @@ QByteArray Element(const char *name, const QString &value)
     return QByteArray("<") + name + '>' + Xml(value) + "</" + name + '>';
 }
 
+// The name the upload gave its file, for one line of the log: it comes from
+// the request, so no control character of it breaks the line.
+QString LogName(const QString &fileName)
+{
+    QString name = fileName;
+    for (QChar &c : name)
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    return name;
+}
+
 // The whole file refused: a wrong user or password is a matter of security, anything else of the file.
-TDemoAnswer Refused(const Error &e, const QString &why)
+TDemoAnswer Refused(const QString &fileName, const Error &e, const QString &why)
 {
     const bool seguridad = qstrcmp(e.codigo, "02") == 0;
     TDemoAnswer a;
@@ -51,8 +62,9 @@ TDemoAnswer Refused(const Error &e, const QString &why)
              + Element("tipoError", seguridad ? QStringLiteral("SEGURIDAD") : QStringLiteral("ARCHIVO"))
              + Element("codigoError", QString::fromLatin1(e.codigo)) + Element("mensajeError", e.texto)
              + "</TBError>\n";
-    a.summary = QStringLiteral("archivo rechazado: %1 %2%3")
-                    .arg(QString::fromLatin1(e.codigo), e.texto, why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')');
+    a.summary = QStringLiteral("archivo %1rechazado: %2 %3%4")
+                    .arg(fileName.isEmpty() ? QString() : LogName(fileName) + u' ', QString::fromLatin1(e.codigo),
+                         e.texto, why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')');
     return a;
 }
 
@@ -95,9 +107,9 @@ TDemoAgency::TDemoAgency(const QString &user, const QString &password) : FUser(u
 TDemoAnswer TDemoAgency::Answer(const TDemoUpload &upload, int number, const QSet<QString> &informed) const
 {
     if (upload.user.trimmed() != FUser || upload.password != FPassword)
-        return Refused({"02", QStringLiteral("Usuario o contraseña incorrectos.")}, QString());
+        return Refused(upload.fileName, {"02", QStringLiteral("Usuario o contraseña incorrectos.")}, QString());
     if (!upload.hasFile || upload.file.isEmpty())
-        return Refused({"03", QStringLiteral("No se recibió el archivo.")}, QString());
+        return Refused(upload.fileName, {"03", QStringLiteral("No se recibió el archivo.")}, QString());
 
     const QString texto = platform::text::fromAnsi(upload.file);
     QStringList lineas = texto.split(QStringLiteral("\r\n"));
@@ -112,9 +124,9 @@ TDemoAnswer TDemoAgency::Answer(const TDemoUpload &upload, int number, const QSe
         const QString tipo = campos.first();
         const QString linea = QStringLiteral("línea %1").arg(i + 1);
         if (i == 0 && tipo != QLatin1String("01"))
-            return Refused(formato, linea);
+            return Refused(upload.fileName, formato, linea);
         if (informados >= 0)
-            return Refused(formato, linea + QStringLiteral(" después del registro 04"));
+            return Refused(upload.fileName, formato, linea + QStringLiteral(" después del registro 04"));
         if (tipo == QLatin1String("01") && i == 0 && campos.size() == 2) {
             cuit = campos.at(1);
         } else if (tipo == QLatin1String("02") && campos.size() == kCamposRemito + 1) {
@@ -124,19 +136,19 @@ TDemoAnswer TDemoAgency::Answer(const TDemoUpload &upload, int number, const QSe
             bool ok = false;
             informados = campos.at(1).toInt(&ok);
             if (!ok)
-                return Refused(formato, linea);
+                return Refused(upload.fileName, formato, linea);
         } else {
-            return Refused(formato, linea);
+            return Refused(upload.fileName, formato, linea);
         }
     }
     if (informados < 0)
-        return Refused(formato, QStringLiteral("sin registro 04"));
+        return Refused(upload.fileName, formato, QStringLiteral("sin registro 04"));
     if (remitos.isEmpty())
-        return Refused({"05", QStringLiteral("El archivo no contiene remitos.")}, QString());
+        return Refused(upload.fileName, {"05", QStringLiteral("El archivo no contiene remitos.")}, QString());
     if (SoloDigitos(cuit) != FUser)
-        return Refused({"06", QStringLiteral("La CUIT del archivo no es la del usuario.")}, cuit);
+        return Refused(upload.fileName, {"06", QStringLiteral("La CUIT del archivo no es la del usuario.")}, cuit);
     if (informados != remitos.size())
-        return Refused({"07", QStringLiteral("La cantidad de remitos informada no coincide con la del archivo.")},
+        return Refused(upload.fileName, {"07", QStringLiteral("La cantidad de remitos informada no coincide con la del archivo.")},
                        QStringLiteral("%1 informados, %2 en el archivo").arg(informados).arg(remitos.size()));
 
     const QString numero = QString::number(number);
@@ -168,7 +180,7 @@ TDemoAnswer TDemoAgency::Answer(const TDemoUpload &upload, int number, const QSe
     }
     a.body += "</validacionesRemitos></TBCOMPROBANTE>\n";
     a.summary = QStringLiteral("archivo %1 número %2: %3 aceptados, %4 rechazados")
-                    .arg(upload.fileName, numero)
+                    .arg(LogName(upload.fileName), numero)
                     .arg(a.accepted.size())
                     .arg(remitos.size() - a.accepted.size());
     return a;

@@ -61,7 +61,7 @@ protected:
     {
         TQvPaths::ResetCache();
         TManagedLogFile::ClearThreadData();
-        TDemoInstallation::Create(dir.path());
+        ASSERT_EQ(TDemoInstallation::Create(dir.path()), TDemoInstallation::Created);
         Installation::setFileName(TDemoInstallation::InstallationFile(dir.path()));
         TQvSysInfoStub::ClearCaches();
         startService();
@@ -332,7 +332,7 @@ TEST(DemoInstallation, BuildsTheInstallationInOneFolder)
     testsupport::ScopedEnv common("GENCOT_COMMON_APPDATA");
     TQvPaths::ResetCache();
     TManagedLogFile::ClearThreadData();
-    TDemoInstallation::Create(dir.path());
+    ASSERT_EQ(TDemoInstallation::Create(dir.path()), TDemoInstallation::Created);
     const QString root = QDir(dir.path()).absolutePath();
 
     // The installation file, the company database and the stand-in agency's
@@ -358,14 +358,45 @@ TEST(DemoInstallation, BuildsTheInstallationInOneFolder)
     EXPECT_EQ(db.OpenQuery(QStringLiteral("SELECT [SIGLAS_CUI] FROM [GVA16]"))->value(0).toString(),
               QStringLiteral("CUIT"));
 
-    // Building again over an existing demo starts it afresh.
-    db.Close();
-    TDemoInstallation::Create(dir.path());
-    db.Open();
+    // Building again over an existing demo leaves it as it is.
     EXPECT_EQ(db.OpenQuery(QStringLiteral("SELECT COUNT(*) FROM [Version]"))->value(0).toInt32(), 2);
+    db.Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 77"));
+    db.Close();
+    EXPECT_EQ(TDemoInstallation::Create(dir.path()), TDemoInstallation::DemoExists);
+    db.Open();
+    EXPECT_EQ(db.OpenQuery(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE ID_A_RENTA <> 77"))->value(0).toInt32(), 0);
     db.Close();
     TManagedLogFile::ClearThreadData();
     TQvPaths::ResetCache();
+}
+
+} // namespace
+
+namespace {
+
+// The notice of a changed agency address ends with the whole command back,
+// on a line of its own, that a terminal takes as it stands.
+TEST(AvisoAgenciaCambiada, EndsWithTheWholeCommandOnItsOwnLine)
+{
+    struct Case
+    {
+        const char *name;
+        QString program, folder, command;
+    };
+    const Case cases[] = {
+        {"beside the clone", QStringLiteral("build/bin/gencot-demo"), QString(),
+         QStringLiteral("build/bin/gencot-demo --restore-agency")},
+        {"a demo folder named", QStringLiteral("build/bin/gencot-demo"), QStringLiteral("/tmp/demo-2"),
+         QStringLiteral("build/bin/gencot-demo --restore-agency /tmp/demo-2")},
+        {"spaces and a quote", QStringLiteral("/opt/mi build/bin/gencot-demo"), QStringLiteral("/home/a/demo d'Ana"),
+         QStringLiteral("'/opt/mi build/bin/gencot-demo' --restore-agency '/home/a/demo d'\\''Ana'")},
+    };
+    for (const Case &c : cases) {
+        const QString url = QStringLiteral("https://cot.example.com/x");
+        const QStringList lines = AvisoAgenciaCambiada(url, c.program, c.folder).split(u'\n');
+        EXPECT_EQ(lines.last(), c.command) << c.name;
+        EXPECT_TRUE(lines.first().contains(u'"' + url + u'"')) << c.name;
+    }
 }
 
 } // namespace

@@ -415,7 +415,7 @@ TEST(SeleccionDemo, ClassifierThroughTheInstallationsLogOn)
     const testsupport::ScopedEnv user("GENCOT_USER_APPDATA", TDemoInstallation::UserAppData(dir.path()).toLocal8Bit());
     TQvPaths::ResetCache();
     TManagedLogFile::ClearThreadData();
-    TDemoInstallation::Create(dir.path());
+    ASSERT_EQ(TDemoInstallation::Create(dir.path()), TDemoInstallation::Created);
     platform::win::Installation::setFileName(TDemoInstallation::InstallationFile(dir.path()));
     TQvSysInfoStub::SetServiceStateProbe([](int &) { return false; });
     TRecordingMessageBox messages;

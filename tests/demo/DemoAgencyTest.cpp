@@ -95,7 +95,21 @@ TEST(DemoAgency, RefusesTheWholeFileWithTheFlatErrorOfItsCause)
         EXPECT_TRUE(body.contains(QStringLiteral("<codigoError>%1</codigoError><mensajeError>").arg(QLatin1String(c.code))))
             << c.name << ": " << body.toStdString();
         EXPECT_FALSE(body.contains(QStringLiteral("TBCOMPROBANTE"))) << c.name;
+        // The stand-in's log names the file refused.
+        EXPECT_TRUE(a.summary.startsWith(QStringLiteral("archivo TB_30712345671_001002_20261212_000002.txt rechazado: ")
+                                         + QLatin1String(c.code) + u' '))
+            << c.name << ": " << a.summary.toStdString();
     }
+    // A name the request gave with a line break stays on the log's one line;
+    // no name at all is left out.
+    TDemoUpload broken = Upload(Archivo({Remito{}}), QStringLiteral("otra"));
+    broken.fileName = QStringLiteral("TB_1.txt\n2026-12-12 archivo TB_2.txt");
+    EXPECT_EQ(agency.Answer(broken, 7).summary,
+              QStringLiteral("archivo TB_1.txt?2026-12-12 archivo TB_2.txt rechazado: 02 Usuario o contrase\u00f1a "
+                             "incorrectos."));
+    broken.fileName.clear();
+    EXPECT_EQ(agency.Answer(broken, 7).summary,
+              QStringLiteral("archivo rechazado: 02 Usuario o contrase\u00f1a incorrectos."));
     EXPECT_EQ(Texto(agency.Answer(Upload(Archivo({Remito{}}), QStringLiteral("x")), 7).body),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBError><tipoError>SEGURIDAD</tipoError>"
                              "<codigoError>02</codigoError><mensajeError>Usuario o contrase\u00f1a incorrectos."

@@ -6,6 +6,7 @@
 #include "cot/uDemoInstallation.h"
 
 #include "data/uControlesMirva.h"
+#include "platform/win/FileLock.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -270,6 +271,98 @@ TEST_F(DemoRoad, AgencySettingsPointedElsewhereAreLeftAsTheUserSetThemUntilResto
     EXPECT_EQ(sent.code, 0) << sent.err.toStdString() << sent.out.toStdString();
 }
 
+// gencot-demo builds a demo only where there is none: over a demo, or one
+// that runs, or on an argument it does not know, it refuses and changes
+// nothing; its options go before or after the folder.
+TEST_F(DemoRoad, GencotDemoNeverBuildsOverADemo)
+{
+    const Ended sent = Send(QByteArrayLiteral("FAC A000100000101\n"));
+    ASSERT_EQ(sent.code, 0) << sent.err.toStdString() << sent.out.toStdString();
+    const QString agency = TDemoInstallation::AgencyFolder(demo());
+    const auto sendings = [&] {
+        return Value(QStringLiteral("SELECT GROUP_CONCAT(F.N_COMP || '=' || G.NCOMP_RENT, ' ') FROM GVA12 F "
+                                    "JOIN GVA124 G ON G.ID_A_RENTA = F.ID_A_RENTA ORDER BY F.N_COMP"))
+               + u'|' + QString::fromUtf8(testsupport::readAll(agency + QStringLiteral("/informados")))
+               + u'|' + QString::fromUtf8(testsupport::readAll(agency + QStringLiteral("/numero")));
+    };
+    const QString recorded = sendings();
+    ASSERT_TRUE(recorded.contains(QStringLiteral("A000100000101=2"))) << recorded.toStdString();
+    const QStringList files = {TDemoInstallation::InstallationFile(demo()), TDemoInstallation::CompanyDatabase(demo()),
+                               demo() + QStringLiteral("/system/sistema.db")};
+    const auto contents = [&] {
+        QList<QByteArray> all;
+        for (const QString &f : files)
+            all << testsupport::readAll(f);
+        return all;
+    };
+    const QList<QByteArray> before = contents();
+    env.insert(QStringLiteral("GENCOT_DEMO_DIR"), demo());
+
+    struct Case
+    {
+        const char *name;
+        QStringList args;
+        bool runLockHeld;
+        int code;
+        QString told; // on stderr
+    };
+    const QString built = QStringLiteral("gencot-demo: nothing was built, because ") + demo()
+                          + QStringLiteral(" already holds a demo (its installation or its databases)");
+    const QString usage = QStringLiteral("usage: gencot-demo [--restore-agency | --agency-port N] [folder]\n");
+    const Case cases[] = {
+        {"the demo's folder", {demo()}, false, 1, built},
+        {"no folder: GENCOT_DEMO_DIR's", {}, false, 1, built},
+        {"the folder of a running demo", {demo()}, true, 1,
+         QStringLiteral("gencot-demo: nothing was built, because the demo in ") + demo()
+             + QStringLiteral(" is running (its make run is still open).")},
+        {"--help", {QStringLiteral("--help")}, false, 2, QStringLiteral("gencot-demo: --help is not understood\n") + usage},
+        {"a mistyped option", {QStringLiteral("--restore_agency")}, false, 2, usage},
+        {"a mistyped option after the folder", {demo(), QStringLiteral("--restore_agency")}, false, 2, usage},
+        {"two folders", {QStringLiteral("--restore-agency"), demo(), QStringLiteral("otra")}, false, 2, usage},
+        {"a port that is none", {QStringLiteral("--agency-port"), QStringLiteral("x"), demo()}, false, 2, usage},
+        {"both options", {QStringLiteral("--restore-agency"), QStringLiteral("--agency-port"), QStringLiteral("1")},
+         false, 2, usage},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::win::FileLock run(TDemoInstallation::RunLockFile(demo()));
+        if (c.runLockHeld) {
+            ASSERT_EQ(run.lock(0), platform::win::FileLock::Locked);
+        }
+        // Run where a folder taken from an argument would appear.
+        testsupport::TempDir cwd;
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(cwd.path());
+        p.start(kBin + QStringLiteral("/gencot-demo"), c.args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), c.code) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.told)) << err.toStdString();
+        EXPECT_EQ(p.readAllStandardOutput(), QByteArray());
+        EXPECT_EQ(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        EXPECT_TRUE(contents() == before);
+        EXPECT_EQ(sendings(), recorded);
+    }
+
+    // A folder holding only a database (a build cut short) is left as well.
+    const QString cut = dir.file(QStringLiteral("cortada"));
+    testsupport::writeAll(TDemoInstallation::CompanyDatabase(cut), testsupport::readAll(files.at(1)));
+    const Ended overCut = Start(kBin + QStringLiteral("/gencot-demo"), {cut}, env);
+    EXPECT_EQ(overCut.code, 1) << overCut.err.toStdString();
+    EXPECT_EQ(testsupport::readAll(TDemoInstallation::CompanyDatabase(cut)), before.at(1));
+    EXPECT_FALSE(QFile::exists(TDemoInstallation::InstallationFile(cut)));
+
+    // The option after the folder is heard: the settings point back at the
+    // stand-in, and the sendings stay.
+    Execute(QStringLiteral("UPDATE GVA123 SET USER_CONT = 'otra'"));
+    const Ended restored = Start(kBin + QStringLiteral("/gencot-demo"), {demo(), QStringLiteral("--restore-agency")}, env);
+    EXPECT_EQ(restored.code, 0) << restored.err.toStdString();
+    EXPECT_TRUE(restored.out.contains(QStringLiteral(" points at its stand-in agency again"))) << restored.out.toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT USER_CONT FROM GVA123")), TDemoInstallation::AgencyPassword);
+    EXPECT_EQ(sendings(), recorded);
+}
+
 // run-demo beside a system-information service: a stand-in program in place
 // of gencot waits until the test lets it end.
 class RunDemo : public DemoRoad
@@ -415,6 +508,38 @@ TEST_F(RunDemo, BesideARunningDemoASecondRunOrARestoreRefusesAndNeverStopsTheFir
     testsupport::writeAll(demo() + QStringLiteral("/stop"), QByteArray());
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+}
+
+// A run on a folder without a demo builds it, but only once no other demo
+// holds the machine: beside a running one it refuses before building.
+TEST_F(RunDemo, BuildsAMissingDemoOnlyWhenNoOtherRuns)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    env.insert(QStringLiteral("GENCOT_DEMO_SYSINFO_PORT"), QString::number(port));
+    StartRunDemo(first);
+    for (int i = 0; i < 400 && Started() < 1; ++i)
+        QThread::msleep(50);
+    ASSERT_EQ(Started(), 1) << first.readAllStandardError().toStdString();
+
+    const QString other = dir.file(QStringLiteral("otra"));
+    env.insert(QStringLiteral("GENCOT_DEMO_DIR"), other);
+    const Ended beside = Start(kScripts + QStringLiteral("/run-demo"), {dir.file(QStringLiteral("build"))}, env, 30000);
+    EXPECT_EQ(beside.code, 1);
+    EXPECT_TRUE(beside.err.contains(QStringLiteral("is held by the demo in ") + QFileInfo(demo()).canonicalFilePath()))
+        << beside.err.toStdString();
+    EXPECT_EQ(beside.out, QString());
+    EXPECT_FALSE(QFileInfo::exists(other));
+
+    testsupport::writeAll(demo() + QStringLiteral("/stop"), QByteArray());
+    ASSERT_TRUE(first.waitForFinished(20000));
+    testsupport::writeAll(other + QStringLiteral("/stop"), QByteArray());
+    const Ended alone = Start(kScripts + QStringLiteral("/run-demo"), {dir.file(QStringLiteral("build"))}, env, 60000);
+    EXPECT_EQ(alone.code, 0) << alone.err.toStdString();
+    EXPECT_EQ(QDir(other).entryList({QStringLiteral("started.*")}, QDir::Files).size(), 1) << alone.err.toStdString();
+    EXPECT_TRUE(QFile::exists(TDemoInstallation::InstallationFile(other)));
 }
 
 // `make run` builds only its targets: every program the demo's scripts start

@@ -251,9 +251,9 @@ TEST_F(CotSelectionDesktop, OnlyTheBoxTheClerkIsInShowsItsTextSelected)
 TEST_F(CotSelectionDesktop, TheReadmesKeysEmptyBothMinimums)
 {
     const QString says = QStringLiteral(
-        "To see every document, empty both fields before Alt+O: press Tab 11 times to reach \"Desde importe total "
+        "To see every document, clear both minimums before Alt+O: press Tab 11 times to reach \"Desde importe total "
         "con impuestos\", whose number is then selected, and Backspace; then Tab and Backspace for \"Desde cantidad "
-        "total de kilos\".");
+        "total de kilos\". Each field shows 0 once the caret leaves it: no minimum.");
     const QString readme = QString::fromUtf8(testsupport::readAll(QStringLiteral(GENCOT_TEST_SOURCE_DIR "/README.md")));
     ASSERT_TRUE(readme.simplified().contains(says)) << "the README's step 6 no longer says: " << says.toStdString();
 
@@ -281,6 +281,7 @@ TEST_F(CotSelectionDesktop, TheReadmesKeysEmptyBothMinimums)
     EXPECT_EQ(candidatos.edCantidadMinima->text(), QString());
     // A minimum left empty shows 0: none.
     EXPECT_EQ(candidatos.edImporteMinimo->Value(), 0);
+    EXPECT_EQ(candidatos.edImporteMinimo->text(), QStringLiteral("0"));
 
     // The invoice below both minimums is listed now.
     desktop::press(Qt::Key_O, Qt::AltModifier);

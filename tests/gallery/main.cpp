@@ -5,6 +5,7 @@
 
 #include "cot/uDemoInstallation.h"
 #include "cot/uInicializacionsGENCOT.h"
+#include "foundation/Exceptions.h"
 #include "foundation/uQvSysInfoStub.h"
 #include "platform/win/Installation.h"
 
@@ -41,7 +42,8 @@ QString TGalleryEnv::DemoFolder()
 {
     if (FDemoFolder.isEmpty()) {
         const QString folder = QDir(WorkDir).filePath(QStringLiteral("demo"));
-        TDemoInstallation::Create(folder);
+        if (TDemoInstallation::Create(folder) != TDemoInstallation::Created)
+            throw Exception(QStringLiteral("%1 already holds a demo").arg(folder));
         FDemoFolder = folder;
     }
     return FDemoFolder;

@@ -34,7 +34,7 @@ class Journey : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TDemoInstallation::Create(dir.path());
+        ASSERT_EQ(TDemoInstallation::Create(dir.path()), TDemoInstallation::Created);
         ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
         startService();
     }

@@ -476,7 +476,8 @@ TEST_F(ReadmeWalk, YourFirstSendingKeyByKey)
          {},
          [&] {
              ASSERT_TRUE(sendingsEnded(2)) << log().toStdString();
-             EXPECT_TRUE(agencyLog().contains(QStringLiteral("archivo rechazado: 02"))) << agencyLog().toStdString();
+             static const QRegularExpression refusedFile(QStringLiteral("archivo TB_[0-9_]+\\.txt rechazado: 02 "));
+             EXPECT_TRUE(agencyLog().contains(refusedFile)) << agencyLog().toStdString();
              EXPECT_EQ(recorded(refused), QStringLiteral("0"));
          }},
         {14,

@@ -32,7 +32,7 @@ protected:
     {
         TQvPaths::ResetCache();
         TManagedLogFile::ClearThreadData();
-        TDemoInstallation::Create(dir.path());
+        ASSERT_EQ(TDemoInstallation::Create(dir.path()), TDemoInstallation::Created);
         testsupport::writeAll(dir.file(QStringLiteral("viaje.txt")),
                               QByteArrayLiteral("Nro_Planta=7\nNro_Puerta=12\nDireccion=C\nHora_Salida=8:30\n"
                                                 "Fecha_Salida=12/12/2026\nRazon_Social=Empresa de Demostraci\xc3\xb3n S.A.\n"
