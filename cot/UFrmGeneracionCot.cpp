@@ -876,6 +876,10 @@ void TfrmMain::ActAceptarExecute()
         } redibujo({cxGridDBTableView2, cxGridAcept});
         {
             const std::unique_ptr<TThreadedSplash> splash = CrearSplash();
+            // Its size is set when shown: room from the start for the waits' line,
+            // below the animation and wide enough for the seconds.
+            splash->SetWidth(340);
+            splash->SetMensaje2(QStringLiteral(" "));
             splash->Show();
             // A wait for another workstation's sending is said under "Procesando...".
             dm->AvisoEspera = [&splash](const QString &aviso) { splash->SetMensaje2(aviso); };
