@@ -116,6 +116,8 @@ public:
     // touches nothing but its own client) and returns once it ended: a window
     // runs it off its main thread to keep answering meanwhile. Unset: run here.
     std::function<void(const std::function<void()> &Trabajo)> EsperaTransferencia;
+    // The same for the wait for another workstation's turn: Trabajo blocks until it ends.
+    std::function<void(const std::function<void()> &Trabajo)> EsperaTurno;
     // A reply larger than this is kept on disk and not processed.
     qint64 TopeRespuesta = qint64(64) * 1024 * 1024;
     // Of a server's page that is not the agency's reply, only this much is kept.

@@ -118,7 +118,12 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
                 Log(QStringLiteral("TdmGenCOT.GenerarASCII Esperando el envío de otra estación de trabajo"));
                 if (AvisoEspera)
                     AvisoEspera(QStringLiteral("Esperando el envío de otra estación..."));
-                r = turno.lock(int(qMin<qint64>(EsperaOtroEnvio.count(), std::numeric_limits<int>::max())));
+                const int limite = int(qMin<qint64>(EsperaOtroEnvio.count(), std::numeric_limits<int>::max()));
+                auto esperar = [&turno, &r, limite] { r = turno.lock(limite); };
+                if (EsperaTurno)
+                    EsperaTurno(esperar);
+                else
+                    esperar();
                 if (AvisoEspera)
                     AvisoEspera(QString());
             }
