@@ -876,6 +876,10 @@ void TfrmMain::ActAceptarExecute()
         } redibujo({cxGridDBTableView2, cxGridAcept});
         {
             const std::unique_ptr<TThreadedSplash> splash = CrearSplash();
+            // Its size is set when shown: room from the start for the waits' line,
+            // below the animation and wide enough for the seconds.
+            splash->SetWidth(340);
+            splash->SetMensaje2(QStringLiteral(" "));
             splash->Show();
             // A wait for another workstation's sending is said under "Procesando...".
             dm->AvisoEspera = [&splash](const QString &aviso) { splash->SetMensaje2(aviso); };
@@ -885,10 +889,16 @@ void TfrmMain::ActAceptarExecute()
                                     [&splash](const QString &avance) { splash->SetMensaje2(avance); });
                 espera.Ejecutar(trabajo);
             };
+            // So does the wait for another workstation's turn, its line left to AvisoEspera.
+            dm->EsperaTurno = [this, dm](const std::function<void()> &trabajo) {
+                TEsperaEnvio espera(this, dm->EsperaOtroEnvio, nullptr);
+                espera.Ejecutar(trabajo);
+            };
             // Never left pointing at this splash, however the sending ends.
             const std::unique_ptr<TdmGenCOT, void (*)(TdmGenCOT *)> soltar(dm, [](TdmGenCOT *m) {
                 m->AvisoEspera = nullptr;
                 m->EsperaTransferencia = nullptr;
+                m->EsperaTurno = nullptr;
             });
             resultado = dm->GenerarEnvio();
         }

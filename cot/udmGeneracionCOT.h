@@ -120,8 +120,12 @@ public:
     // touches nothing but its own client) and returns once it ended: a window
     // runs it off its main thread to keep answering meanwhile. Unset: run here.
     std::function<void(const std::function<void()> &Trabajo)> EsperaTransferencia;
+    // The same for the wait for another workstation's turn: Trabajo blocks until it ends.
+    std::function<void(const std::function<void()> &Trabajo)> EsperaTurno;
     // A reply larger than this is kept on disk and not processed.
     qint64 TopeRespuesta = qint64(64) * 1024 * 1024;
+    // Of a server's page that is not the agency's reply, only this much is kept.
+    qint64 TopeCopiaRecibida = qint64(1024) * 1024;
 
     const QStringList &StrListCOT() const { return FStrListCOT; }
     // The name (without folder) of the last COT file written in this run, and its sequence.
@@ -325,6 +329,7 @@ private:
     QString FFalloEnvio;
     int FEstadoHttp = 0;
     QString FCopiaRecibida;
+    qint64 FCopiaCortada = 0; // the bytes kept of a copy cut short; 0: whole
     // Why the last reply read is not the sending's (empty: it is, or it does not say).
     QString FRespuestaAjena;
     // The passwords of the settings, masked wherever a server's words are logged or kept.

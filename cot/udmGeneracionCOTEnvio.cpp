@@ -119,7 +119,12 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
                 Log(QStringLiteral("TdmGenCOT.GenerarASCII Esperando el envío de otra estación de trabajo"));
                 if (AvisoEspera)
                     AvisoEspera(QStringLiteral("Esperando el envío de otra estación..."));
-                r = turno.lock(int(qMin<qint64>(EsperaOtroEnvio.count(), std::numeric_limits<int>::max())));
+                const int limite = int(qMin<qint64>(EsperaOtroEnvio.count(), std::numeric_limits<int>::max()));
+                auto esperar = [&turno, &r, limite] { r = turno.lock(limite); };
+                if (EsperaTurno)
+                    EsperaTurno(esperar);
+                else
+                    esperar();
                 if (AvisoEspera)
                     AvisoEspera(QString());
             }
@@ -310,7 +315,10 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
                       + kPuedeHaberloProcesado
                       + (FCopiaRecibida.isEmpty() ? QString()
                                                   : QStringLiteral("\nLo que respondió el servidor se guardó en ")
-                                                        + FCopiaRecibida + u'.'));
+                                                        + FCopiaRecibida
+                                                        + (FCopiaCortada ? QStringLiteral(" (solo sus primeros %1).")
+                                                                               .arg(Tamano(FCopiaCortada))
+                                                                         : QStringLiteral("."))));
         }
         return;
     }
@@ -365,6 +373,7 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
     FFalloEnvio.clear();
     FEstadoHttp = 0;
     FCopiaRecibida.clear();
+    FCopiaCortada = 0;
     QByteArray cuerpo;
     bool llegoAlgo = false;
     // Only the beginning of a reply past the limit came: never taken for the agency's answer.
@@ -450,8 +459,11 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
                 if (FFalloEnvio.isEmpty())
                     FFalloEnvio = QStringLiteral("lo que respondió el servidor no es una respuesta de Rentas que el "
                                                  "programa pueda leer");
-                // Kept for the user under this sending's name, never whole when it is huge.
-                FCopiaRecibida = GuardarCopia(cuerpo.left(TopeRespuesta),
+                // Kept for the user under this sending's name; of a huge one only its head,
+                // so each leaves no more than that in the shared folder.
+                const QByteArray cabeza = cuerpo.left(TopeCopiaRecibida);
+                FCopiaCortada = (cortada || cabeza.size() < cuerpo.size()) ? cabeza.size() : 0;
+                FCopiaRecibida = GuardarCopia(cabeza,
                                               (FEnvio.Archivo.isEmpty() ? QStringLiteral("TB") : FEnvio.Base())
                                                   + QStringLiteral("_RespuestaRentas.txt"));
             }

@@ -139,6 +139,8 @@ bool TdmGenCOT::ConvertirRespuesta(const QByteArray &Respuesta, bool Error, cons
         VaciarRespuesta();
         FRespuestaExcedida = false;
         if (!Respuesta.isNull()) {
+            // The kind received, whether or not it converts: its copy is named after it.
+            FRespuestaError = Error;
             const QString transformacion = ArchivoTransformacion(
                 PathFile, Error ? QStringLiteral("TransformationError.xtr") : QStringLiteral("TransformationCOT.xtr"));
             platform::xml::DataPacket packet;
@@ -154,7 +156,6 @@ bool TdmGenCOT::ConvertirRespuesta(const QByteArray &Respuesta, bool Error, cons
             FRespuestaExcedida = !packet.oversized.isEmpty();
             AdmitirExcedidos(packet);
             LoadDataPacket(Error ? cdsError : cdsCOT, packet);
-            FRespuestaError = Error;
         }
         AbrirDetallesRespuesta();
         result = true;

@@ -279,6 +279,7 @@ private:
 
 QStringList credentialForms(const QStringList &passwords, const QStringList &users)
 {
+    constexpr int kMinimumCore = 8;
     QStringList forms;
     auto add = [&forms](const QByteArray &bytes) {
         for (const auto option : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding})
@@ -287,6 +288,27 @@ QStringList credentialForms(const QStringList &passwords, const QStringList &use
                 if (!forms.contains(form))
                     forms << form;
             }
+        // Inside a longer base64 stream (a whole request body echoed) the bytes
+        // start at any of three offsets and are followed by others: keep only
+        // the characters that depend on these bytes alone.
+        for (int offset = 0; offset < 3; ++offset) {
+            const int total = offset + int(bytes.size());
+            if (offset == 0 && total % 3 == 0)
+                continue; // the whole form above already is the core
+            const QByteArray filled = QByteArray(offset, '\0') + bytes;
+            for (const auto option : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding}) {
+                const QByteArray encoded = filled.toBase64(option | QByteArray::OmitTrailingEquals);
+                const int lead = offset == 0 ? 0 : offset + 1;
+                const int trail = total % 3 == 0 ? 0 : 1;
+                const QByteArray core = encoded.mid(lead, encoded.size() - lead - trail);
+                // Shorter cores would mask innocent text.
+                if (core.size() < kMinimumCore)
+                    continue;
+                const QString form = QString::fromLatin1(core);
+                if (!forms.contains(form))
+                    forms << form;
+            }
+        }
     };
     for (const QString &password : passwords) {
         if (password.isEmpty())

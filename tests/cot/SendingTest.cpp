@@ -200,10 +200,12 @@ TEST_F(Sending, ASendingWaitsForTheOneUnderWay)
 }
 
 // A reply past the limit is read no further: its beginning is kept for the
-// clerk, never taken for the agency's answer, and the outcome is unknown.
+// clerk, no more than the copy's own limit and said to be cut, never taken for
+// the agency's answer, and the outcome is unknown.
 TEST_F(Sending, AReplyPastTheLimitIsReadNoFurther)
 {
     dm->TopeRespuesta = 200;
+    dm->TopeCopiaRecibida = 150;
     Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
     EXPECT_FALSE(dm->GenerarASCII());
     const TResultadoEnvio r = dm->ResultadoEnvio();
@@ -215,9 +217,10 @@ TEST_F(Sending, AReplyPastTheLimitIsReadNoFurther)
                                                   "servidor pasó de los 200 bytes que el programa lee, y se dejó de "
                                                   "leer allí.\nRentas puede haber procesado el archivo")))
         << r.Mensaje.toStdString();
-    EXPECT_TRUE(r.Mensaje.endsWith(QStringLiteral("Lo que respondió el servidor se guardó en ") + r.RespuestaGuardada + u'.'))
+    EXPECT_TRUE(r.Mensaje.endsWith(QStringLiteral("Lo que respondió el servidor se guardó en ") + r.RespuestaGuardada
+                                   + QStringLiteral(" (solo sus primeros 150 bytes).")))
         << r.Mensaje.toStdString();
-    EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada), reply.left(200));
+    EXPECT_EQ(testsupport::readAll(r.RespuestaGuardada), reply.left(150));
     EXPECT_TRUE(Files(QStringLiteral("*FileLogRentas*")).isEmpty());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
 }

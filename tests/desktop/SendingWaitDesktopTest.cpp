@@ -18,6 +18,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "platform/win/FileLock.h"
+
+#include <QDir>
 #include <QFile>
 
 #include <atomic>
@@ -113,40 +116,15 @@ private:
     long m_token = 1000;
 };
 
-class SendingWaitDesktop : public MainWindowDesktopFixture
+// The desktop's pings and the clerk's attempts to leave, for 20 s: a close
+// request (the window manager's), Alt+F4, Esc and a second F10.
+struct Watch
 {
-protected:
-    QString AgencyUrl() const override { return agency.url(); }
-
-    testsupport::FakeAgency agency;
-    testsupport::TempDir gates;
-};
-
-TEST_F(SendingWaitDesktop, TheWindowAnswersTheDesktopWhileTheAgencyTakesItsTime)
-{
-    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
-    const QString gate = gates.file(QStringLiteral("answer"));
-    agency.acceptEveryDocument(gate);
-    dm->RequestTimeout = 120s;
-    Abrir();
-    window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
-    desktop::click(window->DBLookupTipoComp);
-    desktop::type(QStringLiteral("FAC"));
-    desktop::press(Qt::Key_Return);
-    desktop::type(QStringLiteral("A000100000101"));
-    desktop::press(Qt::Key_Return);
-    ASSERT_EQ(dm->cmdSeleccionComprobantes->RecordCount(), 1);
-
-    Desktop side(Window(window->winId()));
-    ASSERT_TRUE(side.ok());
     std::atomic<int> pings{0}, unanswered{0};
     std::atomic<long long> slowest{0};
-    std::atomic<bool> arrived{false};
-    std::thread clerk([&] {
-        // The program is inside its sending once the agency has the file.
-        for (int i = 0; i < 600 && agency.requests().isEmpty(); ++i)
-            std::this_thread::sleep_for(100ms);
-        arrived = !agency.requests().isEmpty();
+
+    void run(Desktop &side)
+    {
         const auto start = std::chrono::steady_clock::now();
         bool closed = false, altF4 = false, esc = false, f10 = false;
         for (;;) {
@@ -174,11 +152,49 @@ TEST_F(SendingWaitDesktop, TheWindowAnswersTheDesktopWhileTheAgencyTakesItsTime)
             }
             std::this_thread::sleep_for(500ms);
         }
+    }
+};
+
+const QString kEnCurso = QStringLiteral("El envío a Rentas está en curso: la ventana no puede cerrarse ahora. Su "
+                                        "resultado se mostrará al terminar.");
+
+class SendingWaitDesktop : public MainWindowDesktopFixture
+{
+protected:
+    QString AgencyUrl() const override { return agency.url(); }
+
+    testsupport::FakeAgency agency;
+    testsupport::TempDir gates;
+};
+
+TEST_F(SendingWaitDesktop, TheWindowAnswersTheDesktopWhileTheAgencyTakesItsTime)
+{
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    const QString gate = gates.file(QStringLiteral("answer"));
+    agency.acceptEveryDocument(gate);
+    dm->RequestTimeout = 120s;
+    Abrir();
+    window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+    desktop::click(window->DBLookupTipoComp);
+    desktop::type(QStringLiteral("FAC"));
+    desktop::press(Qt::Key_Return);
+    desktop::type(QStringLiteral("A000100000101"));
+    desktop::press(Qt::Key_Return);
+    ASSERT_EQ(dm->cmdSeleccionComprobantes->RecordCount(), 1);
+
+    Desktop side(Window(window->winId()));
+    ASSERT_TRUE(side.ok());
+    Watch watch;
+    std::atomic<bool> arrived{false};
+    std::thread clerk([&] {
+        // The program is inside its sending once the agency has the file.
+        for (int i = 0; i < 600 && agency.requests().isEmpty(); ++i)
+            std::this_thread::sleep_for(100ms);
+        arrived = !agency.requests().isEmpty();
+        watch.run(side);
         QFile(gate).open(QIODevice::WriteOnly);
     });
 
-    const QString enCurso = QStringLiteral("El envío a Rentas está en curso: la ventana no puede cerrarse ahora. Su "
-                                           "resultado se mostrará al terminar.");
     {
         desktop::ModalAnswer answer({{desktop::Key(Qt::Key_Return)},
                                      {desktop::Key(Qt::Key_Return)},
@@ -187,13 +203,13 @@ TEST_F(SendingWaitDesktop, TheWindowAnswersTheDesktopWhileTheAgencyTakesItsTime)
         EXPECT_TRUE(desktop::waitUntil([&] { return QFile::exists(gate) && !dm->EsperaTransferencia; }, 60000));
         clerk.join();
         desktop::sync();
-        EXPECT_EQ(answer.texts(), (QStringList{enCurso, enCurso, enCurso}));
+        EXPECT_EQ(answer.texts(), (QStringList{kEnCurso, kEnCurso, kEnCurso}));
         EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(answer.unexpected(), 0);
     }
     ASSERT_TRUE(arrived);
-    EXPECT_GE(pings, 10);
-    EXPECT_EQ(unanswered, 0) << "slowest answer " << slowest << " ms";
+    EXPECT_GE(watch.pings, 10);
+    EXPECT_EQ(watch.unanswered, 0) << "slowest answer " << watch.slowest << " ms";
 
     // The outcome is the agency's: one sending, its document recorded, the window still open.
     EXPECT_TRUE(window->isVisible());
@@ -203,6 +219,57 @@ TEST_F(SendingWaitDesktop, TheWindowAnswersTheDesktopWhileTheAgencyTakesItsTime)
     EXPECT_NE(Valor(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'")),
               QStringLiteral("0"));
     EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet2);
+}
+
+TEST_F(SendingWaitDesktop, TheWindowAnswersTheDesktopWhileAnotherWorkstationHoldsTheTurn)
+{
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    agency.acceptEveryDocument();
+    Abrir();
+    ASSERT_FALSE(dm->PathFile.isEmpty());
+    // Another workstation's sending holds the turn.
+    platform::win::FileLock otra(QDir(dm->PathFile).filePath(QStringLiteral("EnvioCOT.lock")));
+    ASSERT_EQ(otra.lock(0), platform::win::FileLock::Locked);
+    window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+    desktop::click(window->DBLookupTipoComp);
+    desktop::type(QStringLiteral("FAC"));
+    desktop::press(Qt::Key_Return);
+    desktop::type(QStringLiteral("A000100000101"));
+    desktop::press(Qt::Key_Return);
+    ASSERT_EQ(dm->cmdSeleccionComprobantes->RecordCount(), 1);
+
+    Desktop side(Window(window->winId()));
+    ASSERT_TRUE(side.ok());
+    Watch watch;
+    std::atomic<int> sentMeanwhile{-1};
+    std::thread clerk([&] {
+        // Time for the sending to reach the turn.
+        std::this_thread::sleep_for(3s);
+        watch.run(side);
+        sentMeanwhile = int(agency.requests().size());
+        otra.unlock();
+    });
+    {
+        desktop::ModalAnswer answer({{desktop::Key(Qt::Key_Return)},
+                                     {desktop::Key(Qt::Key_Return)},
+                                     {desktop::Key(Qt::Key_Return)}});
+        desktop::press(Qt::Key_F10);
+        EXPECT_TRUE(desktop::waitUntil([&] { return sentMeanwhile >= 0 && !dm->EsperaTurno; }, 90000));
+        clerk.join();
+        desktop::sync();
+        EXPECT_EQ(answer.texts(), (QStringList{kEnCurso, kEnCurso, kEnCurso}));
+        EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(answer.unexpected(), 0);
+    }
+    EXPECT_EQ(sentMeanwhile, 0);
+    EXPECT_GE(watch.pings, 10);
+    EXPECT_EQ(watch.unanswered, 0) << "slowest answer " << watch.slowest << " ms";
+
+    // Once the turn came: one sending, its document recorded, the window still open.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(agency.requests().size(), 1);
+    EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::Procesado) << dm->ResultadoEnvio().Mensaje.toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM GVA124")), QStringLiteral("1"));
 }
 
 } // namespace

@@ -80,6 +80,16 @@ TEST(CredentialMask, JsonEscapedAndBase64FormsAreMasked)
          QByteArray(R"({"Proxy-Authorization": "Basic YW5hOj8\/Pw=="})")},
         {"base64 with its slash JSON-escaped", QStringLiteral("???"), QByteArray(R"(Pz8\/)")},
         {"URL-safe base64", QStringLiteral("x?>?"), QByteArray("eD8-Pw")},
+        // Inside a longer base64 stream, from each of the three offsets.
+        {"base64 of a form field, two bytes before", QStringLiteral("cl@veñ"), QByteArray("cD1jbEB2ZcOx")},
+        {"base64 of a form field, three bytes before and one after", QStringLiteral("cl@veñ"),
+         QByteArray("pw=cl@ve\xc3\xb1&").toBase64()},
+        {"base64 of a whole multipart body", kPassword,
+         QByteArray("--b\r\nContent-Disposition: form-data; name=\"pass\"\r\n\r\n" + kPassword.toUtf8()
+                    + "\r\n--b--\r\n")
+             .toBase64()},
+        {"URL-safe base64, one byte before", QStringLiteral("x?>?y??"), QByteArray("=x?>?y??&").toBase64(
+                                                                         QByteArray::Base64UrlEncoding)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,5 +118,13 @@ TEST(CredentialMask, NearMissesOfTheNewFormsStay)
     // Another user's header, another password's base64, a broken or unknown escape.
     const QByteArray page(R"(Basic Ym9iOmNsQHZl8Q== Y2xAdmXy cl@ve\u00f cl@ve\q00f1 cl@ve\ud800)");
     EXPECT_EQ(maskCredentials(page, forms), page);
+    // Another password inside a longer base64 stream; a short one's inner
+    // characters are too few to tell from other text.
+    for (const QByteArray &other : {QByteArray("p=cl@veo&x=1"), QByteArray("pw=cl@vE\xc3\xb1"), QByteArray("p=cl@ve")}) {
+        const QByteArray stream = other.toBase64();
+        EXPECT_EQ(maskCredentials(stream, forms), stream) << other.toStdString();
+    }
+    const QByteArray innocent = QByteArray("q=abcd&r=1").toBase64();
+    EXPECT_EQ(maskCredentials(innocent, credentialForms({QStringLiteral("abcd")}, {})), innocent);
     EXPECT_TRUE(credentialForms({QString()}, {QStringLiteral("ana")}).isEmpty());
 }
