@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -145,12 +146,33 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !event->spontaneous()
-            || !watched->isWidgetType())
+        const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if ((!keyEvent && event->type() != QEvent::ShortcutOverride) || !watched->isWidgetType())
             return false;
         QWidget *popup = static_cast<QWidget *>(watched)->window();
-        if (popup->windowType() != Qt::Popup || popup->isVisible() || !popup->parentWidget())
+        if (popup->windowType() != Qt::Popup || !popup->parentWidget())
             return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (popup->isVisible()) {
+            // The list may close on this key and then be handed it again.
+            if (event->type() != QEvent::KeyRelease)
+                m_lastOpen = {popup, key->key(), key->timestamp()};
+            return false;
+        }
+        if (!keyEvent || !event->spontaneous())
+            return false;
+        // The key that closed the list (Esc, Alt+Up, Alt+Down, F4) has done
+        // its work there: handed on, the window would act on it too (Esc
+        // would ask to leave). Its release goes with it.
+        if (key->type() == QEvent::KeyPress && m_lastOpen.popup == popup && m_lastOpen.key == key->key()
+            && m_lastOpen.timestamp == key->timestamp()) {
+            m_closing = {popup, key->key(), key->timestamp()};
+            return true;
+        }
+        if (key->type() == QEvent::KeyRelease && m_closing.popup == popup && m_closing.key == key->key()) {
+            m_closing = {};
+            return true;
+        }
         QWidget *owner = popup->parentWidget()->window();
         if (!owner->isVisible())
             return false;
@@ -158,7 +180,6 @@ protected:
         if (QApplication::activeWindow() != owner)
             QApplication::setActiveWindow(owner);
         QWidget *target = owner->focusWidget() ? owner->focusWidget() : owner;
-        auto *key = static_cast<QKeyEvent *>(event);
         // A key of the window's goes the whole road, so that its shortcut acts.
         if (key->type() == QEvent::KeyPress && ApplicationShell::IsWindowKey(key, owner)) {
             ApplicationShell::Guard(owner, [&] { retype(owner, key); });
@@ -169,6 +190,16 @@ protected:
         QCoreApplication::sendEvent(target, &copy);
         return true;
     }
+
+private:
+    struct SeenKey
+    {
+        QPointer<QWidget> popup;
+        int key = 0;
+        quint64 timestamp = 0;
+    };
+    SeenKey m_lastOpen; // the last key the list had while open
+    SeenKey m_closing;  // the key that closed it, until its release
 };
 
 // A button's Alt+letter presses it at once, as a click does: the toolkit
