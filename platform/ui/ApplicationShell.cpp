@@ -161,18 +161,6 @@ protected:
         }
         if (!keyEvent || !event->spontaneous())
             return false;
-        // The key that closed the list (Esc, Alt+Up, Alt+Down, F4) has done
-        // its work there: handed on, the window would act on it too (Esc
-        // would ask to leave). Its release goes with it.
-        if (key->type() == QEvent::KeyPress && m_lastOpen.popup == popup && m_lastOpen.key == key->key()
-            && m_lastOpen.timestamp == key->timestamp()) {
-            m_closing = {popup, key->key(), key->timestamp()};
-            return true;
-        }
-        if (key->type() == QEvent::KeyRelease && m_closing.popup == popup && m_closing.key == key->key()) {
-            m_closing = {};
-            return true;
-        }
         QWidget *owner = popup->parentWidget()->window();
         if (!owner->isVisible())
             return false;
@@ -183,6 +171,22 @@ protected:
         // A key of the window's goes the whole road, so that its shortcut acts.
         if (key->type() == QEvent::KeyPress && ApplicationShell::IsWindowKey(key, owner)) {
             ApplicationShell::Guard(owner, [&] { retype(owner, key); });
+            return true;
+        }
+        // A key that only closes the list (Esc, Alt+Down, F4) has done its
+        // work there: handed on, the window would act on it too (Esc would
+        // ask to leave). Enter goes on, as it picks and then moves on.
+        // Its release goes with it.
+        const bool onlyCloses = key->key() == Qt::Key_Escape || key->key() == Qt::Key_F4
+                                || ((key->modifiers() & Qt::AltModifier)
+                                    && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up));
+        if (key->type() == QEvent::KeyPress && onlyCloses && m_lastOpen.popup == popup
+            && m_lastOpen.key == key->key() && m_lastOpen.timestamp == key->timestamp()) {
+            m_closing = {popup, key->key(), key->timestamp()};
+            return true;
+        }
+        if (key->type() == QEvent::KeyRelease && m_closing.popup == popup && m_closing.key == key->key()) {
+            m_closing = {};
             return true;
         }
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
