@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -145,11 +146,20 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !event->spontaneous()
-            || !watched->isWidgetType())
+        const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if ((!keyEvent && event->type() != QEvent::ShortcutOverride) || !watched->isWidgetType())
             return false;
         QWidget *popup = static_cast<QWidget *>(watched)->window();
-        if (popup->windowType() != Qt::Popup || popup->isVisible() || !popup->parentWidget())
+        if (popup->windowType() != Qt::Popup || !popup->parentWidget())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (popup->isVisible()) {
+            // The list may close on this key and then be handed it again.
+            if (event->type() != QEvent::KeyRelease)
+                m_lastOpen = {popup, key->key(), key->timestamp()};
+            return false;
+        }
+        if (!keyEvent || !event->spontaneous())
             return false;
         QWidget *owner = popup->parentWidget()->window();
         if (!owner->isVisible())
@@ -158,10 +168,25 @@ protected:
         if (QApplication::activeWindow() != owner)
             QApplication::setActiveWindow(owner);
         QWidget *target = owner->focusWidget() ? owner->focusWidget() : owner;
-        auto *key = static_cast<QKeyEvent *>(event);
         // A key of the window's goes the whole road, so that its shortcut acts.
         if (key->type() == QEvent::KeyPress && ApplicationShell::IsWindowKey(key, owner)) {
             ApplicationShell::Guard(owner, [&] { retype(owner, key); });
+            return true;
+        }
+        // A key that only closes the list (Esc, Alt+Down, F4) has done its
+        // work there: handed on, the window would act on it too (Esc would
+        // ask to leave). Enter goes on, as it picks and then moves on.
+        // Its release goes with it.
+        const bool onlyCloses = key->key() == Qt::Key_Escape || key->key() == Qt::Key_F4
+                                || ((key->modifiers() & Qt::AltModifier)
+                                    && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up));
+        if (key->type() == QEvent::KeyPress && onlyCloses && m_lastOpen.popup == popup
+            && m_lastOpen.key == key->key() && m_lastOpen.timestamp == key->timestamp()) {
+            m_closing = {popup, key->key(), key->timestamp()};
+            return true;
+        }
+        if (key->type() == QEvent::KeyRelease && m_closing.popup == popup && m_closing.key == key->key()) {
+            m_closing = {};
             return true;
         }
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
@@ -169,6 +194,16 @@ protected:
         QCoreApplication::sendEvent(target, &copy);
         return true;
     }
+
+private:
+    struct SeenKey
+    {
+        QPointer<QWidget> popup;
+        int key = 0;
+        quint64 timestamp = 0;
+    };
+    SeenKey m_lastOpen; // the last key the list had while open
+    SeenKey m_closing;  // the key that closed it, until its release
 };
 
 // A button's Alt+letter presses it at once, as a click does: the toolkit

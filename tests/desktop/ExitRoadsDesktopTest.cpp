@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -697,6 +698,175 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfAnOpenListKeepsThePick)
             EXPECT_FALSE(lista->ListVisible());
             EXPECT_EQ(lista->KeyValue().toString(), l.expected[n]);
             EXPECT_EQ(lista->text(), l.shown[n]);
+        }
+    }
+}
+
+// Esc, Alt+Up or Alt+Down with a list open closes only the list: no
+// question, the value from before it opened, the focus on the control, and
+// keys typed at once after it land there. The next Esc is the window's (in
+// the selection dialog it closes the dialog, with the list and the filters).
+TEST_F(ExitRoadsDesktop, DISABLED_AKeyThatClosesAListIsNotTheWindowsToo)
+{
+    Abrir();
+    window->txtPlanta->setText(QStringLiteral("1"));
+    window->txtPuerta->setText(QStringLiteral("2"));
+    CargarDocumento();
+    int destino = -1;
+    for (int c = 0; c < window->ModeloSeleccion->columnCount(); ++c)
+        if (window->ModeloSeleccion->FieldAt(c)->FieldName() == QLatin1String("Destino"))
+            destino = c;
+    ASSERT_GE(destino, 0);
+    const QModelIndex celda = window->ModeloSeleccion->index(0, destino);
+    QTableView *grilla = window->cxGridDBTableView2;
+    const auto cellList = [&]() -> QComboBox * {
+        return qobject_cast<QComboBox *>(grilla->indexWidget(celda));
+    };
+
+    struct ListField
+    {
+        const char *name;
+        std::function<QWidget *()> page;
+        std::function<void()> open;        // opens the list and highlights another row
+        std::function<bool()> listOpen;
+        std::function<QString()> value;    // what the control shows
+        std::function<QWidget *()> control; // where the focus stays
+    };
+    const ListField fields[] = {
+        {"Tipo", [&] { return window->cxTabSheet1; },
+         [&] {
+             desktop::click(window->cmbRecorrido);
+             if (!desktop::waitUntil([&] { return window->cmbRecorrido->view()->isVisible(); }, 2000))
+                 desktop::press(Qt::Key_Down, Qt::AltModifier);
+             desktop::press(Qt::Key_End);
+         },
+         [&] { return window->cmbRecorrido->view()->isVisible(); }, [&] { return window->cmbRecorrido->currentText(); },
+         [&]() -> QWidget * { return window->cmbRecorrido; }},
+        {"Transportista", [&] { return window->cxTabSheet1; },
+         [&] {
+             desktop::click(window->DBLookupTransporte);
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->DBLookupTransporte; }));
+             desktop::press(Qt::Key_Down, Qt::AltModifier);
+             ASSERT_TRUE(desktop::waitUntil([&] { return window->DBLookupTransporte->ListVisible(); }));
+             desktop::press(Qt::Key_End);
+         },
+         [&] { return window->DBLookupTransporte->ListVisible(); }, [&] { return window->DBLookupTransporte->text(); },
+         [&]() -> QWidget * { return window->DBLookupTransporte; }},
+        {"Destino", [&] { return window->cxTabSheet3; },
+         [&] {
+             desktop::click(window->txtNroComp);
+             grilla->scrollTo(celda);
+             desktop::click(grilla->viewport(), grilla->visualRect(celda).center());
+             // The cell's editor opens with the initial of the value it has.
+             desktop::type(window->ModeloSeleccion->data(celda).toString().left(1));
+             ASSERT_TRUE(desktop::waitUntil([&] { return cellList() && cellList()->hasFocus(); }));
+             if (!desktop::waitUntil([&] { return cellList()->view()->isVisible(); }, 1000))
+                 desktop::press(Qt::Key_Down, Qt::AltModifier);
+             ASSERT_TRUE(desktop::waitUntil([&] { return cellList()->view()->isVisible(); }));
+             desktop::press(cellList()->currentIndex() == 0 ? Qt::Key_End : Qt::Key_Home);
+         },
+         [&] { return cellList() && cellList()->view()->isVisible(); },
+         [&] { return cellList() ? cellList()->currentText() : window->ModeloSeleccion->data(celda).toString(); },
+         [&]() -> QWidget * { return cellList(); }},
+    };
+    enum class Then { Nothing, KeyAtOnce, SecondEsc };
+    const struct
+    {
+        const char *name;
+        desktop::Key key;
+        Then then;
+    } closings[] = {
+        {"Esc, then Esc", desktop::Key(Qt::Key_Escape), Then::SecondEsc},
+        {"Esc and a key at once", desktop::Key(Qt::Key_Escape), Then::KeyAtOnce},
+        {"Alt+Down", desktop::Key(Qt::Key_Down, Qt::AltModifier), Then::Nothing},
+    };
+    for (const ListField &f : fields) {
+        for (const auto &c : closings) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromLatin1(f.name), QString::fromLatin1(c.name)).toStdString());
+            ASSERT_TRUE(window->isVisible());
+            window->cxPageControl1->setCurrentWidget(f.page());
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+            const QString before = f.value();
+            f.open();
+            ASSERT_TRUE(desktop::waitUntil(f.listOpen));
+            desktop::sync();
+            auto *combo = qobject_cast<QComboBox *>(f.control());
+            // A key typed at once into the closed combo box: it moves to the
+            // other end of its items.
+            const bool atLast = combo && combo->currentIndex() == combo->count() - 1;
+            const bool atOnce = c.then == Then::KeyAtOnce && combo;
+            if (c.then == Then::KeyAtOnce && !combo)
+                continue;
+
+            if (atOnce)
+                desktop::pressAhead({c.key, desktop::Key(atLast ? Qt::Key_Home : Qt::Key_End)});
+            else
+                desktop::press(c.key);
+            desktop::sync();
+
+            EXPECT_TRUE(desktop::waitUntil([&] { return !f.listOpen(); }));
+            EXPECT_EQ(answer.texts(), QStringList());
+            EXPECT_EQ(answer.unexpected(), 0);
+            ASSERT_TRUE(window->isVisible());
+            EXPECT_EQ(desktop::focused(), f.control());
+            if (atOnce) {
+                EXPECT_EQ(f.value(), combo->itemText(atLast ? 0 : combo->count() - 1));
+            } else if (c.key.key == Qt::Key_Escape) {
+                EXPECT_EQ(f.value(), before);
+            }
+            // The grid's cell editor takes the next Esc for itself.
+            if (c.then == Then::SecondEsc && !cellList()) {
+                desktop::ModalAnswer no(desktop::Key(Qt::Key_N));
+                desktop::press(Qt::Key_Escape);
+                desktop::sync();
+                ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+                EXPECT_EQ(no.answered(), 1) << no.texts().join(u'|').toStdString();
+                EXPECT_EQ(no.unexpected(), 0);
+                EXPECT_TRUE(window->isVisible());
+            }
+        }
+    }
+
+    // The selection dialog: Esc there closes the dialog, with its lists and
+    // filters, so a leaked Esc would lose them.
+    const struct
+    {
+        const char *name;
+        std::function<TDBLookupComboBoxMv *(TfrmSeleccionComprobante *)> control;
+    } dialogLists[] = {
+        {"Tipo", [](TfrmSeleccionComprobante *d) { return d->DBLookupTipoComp; }},
+        {"Cliente", [](TfrmSeleccionComprobante *d) { return d->DBLookupCliente; }},
+        {"Transportista", [](TfrmSeleccionComprobante *d) { return d->DBLookupTransporte; }},
+    };
+    for (const auto &l : dialogLists) {
+        for (const auto &c : closings) {
+            if (c.then == Then::KeyAtOnce)
+                continue;
+            SCOPED_TRACE(QStringLiteral("selection dialog, %1, %2")
+                             .arg(QString::fromUtf8(l.name), QString::fromLatin1(c.name))
+                             .toStdString());
+            TfrmSeleccionComprobante dialogo(window.get(), dm.get());
+            ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+            TDBLookupComboBoxMv *lista = l.control(&dialogo);
+            desktop::click(lista);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == lista; }));
+            const QString before = lista->text();
+            desktop::press(Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(desktop::waitUntil([&] { return lista->ListVisible(); }));
+            desktop::press(Qt::Key_End);
+            desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+
+            desktop::press(c.key);
+            desktop::sync();
+
+            EXPECT_TRUE(desktop::waitUntil([&] { return !lista->ListVisible(); }));
+            EXPECT_TRUE(dialogo.isVisible());
+            EXPECT_EQ(answer.texts(), QStringList());
+            EXPECT_EQ(desktop::focused(), lista);
+            if (c.key.key == Qt::Key_Escape) {
+                EXPECT_EQ(lista->text().trimmed(), before.trimmed());
+            }
         }
     }
 }
