@@ -3,6 +3,7 @@
 #include "KeysAfterAnswer.h"
 #include "MessageCountdown.h"
 #include "ModalRunner.h"
+#include "platform/ui/ApplicationShell.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -38,13 +39,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Shortcut || static_cast<QShortcutEvent *>(event)->isAmbiguous())
-            return false;
-        auto *button = qobject_cast<QAbstractButton *>(watched);
-        if (!button || !button->isEnabled() || !button->isVisible())
-            return false;
-        button->click();
-        return true;
+        return platform::ui::ApplicationShell::PressMnemonicAtOnce(watched, event, false);
     }
 };
 

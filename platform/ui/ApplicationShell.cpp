@@ -206,10 +206,7 @@ private:
     SeenKey m_closing;  // the key that closed it, until its release
 };
 
-// A button's Alt+letter presses it at once, as a click does: the toolkit
-// would release it a tenth of a second later, and keys the clerk types
-// meanwhile would reach the window before the dialog or the answer the
-// button brings.
+// Every button's Alt+letter presses it at once (see PressMnemonicAtOnce).
 class MnemonicFilter : public QObject
 {
 public:
@@ -218,15 +215,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Shortcut || static_cast<QShortcutEvent *>(event)->isAmbiguous())
-            return false;
-        auto *button = qobject_cast<QAbstractButton *>(watched);
-        if (!button || !button->isEnabled() || !button->isVisible())
-            return false;
-        if (button->focusPolicy() != Qt::NoFocus)
-            button->setFocus(Qt::ShortcutFocusReason);
-        button->click();
-        return true;
+        return ApplicationShell::PressMnemonicAtOnce(watched, event, true);
     }
 };
 
@@ -428,6 +417,19 @@ QEvent::Type AcceptListEvent::type()
 }
 
 const char *ApplicationShell::OwnListKeysProperty = "ownListKeys";
+
+bool ApplicationShell::PressMnemonicAtOnce(QObject *watched, QEvent *event, bool takeFocus)
+{
+    if (event->type() != QEvent::Shortcut || static_cast<QShortcutEvent *>(event)->isAmbiguous())
+        return false;
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (!button || !button->isEnabled() || !button->isVisible())
+        return false;
+    if (takeFocus && button->focusPolicy() != Qt::NoFocus)
+        button->setFocus(Qt::ShortcutFocusReason);
+    button->click();
+    return true;
+}
 
 bool ApplicationShell::IsWindowKey(const QKeyEvent *key, const QWidget *window)
 {

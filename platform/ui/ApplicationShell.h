@@ -105,6 +105,12 @@ public:
     // Alt+Down, or a shortcut of one of the window's actions.
     static bool IsWindowKey(const QKeyEvent *key, const QWidget *window);
 
+    // A button's Alt+letter (the shortcut event it gets) presses it at once,
+    // as a click does: the toolkit would release it a tenth of a second later,
+    // and keys typed meanwhile would go before what the button brings. True
+    // when the event was taken; takeFocus gives the button the focus first.
+    static bool PressMnemonicAtOnce(QObject *watched, QEvent *event, bool takeFocus);
+
     // A combo box whose list keys the shell leaves alone (it handles Tab and
     // the window's keys itself) carries this property set to true.
     static const char *OwnListKeysProperty;
