@@ -1254,7 +1254,9 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
             }
             for (const TDocumentoEnviado &d : std::as_const(e.Documentos)) {
                 const QString clave = Clave(d.Tipo, d.Numero);
-                if (!enGrilla.contains(clave) || VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
+                // A document listed twice in one record names its file once.
+                if (!enGrilla.contains(clave) || confirmados.value(clave).contains(e.Archivo) ||
+                    VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
                     continue;
                 if (!confirmados.contains(clave)) {
                     orden << clave;

@@ -11,6 +11,9 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -892,6 +895,15 @@ TEST_F(SendingFaults, TheResendQuestionCoversOnlyTheSendingsItNamed)
                                                                               "después de su respuesta")))
         << out.toStdString();
     EXPECT_EQ(agency.requests().size(), 2);
+
+    // A record that lists the invoice twice still names its file once.
+    const QString registroA = QDir(System()).filePath(fileA.chopped(4) + QStringLiteral("_Incierto.json"));
+    QJsonObject registro = QJsonDocument::fromJson(testsupport::readAll(registroA)).object();
+    QJsonArray documentos = registro.value(QStringLiteral("documentos")).toArray();
+    ASSERT_FALSE(documentos.isEmpty()) << registroA.toStdString();
+    documentos.append(documentos.at(0));
+    registro.insert(QStringLiteral("documentos"), documentos);
+    testsupport::writeAll(registroA, QJsonDocument(registro).toJson());
 
     EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("d"), invoice), yes), out), 0)
         << out.toStdString() << errors.toStdString();
