@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -52,6 +53,25 @@ bool PortAnswers(quint16 port)
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), port);
     return s.waitForConnected(2000);
+}
+
+// Whether a stand-in agency serves the folder: by the processes' command
+// lines, since a port it left may already be another test's.
+bool StandInServes(const QString &agencyFolder)
+{
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = f.readAll().split('\0');
+        if (args.isEmpty() || !args.first().endsWith("gencot-demo-agency"))
+            continue;
+        const QString wanted = QFileInfo(agencyFolder).canonicalFilePath();
+        for (const QByteArray &arg : args)
+            if (QFileInfo(QFile::decodeName(arg)).canonicalFilePath() == wanted)
+                return true;
+    }
+    return false;
 }
 
 class DemoRoad : public ::testing::Test
@@ -154,7 +174,7 @@ TEST_F(DemoRoad, SendingsAgainstTheStandInAgencyEndAsItsRulesSay)
     EXPECT_EQ(log.count(QStringLiteral(" archivo ")), 3) << log.toStdString();
     const quint16 port = quint16(log.section(u'\n', 0, 0).section(u' ', 1).toUInt());
     ASSERT_NE(port, 0) << log.toStdString();
-    EXPECT_FALSE(PortAnswers(port));
+    EXPECT_FALSE(StandInServes(TDemoInstallation::AgencyFolder(demo())));
 }
 
 // The stand-in's log goes on across runs; past its cap it moves aside whole
