@@ -603,7 +603,7 @@ void desktop::ModalAnswer::poll()
     QWidget *modal = QApplication::activeModalWidget();
     // A window being answered may open another (a nested modal loop): only
     // that one is new.
-    if (!modal || m_answering.contains(modal))
+    if (!modal || m_answering.contains(modal) || m_left.contains(modal))
         return;
     if (modal != m_current) {
         m_current = modal;

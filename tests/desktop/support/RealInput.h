@@ -94,6 +94,9 @@ public:
 
     // Runs inside the modal window before its answer is sent.
     std::function<void(QWidget *modal)> onShown;
+    // A modal window the test itself works in (a dialog whose fields it
+    // types into): never answered; only the windows it opens are.
+    void leave(QWidget *modal) { m_left.append(modal); }
     // Each answer's first key answers; the rest go out right behind it, with
     // no pause for the keyboard to come back to the window (what the clerk
     // types next).
@@ -117,6 +120,7 @@ private:
     QPointer<QWidget> m_current;
     QElapsedTimer m_seenAt;
     QList<QPointer<QWidget>> m_answering;
+    QList<QPointer<QWidget>> m_left;
     class QTimer *m_timer = nullptr;
 };
 
