@@ -97,6 +97,8 @@ struct Fixture
         dm.reset(platform::ui::TDataModule::Create<TdmGenCOT>());
         dm->PathFile = sistema;
         dm->TopeRespuesta = qint64(1) << 40;
+        // Past any real sending's size, to show how the processing scales.
+        dm->TopeRegistro = qint64(1) << 40;
     }
 
     // The sending as it was left: nothing recorded, its record and reply in the folder.

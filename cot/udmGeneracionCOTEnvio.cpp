@@ -77,6 +77,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
     FSecuencia.clear();
     FAvisosCarpeta.clear();
     FNoBorrados.clear();
+    FSinEmpresa.clear();
     auto fallo = [this](TEstadoEnvio estado, const QString &mensaje) {
         FResultado.Estado = estado;
         FResultado.Mensaje = mensaje;
@@ -297,8 +298,10 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
     }
     // A file that could not be written whole is never sent, and never reported as sent.
     if (!Generar_Archivo_Txt()) {
-        fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo grabar el archivo para Rentas en la carpeta ")
-                                                   + PathFile + QStringLiteral(". El archivo no se envió."));
+        fallo(TEstadoEnvio::ArchivoNoGenerado,
+              FFalloArchivo.isEmpty() ? QStringLiteral("No se pudo grabar el archivo para Rentas en la carpeta ") + PathFile
+                                            + QStringLiteral(". El archivo no se envió.")
+                                      : FFalloArchivo + QStringLiteral(" El archivo no se envió a Rentas."));
         return;
     }
     Publicado = true;
