@@ -24,6 +24,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform::net {
 class HttpError;
@@ -234,6 +235,8 @@ private:
     // The last sequence the counter says (0 when there is none); false, with
     // the reason, for a counter that cannot be trusted.
     bool LeerContador(const QString &Cuit, qint64 &Ultima, QString &Porque);
+    // Writes the counter (none: removes it); for the clerk, why it could not be (empty when it was).
+    QString GrabarContador(std::optional<qint64> Ultima);
     void ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString, qint64> &Vinculos);
     bool EsRemito(const QString &CodigoUnico) const;
     struct TGrabacion;
@@ -365,6 +368,8 @@ private:
     QStringList FNoBorrados; // files of settled sendings the folder would not let go
     // Records naming no company whose documents this company's database does not hold.
     QStringList FSinEmpresa;
+    // What the counter said before this sending's name was reserved (none: no counter).
+    std::optional<qint64> FContadorAnterior;
     // Why the last COT file or its record could not be written, for the clerk (empty: the folder's fault).
     QString FFalloArchivo;
     bool FPreguntado = false;

@@ -541,6 +541,7 @@ QString TdmGenCOT::ReservarNombre()
     // never guessed past.
     qint64 ultima = 0;
     QString porque;
+    FContadorAnterior.reset();
     if (!LeerContador(FEnvio.Cuit, ultima, porque)) {
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Generar_Archivo_Txt Contador de secuencias no "
                                                        "utilizable: ")
@@ -556,6 +557,8 @@ QString TdmGenCOT::ReservarNombre()
     // folder, a copy kept for the user, an older program's file, another
     // company's with the same CUIT) is never taken over: the next sequence is taken.
     const qint64 primera = qMax(ReservarSecuencia().toLongLong(), ultima + 1);
+    if (ultima > 0)
+        FContadorAnterior = ultima;
     const QString prefijo = QStringLiteral("TB_") + FEnvio.Cuit + u'_' + AlinearDerecha(QString::number(Nro_Planta), u'0', 3)
                             + AlinearDerecha(QString::number(Nro_Puerta), u'0', 3) + u'_'
                             + platform::win::SystemClock::now().date().toString(QStringLiteral("yyyyMMdd")) + u'_';
@@ -577,17 +580,24 @@ QString TdmGenCOT::ReservarNombre()
             return QStringLiteral("No se encontró un nombre libre para el archivo en la carpeta ") + PathFile + u'.';
         }
     }
-    // Before anything bears the name; never through a link planted under the counter's.
-    QString error;
-    if (!platform::text::DurableFile::write(ArchivoContador(FEnvio.Cuit), FSecuencia.toLatin1() + "\r\n",
-                                           platform::text::DurableFile::ReplaceFile, &error)) {
-        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Generar_Archivo_Txt No se pudo grabar el contador de "
-                                                       "secuencias: ")
-                                            + error);
-        FEnvio.Archivo.clear();
-        return QStringLiteral("No se pudo grabar el contador de secuencias de los archivos para Rentas (%1).").arg(error);
-    }
     return QString();
+}
+
+QString TdmGenCOT::GrabarContador(std::optional<qint64> Ultima)
+{
+    using platform::text::DurableFile;
+    using platform::text::PlainFile;
+    const QString path = ArchivoContador(FEnvio.Cuit);
+    QString error;
+    // Never through a link planted under the counter's name.
+    const bool grabado = Ultima ? DurableFile::write(path, AlinearDerecha(QString::number(*Ultima), u'0', 6).toLatin1() + "\r\n",
+                                                     DurableFile::ReplaceFile, &error)
+                                : PlainFile::remove(path, &error);
+    if (grabado)
+        return QString();
+    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII No se pudo grabar el contador de secuencias: ")
+                                        + error);
+    return QStringLiteral("No se pudo grabar el contador de secuencias de los archivos para Rentas (%1).").arg(error);
 }
 
 bool TdmGenCOT::Generar_Archivo_Txt()

@@ -304,9 +304,16 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
                                       : FFalloArchivo + QStringLiteral(" El archivo no se envió a Rentas."));
         return;
     }
+    // Before the name can reach the agency: no company of the CUIT is given it again.
+    if (const QString motivo = GrabarContador(FSecuencia.toLongLong()); !motivo.isEmpty()) {
+        fallo(TEstadoEnvio::ArchivoNoGenerado, motivo + QStringLiteral(" El archivo no se envió a Rentas."));
+        return;
+    }
     Publicado = true;
     if (!Enviar_Archivo_a_Rentas()) {
         if (!FFormularioSalio) {
+            // The name never reached the agency: the next sending takes it again.
+            GrabarContador(FContadorAnterior);
             fallo(TEstadoEnvio::EnvioFallido,
                   QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n") + FFalloEnvio
                       + QStringLiteral("\nEl archivo no llegó a Rentas: puede enviarlo nuevamente."));

@@ -397,8 +397,9 @@ TEST_F(Sending, AFinishedSendingLeavesNothingBehind)
     const QString ajeno = QStringLiteral(".TB_20111111112_007012_20261212_000009_Envio.json.4242-1.tmp");
     testsupport::writeAll(QDir(work()).filePath(muerto), "{");
     testsupport::writeAll(QDir(work()).filePath(ajeno), "{");
-    const QStringList quedan{ajeno, QStringLiteral("EnvioCOT.lock"), QStringLiteral("TransformationCOT.xtr"),
-                             QStringLiteral("TransformationError.xtr")};
+    // The counter of the CUIT's file names stays with the installation's own files.
+    const QStringList quedan{ajeno, QStringLiteral("EnvioCOT.lock"), QStringLiteral("SecuenciaCOT_30712345671.txt"),
+                             QStringLiteral("TransformationCOT.xtr"), QStringLiteral("TransformationError.xtr")};
     Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
     ASSERT_TRUE(dm->GenerarASCII());
     EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::Procesado) << dm->ResultadoEnvio().Linea().toStdString();
