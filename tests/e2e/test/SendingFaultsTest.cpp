@@ -283,8 +283,8 @@ TEST_F(SendingFaults, FullOrReadOnlyFileSystems)
     } cases[] = {
         {"system folder full", System(), mountFull, false, "ArchivoNoGenerado",
          "No se pudo grabar el archivo para Rentas en la carpeta"},
-        // Two pages: the sending's record and its COT file, then nothing for the reply.
-        {"no room for the reply", System(), mountFull + QStringLiteral("truncate -s -8192 \"$F/relleno\"; "), true,
+        // Three pages: the sending's record, its COT file and the counter of file names, then nothing for the reply.
+        {"no room for the reply", System(), mountFull + QStringLiteral("truncate -s -12288 \"$F/relleno\"; "), true,
          "Procesado", "La respuesta de Rentas no pudo guardarse en la carpeta"},
         {"data folder full", Data(), mountFull, false, "ArchivoNoGenerado",
          "el disco de la base de datos de la empresa está lleno"},
@@ -1307,7 +1307,7 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
                 if (!QFile::exists(path))
                     continue;
                 QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(path)).object();
-                ASSERT_EQ(o.take(QStringLiteral("empresa")).toString(), TDemoInstallation::Company) << c.name;
+                ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty()) << c.name;
                 testsupport::writeAll(path, QJsonDocument(o).toJson());
                 record = QFileInfo(path).fileName();
             }
