@@ -557,7 +557,7 @@ QString TdmGenCOT::ReservarNombre()
     // folder, a copy kept for the user, an older program's file, another
     // company's with the same CUIT) is never taken over: the next sequence is taken.
     const qint64 primera = qMax(ReservarSecuencia().toLongLong(), ultima + 1);
-    if (ultima > 0)
+    if (platform::text::PlainFile::kind(ArchivoContador(FEnvio.Cuit)) == platform::text::PlainFile::Plain)
         FContadorAnterior = ultima;
     const QString prefijo = QStringLiteral("TB_") + FEnvio.Cuit + u'_' + AlinearDerecha(QString::number(Nro_Planta), u'0', 3)
                             + AlinearDerecha(QString::number(Nro_Puerta), u'0', 3) + u'_'
