@@ -1246,11 +1246,12 @@ TEST_F(MainWindowSending, WhatTheClerkIsToldForEachReply)
         }
 
         // What came back is kept, beside the sending's file, and named to the clerk
-        // (a sending of unknown outcome also keeps its record).
+        // (a sending of unknown outcome also keeps its record; the counter of
+        // file names is the installation's own).
         QStringList nuevos;
         for (const QString &f : QDir(sistema()).entryList(QDir::Files))
             if (!antes.contains(f) && f != dm->UltimoArchivoCOT() && !f.endsWith(QLatin1String(".lock"))
-                && !f.endsWith(QLatin1String("_Incierto.json")))
+                && !f.endsWith(QLatin1String("_Incierto.json")) && !f.startsWith(QLatin1String("SecuenciaCOT_")))
                 nuevos << f;
         const QString guardada = dm->ResultadoEnvio().RespuestaGuardada;
         if (!c.guardada) {
