@@ -1,5 +1,7 @@
 #include "ApplicationShell.h"
 
+#include "FramePress.h"
+
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -643,6 +645,7 @@ void ApplicationShell::Install()
     app->installEventFilter(new OpenListKeyFilter(app));
     app->installEventFilter(new MousePressFilter(app));
     app->installEventFilter(new MnemonicFilter(app));
+    WatchFramePresses(app);
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, &ApplicationShell::Idle);
 }
