@@ -304,8 +304,8 @@ struct KeysWindow : QWidget
 // control, never lost. What the window's F10, its Alt+letter and its closing
 // read, and what the data-aware combo stores, is the row picked. A list left
 // by the mouse (a click elsewhere in the window, on its title bar or in
-// another window, or another window given the focus) ends alike on every
-// road: as a press elsewhere ends it.
+// another window, or another window opening and taking the focus) ends alike
+// on every road: as a press elsewhere ends it.
 TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
 {
     testsupport::TestContext context(QStringLiteral("dbOpenLists"));
