@@ -48,6 +48,11 @@ void pressAhead(const QList<Key> &keys);
 // Moves the pointer onto a point of a widget and clicks there.
 void click(QWidget *widget, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 void doubleClick(QWidget *widget, QPoint pos = QPoint(-1, -1));
+// Clicks the middle of the title bar the window manager framed the window
+// with, as a clerk does who takes the window to move it: the window manager
+// gets the click, not the program (unless a list of the program holds the
+// pointer).
+void clickTitleBar(QWidget *window);
 // Moves the pointer without clicking (dragging, while a button is held).
 void moveTo(QWidget *widget, QPoint pos = QPoint(-1, -1));
 // Moves the pointer onto a point of a widget and presses a button there,
