@@ -338,7 +338,17 @@ void TDBGridMv::BaseKey(int AKey, Qt::KeyboardModifiers AShift, QKeyEvent *e)
     }
     if (AKey == Qt::Key_Down && !(AShift & Qt::ControlModifier) && editing && ds->State() != dsInsert &&
         currentIndex().row() == FModel->rowCount() - 1) {
+        // The typed value goes to the last row first, as leaving any row posts it.
+        const bool editor = EditorShown();
+        if (editor) {
+            commitData(FEditor);
+            closeEditor(FEditor, QAbstractItemDelegate::SubmitModelCache);
+        }
+        if (ds->State() == dsEdit)
+            ds->Post();
         ds->Append();
+        if (editor)
+            ShowEditor();
         return;
     }
     if (AKey == e->key() && AShift == e->modifiers()) {
