@@ -73,6 +73,10 @@ public:
     {
         box->setProperty(kReturned, false);
         box->setProperty(kCatcher, m_token);
+        // A window shown after the answer (another message) takes its own keys.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                m_shownBefore.append(w);
         qApp->installEventFilter(this);
         m_clock.start();
         connect(&m_timer, &QTimer::timeout, this, &TKeysAfterAnswer::Check);
@@ -99,10 +103,19 @@ protected:
             return false;
         }
         const bool toBox = w->window() == m_box;
+        // The window manager may hand the keyboard to the window underneath
+        // before the code that showed the box went on: what that code does
+        // with the focus comes first, so those keys wait too.
+        const bool early = !m_box->property(kReturned).toBool() && m_shownBefore.contains(w->window());
         // Keys the window gets before the kept ones were handed over wait behind them.
         const bool behind = !m_keys.isEmpty() && !m_inReplay;
-        if (!toBox && !behind)
+        if (!toBox && !early && !behind)
             return false;
+        if (type == QEvent::ShortcutOverride) {
+            // Taken here, so that no shortcut acts ahead of the kept keys.
+            event->accept();
+            return true;
+        }
         if (type == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(event);
             m_keys.append({k->key(), k->modifiers(), k->text()});
@@ -153,6 +166,7 @@ private:
     bool m_adopt;
     const int m_token = ++g_lastCatcher;
     QList<KeptKey> m_keys;
+    QList<QPointer<QWidget>> m_shownBefore;
     bool m_replaying = false; // a hand-over is on its way
     bool m_inReplay = false;  // the kept keys are being handed over now
     bool m_finished = false;

@@ -15,6 +15,13 @@
 
 #include <cstdio>
 
+#if QT_CONFIG(xcb) && __has_include(<xcb/xcb.h>) && __has_include(<dlfcn.h>)
+#define GENCOT_XCB_FOCUS 1
+#include <QGuiApplication>
+#include <dlfcn.h>
+#include <xcb/xcb.h>
+#endif
+
 // The toolkit's own entry for a key typed on a window: the same road as the
 // window system's keys, shortcuts included (the test library types with it).
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
@@ -429,6 +436,33 @@ bool ApplicationShell::PressMnemonicAtOnce(QObject *watched, QEvent *event, bool
         button->setFocus(Qt::ShortcutFocusReason);
     button->click();
     return true;
+}
+
+void ApplicationShell::HandKeyboardBack(QWidget *closing, QWidget *to)
+{
+#ifdef GENCOT_XCB_FOCUS
+    if (!closing || !to || !closing->isActiveWindow() || !to->isVisible() || to->window() == closing->window())
+        return;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    QWindow *target = to->window()->windowHandle();
+    if (!x11 || !x11->connection() || !target)
+        return;
+    // The platform plugin has the library loaded; the program does not link it.
+    using SetInputFocus = xcb_void_cookie_t (*)(xcb_connection_t *, uint8_t, xcb_window_t, xcb_timestamp_t);
+    using Flush = int (*)(xcb_connection_t *);
+    static const auto functions = [] {
+        void *library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        return std::pair{library ? reinterpret_cast<SetInputFocus>(dlsym(library, "xcb_set_input_focus")) : nullptr,
+                         library ? reinterpret_cast<Flush>(dlsym(library, "xcb_flush")) : nullptr};
+    }();
+    if (!functions.first || !functions.second)
+        return;
+    functions.first(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(target->winId()), XCB_CURRENT_TIME);
+    functions.second(x11->connection());
+#else
+    Q_UNUSED(closing);
+    Q_UNUSED(to);
+#endif
 }
 
 bool ApplicationShell::IsWindowKey(const QKeyEvent *key, const QWidget *window)

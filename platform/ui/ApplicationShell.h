@@ -111,6 +111,14 @@ public:
     // when the event was taken; takeFocus gives the button the focus first.
     static bool PressMnemonicAtOnce(QObject *watched, QEvent *event, bool takeFocus);
 
+    // A window about to close while it has the keyboard gives it to the
+    // window the clerk goes back to, at the window system's level and before
+    // it goes: left to the window manager, the keyboard passes through the
+    // manager's own window on its way, and keys typed meanwhile are lost.
+    // Does nothing where the window system has no such call, or when the
+    // closing window does not have the keyboard.
+    static void HandKeyboardBack(QWidget *closing, QWidget *to);
+
     // A combo box whose list keys the shell leaves alone (it handles Tab and
     // the window's keys itself) carries this property set to true.
     static const char *OwnListKeysProperty;
