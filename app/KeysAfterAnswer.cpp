@@ -1,5 +1,7 @@
 #include "KeysAfterAnswer.h"
 
+#include "platform/ui/ApplicationShell.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -16,6 +18,7 @@ namespace {
 const char *const kReturned = "gencotAnswerReturned";
 const char *const kCatcher = "gencotKeysCatcher";
 int g_lastCatcher = 0;
+int g_holding = 0; // catchers that keep keys now
 
 struct KeptKey
 {
@@ -38,6 +41,7 @@ void Replay(const KeptKey &k)
     if (!override.isAccepted()) {
         const QKeySequence sequence(QKeyCombination(k.modifiers, Qt::Key(k.key)));
         QWidget *window = target->window();
+        platform::ui::ApplicationShell::UpdateActionsOfKey(sequence, window);
         QList<QAction *> actions = window->actions();
         for (QWidget *w : window->findChildren<QWidget *>())
             if (w->isVisible())
@@ -119,6 +123,7 @@ protected:
         if (type == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(event);
             m_keys.append({k->key(), k->modifiers(), k->text()});
+            SetHolding(true);
         }
         return true;
     }
@@ -141,6 +146,7 @@ private:
                     m_inReplay = true;
                     while (!m_keys.isEmpty())
                         Replay(m_keys.takeFirst());
+                    SetHolding(false);
                     m_inReplay = false;
                     m_replaying = false;
                 });
@@ -151,11 +157,19 @@ private:
             Finish();
     }
 
+    void SetHolding(bool holding)
+    {
+        if (holding != m_holding)
+            g_holding += holding ? 1 : -1;
+        m_holding = holding;
+    }
+
     void Finish()
     {
         if (m_finished)
             return;
         m_finished = true;
+        SetHolding(false);
         qApp->removeEventFilter(this);
         m_timer.stop();
         deleteLater();
@@ -170,6 +184,7 @@ private:
     bool m_replaying = false; // a hand-over is on its way
     bool m_inReplay = false;  // the kept keys are being handed over now
     bool m_finished = false;
+    bool m_holding = false;
     int m_readyRounds = 0;
     QTimer m_timer;
     QElapsedTimer m_clock;
@@ -180,6 +195,11 @@ private:
 void HandKeysBackAfterAnswer(QWidget *Box, bool AdoptBox)
 {
     new TKeysAfterAnswer(Box, AdoptBox);
+}
+
+bool KeysAfterAnswerHeld()
+{
+    return g_holding > 0;
 }
 
 void KeysAfterAnswerStop(QWidget *Box)

@@ -213,6 +213,32 @@ private:
     SeenKey m_closing;  // the key that closed it, until its release
 };
 
+// A shortcut acts on its action's enabled state of now (see UpdateActionsOfKey).
+class ShortcutUpdateFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // The event passes on to the parents: the first delivery updates.
+        if (key == m_last && key->timestamp() == m_lastTime)
+            return false;
+        m_last = key;
+        m_lastTime = key->timestamp();
+        ApplicationShell::UpdateActionsOfKey(QKeySequence(key->keyCombination()), static_cast<QWidget *>(watched)->window());
+        return false;
+    }
+
+private:
+    const QKeyEvent *m_last = nullptr;
+    quint64 m_lastTime = 0;
+};
+
 // Every button's Alt+letter presses it at once (see PressMnemonicAtOnce).
 class MnemonicFilter : public QObject
 {
@@ -594,6 +620,20 @@ void ApplicationShell::Idle()
     g_inIdle = false;
 }
 
+void ApplicationShell::UpdateActionsOfKey(const QKeySequence &key, const QWidget *window)
+{
+    if (g_inIdle || key.isEmpty())
+        return;
+    const QList<QAction *> actions = actionUpdates().keys();
+    for (QAction *action : actions) {
+        const auto it = actionUpdates().constFind(action);
+        if (it == actionUpdates().constEnd() || !action->shortcuts().contains(key) || windowOf(action) != window)
+            continue;
+        const auto update = it.value();
+        Guard(action, [&] { update(action); });
+    }
+}
+
 void ApplicationShell::SetKeyHook(KeyHook hook)
 {
     g_keyHook = std::move(hook);
@@ -677,6 +717,7 @@ void ApplicationShell::Install()
     app->installEventFilter(new OpenListKeyFilter(app));
     app->installEventFilter(new MousePressFilter(app));
     app->installEventFilter(new MnemonicFilter(app));
+    app->installEventFilter(new ShortcutUpdateFilter(app));
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, &ApplicationShell::Idle);
 }

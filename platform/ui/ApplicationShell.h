@@ -15,6 +15,7 @@
 
 class QAction;
 class QKeyEvent;
+class QKeySequence;
 
 namespace platform::ui {
 
@@ -73,6 +74,11 @@ public:
     // One idle pass: the idle handler, then the update handler of every
     // registered action whose window is visible. Called by the event loop.
     static void Idle();
+
+    // Runs the update handler of each registered action of the window that
+    // has the key as a shortcut, so that the key acts on the enabled state of
+    // now, not of the last idle pass (keys typed ahead come before it).
+    static void UpdateActionsOfKey(const QKeySequence &key, const QWidget *window);
 
     // Enter as Tab: the hook decides for each Enter press whether it became a
     // Tab (handled, the press is dropped). The filter only calls the hook.

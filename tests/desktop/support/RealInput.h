@@ -117,6 +117,7 @@ private:
     QPointer<QWidget> m_current;
     QElapsedTimer m_seenAt;
     QList<QPointer<QWidget>> m_answering;
+    QList<QPointer<QWidget>> m_before; // modal windows up before it
     class QTimer *m_timer = nullptr;
 };
 
