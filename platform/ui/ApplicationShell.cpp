@@ -225,18 +225,13 @@ protected:
         if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        // The event passes on to the parents: the first delivery updates.
-        if (key == m_last && key->timestamp() == m_lastTime)
+        // The event passes on to the parents: the focused control's delivery updates.
+        if (QApplication::focusWidget() && watched != QApplication::focusWidget())
             return false;
-        m_last = key;
-        m_lastTime = key->timestamp();
         ApplicationShell::UpdateActionsOfKey(QKeySequence(key->keyCombination()), static_cast<QWidget *>(watched)->window());
         return false;
     }
 
-private:
-    const QKeyEvent *m_last = nullptr;
-    quint64 m_lastTime = 0;
 };
 
 // Every button's Alt+letter presses it at once (see PressMnemonicAtOnce).
