@@ -1,5 +1,7 @@
 #include "KeysAfterAnswer.h"
 
+#include "platform/ui/ApplicationShell.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -16,6 +18,7 @@ namespace {
 const char *const kReturned = "gencotAnswerReturned";
 const char *const kCatcher = "gencotKeysCatcher";
 int g_lastCatcher = 0;
+int g_holding = 0; // catchers that keep keys now
 
 struct KeptKey
 {
@@ -38,6 +41,7 @@ void Replay(const KeptKey &k)
     if (!override.isAccepted()) {
         const QKeySequence sequence(QKeyCombination(k.modifiers, Qt::Key(k.key)));
         QWidget *window = target->window();
+        platform::ui::ApplicationShell::UpdateActionsOfKey(sequence, window);
         QList<QAction *> actions = window->actions();
         for (QWidget *w : window->findChildren<QWidget *>())
             if (w->isVisible())
@@ -73,6 +77,10 @@ public:
     {
         box->setProperty(kReturned, false);
         box->setProperty(kCatcher, m_token);
+        // A window shown after the answer (another message) takes its own keys.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                m_shownBefore.append(w);
         qApp->installEventFilter(this);
         m_clock.start();
         connect(&m_timer, &QTimer::timeout, this, &TKeysAfterAnswer::Check);
@@ -99,13 +107,23 @@ protected:
             return false;
         }
         const bool toBox = w->window() == m_box;
+        // The window manager may hand the keyboard to the window underneath
+        // before the code that showed the box went on: what that code does
+        // with the focus comes first, so those keys wait too.
+        const bool early = !m_box->property(kReturned).toBool() && m_shownBefore.contains(w->window());
         // Keys the window gets before the kept ones were handed over wait behind them.
         const bool behind = !m_keys.isEmpty() && !m_inReplay;
-        if (!toBox && !behind)
+        if (!toBox && !early && !behind)
             return false;
+        if (type == QEvent::ShortcutOverride) {
+            // Taken here, so that no shortcut acts ahead of the kept keys.
+            event->accept();
+            return true;
+        }
         if (type == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(event);
             m_keys.append({k->key(), k->modifiers(), k->text()});
+            SetHolding(true);
         }
         return true;
     }
@@ -128,6 +146,7 @@ private:
                     m_inReplay = true;
                     while (!m_keys.isEmpty())
                         Replay(m_keys.takeFirst());
+                    SetHolding(false);
                     m_inReplay = false;
                     m_replaying = false;
                 });
@@ -138,11 +157,19 @@ private:
             Finish();
     }
 
+    void SetHolding(bool holding)
+    {
+        if (holding != m_holding)
+            g_holding += holding ? 1 : -1;
+        m_holding = holding;
+    }
+
     void Finish()
     {
         if (m_finished)
             return;
         m_finished = true;
+        SetHolding(false);
         qApp->removeEventFilter(this);
         m_timer.stop();
         deleteLater();
@@ -153,9 +180,11 @@ private:
     bool m_adopt;
     const int m_token = ++g_lastCatcher;
     QList<KeptKey> m_keys;
+    QList<QPointer<QWidget>> m_shownBefore;
     bool m_replaying = false; // a hand-over is on its way
     bool m_inReplay = false;  // the kept keys are being handed over now
     bool m_finished = false;
+    bool m_holding = false;
     int m_readyRounds = 0;
     QTimer m_timer;
     QElapsedTimer m_clock;
@@ -166,6 +195,11 @@ private:
 void HandKeysBackAfterAnswer(QWidget *Box, bool AdoptBox)
 {
     new TKeysAfterAnswer(Box, AdoptBox);
+}
+
+bool KeysAfterAnswerHeld()
+{
+    return g_holding > 0;
 }
 
 void KeysAfterAnswerStop(QWidget *Box)

@@ -17,3 +17,5 @@ void HandKeysBackAfterAnswer(QWidget *Box, bool AdoptBox);
 void KeysAfterAnswerMayGo(QWidget *Box);
 // The box is shown again: its keys are its own.
 void KeysAfterAnswerStop(QWidget *Box);
+// Whether keys typed after an answer are kept now, not yet handed over.
+bool KeysAfterAnswerHeld();

@@ -180,6 +180,20 @@ void TSystemMessageBox::StartCountdown(int seconds)
     m_countdown = std::make_unique<TMessageCountdown>(DefaultButton(), seconds);
 }
 
+void TSystemMessageBox::showEvent(QShowEvent *event)
+{
+    if (QApplication::activeWindow() != this)
+        m_returnTo = QApplication::activeWindow();
+    QDialog::showEvent(event);
+}
+
+void TSystemMessageBox::done(int result)
+{
+    // Keys typed right after the answer go to the window, not through the window manager.
+    platform::ui::ApplicationShell::HandKeyboardBack(this, m_returnTo);
+    QDialog::done(result);
+}
+
 void TSystemMessageBox::reject()
 {
     if (m_escape != 0)

@@ -7,6 +7,7 @@
 #include "MessageBoxFlags.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -49,9 +50,12 @@ public:
     // The widest the box grows before its text wraps.
     static constexpr int kMaxWidth = 640;
 
+    void done(int result) override;
+
 protected:
     void reject() override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void FitToTexts(QVBoxLayout *layout, QHBoxLayout *body);
@@ -63,4 +67,5 @@ private:
     TMessageIcon m_icon = TMessageIcon::None;
     QLabel *m_text = nullptr;
     std::unique_ptr<TMessageCountdown> m_countdown;
+    QPointer<QWidget> m_returnTo; // the window active when the box came up
 };

@@ -5,6 +5,7 @@
 
 #include "MessageCountdown.h"
 #include "ModalRunner.h"
+#include "platform/ui/ApplicationShell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -294,6 +295,20 @@ void TfrmMsjBox::FormDeactivate()
             activateWindow();
         }
     });
+}
+
+void TfrmMsjBox::showEvent(QShowEvent *event)
+{
+    if (QApplication::activeWindow() != this)
+        m_returnTo = QApplication::activeWindow();
+    QDialog::showEvent(event);
+}
+
+void TfrmMsjBox::done(int result)
+{
+    // Keys typed right after the answer go to the window, not through the window manager.
+    platform::ui::ApplicationShell::HandKeyboardBack(this, m_returnTo);
+    QDialog::done(result);
 }
 
 void TfrmMsjBox::reject()

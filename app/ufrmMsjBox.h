@@ -74,8 +74,11 @@ public:
     QAction *actNo = nullptr;
     QAction *actReintentar = nullptr;
 
+    void done(int result) override;
+
 protected:
     void reject() override;
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,6 +100,7 @@ private:
     int Mostrar();
 
     QWidget *m_dimming = nullptr;
+    QPointer<QWidget> m_returnTo; // the window active when the box came up
     QList<QPushButton *> m_standard;
     QList<QPushButton *> m_custom;
     QList<QPushButton *> m_shown;

@@ -17,6 +17,13 @@
 
 #include <cstdio>
 
+#if QT_CONFIG(xcb) && __has_include(<xcb/xcb.h>) && __has_include(<dlfcn.h>)
+#define GENCOT_XCB_FOCUS 1
+#include <QGuiApplication>
+#include <dlfcn.h>
+#include <xcb/xcb.h>
+#endif
+
 // The toolkit's own entry for a key typed on a window: the same road as the
 // window system's keys, shortcuts included (the test library types with it).
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
@@ -206,6 +213,27 @@ private:
     };
     SeenKey m_lastOpen; // the last key the list had while open
     SeenKey m_closing;  // the key that closed it, until its release
+};
+
+// A shortcut acts on its action's enabled state of now (see UpdateActionsOfKey).
+class ShortcutUpdateFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // The event passes on to the parents: the focused control's delivery updates.
+        if (QApplication::focusWidget() && watched != QApplication::focusWidget())
+            return false;
+        ApplicationShell::UpdateActionsOfKey(QKeySequence(key->keyCombination()), static_cast<QWidget *>(watched)->window());
+        return false;
+    }
+
 };
 
 // Every button's Alt+letter presses it at once (see PressMnemonicAtOnce).
@@ -451,6 +479,33 @@ bool ApplicationShell::PressMnemonicAtOnce(QObject *watched, QEvent *event, bool
     return true;
 }
 
+void ApplicationShell::HandKeyboardBack(QWidget *closing, QWidget *to)
+{
+#ifdef GENCOT_XCB_FOCUS
+    if (!closing || !to || !closing->isActiveWindow() || !to->isVisible() || to->window() == closing->window())
+        return;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    QWindow *target = to->window()->windowHandle();
+    if (!x11 || !x11->connection() || !target)
+        return;
+    // The platform plugin has the library loaded; the program does not link it.
+    using SetInputFocus = xcb_void_cookie_t (*)(xcb_connection_t *, uint8_t, xcb_window_t, xcb_timestamp_t);
+    using Flush = int (*)(xcb_connection_t *);
+    static const auto functions = [] {
+        void *library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        return std::pair{library ? reinterpret_cast<SetInputFocus>(dlsym(library, "xcb_set_input_focus")) : nullptr,
+                         library ? reinterpret_cast<Flush>(dlsym(library, "xcb_flush")) : nullptr};
+    }();
+    if (!functions.first || !functions.second)
+        return;
+    functions.first(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(target->winId()), XCB_CURRENT_TIME);
+    functions.second(x11->connection());
+#else
+    Q_UNUSED(closing);
+    Q_UNUSED(to);
+#endif
+}
+
 bool ApplicationShell::IsWindowKey(const QKeyEvent *key, const QWidget *window)
 {
     const int k = key->key();
@@ -580,6 +635,20 @@ void ApplicationShell::Idle()
     g_inIdle = false;
 }
 
+void ApplicationShell::UpdateActionsOfKey(const QKeySequence &key, const QWidget *window)
+{
+    if (g_inIdle || key.isEmpty())
+        return;
+    const QList<QAction *> actions = actionUpdates().keys();
+    for (QAction *action : actions) {
+        const auto it = actionUpdates().constFind(action);
+        if (it == actionUpdates().constEnd() || !action->shortcuts().contains(key) || windowOf(action) != window)
+            continue;
+        const auto update = it.value();
+        Guard(action, [&] { update(action); });
+    }
+}
+
 void ApplicationShell::SetKeyHook(KeyHook hook)
 {
     g_keyHook = std::move(hook);
@@ -663,6 +732,7 @@ void ApplicationShell::Install()
     app->installEventFilter(new OpenListKeyFilter(app));
     app->installEventFilter(new MousePressFilter(app));
     app->installEventFilter(new MnemonicFilter(app));
+    app->installEventFilter(new ShortcutUpdateFilter(app));
     WatchFramePresses(app);
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, &ApplicationShell::Idle);

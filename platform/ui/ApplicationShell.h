@@ -15,6 +15,7 @@
 
 class QAction;
 class QKeyEvent;
+class QKeySequence;
 
 namespace platform::ui {
 
@@ -74,6 +75,11 @@ public:
     // registered action whose window is visible. Called by the event loop.
     static void Idle();
 
+    // Runs the update handler of each registered action of the window that
+    // has the key as a shortcut, so that the key acts on the enabled state of
+    // now, not of the last idle pass (keys typed ahead come before it).
+    static void UpdateActionsOfKey(const QKeySequence &key, const QWidget *window);
+
     // Enter as Tab: the hook decides for each Enter press whether it became a
     // Tab (handled, the press is dropped). The filter only calls the hook.
     using KeyHook = std::function<void(QObject *target, QKeyEvent *event, bool &handled)>;
@@ -110,6 +116,14 @@ public:
     // and keys typed meanwhile would go before what the button brings. True
     // when the event was taken; takeFocus gives the button the focus first.
     static bool PressMnemonicAtOnce(QObject *watched, QEvent *event, bool takeFocus);
+
+    // A window about to close while it has the keyboard gives it to the
+    // window the clerk goes back to, at the window system's level and before
+    // it goes: left to the window manager, the keyboard passes through the
+    // manager's own window on its way, and keys typed meanwhile are lost.
+    // Does nothing where the window system has no such call, or when the
+    // closing window does not have the keyboard.
+    static void HandKeyboardBack(QWidget *closing, QWidget *to);
 
     // A combo box whose list keys the shell leaves alone (it handles Tab and
     // the window's keys itself) carries this property set to true.

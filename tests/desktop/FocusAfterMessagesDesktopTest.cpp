@@ -405,9 +405,8 @@ QList<desktop::Key> Teclas(const QString &texto)
 // Every question and message answered by each of its keys (Enter, Esc where
 // it answers, the button's letter with and without Alt), and the clerk's next
 // keys typed at once, with no pause after the answer: they land where the
-// window puts the focus, checked by what they did there. Not yet in the
-// suite: at times such keys are still lost.
-TEST_F(FocusAfterMessagesDesktop, DISABLED_EveryAnswerHandsTheKeyboardBackAtOnce)
+// window puts the focus, checked by what they did there.
+TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
 {
     Abrir();
     const auto filas = [this] {

@@ -6,10 +6,7 @@
 // the agency received must say, field by field, what was typed. On a
 // mismatch the test prints its seed and every key it pressed.
 //
-// Not yet in the suite: keys typed with no pause after an answer are still
-// lost at times, and the walk finds it. Run it by hand with
-// --gtest_also_run_disabled_tests; GENCOT_RANDOM_WALK_SEEDS=<n> runs seeds 1
-// to n instead of the three fixed ones.
+// GENCOT_RANDOM_WALK_SEEDS=<n> runs seeds 1 to n instead of the three fixed ones.
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/MainWindowDesktopFixture.h"
 #include "desktop/support/RealInput.h"
@@ -189,7 +186,7 @@ QString Igual(const QString &s)
     return s;
 }
 
-TEST_P(RandomWalkDesktop, DISABLED_TheFileSentSaysWhatWasTyped)
+TEST_P(RandomWalkDesktop, TheFileSentSaysWhatWasTyped)
 {
     ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
     agency.acceptEveryDocument();

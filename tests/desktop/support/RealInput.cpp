@@ -1,5 +1,6 @@
 #include "RealInput.h"
 
+#include "app/KeysAfterAnswer.h"
 #include "app/SystemMessageBox.h"
 
 #include <QAbstractNativeEventFilter>
@@ -22,6 +23,10 @@
 #include <memory>
 
 namespace {
+
+// Set while a message is being answered from inside its own modal loop:
+// keys kept after the answer cannot be handed over before that loop ends.
+bool g_answering = false;
 
 // Our own connection to the X server, beside Qt's: it sends what a keyboard
 // and a mouse would.
@@ -93,6 +98,10 @@ public:
         // wait resumes when it has ended.
         while (m_seen < serial && clock.elapsed() < desktop::kPatienceMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Keys typed right after a message's answer are handled once the
+        // program hands them to the window.
+        while (!g_answering && KeysAfterAnswerHeld() && clock.elapsed() < desktop::kPatienceMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         // What the keys posted (deferred deletes aside) is handled too.
         QCoreApplication::processEvents();
     }
@@ -630,6 +639,9 @@ QWidget *desktop::focused()
 
 desktop::ModalAnswer::ModalAnswer(QList<Answer> answers) : m_answers(std::move(answers))
 {
+    // A modal window already up (the dialog whose message this answers) is not one of its windows.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        m_before.append(modal);
     m_timer = new QTimer;
     m_timer->setInterval(25);
     QObject::connect(m_timer, &QTimer::timeout, [this] { poll(); });
@@ -646,7 +658,7 @@ void desktop::ModalAnswer::poll()
     QWidget *modal = QApplication::activeModalWidget();
     // A window being answered may open another (a nested modal loop): only
     // that one is new.
-    if (!modal || m_answering.contains(modal) || m_left.contains(modal))
+    if (!modal || m_answering.contains(modal) || m_left.contains(modal) || m_before.contains(modal))
         return;
     if (modal != m_current) {
         m_current = modal;
@@ -672,6 +684,11 @@ void desktop::ModalAnswer::poll()
     m_titles << modal->windowTitle();
     if (onShown)
         onShown(modal);
+    const struct Answering
+    {
+        Answering() { g_answering = true; }
+        ~Answering() { g_answering = false; }
+    } answering;
     if (m_answers.isEmpty()) {
         ++m_unexpected;
         press(Qt::Key_Escape);

@@ -126,6 +126,7 @@ private:
     QElapsedTimer m_seenAt;
     QList<QPointer<QWidget>> m_answering;
     QList<QPointer<QWidget>> m_left;
+    QList<QPointer<QWidget>> m_before; // modal windows up before it
     class QTimer *m_timer = nullptr;
 };
 

@@ -117,6 +117,45 @@ TEST(ApplicationShell, EnterGoesToTheKeyHookOnceAndAHandledPressIsDropped)
     EXPECT_EQ(returns, 1);
 }
 
+// A key typed ahead comes before the idle pass: its action is enabled by the
+// state of now (documents just loaded), not left off by the pass before.
+TEST(ApplicationShell, AShortcutActsOnItsActionsEnabledStateOfNow)
+{
+    ShellReset reset;
+    ApplicationShell::Install();
+    QWidget window;
+    auto *edit = new QLineEdit(&window);
+    new QVBoxLayout(&window);
+    window.layout()->addWidget(edit);
+    auto *send = new QAction(&window);
+    send->setShortcut(QKeySequence(Qt::Key_F10));
+    window.addAction(send);
+    auto *other = new QAction(&window);
+    other->setShortcut(QKeySequence(Qt::Key_F9));
+    window.addAction(other);
+    bool loaded = false;
+    int sent = 0, otherUpdates = 0;
+    QObject::connect(send, &QAction::triggered, [&] { ++sent; });
+    ApplicationShell::SetActionUpdate(send, [&](QAction *a) { a->setEnabled(loaded); });
+    ApplicationShell::SetActionUpdate(other, [&](QAction *) { ++otherUpdates; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    ApplicationShell::Idle();
+    ASSERT_FALSE(send->isEnabled());
+    otherUpdates = 0;
+
+    loaded = true;
+    QTest::keyClick(edit, Qt::Key_F10);
+    EXPECT_EQ(sent, 1);
+    loaded = false;
+    QTest::keyClick(edit, Qt::Key_F10);
+    EXPECT_EQ(sent, 1);
+    // Only the actions of the key are updated.
+    EXPECT_EQ(otherUpdates, 0);
+}
+
 TEST(ApplicationShell, TerminateBeforeTheLoopKeepsItFromStarting)
 {
     ShellReset reset;
