@@ -226,9 +226,10 @@ protected:
 
 // An Alt+letter that no button, menu or action took (the shortcut map had
 // none for it) would be typed into the focused field as a plain letter. It
-// does nothing. An open list gets it first (it takes its row and types the key again, which then comes
-// here). AltGr characters are no Alt+letter: the toolkit reports AltGr apart
-// from Alt here, and as Ctrl+Alt where the system does.
+// does nothing. An open list gets it first (it takes its row and types the
+// key again, which then comes here). AltGr characters are no Alt+letter: the
+// toolkit reports AltGr apart from Alt here, and as Ctrl+Alt where the
+// system does.
 class UnownedAltLetterFilter : public QObject
 {
 public:
