@@ -256,7 +256,12 @@ bool TfrmSeleccionComprobante::eventFilter(QObject *Watched, QEvent *Event)
     // The dialog's shortcuts go before the keys of its fields (an edit would
     // keep Ctrl+A for itself, a lookup too after its list took its row).
     if (Event->type() == QEvent::ShortcutOverride) {
-        const QKeySequence tecla(static_cast<QKeyEvent *>(Event)->keyCombination());
+        auto *k = static_cast<QKeyEvent *>(Event);
+        if (k->key() == Qt::Key_Escape && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            Event->accept();
+            return true;
+        }
+        const QKeySequence tecla(k->keyCombination());
         for (QAction *a : actions()) {
             if (a->isEnabled() && a->shortcuts().contains(tecla)) {
                 Event->ignore();
@@ -301,9 +306,11 @@ void TfrmSeleccionComprobante::CrearAcciones()
     };
     actAceptar = accion("actAceptar", QStringLiteral("&Aceptar"), QKeySequence(Qt::Key_F10),
                         &TfrmSeleccionComprobante::actAceptarExecute);
-    // Esc is the dialog's own (see eventFilter): it first undoes a field's typing.
     actSalir = accion("actSalir", QStringLiteral("&Salir"), QKeySequence(Qt::ALT | Qt::Key_F4),
                       &TfrmSeleccionComprobante::actSalirExecute);
+    // The menu names Esc; the key itself goes first to the field, which
+    // undoes its typing, and only then leaves (see eventFilter).
+    actSalir->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_F4)});
     actLimpiar = accion("actLimpiar", QStringLiteral("Limpiar Grilla"), QKeySequence(Qt::CTRL | Qt::Key_L),
                         &TfrmSeleccionComprobante::actLimpiarExecute);
     actLimpiar->setToolTip(QStringLiteral("Limpiar"));
