@@ -45,6 +45,7 @@ struct Fixture
         envio.Archivo = QStringLiteral("TB_30712345671_007012_20261212_000001.txt");
         envio.Secuencia = QStringLiteral("000001");
         envio.Cuit = QStringLiteral("30712345671");
+        envio.Empresa = QStringLiteral("DEMO");
         envio.Planta = 7;
         envio.Puerta = 12;
         envio.FechaSalida = QDateTime(QDate(2026, 12, 12), QTime(0, 0));
@@ -96,7 +97,10 @@ struct Fixture
                         QDir(sistema).filePath(QString::fromLatin1(name)));
         dm.reset(platform::ui::TDataModule::Create<TdmGenCOT>());
         dm->PathFile = sistema;
+        dm->Empresa = envio.Empresa;
         dm->TopeRespuesta = qint64(1) << 40;
+        // Past any real sending's size, to show how the processing scales.
+        dm->TopeRegistro = qint64(1) << 40;
     }
 
     // The sending as it was left: nothing recorded, its record and reply in the folder.

@@ -165,6 +165,12 @@ TField *lookupKeyField(const TField *f)
     return f->DataSet()->FindField(f->KeyFields.section(u';', 0, 0).trimmed());
 }
 
+bool isPageKey(const QKeyEvent *e)
+{
+    return (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && (e->modifiers() & Qt::ControlModifier) &&
+           !(e->modifiers() & Qt::AltModifier);
+}
+
 } // namespace DBGridMv
 
 // Keys with which a cell editor's text leaves the cell.
@@ -240,6 +246,11 @@ protected:
             auto *e = qobject_cast<TDBGridInplaceEditMV *>(object);
             if (e && e->WantsKey(static_cast<QKeyEvent *>(event)))
                 return false;
+            // The page switch leaves the cell as any road out does: a text
+            // the cell refuses keeps the editor and the page; a good one is
+            // taken when the page hides the editor.
+            if (e && isPageKey(static_cast<QKeyEvent *>(event)))
+                return e->RefusesText();
             // A text the cell cannot take keeps the editor, as typed.
             if (e && leavesCell(static_cast<QKeyEvent *>(event)) && e->RefusesText())
                 return true;

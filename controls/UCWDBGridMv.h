@@ -404,7 +404,8 @@ private:
     friend class TDBGridInplaceEditMV;
     friend class TDBGridMvDelegate;
     class Link;
-    void HandleKey(QKeyEvent *e);
+    // False when the key is left to the grid's parents.
+    bool HandleKey(QKeyEvent *e);
     void BaseKey(int AKey, Qt::KeyboardModifiers AShift, QKeyEvent *e);
     bool NumericKeyAllowed(QChar &AKey, bool APaste);
     bool LeftBlocked() const;

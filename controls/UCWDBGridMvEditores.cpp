@@ -298,6 +298,11 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
             }
         }
     }
+    // The window's page switch: the grid passes it on to its parents.
+    if (isPageKey(e)) {
+        e->ignore();
+        return;
+    }
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool alt = mods & Qt::AltModifier;
     // Ctrl+Del is the grid's: it deletes the row, not a word of the cell.

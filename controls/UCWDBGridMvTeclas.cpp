@@ -290,11 +290,12 @@ bool TDBGridMv::NumericKeyAllowed(QChar &AKey, bool APaste)
 
 void TDBGridMv::keyPressEvent(QKeyEvent *e)
 {
-    ApplicationShell::Guard(this, [&] { HandleKey(e); });
-    e->accept();
+    bool taken = true;
+    ApplicationShell::Guard(this, [&] { taken = HandleKey(e); });
+    e->setAccepted(taken);
 }
 
-void TDBGridMv::HandleKey(QKeyEvent *e)
+bool TDBGridMv::HandleKey(QKeyEvent *e)
 {
     // A shortcut of the column's own menu wins.
     if (TColumn *c = Column(SelectedIndex()); c && c->PopupMenu) {
@@ -302,21 +303,24 @@ void TDBGridMv::HandleKey(QKeyEvent *e)
         for (QAction *a : c->PopupMenu->actions()) {
             if (!a->shortcut().isEmpty() && a->shortcut() == pressed) {
                 a->trigger();
-                return;
+                return true;
             }
         }
     }
+    if (isPageKey(e))
+        return false;
     int key = e->key();
     Qt::KeyboardModifiers shift = e->modifiers();
     if (!KeyDown(key, shift))
-        return;
+        return true;
     const bool paste = e->matches(QKeySequence::Paste);
     if (paste) {
         QChar v(u'\x16');
         ApplicationShell::Guard(this, [&] { KeyPress(v, true); });
-        return;
+        return true;
     }
     BaseKey(key, shift, e);
+    return true;
 }
 
 void TDBGridMv::BaseKey(int AKey, Qt::KeyboardModifiers AShift, QKeyEvent *e)
@@ -334,7 +338,17 @@ void TDBGridMv::BaseKey(int AKey, Qt::KeyboardModifiers AShift, QKeyEvent *e)
     }
     if (AKey == Qt::Key_Down && !(AShift & Qt::ControlModifier) && editing && ds->State() != dsInsert &&
         currentIndex().row() == FModel->rowCount() - 1) {
+        // The typed value goes to the last row first, as leaving any row posts it.
+        const bool editor = EditorShown();
+        if (editor) {
+            commitData(FEditor);
+            closeEditor(FEditor, QAbstractItemDelegate::SubmitModelCache);
+        }
+        if (ds->State() == dsEdit)
+            ds->Post();
         ds->Append();
+        if (editor)
+            ShowEditor();
         return;
     }
     if (AKey == e->key() && AShift == e->modifiers()) {

@@ -86,10 +86,8 @@ QWidget *TNumericFieldDelegate::createEditor(QWidget *parent, const QStyleOption
     edit->setFrame(false);
     if (FMaxLength > 0)
         edit->setMaxLength(FMaxLength);
-    if (const TField *f = fieldOf(index)) {
-        const bool negative = !(f->MinValue >= 0 && (f->MinValue != 0 || f->MaxValue != 0));
-        edit->setValidator(new QRegularExpressionValidator(numberPattern(decimalsOf(f), negative), edit));
-    }
+    if (const TField *f = fieldOf(index))
+        edit->setValidator(new QRegularExpressionValidator(numberPattern(decimalsOf(f), PermiteNegativos(f)), edit));
     return edit;
 }
 
@@ -113,10 +111,26 @@ void TNumericFieldDelegate::setModelData(QWidget *editor, QAbstractItemModel *mo
     if (!edit)
         return;
     const TField *f = fieldOf(index);
+    const QString text = edit->text().trimmed();
     // A value outside the field's range or mask never reaches the row.
-    if (f && !TextoValido(f, edit->text(), FMaxLength))
+    if (f && !TextoValido(f, text, FMaxLength))
         return;
-    model->setData(index, edit->text().trimmed(), Qt::EditRole);
+    if (FCantidadConValor) {
+        // Emptying the cell is no value: what the row had (the ERP's) stays,
+        // never null or 0 written back over it.
+        if (text.isEmpty() || text == QStringLiteral("-") || text == QStringLiteral("+"))
+            return;
+        if (text.startsWith(u'-'))
+            return;
+    }
+    model->setData(index, text, Qt::EditRole);
+}
+
+bool TNumericFieldDelegate::PermiteNegativos(const TField *Field) const
+{
+    if (FCantidadConValor)
+        return false;
+    return !(Field->MinValue >= 0 && (Field->MinValue != 0 || Field->MaxValue != 0));
 }
 
 // ---- TTextFieldDelegate -------------------------------------------------------------

@@ -30,8 +30,16 @@ public:
     // the mask's decimals, within the range, of at most MaxLength characters.
     static bool TextoValido(const platform::db::TField *Field, const QString &Text, int MaxLength);
 
+    // A quantity that always has a value of its own (an amount or a weight
+    // read from elsewhere): no sign can be typed, and an emptied cell, or a
+    // sign alone, gives no value, so the cell keeps the one it had.
+    void SetCantidadConValor(bool Value) { FCantidadConValor = Value; }
+
 private:
+    bool PermiteNegativos(const platform::db::TField *Field) const;
+
     int FMaxLength;
+    bool FCantidadConValor = false;
 };
 
 // A text field of the dataset model: the editor takes at most the field's

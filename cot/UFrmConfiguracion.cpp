@@ -4,6 +4,7 @@
 
 #include "app/uMirvaMessage.h"
 #include "controls/UCWMaskEdit.h"
+#include "controls/uFocusControlActivatingTabs.h"
 #include "foundation/Exceptions.h"
 #include "foundation/uRadRepositoryImages.h"
 #include "platform/ui/ApplicationShell.h"
@@ -256,6 +257,20 @@ void TfrmConfiguracion::cxRadioButton1Enter() { HabilitarProxy(false); }
 
 void TfrmConfiguracion::cxRadioButton2Enter() { HabilitarProxy(true); }
 
+namespace {
+
+// A field refused on acceptance is entered as any entry does: its page in
+// front and its text selected, so what is typed next replaces it.
+void entrarEn(QWidget *campo)
+{
+    if (!FocusControlActivatingTabs(campo))
+        return;
+    if (auto *edit = qobject_cast<QLineEdit *>(campo))
+        edit->selectAll();
+}
+
+} // namespace
+
 void TfrmConfiguracion::actAceptarExecute()
 {
     const struct
@@ -271,7 +286,7 @@ void TfrmConfiguracion::actAceptarExecute()
     for (const auto &o : obligatorios) {
         if (o.valor.trimmed().isEmpty()) {
             MirvaMessageBoxWnd(this, QString::fromUtf8(o.mensaje), windowTitle(), MB_OK | MB_ICONWARNING, 0);
-            o.campo->setFocus();
+            entrarEn(o.campo);
             return;
         }
     }
@@ -284,7 +299,7 @@ void TfrmConfiguracion::actAceptarExecute()
     if (txtUsuario->Text().trimmed().size() != 11 || !entero(txtUsuario->Text(), 0, Q_INT64_C(99999999999), usuario)) {
         MirvaMessageBoxWnd(this, QStringLiteral("El campo Usuario debe tener los 11 dígitos del CUIT."),
                            windowTitle(), MB_OK | MB_ICONWARNING, 0);
-        txtUsuario->setFocus();
+        entrarEn(txtUsuario);
         return;
     }
     // Any other text would be stored and only the next sending would find it
@@ -294,9 +309,7 @@ void TfrmConfiguracion::actAceptarExecute()
                            QStringLiteral("El campo URL debe ser una dirección http o https con su servidor, "
                                           "por ejemplo https://servidor/ruta."),
                            windowTitle(), MB_OK | MB_ICONWARNING, 0);
-        cxPageControl1->setCurrentIndex(0);
-        txtURL->setFocus();
-        txtURL->selectAll();
+        entrarEn(txtURL);
         return;
     }
     const bool proxy = cxRadioButton2->isChecked();

@@ -347,6 +347,9 @@ void TfrmMain::CrearPaginaSeleccion()
             QStringLiteral("Importe con impuesto");
     auto *importe = new TNumericFieldDelegate(cxGridDBTableView2);
     auto *kilos = new TNumericFieldDelegate(cxGridDBTableView2, 9);
+    // The amount and the weight come from the ERP's document and go back to it.
+    importe->SetCantidadConValor(true);
+    kilos->SetCantidadConValor(true);
     DelegadoDestino = new TFixedListDelegate(cxGridDBTableView2);
     auto *detalle = new TLinkDelegate(cxGridDBTableView2);
     auto *domicilio = new TTextFieldDelegate(cxGridDBTableView2);

@@ -72,13 +72,28 @@ struct TEnvioCOT
     // TB_<CUIT>_<plant and door>_<yyyyMMdd>_<sequence>.
     static bool BaseValida(const QString &Base, const QString &Cuit);
     static QString SecuenciaDe(const QString &Base);
-    // Whether the record is another company's than the one of that code.
+    // Whether the record says it is another company's than the one of that
+    // code. A record without a company says nothing: whose it is, only the
+    // company databases can tell.
     bool DeOtraEmpresa(const QString &Codigo) const
     {
         return !Empresa.isEmpty() && !Codigo.isEmpty() && Empresa != Codigo;
     }
-    // A record is never larger than this.
-    static constexpr qint64 TopeRegistro = qint64(64) * 1024 * 1024;
+    // The most documents a sending is built for. One trip's load is tens of
+    // documents; 5,000 is what the COT file's composition is measured at.
+    static constexpr qint64 DocumentosPorEnvio = 5000;
+    // A document at its heaviest in the record: its texts at their grid
+    // widths (type 3, number 13, code 17, date 10, locality 50, address 30:
+    // 123 characters), each character written as a six-byte escape (738);
+    // its three numbers at their longest (24, 24 and 20: 68); its keys,
+    // quotes and indentation (about 260): under 1,100 bytes. The trip's data,
+    // at the widths of their columns, add a few KiB.
+    static constexpr qint64 DocumentoMasPesado = 1100;
+    // A record is never larger than this: the heaviest record of the largest
+    // sending (5.5 MB) with room to spare, and a planted file of junk costs
+    // little to refuse. A sending whose record would be larger is not sent.
+    static constexpr qint64 TopeRegistro = qint64(8) * 1024 * 1024;
+    static_assert(DocumentosPorEnvio * DocumentoMasPesado + 64 * 1024 < TopeRegistro);
 
     static QString SufijoRespuesta() { return QStringLiteral("_FileLogRentas.xml"); }
     static QString SufijoRespuestaError() { return QStringLiteral("_FileLogRentasError.xml"); }

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform::net {
 class HttpError;
@@ -124,6 +125,8 @@ public:
     std::function<void(const std::function<void()> &Trabajo)> EsperaTurno;
     // A reply larger than this is kept on disk and not processed.
     qint64 TopeRespuesta = qint64(64) * 1024 * 1024;
+    // A sending's record larger than this is neither written nor read.
+    qint64 TopeRegistro = TEnvioCOT::TopeRegistro;
     // Of a server's page that is not the agency's reply, only this much is kept.
     qint64 TopeCopiaRecibida = qint64(1024) * 1024;
 
@@ -226,6 +229,14 @@ private:
                                    const platform::db::TField *Iva_D);
     bool TieneProductosNoTerminados(const QString &N_Comp, const QString &T_Comp, const QString &TComp_In_S);
     QString ReservarSecuencia();
+    // The file of the last sequence that the installation's companies of the
+    // company's CUIT used, in the system folder; read and written under the turn.
+    QString ArchivoContador(const QString &Cuit) const;
+    // The last sequence the counter says (0 when there is none); false, with
+    // the reason, for a counter that cannot be trusted.
+    bool LeerContador(const QString &Cuit, qint64 &Ultima, QString &Porque);
+    // Writes the counter (none: removes it); for the clerk, why it could not be (empty when it was).
+    QString GrabarContador(std::optional<qint64> Ultima);
     void ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString, qint64> &Vinculos);
     bool EsRemito(const QString &CodigoUnico) const;
     struct TGrabacion;
@@ -263,10 +274,14 @@ private:
     // A sending's record of the work folder (its name, without folder), read
     // as a plain file and checked against its name. False with Porque empty
     // when it is gone, or when it is another company's (*Ajeno then true);
-    // with the reason when it cannot be used.
+    // with the reason when it cannot be used. A record that names no company
+    // is this one's only when this company's database holds its documents,
+    // still waiting for that sending or recorded by it; otherwise it is left
+    // alone and the clerk is told.
     bool LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque,
                            bool *Ajeno = nullptr);
     QString EmpresaEnvio();
+    bool DocumentosEnEstaBase(const TEnvioCOT &Envio);
     void RegistroIlegible(const QString &Nombre, const QString &Porque);
     // For the clerk: the records that cannot be read, and what to do (empty when none).
     QString AvisoIlegibles() const;
@@ -351,6 +366,12 @@ private:
     // Links and other strangers found under a sending's names, for the clerk.
     QStringList FAvisosCarpeta;
     QStringList FNoBorrados; // files of settled sendings the folder would not let go
+    // Records naming no company whose documents this company's database does not hold.
+    QStringList FSinEmpresa;
+    // What the counter said before this sending's name was reserved (none: no counter).
+    std::optional<qint64> FContadorAnterior;
+    // Why the last COT file or its record could not be written, for the clerk (empty: the folder's fault).
+    QString FFalloArchivo;
     bool FPreguntado = false;
     // Each grid document's link when it was loaded: a change by the sending
     // means another workstation recorded it meanwhile.

@@ -10,6 +10,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/DurableFile.h"
 #include "platform/text/PlainFile.h"
+#include "platform/win/FileLock.h"
 #include "platform/win/SystemClock.h"
 
 #include <QDir>
@@ -495,14 +496,69 @@ QString TdmGenCOT::ReservarSecuencia()
     }
 }
 
+QString TdmGenCOT::ArchivoContador(const QString &Cuit) const
+{
+    return CarpetaEnvio(QStringLiteral("SecuenciaCOT_") + Cuit + QStringLiteral(".txt"));
+}
+
+bool TdmGenCOT::LeerContador(const QString &Cuit, qint64 &Ultima, QString &Porque)
+{
+    using platform::text::PlainFile;
+    Ultima = 0;
+    Porque.clear();
+    const QString path = ArchivoContador(Cuit);
+    if (PlainFile::kind(path) == PlainFile::Missing)
+        return true;
+    QByteArray bytes;
+    if (!PlainFile::read(path, 64, &bytes, &Porque))
+        return false;
+    // Only what the program writes: the digits of a sequence and the line's end.
+    QByteArray digitos = bytes;
+    if (digitos.endsWith("\r\n"))
+        digitos.chop(2);
+    else if (digitos.endsWith('\n'))
+        digitos.chop(1);
+    else
+        digitos.clear();
+    bool numero = !digitos.isEmpty() && digitos.size() <= 18;
+    for (const char c : std::as_const(digitos))
+        numero = numero && c >= '0' && c <= '9';
+    if (!numero) {
+        Porque = QStringLiteral("%1 no tiene el número de una secuencia").arg(path);
+        return false;
+    }
+    Ultima = digitos.toLongLong();
+    return true;
+}
+
 QString TdmGenCOT::ReservarNombre()
 {
     FEnvio.Cuit = CuitEmpresa();
     FEnvio.Empresa = EmpresaEnvio();
+    // Companies of one CUIT keep their sendings in separate databases and
+    // share the file names the agency sees: the counter of the system folder
+    // keeps each name from coming round again. One that cannot be read is
+    // never guessed past.
+    qint64 ultima = 0;
+    QString porque;
+    FContadorAnterior.reset();
+    if (!LeerContador(FEnvio.Cuit, ultima, porque)) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Generar_Archivo_Txt Contador de secuencias no "
+                                                       "utilizable: ")
+                                            + porque);
+        FEnvio.Archivo.clear();
+        return QStringLiteral("No se puede usar el contador de secuencias de los archivos para Rentas (%1): sin él se "
+                              "podría repetir el nombre de un archivo ya enviado. Escriba en él la secuencia del último "
+                              "archivo enviado por las empresas de este CUIT, o quítelo de la carpeta si ninguna otra "
+                              "empresa tiene el mismo CUIT.")
+            .arg(porque);
+    }
     // A name some other file already begins with (a sending still in the
     // folder, a copy kept for the user, an older program's file, another
     // company's with the same CUIT) is never taken over: the next sequence is taken.
-    const qint64 primera = ReservarSecuencia().toLongLong();
+    const qint64 primera = qMax(ReservarSecuencia().toLongLong(), ultima + 1);
+    if (platform::text::PlainFile::kind(ArchivoContador(FEnvio.Cuit)) == platform::text::PlainFile::Plain)
+        FContadorAnterior = ultima;
     const QString prefijo = QStringLiteral("TB_") + FEnvio.Cuit + u'_' + AlinearDerecha(QString::number(Nro_Planta), u'0', 3)
                             + AlinearDerecha(QString::number(Nro_Puerta), u'0', 3) + u'_'
                             + platform::win::SystemClock::now().date().toString(QStringLiteral("yyyyMMdd")) + u'_';
@@ -527,13 +583,35 @@ QString TdmGenCOT::ReservarNombre()
     return QString();
 }
 
+QString TdmGenCOT::GrabarContador(std::optional<qint64> Ultima)
+{
+    using platform::text::DurableFile;
+    using platform::text::PlainFile;
+    const QString path = ArchivoContador(FEnvio.Cuit);
+    QString error;
+    // Never through a link planted under the counter's name.
+    const bool grabado = Ultima ? DurableFile::write(path, AlinearDerecha(QString::number(*Ultima), u'0', 6).toLatin1() + "\r\n",
+                                                     DurableFile::ReplaceFile, &error)
+                                : PlainFile::remove(path, &error);
+    if (grabado)
+        return QString();
+    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII No se pudo grabar el contador de secuencias: ")
+                                        + error);
+    return QStringLiteral("No se pudo grabar el contador de secuencias de los archivos para Rentas (%1).").arg(error);
+}
+
 bool TdmGenCOT::Generar_Archivo_Txt()
 {
     Log(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt entre"));
     bool result = false;
     QString escritos[2];
+    FFalloArchivo.clear();
     try {
         if (FEnvio.Archivo.isEmpty() || FSecuencia.isEmpty()) {
+            // Called on its own: the name is reserved under the turn all the same.
+            platform::win::FileLock turno(CarpetaEnvio(kTurnoEnvio));
+            if (turno.lock(0) != platform::win::FileLock::Locked)
+                throw Exception(QStringLiteral("Otra estación de trabajo está enviando a Rentas"));
             const QString motivo = ReservarNombre();
             if (!motivo.isEmpty())
                 throw Exception(motivo);
@@ -546,7 +624,17 @@ bool TdmGenCOT::Generar_Archivo_Txt()
         // The sending's record first: a reply without it could not be recorded later.
         QString error;
         const QString registro = CarpetaEnvio(FEnvio.ArchivoEnvio());
-        if (!platform::text::DurableFile::write(registro, FEnvio.ToJson(), platform::text::DurableFile::NoReplace, &error))
+        const QByteArray json = FEnvio.ToJson();
+        // A record no sending could read back would hold the company back for good.
+        if (json.size() > TopeRegistro) {
+            FFalloArchivo = QStringLiteral("El envío tiene %1 comprobantes: su registro pesaría %2 bytes, más de los %3 "
+                                           "que el programa lee. Envíelos en varios archivos.")
+                                .arg(FEnvio.Documentos.size())
+                                .arg(json.size())
+                                .arg(TopeRegistro);
+            throw Exception(FFalloArchivo);
+        }
+        if (!platform::text::DurableFile::write(registro, json, platform::text::DurableFile::NoReplace, &error))
             throw Exception(error);
         escritos[0] = registro;
         FRegistroPropio = true;

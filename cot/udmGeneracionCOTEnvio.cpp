@@ -77,6 +77,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
     FSecuencia.clear();
     FAvisosCarpeta.clear();
     FNoBorrados.clear();
+    FSinEmpresa.clear();
     auto fallo = [this](TEstadoEnvio estado, const QString &mensaje) {
         FResultado.Estado = estado;
         FResultado.Mensaje = mensaje;
@@ -297,13 +298,22 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
     }
     // A file that could not be written whole is never sent, and never reported as sent.
     if (!Generar_Archivo_Txt()) {
-        fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No se pudo grabar el archivo para Rentas en la carpeta ")
-                                                   + PathFile + QStringLiteral(". El archivo no se envió."));
+        fallo(TEstadoEnvio::ArchivoNoGenerado,
+              FFalloArchivo.isEmpty() ? QStringLiteral("No se pudo grabar el archivo para Rentas en la carpeta ") + PathFile
+                                            + QStringLiteral(". El archivo no se envió.")
+                                      : FFalloArchivo + QStringLiteral(" El archivo no se envió a Rentas."));
+        return;
+    }
+    // Before the name can reach the agency: no company of the CUIT is given it again.
+    if (const QString motivo = GrabarContador(FSecuencia.toLongLong()); !motivo.isEmpty()) {
+        fallo(TEstadoEnvio::ArchivoNoGenerado, motivo + QStringLiteral(" El archivo no se envió a Rentas."));
         return;
     }
     Publicado = true;
     if (!Enviar_Archivo_a_Rentas()) {
         if (!FFormularioSalio) {
+            // The name never reached the agency: the next sending takes it again.
+            GrabarContador(FContadorAnterior);
             fallo(TEstadoEnvio::EnvioFallido,
                   QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n") + FFalloEnvio
                       + QStringLiteral("\nEl archivo no llegó a Rentas: puede enviarlo nuevamente."));

@@ -791,6 +791,7 @@ QString TdmGenCOT::RecuperarEnviosInterrumpidos()
     FIlegibles.clear();
     FAvisosCarpeta.clear();
     FNoBorrados.clear();
+    FSinEmpresa.clear();
     try {
         textos << RecuperarPendientes();
         BorrarHuerfanos();
@@ -998,6 +999,35 @@ QString TdmGenCOT::EmpresaEnvio()
     return QString();
 }
 
+bool TdmGenCOT::DocumentosEnEstaBase(const TEnvioCOT &Envio)
+{
+    // A record without documents has nothing to write back into anyone's database.
+    if (Envio.Documentos.isEmpty())
+        return true;
+    // Every document is here, and one at least still has the link the record
+    // left it, or the link of this very sending's write-back (its gva124 row
+    // carries the sending's sequence): the others may have been recorded
+    // since by a later sending.
+    const ReadBatch lecturas(Conexion()->Backend());
+    const qint64 secuencia = Envio.Secuencia.toLongLong();
+    bool propio = false;
+    for (const TDocumentoEnviado &d : Envio.Documentos) {
+        const qint64 actual = VinculoActual(d.Tipo, d.Numero);
+        if (actual < 0)
+            return false;
+        if (propio)
+            continue;
+        if (actual == d.Vinculo) {
+            propio = true;
+        } else if (actual > 0) {
+            const RecordsetPtr rs = Conexion()->OpenQuery(
+                QStringLiteral("select Filler from Gva124 with (nolock) where Id_A_Renta = ?"), {DbValue(actual)});
+            propio = !rs->isEmpty() && secuencia > 0 && rs->value(0).toString().trimmed().toLongLong() == secuencia;
+        }
+    }
+    return propio;
+}
+
 bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque,
                                   bool *Ajeno)
 {
@@ -1007,7 +1037,7 @@ bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TE
         *Ajeno = false;
     const QString path = CarpetaEnvio(Nombre);
     QByteArray bytes;
-    if (!PlainFile::read(path, TEnvioCOT::TopeRegistro, &bytes, &Porque)) {
+    if (!PlainFile::read(path, TopeRegistro, &bytes, &Porque)) {
         // Gone meanwhile: its sending was settled.
         if (PlainFile::kind(path) == PlainFile::Missing) {
             Porque.clear();
@@ -1015,11 +1045,28 @@ bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TE
         }
     } else if (TEnvioCOT leido; TEnvioCOT::LeerRegistro(Nombre, bytes, Cuit, leido, &Porque)) {
         // Another company of the same CUIT: not this one's to read, settle or delete.
-        if (leido.DeOtraEmpresa(EmpresaEnvio())) {
+        bool ajeno = leido.DeOtraEmpresa(EmpresaEnvio());
+        // An earlier version's record names no company: settled by the wrong
+        // one, the write-back of the one that sent it would be lost.
+        if (!ajeno && leido.Empresa.isEmpty() && !DocumentosEnEstaBase(leido)) {
+            ajeno = true;
+            const QString aviso = QStringLiteral("El registro de envío %1 no dice de qué empresa es y sus comprobantes no "
+                                                 "están pendientes en la base de datos de esta empresa, así que no se "
+                                                 "procesó ni se borró: lo resuelve la empresa del mismo CUIT que lo envió.")
+                                      .arg(path);
+            if (!FSinEmpresa.contains(aviso)) {
+                FSinEmpresa << aviso;
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT ") + aviso);
+            }
+        }
+        if (ajeno) {
             if (Ajeno)
                 *Ajeno = true;
             return false;
         }
+        // Rewritten later (of unknown outcome), it names its company.
+        if (leido.Empresa.isEmpty())
+            leido.Empresa = EmpresaEnvio();
         Envio = leido;
         return true;
     }
@@ -1059,8 +1106,11 @@ QString TdmGenCOT::AvisosCarpeta()
                  + QStringLiteral("No se pudieron borrar estos archivos de envíos ya resueltos, que no hacen falta:\n%1\n"
                                   "Quítelos de la carpeta %2; si quedan, el programa los tomará por envíos interrumpidos.")
                        .arg(FNoBorrados.join(u'\n'), PathFile);
+    for (const QString &s : std::as_const(FSinEmpresa))
+        aviso += (aviso.isEmpty() ? QString() : QStringLiteral("\n\n")) + s;
     FAvisosCarpeta.clear();
     FNoBorrados.clear();
+    FSinEmpresa.clear();
     return aviso;
 }
 
@@ -1324,7 +1374,7 @@ void TdmGenCOT::BorrarHuerfanos()
         for (const QString &n : {e.ArchivoEnvio(), e.ArchivoIncierto(), e.ArchivoRespuesta(), e.ArchivoRespuestaError()})
             nombrado = nombrado || PlainFile::kind(CarpetaEnvio(n)) != PlainFile::Missing;
         QByteArray bytes;
-        if (nombrado || !PlainFile::read(CarpetaEnvio(f), TEnvioCOT::TopeRegistro, &bytes) || !bytes.startsWith(cabecera))
+        if (nombrado || !PlainFile::readHead(CarpetaEnvio(f), cabecera.size(), &bytes) || !bytes.startsWith(cabecera))
             continue;
         if (BorrarPropio(f))
             TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Archivo de un envío ya terminado borrado: ") + f);

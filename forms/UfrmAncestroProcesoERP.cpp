@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -511,9 +512,15 @@ void TfrmAncestroProcesoERP::actLstExecute(QAction *Action, bool &Handled)
     QWidget *previo = focusWidget();
     if (!previo || previo == BtnAuxiliar)
         return;
+    const QPointer<QWidget> dejado = previo;
+    const QPointer<QAbstractItemView> grilla = GrillaDelEditor(previo);
+    const QPersistentModelIndex celda = grilla ? grilla->currentIndex() : QModelIndex();
     BtnAuxiliar->setFocus(Qt::OtherFocusReason);
     if (focusWidget() == BtnAuxiliar) {
-        EnfocarControl(previo);
+        if (grilla && (!dejado || !dejado->isVisible()))
+            VolverALaGrilla(grilla, celda);
+        else if (dejado)
+            EnfocarControl(dejado);
         return;
     }
     // The editor kept the focus (its value does not validate): nothing runs.

@@ -26,6 +26,7 @@
 #include "platform/win/CommandLine.h"
 #include "platform/win/Installation.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QCloseEvent>
@@ -578,6 +579,7 @@ bool TfrmAncestroInicialERP::event(QEvent *e)
     switch (e->type()) {
     case QEvent::WindowActivate:
         ApplicationShell::Guard(this, [this] {
+            VolverALaCelda();
             // Activated other than by a click: the keyboard goes back where it was.
             if (QGuiApplication::mouseButtons() == Qt::NoButton && QvKeyboard() && TecladoHabilitado())
                 QvKeyboard()->SetPosition(FKeyboardPosition);
@@ -586,6 +588,7 @@ bool TfrmAncestroInicialERP::event(QEvent *e)
         break;
     case QEvent::WindowDeactivate:
         ApplicationShell::Guard(this, [this] {
+            RecordarCelda();
             if (TecladoHabilitado()) {
                 // Asks the keyboard where it stands; the reply comes as WM_QVKEYBOARDSENDPOS.
                 platform::remoting::BroadcastMessage(QStringLiteral("WM_QVKEYBOARDGETPOS"), qint64(winId()), 0);
@@ -598,6 +601,50 @@ bool TfrmAncestroInicialERP::event(QEvent *e)
         break;
     }
     return QMainWindow::event(e);
+}
+
+QAbstractItemView *TfrmAncestroInicialERP::GrillaDelEditor(QWidget *Control)
+{
+    for (QWidget *p = Control ? Control->parentWidget() : nullptr; p && !p->isWindow(); p = p->parentWidget())
+        if (auto *view = qobject_cast<QAbstractItemView *>(p->parentWidget()); view && view->viewport() == p)
+            return view;
+    return nullptr;
+}
+
+void TfrmAncestroInicialERP::VolverALaGrilla(QAbstractItemView *Grilla, const QPersistentModelIndex &Celda)
+{
+    if (!Grilla || !FocusControlActivatingTabs(Grilla))
+        return;
+    if (Celda.isValid() && Celda != Grilla->currentIndex())
+        Grilla->setCurrentIndex(Celda);
+}
+
+void TfrmAncestroInicialERP::RecordarCelda()
+{
+    QWidget *focus = focusWidget();
+    FGrillaDeCelda = GrillaDelEditor(focus);
+    FEditorDeCelda = FGrillaDeCelda ? focus : nullptr;
+    FCeldaEditada = FGrillaDeCelda ? FGrillaDeCelda->currentIndex() : QModelIndex();
+}
+
+// The cell editor closed while another window had the focus (a dialog, a
+// message, a file chooser): left alone, the activation would hand the focus
+// to the first control in tab order, maybe on another page.
+void TfrmAncestroInicialERP::VolverALaCelda()
+{
+    const QPointer<QAbstractItemView> grilla = FGrillaDeCelda;
+    const QPersistentModelIndex celda = FCeldaEditada;
+    const bool editorCerrado = !FEditorDeCelda || !FEditorDeCelda->isVisible();
+    FGrillaDeCelda = nullptr;
+    FEditorDeCelda = nullptr;
+    FCeldaEditada = QModelIndex();
+    if (!grilla || !editorCerrado)
+        return;
+    // Where the window's code put the focus meanwhile wins.
+    if (QWidget *puesto = focusWidget();
+        puesto && puesto->isVisible() && puesto != grilla && !grilla->isAncestorOf(puesto))
+        return;
+    VolverALaGrilla(grilla, celda);
 }
 
 void TfrmAncestroInicialERP::showEvent(QShowEvent *e)

@@ -40,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
@@ -48,6 +49,8 @@
 #include <initializer_list>
 #include <memory>
 #include <utility>
+
+class QAbstractItemView;
 
 class QLineEdit;
 class QEventLoop;
@@ -340,6 +343,13 @@ public:
     QStringList FNumericControls;
     QPointer<QWidget> FLastInputFocusedControl;
     bool FEsperandoRespuesta = false;
+    // A grid's cell editor that had the focus when another window took it:
+    // the editor closes then, so the grid and its cell get the focus back.
+    void RecordarCelda();
+    void VolverALaCelda();
+    QPointer<QWidget> FEditorDeCelda;
+    QPointer<QAbstractItemView> FGrillaDeCelda;
+    QPersistentModelIndex FCeldaEditada;
     bool FShowKeyboardOnActivate = false;
     bool PrimeraActivacion = true;
     bool FInitMode = false;
@@ -349,6 +359,10 @@ public:
     QList<QPointer<QAction>> FIMF;
 
 protected:
+    // The grid whose cell editor the widget is, or none. A cell editor closes
+    // when its value is committed: the grid and its cell take the focus back.
+    static QAbstractItemView *GrillaDelEditor(QWidget *Control);
+    static void VolverALaGrilla(QAbstractItemView *Grilla, const QPersistentModelIndex &Celda);
     // ---- platform steps ----
     virtual void Loaded() {}
     virtual void DoCreate();

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -250,9 +251,15 @@ void TfrmAncestroConsultas::actLstExecute(QAction *Action, bool &Handled)
     QWidget *previo = focusWidget();
     if (!previo || previo == BtnAuxiliar)
         return;
+    const QPointer<QWidget> dejado = previo;
+    const QPointer<QAbstractItemView> grilla = GrillaDelEditor(previo);
+    const QPersistentModelIndex celda = grilla ? grilla->currentIndex() : QModelIndex();
     BtnAuxiliar->setFocus(Qt::OtherFocusReason);
     if (focusWidget() == BtnAuxiliar) {
-        previo->setFocus(Qt::OtherFocusReason);
+        if (grilla && (!dejado || !dejado->isVisible()))
+            VolverALaGrilla(grilla, celda);
+        else if (dejado)
+            dejado->setFocus(Qt::OtherFocusReason);
         return;
     }
     // The editor kept the focus (its value does not validate): nothing runs.

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -32,11 +33,45 @@ bool onSomeScreen(const QRect &r)
     return false;
 }
 
+// Where the window manager put the inside of a window against its frame,
+// once known; kept on the window, since Qt may forget it (hidden, or after
+// other windows came and went) while the window is still to be saved.
+const char *const kFrameOffset = "gencotFrameOffset";
+
+QPoint frameOffset(const QWidget *form, bool &known)
+{
+    known = false;
+    if (QWindow *w = form->windowHandle(); w && form->isVisible()) {
+        // Margins without a left or top side are not a frame yet: the
+        // window manager has still to put one round the window.
+        const QMargins m = w->frameMargins();
+        if (m.left() > 0 || m.top() > 0) {
+            const QPoint offset(m.left(), m.top());
+            const_cast<QWidget *>(form)->setProperty(kFrameOffset, offset);
+            known = true;
+            return offset;
+        }
+    }
+    const QVariant kept = form->property(kFrameOffset);
+    known = kept.isValid();
+    return kept.toPoint();
+}
+
+// The frame's top-left corner: the inside's place less the frame, not what
+// Qt holds as the position, which is the inside's while it does not know the
+// frame.
+QPoint framePosition(const QWidget *form)
+{
+    bool known = false;
+    const QPoint offset = frameOffset(form, known);
+    return known ? form->geometry().topLeft() - offset : form->pos();
+}
+
 // A window whose native window exists before it is first shown takes a move
 // as the place of its inside: the stored place is the frame's, so once the
-// window manager has framed it the frame is put there. Nothing tells the
-// window when its frame becomes known: it is looked at for a short while
-// after the show. Frees itself.
+// window manager has framed it the inside is put that far from the frame's
+// place. Nothing tells the window when its frame becomes known: it is looked
+// at for a while after the show. Frees itself.
 class FramePlacer : public QObject
 {
 public:
@@ -45,34 +80,43 @@ public:
         form->installEventFilter(this);
         FTimer.setInterval(25);
         connect(&FTimer, &QTimer::timeout, this, &FramePlacer::Check);
-        // A window never shown, or never framed, keeps no watcher for long.
-        QTimer::singleShot(10000, this, [this] { deleteLater(); });
+        // A window never framed keeps no watcher for long after its show.
+        FLife.setSingleShot(true);
+        FLife.setInterval(10000);
+        connect(&FLife, &QTimer::timeout, this, [this] { deleteLater(); });
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (watched == FForm && e->type() == QEvent::Show && !FTimer.isActive())
+        if (watched == FForm && e->type() == QEvent::Show && !FTimer.isActive()) {
             FTimer.start();
+            FLife.start();
+        }
         return false;
     }
 
 private:
     void Check()
     {
-        // The frame is known once it differs from the inside.
-        if (!FForm->isVisible() || FForm->frameGeometry() == FForm->geometry())
+        bool known = false;
+        if (!FForm->isVisible())
+            return;
+        const QPoint offset = frameOffset(FForm, known);
+        if (!known)
             return;
         FTimer.stop();
+        FLife.stop();
         FForm->removeEventFilter(this);
-        if (FForm->pos() != FFrameAt && !(FForm->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-            FForm->move(FFrameAt);
+        if (!(FForm->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+            && FForm->geometry().topLeft() != FFrameAt + offset)
+            FForm->setGeometry(QRect(FFrameAt + offset, FForm->size()));
         deleteLater();
     }
 
     QWidget *FForm;
     QPoint FFrameAt;
-    QTimer FTimer;
+    QTimer FTimer, FLife;
 };
 
 } // namespace
@@ -150,8 +194,9 @@ void TMgrFormPosition::SavePosition()
     rad->WriteBool(f, kFile, FSectionId, QStringLiteral("Exists"), true, ptHKLM);
     if (state != 0)
         return;
-    rad->WriteInt(f, kFile, FSectionId, QStringLiteral("Top"), FSender->y(), ptHKLM);
-    rad->WriteInt(f, kFile, FSectionId, QStringLiteral("Left"), FSender->x(), ptHKLM);
+    const QPoint frame = framePosition(FSender);
+    rad->WriteInt(f, kFile, FSectionId, QStringLiteral("Top"), frame.y(), ptHKLM);
+    rad->WriteInt(f, kFile, FSectionId, QStringLiteral("Left"), frame.x(), ptHKLM);
     rad->WriteInt(f, kFile, FSectionId, QStringLiteral("Width"), FSender->width(), ptHKLM);
     rad->WriteInt(f, kFile, FSectionId, QStringLiteral("Height"), FSender->height(), ptHKLM);
 }

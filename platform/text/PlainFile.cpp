@@ -45,6 +45,16 @@ PlainFile::Kind PlainFile::kind(const QString &fileName)
 
 bool PlainFile::read(const QString &fileName, qint64 maxSize, QByteArray *data, QString *error)
 {
+    return readPlain(fileName, maxSize, true, data, error);
+}
+
+bool PlainFile::readHead(const QString &fileName, qint64 size, QByteArray *data, QString *error)
+{
+    return readPlain(fileName, size, false, data, error);
+}
+
+bool PlainFile::readPlain(const QString &fileName, qint64 maxSize, bool whole, QByteArray *data, QString *error)
+{
     const QByteArray path = QFile::encodeName(fileName);
     int fd;
     // O_NONBLOCK: a fifo planted under the name must not hold the open.
@@ -67,20 +77,22 @@ bool PlainFile::read(const QString &fileName, qint64 maxSize, QByteArray *data, 
         return fail(error, QStringLiteral("No se pudo leer %1: %2").arg(fileName, errnoText(errno)));
     if (!S_ISREG(st.st_mode))
         return fail(error, kindText(fileName, Other));
-    if (qint64(st.st_size) > maxSize)
+    if (whole && qint64(st.st_size) > maxSize)
         return fail(error, QStringLiteral("%1 tiene %2 bytes, más de los %3 admitidos")
                                .arg(fileName)
                                .arg(qint64(st.st_size))
                                .arg(maxSize));
     QByteArray bytes;
-    bytes.resize(qsizetype(st.st_size));
+    bytes.resize(qsizetype(qMin<qint64>(qint64(st.st_size), maxSize)));
     qint64 got = 0;
     for (;;) {
         if (got == bytes.size()) {
+            if (!whole && got >= maxSize)
+                break;
             // It may have grown since: one byte more says so.
             if (got >= maxSize + 1)
                 break;
-            bytes.resize(qsizetype(qMin<qint64>(maxSize + 1, got + 4096)));
+            bytes.resize(qsizetype(qMin<qint64>(whole ? maxSize + 1 : maxSize, got + 4096)));
         }
         const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
         if (n < 0) {
@@ -92,7 +104,7 @@ bool PlainFile::read(const QString &fileName, qint64 maxSize, QByteArray *data, 
             break;
         got += n;
     }
-    if (got > maxSize)
+    if (whole && got > maxSize)
         return fail(error, QStringLiteral("%1 tiene más de los %2 bytes admitidos").arg(fileName).arg(maxSize));
     bytes.truncate(qsizetype(got));
     if (data)

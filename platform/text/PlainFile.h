@@ -23,6 +23,9 @@ public:
     // The whole file, at most maxSize bytes; false, with *error, when it is
     // missing, a link, not a plain file, larger than maxSize or unreadable.
     static bool read(const QString &fileName, qint64 maxSize, QByteArray *data, QString *error = nullptr);
+    // The first size bytes of a plain file (all of a shorter one), with the
+    // same refusals but for its size.
+    static bool readHead(const QString &fileName, qint64 size, QByteArray *data, QString *error = nullptr);
 
     // Removes a plain file; a name already free counts as removed. A link or
     // anything but a plain file is left in place: false, with *error.
@@ -31,6 +34,9 @@ public:
     // Gives a plain file another name in its folder, never over a name taken
     // (by a file or a link); a link under the old name is not moved.
     static bool rename(const QString &fileName, const QString &newName, QString *error = nullptr);
+
+private:
+    static bool readPlain(const QString &fileName, qint64 maxSize, bool whole, QByteArray *data, QString *error);
 };
 
 } // namespace platform::text

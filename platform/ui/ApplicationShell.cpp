@@ -1,5 +1,7 @@
 #include "ApplicationShell.h"
 
+#include "FramePress.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAbstractEventDispatcher>
@@ -256,8 +258,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Close && watched->isWidgetType())
+        if (event->type() == QEvent::Close && watched->isWidgetType()) {
+            ComboListClosing(static_cast<QWidget *>(watched));
             return WindowClosing(static_cast<QWidget *>(watched));
+        }
         if (event->type() == QEvent::ShortcutOverride)
             return F4InComboList(watched, static_cast<QKeyEvent *>(event));
         if (event->type() != QEvent::KeyPress || !event->spontaneous() || !watched->isWidgetType())
@@ -313,6 +317,22 @@ private:
             return false;
         ApplicationShell::Guard(combo, [&] { AcceptList(combo, popup); });
         return false;
+    }
+
+    // A combo box's list that the toolkit closes because another window took
+    // the focus (a click there, or the window manager's choice) ends as a
+    // press elsewhere ends it.
+    static void ComboListClosing(QWidget *popup)
+    {
+        auto *combo = popup->windowType() == Qt::Popup ? qobject_cast<QComboBox *>(popup->parentWidget()) : nullptr;
+        if (!combo || !popup->isVisible() || combo->view()->window() != popup)
+            return;
+        ApplicationShell::Guard(combo, [&] {
+            if (ownsListKeys(combo))
+                combo->hidePopup();
+            else
+                takeHighlighted(combo);
+        });
     }
 
     // The window closes (Alt+F4 goes to the window manager, which closes it)
@@ -717,6 +737,7 @@ void ApplicationShell::Install()
     app->installEventFilter(new MousePressFilter(app));
     app->installEventFilter(new MnemonicFilter(app));
     app->installEventFilter(new UnownedAltLetterFilter(app));
+    WatchFramePresses(app);
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, &ApplicationShell::Idle);
 }

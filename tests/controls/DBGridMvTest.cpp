@@ -506,3 +506,70 @@ TEST_F(DBGridMvTest, AColumnMenuShortcutWinsOverTheGridAndTheEditor)
 }
 
 } // namespace
+
+namespace {
+
+class DBGridMvOpenEditorTest : public testsupport::GridFixture
+{
+};
+
+// A value typed in an open cell editor is posted to its row by every key
+// that leaves the row; Esc alone gives it up.
+TEST_F(DBGridMvOpenEditorTest, KeysThatLeaveTheRowPostTheTypedValue)
+{
+    struct Case {
+        const char *name;
+        int row;
+        int key;
+        Qt::KeyboardModifiers mods;
+        double expected;  // IMPORTE of the row typed in afterwards
+        int currentRow;
+        bool inserting;
+    } cases[] = {
+        {"Down on the last row", 3, Qt::Key_Down, Qt::NoModifier, 77.0, 4, true},
+        {"Down on another row", 1, Qt::Key_Down, Qt::NoModifier, 77.0, 2, false},
+        {"Up", 1, Qt::Key_Up, Qt::NoModifier, 77.0, 0, false},
+        {"PageDown", 1, Qt::Key_PageDown, Qt::NoModifier, 77.0, 3, false},
+        {"Ctrl+Down", 1, Qt::Key_Down, Qt::ControlModifier, 77.0, 3, false},
+        {"Ctrl+Up", 2, Qt::Key_Up, Qt::ControlModifier, 77.0, 0, false},
+        {"Esc", 1, Qt::Key_Escape, Qt::NoModifier, 21.0, 1, false},
+    };
+    const int importe = col("IMPORTE");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->CanInsert = true;
+        grid->setFocus();
+        goTo(c.row, importe);
+        const double before = (c.row + 1) * 10.5;
+        TDBGridInplaceEditMV *editor = editWith(QStringLiteral("77"));
+        ASSERT_TRUE(editor);
+        editor->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(c.key), c.mods);
+        QApplication::processEvents();
+
+        EXPECT_EQ(ds->State() == dsInsert, c.inserting);
+        EXPECT_EQ(grid->currentIndex().row(), c.currentRow);
+        EXPECT_EQ(grid->currentIndex().column(), importe);
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == grid || (focus && grid->isAncestorOf(focus) && focus->isVisible()));
+        if (c.inserting) {
+            // The new row waits with its editor ready.
+            EXPECT_EQ(grid->Model()->rowCount(), 5);
+            EXPECT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());
+            ds->Cancel();
+        }
+        EXPECT_EQ(ds->RecordCount(), 4);
+        EXPECT_DOUBLE_EQ(grid->Model()->index(c.row, importe).data(Qt::EditRole).toDouble(), c.expected);
+        // The fixture's amount back for the next case.
+        grid->HideEditor();
+        if (ds->State() != dsBrowse)
+            ds->Cancel();
+        ds->First();
+        ds->MoveBy(c.row);
+        ds->Edit();
+        ds->FieldByName(u"IMPORTE")->SetAsFloat(before);
+        ds->Post();
+    }
+}
+
+} // namespace

@@ -1013,6 +1013,73 @@ TEST_F(MainWindowSending, AcceptedDocumentsAreRecordedAndTheGridEmptied)
     EXPECT_EQ(Valor(QStringLiteral("SELECT PATENTE_TR FROM GVA124 LIMIT 1")), QStringLiteral("AB123CD"));
 }
 
+// The amount and the weight come from the ERP's document and are written back
+// to it: a cell the clerk empties (or leaves with a sign alone) gives no value,
+// whatever road leaves it, and the ERP keeps what it had.
+TEST_F(MainWindowSending, AnEmptiedAmountOrWeightKeepsTheErpsValue)
+{
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    agency.answer(200, AmbosAceptados());
+    PrepararViaje();
+    const QString sta14 = QStringLiteral("SELECT %1 FROM STA14 WHERE T_COMP = 'REM' AND N_COMP = 'R000100000021'");
+    const double importe = Valor(sta14.arg(QStringLiteral("IMPORTE_TOTAL_CON_IMPUESTOS"))).toDouble();
+    const double kilos = Valor(sta14.arg(QStringLiteral("CANTIDAD_KILOS"))).toDouble();
+    ASSERT_GT(importe, 0);
+    ASSERT_GT(kilos, 0);
+    QTableView *v = window->cxGridDBTableView2;
+    const struct
+    {
+        const char *name;
+        const char *campo;
+        double antes;
+        std::function<void(QWidget *)> escribe;
+        std::function<void(QWidget *)> sale;
+    } cases[] = {
+        {"amount emptied, Enter", "ImporteConImpuesto", importe,
+         [](QWidget *e) { QTest::keyClick(e, Qt::Key_Backspace); }, [](QWidget *e) { Confirmar(e); }},
+        {"amount as a sign alone, Tab", "ImporteConImpuesto", importe,
+         [](QWidget *e) { QTest::keyClick(e, Qt::Key_Minus); QTest::keyClick(e, Qt::Key_Backspace); },
+         [](QWidget *e) { QTest::keyClick(e, Qt::Key_Tab); }},
+        {"weight 1 then Backspace, a click on another cell", "TotalKilogramos", kilos,
+         [](QWidget *e) { QTest::keyClicks(e, QStringLiteral("1")); QTest::keyClick(e, Qt::Key_Backspace); },
+         [&](QWidget *) {
+             const QPoint p = v->visualRect(Celda(0, QStringLiteral("T_Comp"))).center();
+             QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, p);
+         }},
+        {"weight typed negative, Enter", "TotalKilogramos", 5,
+         [](QWidget *e) { QTest::keyClicks(e, QStringLiteral("-5")); }, [](QWidget *e) { Confirmar(e); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *editor = qobject_cast<QLineEdit *>(Editar(1, QString::fromLatin1(c.campo)));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        c.escribe(editor);
+        c.sale(editor);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dm->cmdSeleccionComprobantes->State(), platform::db::dsBrowse);
+        dm->cmdSeleccionComprobantes->Last();
+        // No sign is taken: "-5" is 5.
+        EXPECT_DOUBLE_EQ(dm->cmdSeleccionComprobantes->FieldByName(QString::fromLatin1(c.campo))->AsFloat(), c.antes);
+    }
+    // The weight back as the ERP had it, then the amount emptied and F10 with its editor open.
+    auto *peso = qobject_cast<QLineEdit *>(Editar(1, QStringLiteral("TotalKilogramos")));
+    ASSERT_NE(peso, nullptr);
+    QTest::keyClick(peso, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(peso, QString::number(kilos, 'f', 0));
+    Confirmar(peso);
+    auto *editor = qobject_cast<QLineEdit *>(Editar(1, QStringLiteral("ImporteConImpuesto")));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("1"));
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_TRUE(editor->text().isEmpty());
+    QTest::keyClick(editor, Qt::Key_F10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->ModeloSeleccion->rowCount(), 0) << Textos().join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Valor(sta14.arg(QStringLiteral("IMPORTE_TOTAL_CON_IMPUESTOS"))).toDouble(), importe);
+    EXPECT_DOUBLE_EQ(Valor(sta14.arg(QStringLiteral("CANTIDAD_KILOS"))).toDouble(), kilos);
+}
+
 // The clerk looked at a document's detail, at the grid's far right, before
 // sending; the next trip's first document shows from the first columns.
 TEST_F(MainWindowSending, AfterTheGridWasEmptiedTheNextDocumentShowsItsFirstColumns)
@@ -1246,11 +1313,12 @@ TEST_F(MainWindowSending, WhatTheClerkIsToldForEachReply)
         }
 
         // What came back is kept, beside the sending's file, and named to the clerk
-        // (a sending of unknown outcome also keeps its record).
+        // (a sending of unknown outcome also keeps its record; the counter of
+        // file names is the installation's own).
         QStringList nuevos;
         for (const QString &f : QDir(sistema()).entryList(QDir::Files))
             if (!antes.contains(f) && f != dm->UltimoArchivoCOT() && !f.endsWith(QLatin1String(".lock"))
-                && !f.endsWith(QLatin1String("_Incierto.json")))
+                && !f.endsWith(QLatin1String("_Incierto.json")) && !f.startsWith(QLatin1String("SecuenciaCOT_")))
                 nuevos << f;
         const QString guardada = dm->ResultadoEnvio().RespuestaGuardada;
         if (!c.guardada) {

@@ -225,12 +225,43 @@ TEST_F(Sending, AReplyPastTheLimitIsReadNoFurther)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
 }
 
+// A record no sending could read back is never written: the sending stops
+// before anything bears its name or reaches the agency, and says why.
+TEST_F(Sending, ARecordPastTheCapIsNeitherWrittenNorSent)
+{
+    dm->TopeRegistro = 300;
+    Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
+    EXPECT_FALSE(dm->GenerarASCII());
+    const TResultadoEnvio r = dm->ResultadoEnvio();
+    EXPECT_EQ(r.Estado, TEstadoEnvio::ArchivoNoGenerado);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^El envío tiene 1 comprobantes: su registro pesaría \\d+ bytes, más de "
+                                                  "los 300 que el programa lee. Envíelos en varios archivos. El archivo "
+                                                  "no se envió a Rentas.$"))
+                    .match(r.Mensaje)
+                    .hasMatch())
+        << r.Mensaje.toStdString();
+    EXPECT_TRUE(agency.requests().isEmpty());
+    EXPECT_EQ(Files(), QStringList());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 0);
+}
+
 // What interrupted sendings left is found before the next one: recorded when
 // its documents are still as the file had them, otherwise set aside under a
-// dated name, and said; files of another company are not touched.
+// dated name, and said; files of another company are not touched. A record
+// of an earlier version names no company: it is this one's only when this
+// database holds its invoice, still waiting or recorded by that sending.
 TEST_F(Sending, InterruptedSendingsAreFinishedOrSetAside)
 {
-    const TEnvioCOT e = EnvioDeUnaFactura(QStringLiteral("000007"));
+    dm->Empresa = QStringLiteral("DEMO");
+    TEnvioCOT e = EnvioDeUnaFactura(QStringLiteral("000007"));
+    e.Empresa = dm->Empresa;
+    TEnvioCOT antiguo = e;
+    antiguo.Empresa.clear();
+    TEnvioCOT noEsta = antiguo;
+    noEsta.Documentos[0].Numero = QStringLiteral("A000199999999");
+    noEsta.Documentos[0].Codigo = QStringLiteral("01 A000199999999");
+    const QString sinEmpresa = QStringLiteral("El registro de envío ") + QDir(work()).filePath(e.ArchivoEnvio())
+                               + QStringLiteral(" no dice de qué empresa es");
     const QByteArray accepted = Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), {}, {}}},
                                       QStringLiteral("555"), QStringLiteral("9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8"), false,
                                       e.Archivo);
@@ -281,6 +312,29 @@ TEST_F(Sending, InterruptedSendingsAreFinishedOrSetAside)
              + QStringLiteral(" se interrumpió sin que se guardara la respuesta de Rentas. Sus comprobantes pueden haber "
                               "llegado a Rentas; verifíquelos antes de enviarlos otra vez:\nFAC A000100000101"),
          0, 0, {QStringLiteral("^") + e.Base() + QStringLiteral("_Incierto\\.json$")}},
+        {"an earlier version's record with its reply", [&] { DejarEnvioInterrumpido(work(), antiguo, accepted); },
+         QStringLiteral("Se completó el envío interrumpido del archivo ") + e.Archivo
+             + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados."),
+         1, 1, {}},
+        {"an earlier version's record, recorded by that sending before it stopped",
+         [&] {
+             DejarEnvioInterrumpido(work(), antiguo, accepted);
+             conn->Execute(QStringLiteral("INSERT INTO GVA124 (ID_A_RENTA, FILLER, NCOMP_RENT) VALUES (5, '000007', 555)"));
+             conn->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 5 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
+         },
+         QStringLiteral("Se completó el envío interrumpido del archivo ") + e.Archivo
+             + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados."),
+         5, 1, {}},
+        {"an earlier version's record, recorded by another sending",
+         [&] {
+             DejarEnvioInterrumpido(work(), antiguo, accepted);
+             conn->Execute(QStringLiteral("INSERT INTO GVA124 (ID_A_RENTA, FILLER, NCOMP_RENT) VALUES (9, '000003', 444)"));
+             conn->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 9 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
+         },
+         sinEmpresa, 9, 1, {QStringLiteral("^") + e.Base() + QStringLiteral("_(Envio\\.json|FileLogRentas\\.xml)$")}},
+        {"an earlier version's record of an invoice this database does not hold",
+         [&] { DejarEnvioInterrumpido(work(), noEsta, accepted); }, sinEmpresa, 0, 0,
+         {QStringLiteral("^") + e.Base() + QStringLiteral("_(Envio\\.json|FileLogRentas\\.xml)$")}},
         {"another company's", [&] {
              TEnvioCOT otro = e;
              otro.Archivo = ajeno + QStringLiteral(".txt");
@@ -343,8 +397,9 @@ TEST_F(Sending, AFinishedSendingLeavesNothingBehind)
     const QString ajeno = QStringLiteral(".TB_20111111112_007012_20261212_000009_Envio.json.4242-1.tmp");
     testsupport::writeAll(QDir(work()).filePath(muerto), "{");
     testsupport::writeAll(QDir(work()).filePath(ajeno), "{");
-    const QStringList quedan{ajeno, QStringLiteral("EnvioCOT.lock"), QStringLiteral("TransformationCOT.xtr"),
-                             QStringLiteral("TransformationError.xtr")};
+    // The counter of the CUIT's file names stays with the installation's own files.
+    const QStringList quedan{ajeno, QStringLiteral("EnvioCOT.lock"), QStringLiteral("SecuenciaCOT_30712345671.txt"),
+                             QStringLiteral("TransformationCOT.xtr"), QStringLiteral("TransformationError.xtr")};
     Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
     ASSERT_TRUE(dm->GenerarASCII());
     EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::Procesado) << dm->ResultadoEnvio().Linea().toStdString();

@@ -15,7 +15,9 @@
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWPeriod.h"
 
+#include <QElapsedTimer>
 #include <QScreen>
+#include <QTest>
 #include <QTabWidget>
 #include <QAction>
 #include <QTableView>
@@ -71,26 +73,50 @@ QRect EnElServidor(QWidget *w)
     return QRect(x, y, a.width, a.height);
 }
 
+// The same once the window stopped moving (the window manager frames it and
+// the program may place it again after that): unchanged for half a second.
+QRect Asentada(QWidget *w)
+{
+    QRect antes = EnElServidor(w);
+    QElapsedTimer quieta, reloj;
+    quieta.start();
+    reloj.start();
+    while (quieta.elapsed() < 500 && reloj.elapsed() < 10000) {
+        QTest::qWait(50);
+        const QRect ahora = EnElServidor(w);
+        if (ahora != antes) {
+            antes = ahora;
+            quieta.restart();
+        }
+    }
+    return antes;
+}
+
 } // namespace
 
 // The main window comes back where it was at every start, left unmoved, and
 // the agency settings (Alt+C, as F6) open centred on it. Measured by the X
-// server, not by the program.
+// server, not by the program. Made as the start-up makes it: the
+// application's main form, whose native window exists before it is shown.
+// (The whole road, the built program restarted and a sending done before the
+// dialogs open, is a journey of its own.)
 TEST_F(CotWindows, TheMainWindowStaysPutAcrossStartsAndItsDialogsOpenCentredOnIt)
 {
+    const auto Mostrar = [&] {
+        window.reset(TfrmAncestroInicialERP::CreateForm<TfrmMain>(dm.get()));
+        ASSERT_TRUE(desktop::showAndActivate(window.get()));
+    };
     QList<QRect> principal;
     for (int vez = 0; vez < 4; ++vez) {
         Mostrar();
-        ASSERT_TRUE(desktop::waitUntil([&] { return window->frameGeometry() != window->geometry(); }));
-        desktop::sync();
-        principal << EnElServidor(window.get());
+        principal << Asentada(window.get());
         window.reset();
     }
     for (int vez = 1; vez < principal.size(); ++vez)
         EXPECT_EQ(principal.at(vez).topLeft(), principal.at(0).topLeft()) << "start " << vez + 1;
 
     Mostrar();
-    const QRect sobre = EnElServidor(window.get());
+    const QRect sobre = Asentada(window.get());
     const auto centrado = [&](const char *cual, const std::function<void()> &abrir) {
         SCOPED_TRACE(cual);
         QRect dialogo;

@@ -1,12 +1,16 @@
 // No key road of the program's windows shows a text of the dataset layer
 // ("Dataset not in edit or insert mode", a conversion message): every field
-// of the main window's pages and the editable cells of its grid are typed
-// into with letters, pasted into, undone and left, and every message that
-// opens is looked at.
+// of the main window's pages, of the agency settings (F6) and of the
+// document selection, and the editable cells of their grids, are typed into
+// with letters, pasted into, undone and left, and every message that opens
+// is looked at. The dialogs are opened as the clerk opens them, modal.
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/RealInput.h"
 
 #include "desktop/support/MainWindowDesktopFixture.h"
+
+#include "cot/UFrmConfiguracion.h"
+#include "cot/ufrmSeleccionComprobante.h"
 
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWMaskEdit.h"
@@ -15,6 +19,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
@@ -50,6 +56,8 @@ protected:
             answers << desktop::ModalAnswer::Answer{desktop::Key(Qt::Key_Return)};
         {
             desktop::ModalAnswer answer(answers);
+            // The dialog the fields are in is the test's, not a message to answer.
+            answer.leave(host);
             focus();
             QGuiApplication::clipboard()->setText(QStringLiteral("xy"));
             desktop::type(QStringLiteral("ab"));
@@ -58,7 +66,10 @@ protected:
             desktop::press(Qt::Key_Z, Qt::ControlModifier);
             desktop::press(Qt::Key_Tab);
             desktop::sync();
-            ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+            // Every message answered: the window the fields are in is the
+            // modal one again (none for the main window).
+            ASSERT_TRUE(desktop::waitUntil([this] { return QApplication::activeModalWidget() == host; }))
+                << name.toStdString() << ": a window is left open or the dialog closed";
             for (const QString &text : answer.texts())
                 EXPECT_FALSE(IsDatasetText(text)) << name.toStdString() << ": " << text.toStdString();
             seen += answer.texts();
@@ -91,6 +102,7 @@ protected:
                 e->setText(before);
                 e->setModified(false);
                 desktop::ModalAnswer answer{desktop::Key(Qt::Key_Return)};
+                answer.leave(host);
                 desktop::press(Qt::Key_Tab);
                 desktop::sync();
             }
@@ -108,14 +120,66 @@ protected:
             });
         }
     }
-    // Every page of the main window, then its grid with one document.
-    void DriveMainWindow(bool lookups)
+    // Every page of a window.
+    void DrivePages(QWidget *window, QTabWidget *pages, bool lookups)
     {
-        for (int p = 0; p < window->cxPageControl1->count(); ++p) {
-            window->cxPageControl1->setCurrentIndex(p);
-            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
-            DriveFields(window.get(), lookups);
+        for (int p = 0; p < pages->count(); ++p) {
+            pages->setCurrentIndex(p);
+            ASSERT_TRUE(desktop::waitForInputFocus(window));
+            DriveFields(window, lookups);
         }
+    }
+    void DriveMainWindow(bool lookups) { DrivePages(window.get(), window->cxPageControl1, lookups); }
+    // A dialog of the main window, opened by its road and driven while it is
+    // up, then closed.
+    void InDialog(const std::function<void()> &open, const std::function<void(QWidget *)> &drive)
+    {
+        desktop::ModalAnswer dialog(QList<desktop::ModalAnswer::Answer>{desktop::ModalAnswer::Answer{}});
+        dialog.onShown = [&](QWidget *modal) {
+            host = modal;
+            drive(modal);
+            host = nullptr;
+            modal->close();
+        };
+        open();
+        ASSERT_TRUE(desktop::waitUntil([&] { return dialog.answered() == 1; }))
+            << dialog.failures().join(u'\n').toStdString();
+        ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+    }
+    // The agency settings, with the proxy's fields open to typing.
+    void DriveSettings()
+    {
+        InDialog([] { desktop::press(Qt::Key_F6); },
+                 [&](QWidget *modal) {
+                     auto *settings = qobject_cast<TfrmConfiguracion *>(modal);
+                     ASSERT_NE(settings, nullptr);
+                     settings->cxPageControl1->setCurrentWidget(settings->cxTabSheet2);
+                     ASSERT_TRUE(desktop::waitForInputFocus(settings));
+                     desktop::click(settings->cxRadioButton2);
+                     DrivePages(settings, settings->cxPageControl1, false);
+                 });
+    }
+    // The document selection, from its button; its grid with the documents
+    // listed without minimums.
+    void DriveSelection(bool lookups)
+    {
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+        ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+        InDialog([&] { desktop::click(window->cxButton2); },
+                 [&](QWidget *modal) {
+                     auto *selection = qobject_cast<TfrmSeleccionComprobante *>(modal);
+                     ASSERT_NE(selection, nullptr);
+                     DriveFields(selection, lookups);
+                     if (lookups)
+                         return;
+                     selection->edImporteMinimo->SetText(QString());
+                     selection->edCantidadMinima->SetText(QString());
+                     desktop::click(selection->cxButton1);
+                     ASSERT_TRUE(desktop::waitUntil(
+                         [&] { return selection->cxGrid1DBTableView1->model()->rowCount() > 0; }));
+                     DriveCells(selection->cxGrid1DBTableView1);
+                 });
     }
     void LoadDocument()
     {
@@ -131,6 +195,8 @@ protected:
         }));
     }
     QStringList seen;
+    // The modal dialog whose fields are driven; none for the main window.
+    QWidget *host = nullptr;
 };
 
 TEST_F(DatasetTextsDesktop, NoFieldOrCellOfTheWindowsShowsADatasetText)
@@ -141,16 +207,17 @@ TEST_F(DatasetTextsDesktop, NoFieldOrCellOfTheWindowsShowsADatasetText)
     window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
     ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
     DriveCells(window->cxGridDBTableView2);
+    DriveSettings();
+    DriveSelection(false);
     // The keys did reach the fields: some refused the letters with the program's own messages.
     EXPECT_FALSE(seen.isEmpty());
 }
 
 TEST_F(DatasetTextsDesktop, NoLookupComboOfTheWindowsShowsADatasetText)
 {
-    GTEST_SKIP() << "the lookup combo bound to a field: Ctrl+Z or paste on a browsing record gives "
-                    "\"Dataset not in edit or insert mode\"";
     Abrir();
     DriveMainWindow(true);
+    DriveSelection(true);
 }
 
 } // namespace

@@ -574,6 +574,9 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfAnOpenListKeepsThePick)
     // The window manager's key never reaches a window whose list holds the keyboard.
     roads.push_back({"Alt+F4", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_F4, Qt::AltModifier); },
                      false, false, {{desktop::Key(Qt::Key_N, Qt::AltModifier)}}});
+    // A press on the window manager's frame is a press elsewhere.
+    roads.push_back({"click on the title bar", [](ExitRoadsDesktop &, TfrmMain *w, QWidget *) { desktop::clickTitleBar(w); },
+                     false, false});
 
     Abrir();
     window->txtPlanta->setText(QStringLiteral("1"));
@@ -586,10 +589,6 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfAnOpenListKeepsThePick)
                                                      : static_cast<QWidget *>(window->txtNroComp);
         for (const Road &r : roads) {
             const int n = int(&r - roads.data()) % 2;
-            // Another window closes a plain combo box's list before the
-            // window hears of it: the row is not taken there (known gap).
-            if (qobject_cast<QComboBox *>(control) && r.name == std::string("another window and back, then Tab"))
-                continue;
             SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromLatin1(f.name), QString::fromLatin1(r.name)).toStdString());
             ASSERT_TRUE(window->isVisible());
             window->cxPageControl1->setCurrentWidget(page);

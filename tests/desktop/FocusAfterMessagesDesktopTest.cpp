@@ -337,6 +337,52 @@ TEST_F(FocusAfterMessagesDesktop, TheDialogsPutTheNextKeysWhereThePartSays)
         &ajustes);
 }
 
+// A field refused while the other page shows: its page comes forward and
+// the field is entered as any entry, so the next keys are taken.
+TEST_F(FocusAfterMessagesDesktop, AFieldRefusedFromTheOtherPageTakesTheNextKeys)
+{
+    Abrir();
+    TfrmConfiguracion ajustes(window.get(), dm.get());
+    ASSERT_TRUE(desktop::showAndActivate(&ajustes));
+    const QString usuario = ajustes.txtUsuario->Text(), contrasena = ajustes.txtContrasena->text(),
+                  url = ajustes.txtURL->text();
+    const desktop::Key enter(Qt::Key_Return);
+    // Everything filled in again, then one field emptied and the other page in front.
+    const auto desde = [&](std::function<void()> vaciar) {
+        return [&, vaciar] {
+            ajustes.txtUsuario->SetText(usuario);
+            ajustes.txtContrasena->setText(contrasena);
+            ajustes.txtURL->setText(url);
+            vaciar();
+            desktop::click(ajustes.txtURL);
+            desktop::press(Qt::Key_Tab, Qt::ControlModifier);
+            ASSERT_TRUE(desktop::waitUntil([&] { return ajustes.cxPageControl1->currentIndex() == 1; }));
+        };
+    };
+    const auto llega = [&](QWidget *campo, const QString &comienzo) {
+        return [&ajustes, campo, comienzo] {
+            EXPECT_EQ(ajustes.cxPageControl1->currentIndex(), 0);
+            EXPECT_TRUE(qobject_cast<QLineEdit *>(campo)->text().startsWith(comienzo))
+                << qobject_cast<QLineEdit *>(campo)->text().toStdString();
+        };
+    };
+    const auto campo = [](QWidget *w) { return [w] { return w; }; };
+    const auto enviar = Tecla(Qt::Key_F10);
+    Correr(
+        {
+            {"no user", desde([&] { ajustes.txtUsuario->SetText(QString()); }), enviar,
+             QStringLiteral("El campo Usuario es obligatorio."), {enter}, campo(ajustes.txtUsuario),
+             Escribir(QStringLiteral("9")), llega(ajustes.txtUsuario, QStringLiteral("9"))},
+            {"no password", desde([&] { ajustes.txtContrasena->clear(); }), enviar,
+             QStringLiteral("El campo Contraseña es obligatorio."), {enter}, campo(ajustes.txtContrasena),
+             Escribir(QStringLiteral("k")), llega(ajustes.txtContrasena, QStringLiteral("k"))},
+            {"no address", desde([&] { ajustes.txtURL->clear(); }), enviar,
+             QStringLiteral("El campo URL es obligatorio."), {enter}, campo(ajustes.txtURL),
+             Escribir(QStringLiteral("h")), llega(ajustes.txtURL, QStringLiteral("h"))},
+        },
+        &ajustes);
+}
+
 // The keys of a text, as the clerk types them ("\t" Tab, "\n" Enter).
 QList<desktop::Key> Teclas(const QString &texto)
 {

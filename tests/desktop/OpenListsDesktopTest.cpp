@@ -18,6 +18,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -301,7 +302,10 @@ struct KeysWindow : QWidget
 // Tab: the key first takes the list's row (Esc: the value it had), closes the
 // list, then does what it does with the list closed; never typed into the
 // control, never lost. What the window's F10, its Alt+letter and its closing
-// read, and what the data-aware combo stores, is the row picked.
+// read, and what the data-aware combo stores, is the row picked. A list left
+// by the mouse (a click elsewhere in the window, on its title bar or in
+// another window, or another window opening and taking the focus) ends alike
+// on every road: as a press elsewhere ends it.
 TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
 {
     testsupport::TestContext context(QStringLiteral("dbOpenLists"));
@@ -316,15 +320,18 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
         QString picked; // the row picked
         QString before; // the value before
         bool escAccepts = false; // the incremental-search combo accepts on Esc too
+        bool outsideTakes = true; // a press elsewhere takes the row (a grid's cell list drops it)
     } kinds[] = {
         {"combo", ListKind::Combo, QStringLiteral("es"), QStringLiteral("Este"), QStringLiteral("Sur"), true},
         {"data-aware combo", ListKind::DataAwareCombo, QStringLiteral("es"), QStringLiteral("Este"),
          QStringLiteral("Sur")},
         {"lookup", ListKind::Lookup, QStringLiteral("al"), QStringLiteral("150"), QStringLiteral("27")},
         {"plain combo", ListKind::PlainCombo, QStringLiteral("r"), QStringLiteral("Rural"), QStringLiteral("Urbano")},
-        {"grid cell list", ListKind::GridCell, QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("S")},
+        {"grid cell list", ListKind::GridCell, QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("S"), false,
+         false},
     };
-    enum class Then { Stays, Next, Before, Page2, Read };
+    enum class Then { Stays, Next, Before, Page2, Read, OtherWindow };
+    enum class Road { Key, ClickBefore, TitleBar, OtherWindowOpens, ClickInOtherWindow };
     const struct
     {
         const char *name;
@@ -332,6 +339,7 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
         bool accepts;   // the row picked is kept (Esc: the value before)
         Then then;      // without Enter as Tab
         QString reads;  // what the window's action read ("" none)
+        Road road = Road::Key;
     } keys[] = {
         {"Enter", desktop::Key(Qt::Key_Return), true, Then::Stays, {}},
         {"Esc", desktop::Key(Qt::Key_Escape), false, Then::Stays, {}},
@@ -342,7 +350,12 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
         {"Alt+letter", desktop::Key(Qt::Key_O, Qt::AltModifier), true, Then::Read, QStringLiteral("Alt+O ")},
         {"Alt+F4", desktop::Key(Qt::Key_F4, Qt::AltModifier), true, Then::Read, QStringLiteral("close ")},
         // On the field above: the list opens below, over the next one.
-        {"click elsewhere", desktop::Key(Qt::Key_unknown), true, Then::Before, {}},
+        {"click elsewhere", desktop::Key(Qt::Key_unknown), true, Then::Before, {}, Road::ClickBefore},
+        {"click on the title bar", desktop::Key(Qt::Key_unknown), true, Then::Stays, {}, Road::TitleBar},
+        {"another window opens and takes the focus", desktop::Key(Qt::Key_unknown), true, Then::OtherWindow, {},
+         Road::OtherWindowOpens},
+        {"click in another window", desktop::Key(Qt::Key_unknown), true, Then::OtherWindow, {},
+         Road::ClickInOtherWindow},
     };
     for (const auto &k : kinds) {
         for (const auto &key : keys) {
@@ -352,16 +365,25 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
                                       enterAsTab ? QStringLiteral("Enter as Tab") : QStringLiteral("plain Enter"))
                                  .toStdString());
                 // A grid's cell edits stay in the grid: its Tab and Enter go to
-                // the next cell, and its cell list closes untaken by a click
-                // elsewhere. This grid takes Ctrl+Tab as a Tab to the next
-                // cell, so the page switch is tried on the main window's grid.
-                if (k.kind == ListKind::GridCell &&
-                    (key.then == Then::Next || key.then == Then::Before || key.then == Then::Page2 ||
+                // the next cell.
+                if (k.kind == ListKind::GridCell && key.road == Road::Key &&
+                    (key.then == Then::Next || key.then == Then::Before ||
                      (enterAsTab && key.name == std::string("Enter"))))
                     continue;
                 context.EnterPorTab = enterAsTab;
                 inputfixture::TripDb db; // the trip's zone is "S"
+                // Another window, beside this one: the one the clerk clicks in
+                // is there from the start.
+                QWidget other;
+                other.setWindowTitle(QStringLiteral("Otra"));
+                auto *otherEdit = new QLineEdit(&other);
+                other.resize(220, 60);
+                other.move(700, 600);
+                if (key.road == Road::ClickInOtherWindow) {
+                    ASSERT_TRUE(desktop::showAndActivate(&other));
+                }
                 KeysWindow window(k.kind, db);
+                window.move(60, 60);
                 ASSERT_TRUE(desktop::showAndActivate(&window));
                 desktop::moveTo(window.next);
                 if (k.kind == ListKind::PlainCombo) {
@@ -378,14 +400,17 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
                 ASSERT_TRUE(desktop::waitUntil([&] { return window.ListOpen(); }));
                 window.changes = 0;
 
-                if (key.key.key == Qt::Key_unknown)
-                    desktop::click(window.before);
-                else
-                    desktop::press(key.key);
+                switch (key.road) {
+                case Road::Key: desktop::press(key.key); break;
+                case Road::ClickBefore: desktop::click(window.before); break;
+                case Road::TitleBar: desktop::clickTitleBar(&window); break;
+                case Road::OtherWindowOpens: ASSERT_TRUE(desktop::showAndActivate(&other)); break;
+                case Road::ClickInOtherWindow: desktop::click(otherEdit); break;
+                }
                 desktop::sync();
 
                 EXPECT_TRUE(desktop::waitUntil([&] { return !window.ListOpen(); }));
-                const bool accepts = key.accepts || k.escAccepts;
+                const bool accepts = (key.accepts || k.escAccepts) && (key.road == Road::Key || k.outsideTakes);
                 const QString value = accepts ? k.picked : k.before;
                 EXPECT_EQ(window.Value(), value);
                 if (!key.reads.isEmpty()) {
@@ -410,6 +435,9 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
                 case Then::Before: EXPECT_EQ(desktop::focused(), window.before); break;
                 case Then::Page2: EXPECT_EQ(window.pages->currentIndex(), 1); break;
                 case Then::Read: break;
+                case Then::OtherWindow:
+                    EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == otherEdit; }));
+                    break;
                 }
                 if (k.kind == ListKind::DataAwareCombo || k.kind == ListKind::GridCell) {
                     // What is stored once the record is posted.
@@ -500,14 +528,29 @@ struct LookupWindow : QTabWidget
         lookup->SetKeyField(QStringLiteral("COD_TRANSP"));
         lookup->SetListField(QStringLiteral("NOMBRE"));
         next = new QLineEdit(page);
+        // Last in the focus chain: Tab goes from the lookup to the edit.
+        grid = new TDBGridMv(page);
+        grid->SetDataSet(db.trips.get());
+        grid->ColumnByField(QStringLiteral("ZONA"))->PickList = {QStringLiteral("N"), QStringLiteral("S"),
+                                                                 QStringLiteral("E")};
+        grid->setMinimumHeight(90);
         layout->addWidget(lookup);
         layout->addWidget(next);
+        layout->addWidget(grid);
         addTab(page, QStringLiteral("Uno"));
         addTab(new QLineEdit, QStringLiteral("Dos"));
-        resize(300, 160);
+        resize(420, 260);
+    }
+    QModelIndex Cell(const QString &field) const
+    {
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (grid->ColumnField(c)->FieldName() == field)
+                return grid->Model()->index(0, c);
+        return {};
     }
     TDBLookupComboBoxMv *lookup = nullptr;
     QLineEdit *next = nullptr;
+    TDBGridMv *grid = nullptr;
 };
 
 } // namespace
@@ -541,28 +584,89 @@ TEST(OpenLists, ALookupEmptiedByBackspaceStaysEmpty)
     EXPECT_FALSE(window.lookup->ListVisible());
 }
 
-// Ctrl+Tab in a lookup is the page switch, list open or not: never a Tab to
-// the next field of the same page.
-TEST(OpenLists, CtrlTabInALookupSwitchesThePage)
+// Ctrl+Tab and Ctrl+Shift+Tab are the page switch from the lookup and from
+// the grid, with their list or cell editor open or not: never a Tab to the
+// next field or cell. The field is left once on the way: the lookup's list
+// takes its row, a cell's good text is stored, and a text the cell cannot
+// take is refused with one message, the page and the text staying.
+TEST(OpenLists, CtrlTabSwitchesThePageFromTheLookupAndTheGrid)
 {
     platform::ui::ApplicationShell::Install();
-    inputfixture::TripDb db;
-    for (bool open : {false, true}) {
-        SCOPED_TRACE(open ? "list open" : "list closed");
-        LookupWindow window(db);
-        window.lookup->SetKeyValue(platform::db::DbValue(27));
-        ASSERT_TRUE(desktop::showAndActivate(&window));
-        desktop::click(window.lookup);
-        if (open) {
-            desktop::type(QStringLiteral("al"));
-            ASSERT_TRUE(desktop::waitUntil([&] { return window.lookup->ListVisible(); }));
+    platform::ui::ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
+    enum class Field { Lookup, Grid };
+    const struct
+    {
+        const char *name;
+        Field field;
+        QString column;  // the grid's cell
+        QString typed;   // typed there before the key
+        bool listOpen;   // the typing opened the list
+        QString value;   // the lookup's key or the cell's field afterwards
+        QString message; // the one message of a refused text; none: the page switches
+    } cases[] = {
+        {"lookup, list closed", Field::Lookup, {}, {}, false, QStringLiteral("27"), {}},
+        {"lookup, list open", Field::Lookup, {}, QStringLiteral("al"), true, QStringLiteral("150"), {}},
+        {"grid, editor closed", Field::Grid, QStringLiteral("IMPORTE"), {}, false, QStringLiteral("1234.5"), {}},
+        {"grid, editor open", Field::Grid, QStringLiteral("IMPORTE"), QStringLiteral("55"), false, QStringLiteral("55"),
+         {}},
+        {"grid, editor open on a text the cell refuses", Field::Grid, QStringLiteral("IMPORTE"), QStringLiteral("-"),
+         false, QStringLiteral("1234.5"), QStringLiteral("El valor ingresado - no es de tipo numérico")},
+        {"grid, cell list open", Field::Grid, QStringLiteral("ZONA"), QStringLiteral("E"), true, QStringLiteral("E"), {}},
+    };
+    for (const auto &c : cases) {
+        for (const desktop::Key key :
+             {desktop::Key(Qt::Key_Tab, Qt::ControlModifier),
+              desktop::Key(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier)}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(QString::fromLatin1(c.name),
+                                  key.modifiers & Qt::ShiftModifier ? QStringLiteral("Ctrl+Shift+Tab")
+                                                                    : QStringLiteral("Ctrl+Tab"))
+                             .toStdString());
+            inputfixture::TripDb db;
+            LookupWindow window(db);
+            window.lookup->SetKeyValue(platform::db::DbValue(27));
+            const QModelIndex cell = window.Cell(c.column);
+            if (c.field == Field::Grid)
+                window.grid->setCurrentIndex(cell);
+            ASSERT_TRUE(desktop::showAndActivate(&window));
+            const auto listOpen = [&] {
+                if (c.field == Field::Lookup)
+                    return window.lookup->ListVisible();
+                return window.grid->InplaceEditor() && window.grid->InplaceEditor()->ListVisible();
+            };
+            if (c.field == Field::Lookup)
+                desktop::click(window.lookup);
+            else
+                desktop::click(window.grid->viewport(), window.grid->visualRect(cell).center());
+            desktop::type(c.typed);
+            if (c.listOpen) {
+                ASSERT_TRUE(desktop::waitUntil(listOpen));
+            }
+            desktop::ModalAnswer answer(desktop::Key(Qt::Key_Return));
+
+            desktop::press(key);
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+
+            EXPECT_FALSE(listOpen());
+            EXPECT_EQ(answer.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+            EXPECT_EQ(window.currentIndex(), c.message.isEmpty() ? 1 : 0);
+            EXPECT_EQ(window.next->text(), QString());
+            if (c.field == Field::Lookup) {
+                EXPECT_EQ(window.lookup->KeyValue().toString(), c.value);
+                continue;
+            }
+            // Still on its cell: the key moved no cursor.
+            EXPECT_EQ(window.grid->currentIndex().row(), cell.row());
+            EXPECT_EQ(window.grid->currentIndex().column(), cell.column());
+            if (!c.message.isEmpty()) {
+                EXPECT_TRUE(desktop::waitUntil([&] {
+                    return window.grid->InplaceEditor() && desktop::focused() == window.grid->InplaceEditor();
+                }));
+                EXPECT_EQ(window.grid->InplaceEditor() ? window.grid->InplaceEditor()->text() : QString(), c.typed);
+            }
+            EXPECT_EQ(db.trips->FieldByName(c.column)->AsString(), c.value);
         }
-
-        desktop::press(Qt::Key_Tab, Qt::ControlModifier);
-
-        EXPECT_TRUE(desktop::waitUntil([&] { return window.currentIndex() == 1; }));
-        EXPECT_FALSE(window.lookup->ListVisible());
-        EXPECT_EQ(window.lookup->KeyValue().toString(), open ? QStringLiteral("150") : QStringLiteral("27"));
-        EXPECT_EQ(window.next->text(), QString());
     }
+    platform::ui::ApplicationShell::SetExceptionHandler({});
 }

@@ -18,16 +18,60 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 const QString kMainTitle = QStringLiteral("Generación Archivo de Transporte de Bienes - Rentas Bs.As.");
+
+// Where the X server has a window's inside (its client area), in root
+// coordinates: the program is not asked.
+QRect insideOnTheServer(unsigned long id)
+{
+    static Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy || !id)
+        return {};
+    Window child = 0;
+    int x = 0, y = 0;
+    XWindowAttributes a{};
+    if (!XTranslateCoordinates(dpy, Window(id), DefaultRootWindow(dpy), 0, 0, &x, &y, &child)
+        || !XGetWindowAttributes(dpy, Window(id), &a))
+        return {};
+    return QRect(x, y, a.width, a.height);
+}
+
+// A window's inside once it stopped moving (the window manager frames it and
+// the program may place it again after that): the same for half a second.
+QRect settledInside(unsigned long id)
+{
+    QRect last = insideOnTheServer(id);
+    QElapsedTimer still, clock;
+    still.start();
+    clock.start();
+    while (still.elapsed() < 500 && clock.elapsed() < 10000) {
+        QThread::msleep(50);
+        const QRect now = insideOnTheServer(id);
+        if (now != last) {
+            last = now;
+            still.restart();
+        }
+    }
+    return last;
+}
+
+std::string text(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
 
 class Journey : public ::testing::Test
 {
@@ -278,4 +322,79 @@ TEST_F(Journey, AClerkSendsTheDocumentsTypedAndNothingElse)
     // (The message box logs every text it shows as an audit line.)
     EXPECT_EQ(log().count(QStringLiteral("| T_AUDI | La fecha 31/02/2024 ingresada es inválida. Use la forma dd/mm/aaaa.")), 1)
         << log().toStdString();
+}
+
+// The program as the clerk starts it, four times: the main window comes back
+// where it was left, untouched. Then a sending, and after it the agency
+// settings (F6) and a document's detail open centred on the main window, not
+// in a corner of the screen. Every place is the X server's.
+TEST_F(Journey, TheMainWindowStaysPutAcrossStartsAndItsDialogsOpenCentredOnItAfterASending)
+{
+    agency.acceptEveryDocument();
+    pointAgency(agency.url());
+    const int before = value(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt();
+    // Out, as the clerk leaves: Esc and Enter on the question's "Sí"; the place is kept then.
+    const auto leave = [&](const desktop::TopWindow &main) {
+        desktop::press(Qt::Key_Escape);
+        ASSERT_TRUE(waitOtherThan(main).valid()) << "the exit question";
+        desktop::press(Qt::Key_Return);
+        ASSERT_TRUE(waitExit()) << program.readAll().constData();
+    };
+
+    QList<QRect> starts;
+    desktop::TopWindow main;
+    for (int start = 1; start <= 4; ++start) {
+        main = startProgram();
+        ASSERT_TRUE(main.valid()) << "start " << start << ", active: " << desktop::activeWindow().title.toStdString();
+        starts << settledInside(main.id);
+        if (start < 4)
+            leave(main);
+    }
+    for (int start = 1; start < starts.size(); ++start)
+        EXPECT_EQ(starts.at(start), starts.at(0)) << "start " << start + 1 << ": " << text(starts.at(start))
+                                                  << ", first: " << text(starts.at(0));
+
+    // One document, sent.
+    const auto load = [](const QString &type, const QString &number) {
+        desktop::type(type);
+        desktop::press(Qt::Key_Return);
+        desktop::type(number);
+        desktop::press(Qt::Key_Return);
+    };
+    desktop::press(Qt::Key_Tab, Qt::ControlModifier);
+    load(QStringLiteral("FAC"), QStringLiteral("A000100000101"));
+    desktop::press(Qt::Key_F10);
+    QElapsedTimer clock;
+    clock.start();
+    while (value(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt() < before + 1 && clock.elapsed() < 60000)
+        QThread::msleep(100);
+    ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM GVA124")).toInt(), before + 1);
+    ASSERT_TRUE(waitActive(kMainTitle).valid());
+    // The sending leaves the main window where it was.
+    const QRect over = settledInside(main.id);
+    EXPECT_EQ(over, starts.last()) << text(over);
+
+    // Their title bars are alike: the centres of the insides meet.
+    const auto centred = [&](const char *which, const std::function<void()> &open) {
+        SCOPED_TRACE(which);
+        open();
+        const desktop::TopWindow dialog = waitOtherThan(main);
+        ASSERT_TRUE(dialog.valid());
+        const QRect inside = settledInside(dialog.id);
+        EXPECT_LT((inside.center() - over.center()).manhattanLength(), 12)
+            << dialog.title.toStdString() << " at " << text(inside) << " over " << text(over);
+        desktop::press(Qt::Key_Escape);
+        ASSERT_TRUE(waitActive(kMainTitle).valid());
+    };
+    centred("the agency settings", [] { desktop::press(Qt::Key_F6); });
+    // The sending left the results showing: back to the selection, a document
+    // typed, and its "Consultar" cell.
+    centred("a document's detail", [&] {
+        desktop::press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        load(QStringLiteral("FAC"), QStringLiteral("B000100000045"));
+        desktop::press(Qt::Key_Tab, Qt::ShiftModifier);
+        desktop::press(Qt::Key_End);
+        desktop::press(Qt::Key_Space);
+    });
+    leave(main);
 }

@@ -540,6 +540,49 @@ void desktop::doubleClick(QWidget *widget, QPoint pos)
     sync();
 }
 
+void desktop::clickTitleBar(QWidget *window)
+{
+    window = window->window();
+    globalPoint(window, QPoint(0, 0));
+    const QRect client = serverGeometry(window);
+    // The frame: the client's ancestor that is a child of the root window.
+    Window frame = static_cast<Window>(window->winId());
+    for (;;) {
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display(), frame, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == None || parent == root)
+            break;
+        frame = parent;
+    }
+    XWindowAttributes attributes{};
+    int top = client.top();
+    if (frame != static_cast<Window>(window->winId()) && XGetWindowAttributes(display(), frame, &attributes)) {
+        int x = 0, y = 0;
+        Window child = None;
+        XTranslateCoordinates(display(), frame, DefaultRootWindow(display()), 0, 0, &x, &y, &child);
+        top = y;
+    }
+    if (top >= client.top())
+        qFatal("clickTitleBar: the window has no title bar above it");
+    // Two clicks on a title bar close together are a double click, which
+    // maximizes the window.
+    static QElapsedTimer last;
+    if (last.isValid() && last.elapsed() < 800)
+        QThread::msleep(static_cast<unsigned long>(800 - last.elapsed()));
+    movePointer(QPoint(client.center().x(), (top + client.top()) / 2));
+    // Not waited for as a click of the program's: the window manager takes it.
+    for (const bool down : {true, false}) {
+        XTestFakeButtonEvent(display(), 1, down ? True : False, CurrentTime);
+        XSync(display(), False);
+        sync();
+    }
+    last.start();
+}
+
 bool desktop::waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -604,7 +647,7 @@ void desktop::ModalAnswer::poll()
     QWidget *modal = QApplication::activeModalWidget();
     // A window being answered may open another (a nested modal loop): only
     // that one is new.
-    if (!modal || m_answering.contains(modal))
+    if (!modal || m_answering.contains(modal) || m_left.contains(modal))
         return;
     if (modal != m_current) {
         m_current = modal;

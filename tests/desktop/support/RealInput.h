@@ -49,6 +49,11 @@ void pressAhead(const QList<Key> &keys);
 // Moves the pointer onto a point of a widget and clicks there.
 void click(QWidget *widget, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 void doubleClick(QWidget *widget, QPoint pos = QPoint(-1, -1));
+// Clicks the middle of the title bar the window manager framed the window
+// with, as a clerk does who takes the window to move it: the window manager
+// gets the click, not the program (unless a list of the program holds the
+// pointer).
+void clickTitleBar(QWidget *window);
 // Moves the pointer without clicking (dragging, while a button is held).
 void moveTo(QWidget *widget, QPoint pos = QPoint(-1, -1));
 // Moves the pointer onto a point of a widget and presses a button there,
@@ -95,6 +100,9 @@ public:
 
     // Runs inside the modal window before its answer is sent.
     std::function<void(QWidget *modal)> onShown;
+    // A modal window the test itself works in (a dialog whose fields it
+    // types into): never answered; only the windows it opens are.
+    void leave(QWidget *modal) { m_left.append(modal); }
     // Each answer's first key answers; the rest go out right behind it, with
     // no pause for the keyboard to come back to the window (what the clerk
     // types next).
@@ -118,6 +126,7 @@ private:
     QPointer<QWidget> m_current;
     QElapsedTimer m_seenAt;
     QList<QPointer<QWidget>> m_answering;
+    QList<QPointer<QWidget>> m_left;
     class QTimer *m_timer = nullptr;
 };
 

@@ -283,8 +283,8 @@ TEST_F(SendingFaults, FullOrReadOnlyFileSystems)
     } cases[] = {
         {"system folder full", System(), mountFull, false, "ArchivoNoGenerado",
          "No se pudo grabar el archivo para Rentas en la carpeta"},
-        // Two pages: the sending's record and its COT file, then nothing for the reply.
-        {"no room for the reply", System(), mountFull + QStringLiteral("truncate -s -8192 \"$F/relleno\"; "), true,
+        // Three pages: the sending's record, its COT file and the counter of file names, then nothing for the reply.
+        {"no room for the reply", System(), mountFull + QStringLiteral("truncate -s -12288 \"$F/relleno\"; "), true,
          "Procesado", "La respuesta de Rentas no pudo guardarse en la carpeta"},
         {"data folder full", Data(), mountFull, false, "ArchivoNoGenerado",
          "el disco de la base de datos de la empresa está lleno"},
@@ -739,6 +739,11 @@ TEST_F(SendingFaults, AnUnreadableRecordOfUnknownOutcomeHoldsTheCompanyBack)
         {"cut in half", [&] { testsupport::writeAll(record, whole.left(whole.size() / 2)); }, "no es un registro completo"},
         {"the file as a number", [&] { testsupport::writeAll(record, "{\"archivo\": 5}"); }, "no es del tipo esperado"},
         {"junk", [&] { testsupport::writeAll(record, QByteArray(300, '\0')); }, "no es un registro completo"},
+        {"past the size of the largest sending's record", [&] {
+             QFile f(record);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.resize(TEnvioCOT::TopeRegistro + 1));
+         },
+         "bytes, más de los"},
         {"a link", [&] {
              QFile::remove(record);
              QFile::link(clerks, record);
@@ -973,6 +978,150 @@ TEST_F(SendingFaults, NoCotFileOutlivesItsRecord)
     EXPECT_EQ(Left(), strangers);
 }
 
+// A settled sending whose reply the folder will not let go (strace injects
+// the error, which root would not get from the rights): the clerk is told
+// which file and what to do, everything else of the sending is done and
+// gone; the next sending sets that reply aside, with no record to go by, and
+// posts nothing again.
+TEST_F(SendingFaults, ASettledSendingsReplyThatCannotBeDeletedIsTold)
+{
+    const QByteArray refusal = QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBError><tipoError>ARCHIVO</tipoError><codigoError>07</codigoError>"
+        "<mensajeError>Archivo rechazado.</mensajeError></TBError>\n");
+    const struct
+    {
+        const char *name;
+        bool accepted;
+        const char *reply;
+        int code;
+    } cases[] = {
+        {"an acceptance", true, "_FileLogRentas.xml", 0},
+        {"a refusal", false, "_FileLogRentasError.xml", 1},
+    };
+    const QStringList invoices = AddInvoices(0, 2 * int(std::size(cases)));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        const QStringList first{invoices.at(2 * i)}, second{invoices.at(2 * i + 1)};
+        if (c.accepted)
+            agency.acceptEveryDocument();
+        else
+            agency.answer(200, refusal, QByteArrayLiteral("text/xml"));
+        const qsizetype before = agency.requests().size();
+        const QString next = QStringLiteral("%1").arg(
+            qMax(Value(QStringLiteral("SELECT COALESCE(MAX(CAST(FILLER AS INTEGER)), 0) + 1 FROM GVA124")).toInt(),
+                 QString::fromLatin1(testsupport::readAll(QDir(System()).filePath(QStringLiteral("SecuenciaCOT_30712345671.txt"))))
+                         .trimmed()
+                         .toInt()
+                     + 1),
+            6, 10, QLatin1Char('0'));
+        const QString base = QStringLiteral("TB_30712345671_007012_") + today + u'_' + next;
+        const QString reply = QDir(System()).filePath(base + QString::fromLatin1(c.reply));
+        QString out;
+        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("a"), first), {},
+                                      {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"),
+                                       QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                       QStringLiteral("trace=unlink,unlinkat"), QStringLiteral("-e"),
+                                       QStringLiteral("inject=unlink,unlinkat:error=EACCES"), QStringLiteral("-P"), reply}),
+                         out),
+                  c.code)
+            << c.name << '\n' << out.toStdString() << errors.toStdString();
+        ASSERT_EQ(agency.requests().size(), before + 1) << c.name;
+        ASSERT_EQ(PostedFiles(agency).last().file, base + QStringLiteral(".txt")) << c.name;
+        EXPECT_TRUE(out.contains(QStringLiteral("No se pudieron borrar estos archivos de envíos ya resueltos, que no "
+                                                "hacen falta:\n")
+                                     .replace(u'\n', u' ')
+                                 + QStringLiteral("No se pudo borrar ") + reply))
+            << c.name << '\n' << out.toStdString();
+        EXPECT_EQ(Recorded(first), Expected(first, c.accepted ? PostedFiles(agency).last().number : QStringLiteral("0")))
+            << c.name;
+        EXPECT_EQ(Left(), QStringList{QFileInfo(reply).fileName()}) << c.name;
+
+        // The next sending finds the reply with no record beside it.
+        agency.acceptEveryDocument();
+        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("b"), second)), out), 0)
+            << c.name << '\n' << out.toStdString() << errors.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("Se encontró la respuesta de Rentas del envío interrumpido del archivo ")
+                                 + base + QStringLiteral(".txt: no quedó el detalle de sus comprobantes")))
+            << c.name << '\n' << out.toStdString();
+        ASSERT_EQ(agency.requests().size(), before + 2) << c.name;
+        EXPECT_EQ(PostedFiles(agency).last().codes, QStringList{QStringLiteral("01 ") + second.at(0)}) << c.name;
+        EXPECT_EQ(Recorded(second), Expected(second, PostedFiles(agency).last().number)) << c.name;
+        EXPECT_EQ(Recorded(first), Expected(first, c.accepted ? PostedFiles(agency).at(int(before)).number
+                                                              : QStringLiteral("0")))
+            << c.name;
+        // Only the reply set aside for the clerk stays.
+        const QStringList left = Left();
+        EXPECT_EQ(left.size(), 1) << c.name << '\n' << left.join(u' ').toStdString();
+        EXPECT_TRUE(left.value(0).startsWith(QFileInfo(reply).completeBaseName() + u'_')) << c.name;
+        for (const QString &f : left)
+            QFile::remove(QDir(System()).filePath(f));
+    }
+}
+
+// The counter of the system folder that keeps a file name from coming round
+// again: missing, the database's sequence goes on; behind the database, the
+// database wins; ahead, it does. Cut, junk, a link or a folder: the clerk is
+// told which file, nothing is posted and nothing is written through the link.
+TEST_F(SendingFaults, TheSequenceCounterIsTrustedOnlyAsTheProgramWritesIt)
+{
+    const QString counter = QDir(System()).filePath(QStringLiteral("SecuenciaCOT_30712345671.txt"));
+    const QString clerks = dir.file(QStringLiteral("del-usuario.txt"));
+    auto dbNext = [this] {
+        return Value(QStringLiteral("SELECT COALESCE(MAX(CAST(FILLER AS INTEGER)), 0) + 1 FROM GVA124")).toInt();
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> plant;
+        int sequence; // 0: the database's next; -1: refused
+        const char *why = "";
+    } cases[] = {
+        {"missing", [&] { QFile::remove(counter); }, 0},
+        {"behind the database", [&] { testsupport::writeAll(counter, "000001\r\n"); }, 0},
+        {"ahead of the database", [&] { testsupport::writeAll(counter, "000500\r\n"); }, 501},
+        {"a line end of its own", [&] { testsupport::writeAll(counter, "000700\n"); }, 701},
+        {"cut", [&] { testsupport::writeAll(counter, "0007"); }, -1, "no tiene el número de una secuencia"},
+        {"empty", [&] { testsupport::writeAll(counter, ""); }, -1, "no tiene el número de una secuencia"},
+        {"junk", [&] { testsupport::writeAll(counter, "siete\r\n"); }, -1, "no tiene el número de una secuencia"},
+        {"too long", [&] { testsupport::writeAll(counter, QByteArray(100, '7')); }, -1, "más de los 64 admitidos"},
+        {"a link", [&] { QFile::link(clerks, counter); }, -1, "es un enlace simbólico"},
+        {"a folder", [&] { QDir().mkdir(counter); }, -1, "no es un archivo común"},
+    };
+    agency.acceptEveryDocument();
+    const QStringList invoices = AddInvoices(0, int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        QFile::remove(counter);
+        QDir().rmdir(counter);
+        testsupport::writeAll(clerks, "700\r\n");
+        c.plant();
+        const int next = c.sequence == 0 ? dbNext() : c.sequence;
+        const qsizetype before = agency.requests().size();
+        const QStringList invoice{invoices.at(i)};
+        QString out;
+        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("una"), invoice)), out), c.sequence < 0 ? 1 : 0)
+            << c.name << '\n' << out.toStdString() << errors.toStdString();
+        EXPECT_EQ(testsupport::readAll(clerks), QByteArray("700\r\n")) << c.name;
+        if (c.sequence < 0) {
+            EXPECT_EQ(agency.requests().size(), before) << c.name;
+            EXPECT_TRUE(out.contains(QStringLiteral("No se puede usar el contador de secuencias de los archivos para "
+                                                    "Rentas (")
+                                     + counter))
+                << c.name << '\n' << out.toStdString();
+            EXPECT_TRUE(out.contains(QString::fromUtf8(c.why))) << c.name << '\n' << out.toStdString();
+            EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
+            continue;
+        }
+        ASSERT_EQ(agency.requests().size(), before + 1) << c.name;
+        const QString sequence = QStringLiteral("%1").arg(next, 6, 10, QLatin1Char('0'));
+        EXPECT_TRUE(PostedFiles(agency).last().file.endsWith(u'_' + sequence + QStringLiteral(".txt")))
+            << c.name << ": " << PostedFiles(agency).last().file.toStdString();
+        EXPECT_EQ(testsupport::readAll(counter), sequence.toLatin1() + "\r\n") << c.name;
+        EXPECT_EQ(Recorded(invoice), Expected(invoice, PostedFiles(agency).last().number)) << c.name;
+    }
+}
+
 // A killed sending's record beside an error reply under its name: only a
 // whole refusal of the agency settles it, and its invoice goes again with no
 // question. An error reply that is empty, junk, cut, without TBError or
@@ -1095,23 +1244,30 @@ protected:
 // agency wants. A sending of the first, left with no reply, with a reply not
 // recorded yet or of unknown outcome, is never read, settled nor deleted by
 // the second, which sends its own under a name of its own; the first still
-// finds it: it records the pending reply, or asks before posting again.
+// finds it: it records the pending reply, or asks before posting again. A
+// record of an earlier version, which names no company, is the first's by
+// its documents: the second leaves it alone and says so, the first settles
+// it as before.
 TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
 {
-    const QStringList theirs = AddInvoices(10, 3);
+    const QStringList theirs = AddInvoices(10, 6);
     AddSecondCompany();
-    const QStringList ours = AddInvoices(0, 3); // only in the first company's database
+    const QStringList ours = AddInvoices(0, 6); // only in the first company's database
     enum Estado { SinRespuesta, RespuestaPendiente, Incierto };
     const struct
     {
         const char *name;
         Estado estado;
+        bool sinEmpresa = false;
     } cases[] = {
         {"other company's record with no reply", SinRespuesta},
         {"other company's record with a pending reply", RespuestaPendiente},
         {"other company's record of unknown outcome", Incierto},
+        {"other company's record without empresa, with no reply", SinRespuesta, true},
+        {"other company's record without empresa, with a pending reply", RespuestaPendiente, true},
+        {"other company's record without empresa, of unknown outcome", Incierto, true},
     };
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < int(std::size(cases)); ++i) {
         const auto &c = cases[i];
         const QStringList invoice{ours.at(i)}, their{theirs.at(i)};
         const QString documents = WriteDocuments(QStringLiteral("nuestra"), invoice);
@@ -1143,6 +1299,20 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         }
         const QString file = PostedFiles(agency).value(int(before)).file;
         ASSERT_FALSE(file.isEmpty()) << c.name;
+        // As an earlier version wrote it.
+        QString record;
+        if (c.sinEmpresa) {
+            for (const char *suffix : {"_Envio.json", "_Incierto.json"}) {
+                const QString path = QDir(System()).filePath(file.chopped(4) + QString::fromLatin1(suffix));
+                if (!QFile::exists(path))
+                    continue;
+                QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(path)).object();
+                ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty()) << c.name;
+                testsupport::writeAll(path, QJsonDocument(o).toJson());
+                record = QFileInfo(path).fileName();
+            }
+            ASSERT_FALSE(record.isEmpty()) << c.name;
+        }
         const QMap<QString, QByteArray> left = Snapshot(System());
         const QStringList links = Rows(QStringLiteral("SELECT T_COMP, N_COMP, ID_A_RENTA FROM GVA12 ORDER BY 1, 2"));
 
@@ -1150,7 +1320,14 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         agency.acceptEveryDocument();
         EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("suya"), their)), out), 0)
             << c.name << '\n' << out.toStdString() << errors.toStdString();
-        EXPECT_FALSE(out.contains(file.chopped(4))) << c.name << '\n' << out.toStdString();
+        if (c.sinEmpresa) {
+            // Told, naming the record.
+            EXPECT_TRUE(out.contains(record + QStringLiteral(" no dice de qué empresa es y sus comprobantes no están "
+                                                             "pendientes en la base de datos de esta empresa")))
+                << c.name << '\n' << out.toStdString();
+        } else {
+            EXPECT_FALSE(out.contains(file.chopped(4))) << c.name << '\n' << out.toStdString();
+        }
         const QList<Posted> posted = PostedFiles(agency);
         ASSERT_EQ(posted.size(), before + 2) << c.name;
         EXPECT_EQ(posted.last().codes, QStringList{QStringLiteral("01 ") + their.at(0)}) << c.name;
@@ -1186,4 +1363,28 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         for (const Posted &p : PostedFiles(agency).mid(int(before) + 1))
             EXPECT_FALSE(p.codes.contains(QStringLiteral("01 ") + invoice.at(0))) << c.name;
     }
+}
+
+// Each company of the CUIT takes its sequence from its own database: sending
+// in turns, with each sending's files gone once settled, neither is ever
+// given a name the other already sent under.
+TEST_F(TwoCompaniesOneCuit, SendingInTurnsNeverRepeatsAName)
+{
+    const QStringList theirs = AddInvoices(10, 3);
+    AddSecondCompany();
+    const QStringList ours = AddInvoices(0, 3);
+    agency.acceptEveryDocument();
+    QString out;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("nuestra"), {ours.at(i)})), out), 0)
+            << i << '\n' << out.toStdString() << errors.toStdString();
+        EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("suya"), {theirs.at(i)})), out), 0)
+            << i << '\n' << out.toStdString() << errors.toStdString();
+    }
+    QStringList names;
+    for (const Posted &p : PostedFiles(agency))
+        names << p.file;
+    ASSERT_EQ(names.size(), 6);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 6) << names.join(u' ').toStdString();
+    EXPECT_EQ(Left(), QStringList());
 }

@@ -49,6 +49,9 @@ TEST(PlainFile, NothingIsReadWrittenOrRemovedThroughALink)
         if (c.kind == PlainFile::Link) {
             EXPECT_TRUE(error.contains(QStringLiteral("enlace simbólico"))) << c.name << error.toStdString();
         }
+        data.clear();
+        EXPECT_EQ(PlainFile::readHead(name, 3, &data), plain) << c.name;
+        EXPECT_EQ(data, plain ? QByteArray("reg") : QByteArray()) << c.name;
 
         error.clear();
         const bool written = DurableFile::write(name, "nuevo", DurableFile::ReplaceFile, &error);
@@ -77,6 +80,12 @@ TEST(PlainFile, AFileLargerThanTheCapIsNotRead)
     EXPECT_TRUE(error.contains(QStringLiteral("101 bytes"))) << error.toStdString();
     EXPECT_TRUE(PlainFile::read(name, 101, &data, &error));
     EXPECT_EQ(data.size(), 101);
+    // Its beginning is read all the same, never more of it.
+    for (const qint64 head : {0, 1, 100, 101, 4096}) {
+        data.clear();
+        EXPECT_TRUE(PlainFile::readHead(name, head, &data)) << head;
+        EXPECT_EQ(data, QByteArray(int(qMin<qint64>(head, 101)), 'x')) << head;
+    }
 }
 
 // A file set aside under another name: never over a name taken, by a file or

@@ -1,0 +1,142 @@
+// A cell editor of the main window's selection grid open when a window, a
+// box or a menu takes the keyboard: the editor closes with its value, and
+// afterwards the grid has the focus on the same cell, its page still in
+// front; the keys typed at once land there, never in another page's field.
+#include "desktop/support/MainWindowDesktopFixture.h"
+
+#include "controls/UCWDBCombos.h"
+#include "controls/UCWMaskEdit.h"
+#include "platform/db/DataSetModel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <functional>
+
+using platform::db::TDataSetModel;
+
+namespace {
+
+class CellEditorAfterWindowsDesktop : public MainWindowDesktopErrorsFixture
+{
+protected:
+    QModelIndex Celda(const QString &campo)
+    {
+        TDataSetModel *m = window->ModeloSeleccion;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->FieldAt(c)->FieldName() == campo)
+                return m->index(0, c);
+        return {};
+    }
+
+    QPoint Centro(const QModelIndex &celda)
+    {
+        QTableView *v = window->cxGridDBTableView2;
+        v->scrollTo(celda);
+        return v->visualRect(celda).center();
+    }
+
+    void ConUnDocumento()
+    {
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+        desktop::click(window->DBLookupTipoComp);
+        desktop::type(QStringLiteral("FAC"));
+        desktop::press(Qt::Key_Return);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtNroComp; }));
+        desktop::type(QStringLiteral("A000100000101"));
+        desktop::press(Qt::Key_Return);
+        ASSERT_TRUE(desktop::waitUntil([&] {
+            return dm->cmdSeleccionComprobantes->Active() && dm->cmdSeleccionComprobantes->RecordCount() == 1;
+        }));
+        window->ActualizarAcciones();
+    }
+
+    bool EnLaGrilla() const
+    {
+        QWidget *f = desktop::focused();
+        QTableView *v = window->cxGridDBTableView2;
+        return f && (f == v || v->isAncestorOf(f));
+    }
+};
+
+TEST_F(CellEditorAfterWindowsDesktop, TheKeysTypedAfterTheWindowLandInTheGridsCell)
+{
+    Abrir();
+    ConUnDocumento();
+    const QString razonSocial = window->txtRazonSocial->text();
+    const desktop::Key esc(Qt::Key_Escape);
+    const desktop::Key cinco(Qt::Key_5);
+
+    // How each cell's editor is opened.
+    const struct
+    {
+        const char *name;
+        const char *campo;
+        std::function<void(const QModelIndex &)> abre;
+    } celdas[] = {
+        {"an amount typed", "ImporteConImpuesto",
+         [&](const QModelIndex &c) {
+             desktop::click(window->cxGridDBTableView2->viewport(), Centro(c));
+             desktop::type(QStringLiteral("12345"));
+             ASSERT_TRUE(desktop::waitUntil([] { return qobject_cast<QLineEdit *>(desktop::focused()) != nullptr; }));
+         }},
+    };
+    // Each road out to another window, how it is left, and whether the
+    // current cell stays (a click on the link moves it there first).
+    const struct
+    {
+        const char *name;
+        std::function<void()> abre;
+        QList<desktop::ModalAnswer::Answer> respuestas;
+        bool mismaCelda;
+    } caminos[] = {
+        {"F6, the settings dialog left by Esc", [] { desktop::press(Qt::Key_F6); }, {{esc, cinco}}, true},
+        {"Ctrl+E, the file chooser left by Esc", [] { desktop::press(Qt::Key_E, Qt::ControlModifier); },
+         {{esc, cinco}}, true},
+        {"the closing question answered No", [&] { window->close(); }, {{desktop::Key(Qt::Key_N), cinco}}, true},
+        {"the link's detail left by Esc",
+         [&] { desktop::click(window->cxGridDBTableView2->viewport(), Centro(Celda(QStringLiteral("Detalle")))); },
+         {{esc, cinco}}, false},
+    };
+    for (const auto &celda : celdas) {
+        for (const auto &camino : caminos) {
+            SCOPED_TRACE(std::string(celda.name) + ", " + camino.name);
+            const QModelIndex c = Celda(QString::fromLatin1(celda.campo));
+            celda.abre(c);
+            {
+                desktop::ModalAnswer answer(camino.respuestas);
+                answer.atOnce = true;
+                camino.abre();
+                ASSERT_TRUE(desktop::waitUntil([&] { return answer.answered() == camino.respuestas.size(); }))
+                    << answer.failures().join(u'\n').toStdString();
+                ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+                EXPECT_EQ(answer.unexpected(), 0) << answer.texts().join(u'|').toStdString();
+            }
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            desktop::sync();
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet3);
+            EXPECT_TRUE(EnLaGrilla()) << (desktop::focused() ? desktop::focused()->objectName().toStdString() : "");
+            EXPECT_EQ(window->txtRazonSocial->text(), razonSocial);
+            if (camino.mismaCelda) {
+                EXPECT_EQ(window->cxGridDBTableView2->currentIndex(), c);
+            }
+            // The typed amount was kept when its editor closed.
+            if (QString::fromLatin1(celda.campo) == QLatin1String("ImporteConImpuesto") && camino.mismaCelda
+                && !qobject_cast<QLineEdit *>(desktop::focused())) {
+                EXPECT_DOUBLE_EQ(dm->cmdSeleccionComprobantes->FieldByName(u"ImporteConImpuesto")->AsFloat(), 12345.0);
+            }
+            // Whatever the 5 opened is left before the next case.
+            if (EnLaGrilla() && desktop::focused() != window->cxGridDBTableView2)
+                desktop::press(Qt::Key_Escape);
+            desktop::sync();
+            window->txtRazonSocial->setText(razonSocial);
+            window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+        }
+    }
+}
+
+} // namespace
