@@ -11,6 +11,7 @@
 #include "controls/UCWNumEdit.h"
 #include "controls/UCWPeriod.h"
 #include "controls/UGridDelegates.h"
+#include "controls/uQvExitCheck.h"
 #include "forms/UClasificador.h"
 #include "foundation/UDmImages.h"
 #include "foundation/uQvWriteToLog.h"
@@ -27,6 +28,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -156,12 +158,137 @@ TfrmSeleccionComprobante::TfrmSeleccionComprobante(QWidget *AOwner, TdmGenCOT *M
     CrearAcciones();
     CrearControles();
     connect(this, &QDialog::finished, this, [this] { FormClose(); });
+    connect(qApp, &QApplication::focusChanged, this, &TfrmSeleccionComprobante::ControlEntrado);
+    qApp->installEventFilter(this);
 }
 
 TfrmSeleccionComprobante::~TfrmSeleccionComprobante()
 {
+    if (qApp)
+        qApp->removeEventFilter(this);
     // The model lets go of the table before its view is torn down.
     ModeloCandidatos->SetDataSet(nullptr);
+}
+
+void TfrmSeleccionComprobante::ControlEntrado(QWidget *Anterior, QWidget *Actual)
+{
+    if (!Actual || Actual == this || Actual->window() != this || qobject_cast<QMenuBar *>(Actual)
+        || qobject_cast<QMenu *>(Actual))
+        return;
+    // Only a move from another control of the dialog enters a field again:
+    // coming back from a list, a message box or the menu bar is no new entry.
+    const bool desdeOtroControl = Anterior && Anterior != Actual && Anterior->window() == this && Anterior != this
+                                  && !qobject_cast<QMenuBar *>(Anterior) && !qobject_cast<QMenu *>(Anterior);
+    auto *edit = qobject_cast<QLineEdit *>(Actual);
+    if (edit && (edit != FEditEntrado || desdeOtroControl)) {
+        FEditEntrado = edit;
+        FTextoDeEntrada = edit->text();
+        auto *lookup = qobject_cast<TDBLookupComboBoxMv *>(edit);
+        FClaveDeEntrada = lookup ? lookup->KeyValue() : DbValue::null();
+    }
+}
+
+bool TfrmSeleccionComprobante::EscapeDeshace(QWidget *Control) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(Control);
+    if (!edit || edit->isReadOnly())
+        return false;
+    if (edit != FEditEntrado)
+        return edit->isModified();
+    if (auto *lookup = qobject_cast<TDBLookupComboBoxMv *>(edit)) {
+        const DbValue clave = lookup->KeyValue();
+        const bool mismaClave = clave.isEmptyOrNull() ? FClaveDeEntrada.isEmptyOrNull()
+                                                      : (!FClaveDeEntrada.isEmptyOrNull() && clave.equals(FClaveDeEntrada));
+        // The text follows the key; blanks alone (the type's on showing) are no typing.
+        return !mismaClave || lookup->text().trimmed() != FTextoDeEntrada.trimmed();
+    }
+    return edit->isModified() || edit->text() != FTextoDeEntrada;
+}
+
+void TfrmSeleccionComprobante::Deshacer(QWidget *Control, const QKeyEvent *Escape)
+{
+    auto *edit = qobject_cast<QLineEdit *>(Control);
+    if (!edit)
+        return;
+    const bool entrado = edit == FEditEntrado;
+    if (auto *lookup = qobject_cast<TDBLookupComboBoxMv *>(edit)) {
+        if (entrado) {
+            lookup->SetKeyValue(FClaveDeEntrada);
+            if (lookup->text() != FTextoDeEntrada)
+                lookup->setText(FTextoDeEntrada);
+        }
+        lookup->setModified(false);
+        lookup->selectAll();
+        return;
+    }
+    // A control of ours takes back its own typing (its mask, its number);
+    // it sees the Esc, the dialog does not close on it.
+    if (TQvExitCheck::Of(edit)) {
+        QKeyEvent copia(QEvent::KeyPress, Escape->key(), Escape->modifiers(), Escape->text());
+        FPasandoEscape = true;
+        try {
+            QCoreApplication::sendEvent(edit, &copia);
+        } catch (...) {
+            FPasandoEscape = false;
+            throw;
+        }
+        FPasandoEscape = false;
+        if (!entrado || edit->text() == FTextoDeEntrada)
+            return;
+    }
+    // The typing is undone, never the field emptied: the text of entry comes back.
+    if (entrado)
+        edit->setText(FTextoDeEntrada);
+    edit->setModified(false);
+}
+
+bool TfrmSeleccionComprobante::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (!Watched->isWidgetType())
+        return false;
+    if (FPasandoEscape) {
+        // The Esc handed to a field that ignores it goes no further (the dialog would close on it).
+        return Event->type() == QEvent::KeyPress && Watched != QApplication::focusWidget();
+    }
+    auto *w = static_cast<QWidget *>(Watched);
+    if (w->window() != this || qobject_cast<QMenuBar *>(w) || qobject_cast<QMenu *>(w))
+        return false;
+    // The dialog's shortcuts go before the keys of its fields (an edit would
+    // keep Ctrl+A for itself, a lookup too after its list took its row).
+    if (Event->type() == QEvent::ShortcutOverride) {
+        auto *k = static_cast<QKeyEvent *>(Event);
+        if (k->key() == Qt::Key_Escape && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            Event->accept();
+            return true;
+        }
+        const QKeySequence tecla(k->keyCombination());
+        for (QAction *a : actions()) {
+            if (a->isEnabled() && a->shortcuts().contains(tecla)) {
+                Event->ignore();
+                return true;
+            }
+        }
+        return false;
+    }
+    if (Event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(Event);
+    if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    QWidget *foco = QApplication::focusWidget();
+    if (w != foco && !(w == this && !foco))
+        return false;
+    // An editor inside the grid belongs to the grid.
+    for (QWidget *p = foco ? foco->parentWidget() : nullptr; p && p != this; p = p->parentWidget())
+        if (qobject_cast<QAbstractItemView *>(p))
+            return false;
+    ApplicationShell::Guard(this, [&] {
+        if (EscapeDeshace(foco))
+            Deshacer(foco, key);
+        else
+            actSalir->trigger();
+    });
+    return true;
 }
 
 void TfrmSeleccionComprobante::CrearAcciones()
@@ -181,8 +308,8 @@ void TfrmSeleccionComprobante::CrearAcciones()
                         &TfrmSeleccionComprobante::actAceptarExecute);
     actSalir = accion("actSalir", QStringLiteral("&Salir"), QKeySequence(Qt::ALT | Qt::Key_F4),
                       &TfrmSeleccionComprobante::actSalirExecute);
-    // Esc leaves from any field, also from one that keeps Esc for itself
-    // (a lookup box); an open list still takes it first, to close.
+    // The menu names Esc; the key itself goes first to the field, which
+    // undoes its typing, and only then leaves (see eventFilter).
     actSalir->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_F4)});
     actLimpiar = accion("actLimpiar", QStringLiteral("Limpiar Grilla"), QKeySequence(Qt::CTRL | Qt::Key_L),
                         &TfrmSeleccionComprobante::actLimpiarExecute);
@@ -600,6 +727,10 @@ void TfrmSeleccionComprobante::DBLookupTipoCompPropertiesChange()
 
 void TfrmSeleccionComprobante::ValidarRango()
 {
+    const QStringList rango = {DBLookupDesdeNum->text(), DBLookupHastaNum->text()};
+    if (rango == FRangoJuzgado)
+        return;
+    FRangoJuzgado = rango;
     if (DBLookupDesdeNum->text().compare(DBLookupHastaNum->text(), Qt::CaseSensitive) > 0) {
         MirvaMessageBox(QStringLiteral("Rango inválido"), GenCotTitulo, MB_OK | MB_ICONWARNING);
         DBLookupHastaNum->setFocus();

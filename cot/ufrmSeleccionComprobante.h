@@ -10,7 +10,10 @@
 #include "controls/URadPureThemeStyler.h"
 #include "platform/logon/LogOnServer.h"
 
+#include "platform/db/DbValue.h"
+
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -18,6 +21,7 @@
 class QAction;
 class QCheckBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -94,6 +98,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *Event) override;
+    // The dialog's shortcuts before its fields' keys, and Esc: first it
+    // undoes the typing of the field, then it leaves.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
     // Whether the installation has the module of that letter.
     virtual bool ExisteModulo(QChar Modulo) const;
 
@@ -107,9 +114,20 @@ private:
     bool HayCandidatos() const;
     void MostrarCantidad();
     void ToggleSeleccion(int Row);
+    void ControlEntrado(QWidget *Anterior, QWidget *Actual);
+    bool EscapeDeshace(QWidget *Control) const;
+    void Deshacer(QWidget *Control, const QKeyEvent *Escape);
 
     TdmGenCOT *FModulo;
     QString FTipoCliente = QStringLiteral("H");
     bool FMostrado = false;
+    // The field the clerk is in and what it held on entry.
+    QPointer<QLineEdit> FEditEntrado;
+    QString FTextoDeEntrada;
+    platform::db::DbValue FClaveDeEntrada;
+    bool FPasandoEscape = false;
+    // The number range last judged ("from" and "to" texts): the same range
+    // again (a list closed by Esc) is not judged twice.
+    QStringList FRangoJuzgado;
     TRadPureThemeStyler FRadPureThemeStyler;
 };

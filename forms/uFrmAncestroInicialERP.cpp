@@ -26,6 +26,7 @@
 #include "platform/win/CommandLine.h"
 #include "platform/win/Installation.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
@@ -198,6 +199,14 @@ TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget *AOwner) : QMainWindow(AO
 
     // The control the user is in, for when the window is activated again.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        // The helper button's round trip (committing before an action) is no move.
+        if (old && old->window() == this && !EsBarraDeMenu(old) && old != FBotonAuxiliar && now != FBotonAuxiliar) {
+            QAbstractItemView *grilla = GrillaDelEditor(old);
+            FGrillaDejada = grilla;
+            FCeldaDejada = grilla ? QPersistentModelIndex(grilla->currentIndex()) : QPersistentModelIndex();
+            FTomoLaCelda = grilla ? now : nullptr;
+            FTomadaPorTecla = QGuiApplication::mouseButtons() == Qt::NoButton;
+        }
         if (!now || now == this || now == FBotonAuxiliar || now->window() != this || EsBarraDeMenu(now))
             return;
         FUltimoControl = now;
@@ -217,6 +226,10 @@ TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget *AOwner) : QMainWindow(AO
 
 TfrmAncestroInicialERP::~TfrmAncestroInicialERP()
 {
+    // The controls die after this body; the focus moves they cause on the way
+    // must not reach the watcher (it would point at half-destroyed controls).
+    if (qApp)
+        disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     try {
         FormDestroy();
     } catch (const std::exception &e) {
@@ -625,6 +638,15 @@ void TfrmAncestroInicialERP::RecordarCelda()
     FGrillaDeCelda = GrillaDelEditor(focus);
     FEditorDeCelda = FGrillaDeCelda ? focus : nullptr;
     FCeldaEditada = FGrillaDeCelda ? FGrillaDeCelda->currentIndex() : QModelIndex();
+    FBotonDeCelda = nullptr;
+    // A button's Alt+letter took the focus from a cell's editor on the way to
+    // the window it opens: after it, the cell is where the clerk was.
+    if (!FGrillaDeCelda && focus && focus == FTomoLaCelda && FTomadaPorTecla && FGrillaDejada
+        && qobject_cast<QAbstractButton *>(focus)) {
+        FGrillaDeCelda = FGrillaDejada;
+        FCeldaEditada = FCeldaDejada;
+        FBotonDeCelda = focus;
+    }
 }
 
 // The cell editor closed while another window had the focus (a dialog, a
@@ -635,14 +657,16 @@ void TfrmAncestroInicialERP::VolverALaCelda()
     const QPointer<QAbstractItemView> grilla = FGrillaDeCelda;
     const QPersistentModelIndex celda = FCeldaEditada;
     const bool editorCerrado = !FEditorDeCelda || !FEditorDeCelda->isVisible();
+    const QPointer<QWidget> boton = FBotonDeCelda;
     FGrillaDeCelda = nullptr;
     FEditorDeCelda = nullptr;
+    FBotonDeCelda = nullptr;
     FCeldaEditada = QModelIndex();
     if (!grilla || !editorCerrado)
         return;
     // Where the window's code put the focus meanwhile wins.
-    if (QWidget *puesto = focusWidget();
-        puesto && puesto->isVisible() && puesto != grilla && !grilla->isAncestorOf(puesto))
+    if (QWidget *puesto = focusWidget(); puesto && puesto->isVisible() && puesto != grilla
+                                         && !grilla->isAncestorOf(puesto) && puesto != boton)
         return;
     VolverALaGrilla(grilla, celda);
 }

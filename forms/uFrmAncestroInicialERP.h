@@ -350,6 +350,15 @@ public:
     QPointer<QWidget> FEditorDeCelda;
     QPointer<QAbstractItemView> FGrillaDeCelda;
     QPersistentModelIndex FCeldaEditada;
+    // A button pressed by its Alt+letter from a cell's editor: it holds the
+    // focus while its window is up, and gives it back to the cell after.
+    QPointer<QWidget> FBotonDeCelda;
+    // The grid whose cell editor last gave the focus away, its cell, and
+    // what took the focus from it (a button by its Alt+letter, a menu).
+    QPointer<QAbstractItemView> FGrillaDejada;
+    QPersistentModelIndex FCeldaDejada;
+    QPointer<QWidget> FTomoLaCelda;
+    bool FTomadaPorTecla = false;
     bool FShowKeyboardOnActivate = false;
     bool PrimeraActivacion = true;
     bool FInitMode = false;

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolBar>
@@ -314,6 +315,20 @@ bool TfrmAncestroInicialERP::eventFilter(QObject *watched, QEvent *event)
             QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), AyudaDeBarra(button->defaultAction()),
                                button);
             return true;
+        }
+    }
+    // Esc in the menu bar gives the field back. A cell's editor closed when
+    // a menu took the keyboard: the bar would keep it, so the grid takes it,
+    // on the same cell.
+    if (event->type() == QEvent::KeyPress && w->window() == this && qobject_cast<QMenuBar *>(w) && w->hasFocus()
+        && !QApplication::activePopupWidget() && FGrillaDejada && FTomoLaCelda && EsBarraDeMenu(FTomoLaCelda)) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Escape && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            const QPointer<QAbstractItemView> grilla = FGrillaDejada;
+            const QPersistentModelIndex celda = FCeldaDejada;
+            ApplicationShell::Guard(this, [&] { VolverALaGrilla(grilla, celda); });
+            if (!w->hasFocus())
+                return true;
         }
     }
     // The main form's look at the application's input.

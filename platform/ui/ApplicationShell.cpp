@@ -3,13 +3,18 @@
 #include "FramePress.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
@@ -249,6 +254,26 @@ protected:
     }
 };
 
+// An Alt+letter that no button, menu or action took (the shortcut map had
+// none for it) would be typed into the focused field as a plain letter. It
+// does nothing. An open list gets it first (it takes its row and types the
+// key again, which then comes here). AltGr characters are no Alt+letter: the
+// toolkit reports AltGr apart from Alt here, and as Ctrl+Alt where the
+// system does.
+class UnownedAltLetterFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        return ApplicationShell::IsUnownedAltLetter(static_cast<QKeyEvent *>(event), static_cast<QWidget *>(watched));
+    }
+};
+
 // An open drop-down list holds the keyboard: the window's own keys would end
 // in the list (typed into the control, or lost). They first close the list as
 // Tab would, then act on the window. Tab in a plain combo box's list takes
@@ -409,9 +434,22 @@ protected:
         auto *pressed = static_cast<QWidget *>(watched);
         QWidget *popup = QApplication::activePopupWidget();
         if (popup && (pressed == popup || popup->isAncestorOf(pressed))) {
-            // Menus keep the toolkit's way; a list closes and lets the press through.
-            if (qobject_cast<QMenu *>(popup) || popup->rect().contains(popup->mapFromGlobal(at)))
+            if (popup->rect().contains(popup->mapFromGlobal(at)))
                 return false;
+            // A menu keeps the toolkit's way on the menu bar and on the
+            // menus; a press elsewhere closes the menus and then acts as a
+            // click, as a list does.
+            if (qobject_cast<QMenu *>(popup)) {
+                QWidget *under = QApplication::widgetAt(at);
+                if (!under || qobject_cast<QMenuBar *>(under) || qobject_cast<QMenu *>(under))
+                    return false;
+                CloseMenus();
+                popup = QApplication::activePopupWidget();
+                if (popup) // a list under the menus: the toolkit's way
+                    return false;
+                ReplayOn(QApplication::widgetAt(at), nullptr, mouse, at);
+                return true;
+            }
             Replay(popup, mouse, at);
             return true;
         }
@@ -429,8 +467,25 @@ private:
             combo->hidePopup();
         else
             popup->close();
-        QWidget *target = QApplication::widgetAt(at);
-        // A press on the list's own control only closes the list.
+        ReplayOn(QApplication::widgetAt(at), owner, mouse, at);
+    }
+
+    // Every open menu closes; the menu bar lets go of the keyboard with them.
+    static void CloseMenus()
+    {
+        for (int guard = 0; guard < 16; ++guard) {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                break;
+            menu->close();
+        }
+    }
+
+    // The press that closed a pop-up acts as a click on what lies under it:
+    // the focus goes there and the press follows. A press on the pop-up's
+    // own control (owner) only closed it.
+    static void ReplayOn(QWidget *target, QPointer<QWidget> owner, const QMouseEvent *mouse, QPoint at)
+    {
         if (!target || QApplication::activePopupWidget() || (owner && (target == owner || owner->isAncestorOf(target))))
             return;
         QWidget *modal = QApplication::activeModalWidget();
@@ -504,6 +559,24 @@ void ApplicationShell::HandKeyboardBack(QWidget *closing, QWidget *to)
     Q_UNUSED(closing);
     Q_UNUSED(to);
 #endif
+}
+
+bool ApplicationShell::IsUnownedAltLetter(const QKeyEvent *key, const QWidget *receiver)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (mods != Qt::AltModifier || key->text().size() != 1)
+        return false;
+    const int k = key->key();
+    const QChar c = key->text().at(0);
+    if (!((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9) || c.isLetterOrNumber()))
+        return false;
+    if (!receiver || receiver->window()->windowType() == Qt::Popup)
+        return false;
+    // The fields that would type it or search by it; other widgets (a list
+    // that records the key pressed) keep their own keys.
+    return qobject_cast<const QLineEdit *>(receiver) || qobject_cast<const QTextEdit *>(receiver)
+           || qobject_cast<const QPlainTextEdit *>(receiver) || qobject_cast<const QAbstractSpinBox *>(receiver)
+           || qobject_cast<const QComboBox *>(receiver);
 }
 
 bool ApplicationShell::IsWindowKey(const QKeyEvent *key, const QWidget *window)
@@ -733,6 +806,7 @@ void ApplicationShell::Install()
     app->installEventFilter(new MousePressFilter(app));
     app->installEventFilter(new MnemonicFilter(app));
     app->installEventFilter(new ShortcutUpdateFilter(app));
+    app->installEventFilter(new UnownedAltLetterFilter(app));
     WatchFramePresses(app);
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, &ApplicationShell::Idle);

@@ -111,6 +111,12 @@ public:
     // Alt+Down, or a shortcut of one of the window's actions.
     static bool IsWindowKey(const QKeyEvent *key, const QWidget *window);
 
+    // Whether the key is an Alt+letter (or digit) that reached receiver as a
+    // key press of a field (an edit, a spin box, a combo box): no shortcut
+    // took it, and it is typed nowhere. A pop-up list keeps it (to take its
+    // row first); AltGr characters are not one.
+    static bool IsUnownedAltLetter(const QKeyEvent *key, const QWidget *receiver);
+
     // A button's Alt+letter (the shortcut event it gets) presses it at once,
     // as a click does: the toolkit would release it a tenth of a second later,
     // and keys typed meanwhile would go before what the button brings. True

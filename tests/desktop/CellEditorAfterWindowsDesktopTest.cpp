@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -82,6 +84,21 @@ TEST_F(CellEditorAfterWindowsDesktop, TheKeysTypedAfterTheWindowLandInTheGridsCe
              desktop::type(QStringLiteral("12345"));
              ASSERT_TRUE(desktop::waitUntil([] { return qobject_cast<QLineEdit *>(desktop::focused()) != nullptr; }));
          }},
+        // The cell's editor opens with the initial of a value; its list is
+        // open when the road is taken.
+        {"the destination's list open", "Destino",
+         [&](const QModelIndex &c) {
+             QTableView *v = window->cxGridDBTableView2;
+             const auto lista = [&] { return qobject_cast<QComboBox *>(v->indexWidget(c)); };
+             desktop::click(window->txtNroComp);
+             desktop::click(v->viewport(), Centro(c));
+             const QString valor = window->ModeloSeleccion->data(c).toString();
+             desktop::type(valor.isEmpty() ? QStringLiteral("C") : valor.left(1));
+             ASSERT_TRUE(desktop::waitUntil([&] { return lista() && (lista()->hasFocus() || lista()->view()->isVisible()); }));
+             if (!desktop::waitUntil([&] { return lista()->view()->isVisible(); }, 1000))
+                 desktop::press(Qt::Key_Down, Qt::AltModifier);
+             ASSERT_TRUE(desktop::waitUntil([&] { return lista()->view()->isVisible(); }));
+         }},
     };
     // Each road out to another window, how it is left, and whether the
     // current cell stays (a click on the link moves it there first).
@@ -99,6 +116,21 @@ TEST_F(CellEditorAfterWindowsDesktop, TheKeysTypedAfterTheWindowLandInTheGridsCe
         {"the link's detail left by Esc",
          [&] { desktop::click(window->cxGridDBTableView2->viewport(), Centro(Celda(QStringLiteral("Detalle")))); },
          {{esc, cinco}}, false},
+        // The button's Alt+letter takes the focus on the way to its dialog.
+        {"Alt+S, the selection dialog left by Esc", [] { desktop::press(Qt::Key_S, Qt::AltModifier); },
+         {{esc, cinco}}, true},
+        // Esc closes the menu and leaves the bar holding the keyboard; Esc
+        // in the bar gives it back.
+        {"Alt+L, the menu and the menu bar left by Esc",
+         [&] {
+             desktop::press(Qt::Key_L, Qt::AltModifier);
+             ASSERT_TRUE(desktop::waitUntil([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }));
+             desktop::press(Qt::Key_Escape);
+             ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+             EXPECT_EQ(desktop::focused(), static_cast<QWidget *>(window->dxBarManager1Bar1));
+             desktop::pressAhead({esc, cinco});
+         },
+         {}, true},
     };
     for (const auto &celda : celdas) {
         for (const auto &camino : caminos) {

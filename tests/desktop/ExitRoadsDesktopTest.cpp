@@ -415,7 +415,12 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
                 QLineEdit *field = f.control(&dialogo);
                 desktop::click(field);
                 ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
-                desktop::press(Qt::Key_A, Qt::ControlModifier);
+                // Ctrl+A is the dialog's "Seleccionar todo" while an earlier
+                // search left candidates: the field's text is selected by keys
+                // the dialog does not own.
+                desktop::press(Qt::Key_Home);
+                desktop::press(Qt::Key_End, Qt::ShiftModifier);
+                ASSERT_EQ(field->selectedText(), field->displayText());
                 desktop::type(valid ? f.valid : f.invalid);
                 const QString typed = field->text();
 

@@ -304,7 +304,8 @@ void sendStroke(const KeyStroke &stroke, Qt::KeyboardModifiers modifiers)
     if (stroke.shift)
         modifiers |= Qt::ShiftModifier;
     const QList<QPair<Qt::KeyboardModifier, KeySym>> mods = {
-        {Qt::ShiftModifier, XK_Shift_L}, {Qt::ControlModifier, XK_Control_L}, {Qt::AltModifier, XK_Alt_L}};
+        {Qt::ShiftModifier, XK_Shift_L}, {Qt::ControlModifier, XK_Control_L}, {Qt::AltModifier, XK_Alt_L},
+        {Qt::GroupSwitchModifier, XK_ISO_Level3_Shift}};
     for (const auto &[modifier, sym] : mods) {
         if (modifiers & modifier) {
             const KeyCode code = XKeysymToKeycode(dpy, sym);

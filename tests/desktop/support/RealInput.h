@@ -29,7 +29,8 @@ struct Key
     Qt::KeyboardModifiers modifiers;
 };
 
-// Presses and releases a key, holding the modifiers.
+// Presses and releases a key, holding the modifiers (GroupSwitchModifier
+// holds AltGr, the third level of the server's layout).
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void press(const Key &key);
 // Types text character by character (accents and capitals included).

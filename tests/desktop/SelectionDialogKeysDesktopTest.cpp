@@ -1,0 +1,189 @@
+// The selection dialog's keys from its fields, on a real desktop: Esc first
+// undoes a field's typing and only the next one leaves; its shortcuts (tick
+// all, untick all) act from every field, a lookup's open list included; and
+// a list closed by Esc, its value back as before, raises no range message.
+#include "desktop/support/DesktopSession.h"
+#include "desktop/support/MainWindowDesktopFixture.h"
+#include "desktop/support/RealInput.h"
+
+#include "cot/ufrmSeleccionComprobante.h"
+
+#include "controls/UCWDBCombos.h"
+#include "controls/UCWNumEdit.h"
+#include "controls/UCWPeriod.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+
+namespace {
+
+class SelectionDialogKeysDesktop : public MainWindowDesktopFixture
+{
+protected:
+    // Ticked and unticked candidates.
+    std::pair<int, int> Marcas() const
+    {
+        platform::db::TDataSet *b = dm->cmdSeleccionComprobantesB;
+        int si = 0, no = 0;
+        for (b->First(); !b->Eof(); b->Next())
+            (b->FieldByName(u"Seleccion")->AsBoolean() ? si : no)++;
+        return {si, no};
+    }
+};
+
+TEST_F(SelectionDialogKeysDesktop, EscFirstUndoesTheTypingThenLeaves)
+{
+    Abrir();
+    struct Caso
+    {
+        const char *name;
+        std::function<QLineEdit *(TfrmSeleccionComprobante &)> campo;
+        std::function<void(TfrmSeleccionComprobante &)> teclear;
+    };
+    const Caso casos[] = {
+        {"Localidad", [](TfrmSeleccionComprobante &d) { return d.txtLocalidad; },
+         [](TfrmSeleccionComprobante &) {
+             desktop::press(Qt::Key_End);
+             desktop::type(QStringLiteral("Lo"));
+         }},
+        {"a date", [](TfrmSeleccionComprobante &d) -> QLineEdit * { return d.dtDesdeFecha; },
+         [](TfrmSeleccionComprobante &) { desktop::type(QStringLiteral("0112")); }},
+        {"a lookup, its list closed after typing",
+         [](TfrmSeleccionComprobante &d) -> QLineEdit * { return d.DBLookupTransporte; },
+         [](TfrmSeleccionComprobante &d) {
+             desktop::type(QStringLiteral("Tra"));
+             ASSERT_TRUE(desktop::waitUntil([&] { return d.DBLookupTransporte->ListVisible(); }));
+             desktop::press(Qt::Key_Down, Qt::AltModifier);
+             ASSERT_FALSE(d.DBLookupTransporte->ListVisible());
+             ASSERT_EQ(d.DBLookupTransporte->KeyValue().toString(), QStringLiteral("T01"));
+         }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.name);
+        TfrmSeleccionComprobante seleccion(window.get(), dm.get());
+        seleccion.txtLocalidad->setText(QStringLiteral("Tandil"));
+        ASSERT_TRUE(desktop::showAndActivate(&seleccion));
+        QLineEdit *campo = c.campo(seleccion);
+        desktop::click(campo);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
+        const QString entrada = campo->text();
+        c.teclear(seleccion);
+        ASSERT_NE(campo->text(), entrada);
+
+        desktop::press(Qt::Key_Escape);
+
+        EXPECT_TRUE(seleccion.isVisible());
+        EXPECT_EQ(campo->text(), entrada);
+        EXPECT_EQ(desktop::focused(), campo);
+        if (campo == seleccion.DBLookupTransporte) {
+            EXPECT_TRUE(seleccion.DBLookupTransporte->KeyValue().isEmptyOrNull());
+        }
+
+        desktop::press(Qt::Key_Escape);
+
+        EXPECT_TRUE(desktop::waitUntil([&] { return !seleccion.isVisible(); }));
+        EXPECT_EQ(seleccion.result(), int(QDialog::Rejected));
+    }
+}
+
+TEST_F(SelectionDialogKeysDesktop, TickAndUntickAllActFromEveryFieldAndAcceptCarriesTheTicks)
+{
+    Abrir();
+    TfrmSeleccionComprobante seleccion(window.get(), dm.get());
+    ASSERT_TRUE(desktop::showAndActivate(&seleccion));
+    desktop::press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
+    const int candidatos = dm->cmdSeleccionComprobantesB->RecordCount();
+    ASSERT_GT(candidatos, 1);
+    struct Caso
+    {
+        const char *name;
+        QLineEdit *campo;
+        QString tecleado;
+        bool lista; // the lookup's list is open when the key comes
+    };
+    const Caso casos[] = {
+        {"a lookup, its list open", seleccion.DBLookupProvincia, QStringLiteral("B"), true},
+        {"a plain edit", seleccion.txtLocalidad, QStringLiteral("La"), false},
+        {"a number edit", seleccion.edImporteMinimo, QStringLiteral("7"), false},
+    };
+    const struct
+    {
+        const char *name;
+        Qt::Key tecla;
+        std::pair<int, int> marcas;
+    } teclas[] = {
+        {"Ctrl+A", Qt::Key_A, {candidatos, 0}},
+        {"Ctrl+D", Qt::Key_D, {0, candidatos}},
+    };
+    for (const Caso &c : casos) {
+        for (const auto &t : teclas) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromLatin1(c.name), QString::fromLatin1(t.name)).toStdString());
+            // The other key first, so that each one shows.
+            (t.tecla == Qt::Key_A ? seleccion.actDeseleccionar : seleccion.actSeleccionar)->trigger();
+            desktop::click(c.campo);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == c.campo; }));
+            desktop::type(c.tecleado);
+            auto *lookup = qobject_cast<TDBLookupComboBoxMv *>(c.campo);
+            if (c.lista) {
+                ASSERT_TRUE(desktop::waitUntil([&] { return lookup->ListVisible(); }));
+            }
+
+            desktop::press(t.tecla, Qt::ControlModifier);
+
+            EXPECT_EQ(Marcas(), t.marcas);
+            EXPECT_TRUE(seleccion.isVisible());
+            if (lookup) {
+                EXPECT_FALSE(lookup->ListVisible());
+                EXPECT_FALSE(lookup->KeyValue().isEmptyOrNull()) << "the list's row is taken";
+            }
+        }
+    }
+
+    desktop::press(Qt::Key_A, Qt::ControlModifier);
+    desktop::press(Qt::Key_F10);
+
+    EXPECT_TRUE(desktop::waitUntil([&] { return !seleccion.isVisible(); }));
+    EXPECT_EQ(seleccion.result(), int(QDialog::Accepted));
+    ASSERT_TRUE(dm->cmdSeleccionComprobantes->Active());
+    EXPECT_EQ(dm->cmdSeleccionComprobantes->RecordCount(), candidatos);
+}
+
+TEST_F(SelectionDialogKeysDesktop, EscClosingTheToListRaisesNoRangeMessageAgain)
+{
+    Abrir();
+    TfrmSeleccionComprobante seleccion(window.get(), dm.get());
+    ASSERT_TRUE(desktop::showAndActivate(&seleccion));
+    desktop::type(QStringLiteral("FAC"));
+    desktop::press(Qt::Key_Tab);
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == seleccion.DBLookupDesdeNum; }));
+    desktop::type(QStringLiteral("z"));
+    desktop::press(Qt::Key_Tab);
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == seleccion.DBLookupHastaNum; }));
+    {
+        desktop::ModalAnswer rango(desktop::Key(Qt::Key_Return));
+        desktop::type(QStringLiteral("A"));
+        desktop::press(Qt::Key_Tab);
+        ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(rango.texts(), QStringList{QStringLiteral("Rango inválido")});
+    }
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == seleccion.DBLookupHastaNum; }));
+    const QString hasta = seleccion.DBLookupHastaNum->text();
+
+    desktop::ModalAnswer ninguna(QList<desktop::ModalAnswer::Answer>{});
+    desktop::type(QStringLiteral("B"));
+    ASSERT_TRUE(desktop::waitUntil([&] { return seleccion.DBLookupHastaNum->ListVisible(); }));
+    desktop::press(Qt::Key_Escape);
+    desktop::sync();
+
+    EXPECT_FALSE(seleccion.DBLookupHastaNum->ListVisible());
+    EXPECT_EQ(seleccion.DBLookupHastaNum->text(), hasta);
+    EXPECT_EQ(ninguna.answered(), 0) << ninguna.texts().join(u'|').toStdString();
+    EXPECT_EQ(ninguna.unexpected(), 0);
+    EXPECT_TRUE(seleccion.isVisible());
+}
+
+} // namespace
