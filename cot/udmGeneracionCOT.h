@@ -232,6 +232,9 @@ private:
     // The file of the last sequence that the installation's companies of the
     // company's CUIT used, in the system folder; read and written under the turn.
     QString ArchivoContador(const QString &Cuit) const;
+    // The most digits a sequence of the counter has, and the largest sequence.
+    static constexpr int DigitosContador = 18;
+    static constexpr qint64 MayorSecuencia = 999999999999999999;
     // The last sequence the counter says (0 when there is none); false, with
     // the reason, for a counter that cannot be trusted.
     bool LeerContador(const QString &Cuit, qint64 &Ultima, QString &Porque);

@@ -75,6 +75,21 @@ protected:
         return rows;
     }
 
+    // The company's GVA124 with a FILLER column of that width, its rows kept.
+    void NarrowFiller(int width)
+    {
+        auto db = Connect();
+        QString sql = Value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'GVA124'"));
+        const QRegularExpression filler(QStringLiteral("(\\[?FILLER\\]?\\s+varchar)\\(\\d+\\)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+        ASSERT_TRUE(filler.match(sql).hasMatch()) << sql.toStdString();
+        sql.replace(filler, QStringLiteral("\\1(%1)").arg(width));
+        db->Execute(QStringLiteral("ALTER TABLE GVA124 RENAME TO GVA124_ANTES"));
+        db->Execute(sql);
+        db->Execute(QStringLiteral("INSERT INTO GVA124 SELECT * FROM GVA124_ANTES"));
+        db->Execute(QStringLiteral("DROP TABLE GVA124_ANTES"));
+    }
+
     static QStringList Expected(const QStringList &invoices, const QString &number)
     {
         QStringList rows;
@@ -1061,8 +1076,11 @@ TEST_F(SendingFaults, ASettledSendingsReplyThatCannotBeDeletedIsTold)
 
 // The counter of the system folder that keeps a file name from coming round
 // again: missing, the database's sequence goes on; behind the database, the
-// database wins; ahead, it does. Cut, junk, a link or a folder: the clerk is
-// told which file, nothing is posted and nothing is written through the link.
+// database wins; ahead, it does, however a clerk typed it (without a line
+// end, blanks around it). Junk, a sign, two numbers, too many digits, a link
+// or a folder: the clerk is told which file, nothing is posted and nothing is
+// written through the link. A next sequence the counter could not hold, or
+// the company's table could not record, is refused before the post.
 TEST_F(SendingFaults, TheSequenceCounterIsTrustedOnlyAsTheProgramWritesIt)
 {
     const QString counter = QDir(System()).filePath(QStringLiteral("SecuenciaCOT_30712345671.txt"));
@@ -1076,17 +1094,34 @@ TEST_F(SendingFaults, TheSequenceCounterIsTrustedOnlyAsTheProgramWritesIt)
         std::function<void()> plant;
         int sequence; // 0: the database's next; -1: refused
         const char *why = "";
+        bool unusable = true; // refused as a counter that cannot be used
     } cases[] = {
         {"missing", [&] { QFile::remove(counter); }, 0},
         {"behind the database", [&] { testsupport::writeAll(counter, "000001\r\n"); }, 0},
         {"ahead of the database", [&] { testsupport::writeAll(counter, "000500\r\n"); }, 501},
         {"a line end of its own", [&] { testsupport::writeAll(counter, "000700\n"); }, 701},
-        {"cut", [&] { testsupport::writeAll(counter, "0007"); }, -1, "no tiene el número de una secuencia"},
+        {"typed without a line end", [&] { testsupport::writeAll(counter, "000800"); }, 801},
+        {"blanks around it", [&] { testsupport::writeAll(counter, " 850 \t"); }, 851},
+        {"blank lines after it", [&] { testsupport::writeAll(counter, "000870\r\n\r\n"); }, 871},
         {"empty", [&] { testsupport::writeAll(counter, ""); }, -1, "no tiene el número de una secuencia"},
+        {"only blanks", [&] { testsupport::writeAll(counter, " \r\n"); }, -1, "no tiene el número de una secuencia"},
         {"junk", [&] { testsupport::writeAll(counter, "siete\r\n"); }, -1, "no tiene el número de una secuencia"},
+        {"a sign", [&] { testsupport::writeAll(counter, "+000900\r\n"); }, -1, "no tiene el número de una secuencia"},
+        {"two numbers", [&] { testsupport::writeAll(counter, "000900 000901\r\n"); }, -1,
+         "no tiene el número de una secuencia"},
+        {"more digits than it holds", [&] { testsupport::writeAll(counter, "1000000000000000000\r\n"); }, -1,
+         "no tiene el número de una secuencia"},
         {"too long", [&] { testsupport::writeAll(counter, QByteArray(100, '7')); }, -1, "más de los 64 admitidos"},
         {"a link", [&] { QFile::link(clerks, counter); }, -1, "es un enlace simbólico"},
         {"a folder", [&] { QDir().mkdir(counter); }, -1, "no es un archivo común"},
+        {"its next one past the digits it holds", [&] { testsupport::writeAll(counter, "999999999999999999\r\n"); }, -1,
+         "La secuencia siguiente a 999999999999999999 tiene más de 18 cifras", false},
+        {"its next one wider than the company's FILLER",
+         [&] {
+             NarrowFiller(6);
+             testsupport::writeAll(counter, "999999\r\n");
+         },
+         -1, "La secuencia 1000000 del archivo tiene 7 cifras y la columna FILLER de la tabla GVA124 admite 6", false},
     };
     agency.acceptEveryDocument();
     const QStringList invoices = AddInvoices(0, int(std::size(cases)));
@@ -1105,9 +1140,10 @@ TEST_F(SendingFaults, TheSequenceCounterIsTrustedOnlyAsTheProgramWritesIt)
         EXPECT_EQ(testsupport::readAll(clerks), QByteArray("700\r\n")) << c.name;
         if (c.sequence < 0) {
             EXPECT_EQ(agency.requests().size(), before) << c.name;
-            EXPECT_TRUE(out.contains(QStringLiteral("No se puede usar el contador de secuencias de los archivos para "
-                                                    "Rentas (")
-                                     + counter))
+            EXPECT_EQ(out.contains(QStringLiteral("No se puede usar el contador de secuencias de los archivos para "
+                                                  "Rentas (")
+                                   + counter),
+                      c.unusable)
                 << c.name << '\n' << out.toStdString();
             EXPECT_TRUE(out.contains(QString::fromUtf8(c.why))) << c.name << '\n' << out.toStdString();
             EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
