@@ -16,11 +16,13 @@
 #include "platform/text/DurableFile.h"
 #include "platform/text/PlainFile.h"
 #include "platform/win/FileLock.h"
+#include "platform/win/Installation.h"
 #include "platform/win/SystemClock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace platform::db;
 using namespace GeneracionCOT;
@@ -1347,11 +1349,18 @@ void TdmGenCOT::BorrarTemporales()
     if (PathFile.isEmpty())
         return;
     // Every writer of these files holds the turn: what is left now belongs to a sending that died.
-    const QString prefijo = QStringLiteral(".TB_") + CuitEmpresa() + u'_';
-    for (const QString &f :
-         QDir(PathFile).entryList({prefijo + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System))
+    // The counter's too: only the name its writer gives it, <name>.<pid>-<n>.tmp.
+    const QString cuit = CuitEmpresa();
+    const QString prefijo = QStringLiteral(".TB_") + cuit + u'_';
+    const QString contador = u'.' + QFileInfo(ArchivoContador(cuit)).fileName() + u'.';
+    static const QRegularExpression sufijoContador(QStringLiteral("^\\d+-\\d+\\.tmp$"));
+    for (const QString &f : QDir(PathFile).entryList({prefijo + QStringLiteral("*.tmp"), contador + QStringLiteral("*.tmp")},
+                                                     QDir::Files | QDir::Hidden | QDir::System)) {
+        if (f.startsWith(contador) && !sufijoContador.match(f.mid(contador.size())).hasMatch())
+            continue;
         if (BorrarPropio(f))
             TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Temporal de un envío interrumpido borrado: ") + f);
+    }
 }
 
 void TdmGenCOT::BorrarHuerfanos()

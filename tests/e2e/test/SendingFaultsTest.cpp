@@ -18,6 +18,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
+#include <QHostAddress>
 
 #include <sys/stat.h>
 
@@ -1155,6 +1157,60 @@ TEST_F(SendingFaults, TheSequenceCounterIsTrustedOnlyAsTheProgramWritesIt)
             << c.name << ": " << PostedFiles(agency).last().file.toStdString();
         EXPECT_EQ(testsupport::readAll(counter), sequence.toLatin1() + "\r\n") << c.name;
         EXPECT_EQ(Recorded(invoice), Expected(invoice, PostedFiles(agency).last().number)) << c.name;
+    }
+}
+
+// Killed while the counter of the CUIT's file names is replaced (strace
+// sends the kill at its rename), when a sending takes its name or when it
+// gives the name back after a post that never left: the counter's temporary
+// file is left, and the next sending clears it, never a file of another name.
+TEST_F(SendingFaults, TheCountersTemporaryFileOfAKilledSendingIsCleared)
+{
+    const QString stranger = QStringLiteral(".SecuenciaCOT_30712345671.txt.notas.tmp");
+    testsupport::writeAll(QDir(System()).filePath(stranger), "del usuario");
+    const QRegularExpression temporary(QStringLiteral("^\\.SecuenciaCOT_30712345671\\.txt\\.\\d+-\\d+\\.tmp$"));
+    auto temporaries = [&] {
+        return QDir(System()).entryList({QStringLiteral(".SecuenciaCOT_*")}, QDir::Files | QDir::Hidden);
+    };
+    QString unreachable;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        unreachable = QStringLiteral("http://127.0.0.1:%1/cot").arg(closed.serverPort());
+    }
+    const struct
+    {
+        const char *name;
+        int rename; // the plain rename that is killed: a sending's new files take theirs without replacing
+        bool reachable;
+    } cases[] = {
+        {"killed as it takes its name", 1, true},
+        {"killed as it gives the name back", 2, false},
+    };
+    const QStringList invoices = AddInvoices(0, 2 * int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        agency.acceptEveryDocument();
+        PointAgency(c.reachable ? agency.url() : unreachable);
+        const QStringList first{invoices.at(2 * i)}, second{invoices.at(2 * i + 1)};
+        QString out;
+        Finish(*StartDriver(WriteDocuments(QStringLiteral("a"), first), {},
+                            {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                             QStringLiteral("/dev/null"), QStringLiteral("-e"), QStringLiteral("trace=rename"),
+                             QStringLiteral("-e"), QStringLiteral("inject=rename:signal=KILL:when=%1").arg(c.rename)}),
+               out);
+        QStringList left = temporaries();
+        left.removeAll(stranger);
+        ASSERT_EQ(left.size(), 1) << c.name << '\n' << temporaries().join(u' ').toStdString() << out.toStdString();
+        EXPECT_TRUE(temporary.match(left.at(0)).hasMatch()) << c.name << ": " << left.at(0).toStdString();
+
+        PointAgency(agency.url());
+        const qsizetype before = agency.requests().size();
+        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("b"), second)), out), 0)
+            << c.name << '\n' << out.toStdString() << errors.toStdString();
+        EXPECT_EQ(temporaries(), QStringList{stranger}) << c.name;
+        ASSERT_EQ(agency.requests().size(), before + 1) << c.name;
+        EXPECT_EQ(Recorded(second), Expected(second, PostedFiles(agency).last().number)) << c.name;
     }
 }
 
