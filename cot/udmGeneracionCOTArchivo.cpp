@@ -357,12 +357,14 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
     FStrListCOT << QStringLiteral("04|") + QString::number(documentos);
 }
 
-qint64 TdmGenCOT::VinculoActual(const QString &T_Comp, const QString &N_Comp)
+qint64 TdmGenCOT::VinculoActual(const QString &T_Comp, const QString &N_Comp, TCB4DatabaseMV_SQL *Db)
 {
+    if (!Db)
+        Db = Conexion();
     const QString sql = T_Comp == QLatin1String("REM")
                             ? QStringLiteral("select Id_A_Renta from Sta14 with (nolock) where T_Comp = ? and N_Comp = ?")
                             : QStringLiteral("select Id_A_Renta from Gva12 with (nolock) where T_Comp = ? and N_Comp = ?");
-    const RecordsetPtr rs = Conexion()->OpenQuery(sql, {DbValue(T_Comp), DbValue(N_Comp)});
+    const RecordsetPtr rs = Db->OpenQuery(sql, {DbValue(T_Comp), DbValue(N_Comp)});
     if (rs->isEmpty())
         return -1;
     const DbValue v = rs->value(0);

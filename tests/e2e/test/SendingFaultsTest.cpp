@@ -728,8 +728,8 @@ TEST_F(SendingFaults, RecordsNamingAnotherPathAreRefusedAndTouchNothing)
     EXPECT_EQ(Left(), QStringList());
 }
 
-// A record of unknown outcome that is cut, junk, of the wrong kinds or a
-// link: no sending of the company goes (the invoice it named nor another),
+// A record of unknown outcome that is cut, junk, of the wrong kinds, a link
+// or names a company the installation does not have: no sending of the company goes (the invoice it named nor another),
 // whatever the clerk would answer, and the clerk is told which file and what
 // to do, until the record is taken away.
 TEST_F(SendingFaults, AnUnreadableRecordOfUnknownOutcomeHoldsTheCompanyBack)
@@ -781,6 +781,13 @@ TEST_F(SendingFaults, AnUnreadableRecordOfUnknownOutcomeHoldsTheCompanyBack)
              QDir().mkdir(record);
          },
          "no es un archivo común"},
+        {"naming a company the installation does not have", [&] {
+             QJsonObject o = QJsonDocument::fromJson(whole).object();
+             ASSERT_FALSE(o.value(QStringLiteral("empresa")).toString().isEmpty());
+             o.insert(QStringLiteral("empresa"), QStringLiteral("9"));
+             testsupport::writeAll(record, QJsonDocument(o).toJson());
+         },
+         "dice ser de la empresa 9, que no es ninguna empresa de esta instalación con el CUIT 30712345671"},
         {"a fifo under the name of the sending's record", [&] {
              QFile::remove(record);
              fifo(pending);
@@ -1339,18 +1346,21 @@ protected:
 // finds it: it records the pending reply, or asks before posting again. A
 // record of an earlier version, which names no company, is the first's by
 // its documents: the second leaves it alone and says so, the first settles
-// it as before.
+// it as before, and names it from then on, so it is settled once a later
+// sending of the first records its invoice. When the second's database holds
+// that invoice unrecorded too (a copy of the first's), either may have sent
+// it: neither settles, rewrites nor deletes it, both hold the invoice back,
+// and both say so.
 TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
 {
-    const QStringList theirs = AddInvoices(10, 6);
-    AddSecondCompany();
-    const QStringList ours = AddInvoices(0, 6); // only in the first company's database
     enum Estado { SinRespuesta, RespuestaPendiente, Incierto };
     const struct
     {
         const char *name;
         Estado estado;
         bool sinEmpresa = false;
+        bool enAmbas = false; // the invoice is unrecorded in the second's database too
+        bool si = false;      // the first's clerk sends it again
     } cases[] = {
         {"other company's record with no reply", SinRespuesta},
         {"other company's record with a pending reply", RespuestaPendiente},
@@ -1358,10 +1368,18 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         {"other company's record without empresa, with no reply", SinRespuesta, true},
         {"other company's record without empresa, with a pending reply", RespuestaPendiente, true},
         {"other company's record without empresa, of unknown outcome", Incierto, true},
+        {"record without empresa of unknown outcome, its invoice sent again by the first", Incierto, true, false, true},
+        {"record without empresa, with no reply, its invoice in both databases", SinRespuesta, true, true},
+        {"record without empresa, with a pending reply, its invoice in both databases", RespuestaPendiente, true, true},
     };
+    const int rows = int(std::size(cases));
+    const QStringList theirs = AddInvoices(10, rows);
+    const QStringList both = AddInvoices(10 + rows, rows); // in both companies' databases
+    AddSecondCompany();
+    const QStringList ours = AddInvoices(0, rows); // only in the first company's database
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const auto &c = cases[i];
-        const QStringList invoice{ours.at(i)}, their{theirs.at(i)};
+        const QStringList invoice{c.enAmbas ? both.at(i) : ours.at(i)}, their{theirs.at(i)};
         const QString documents = WriteDocuments(QStringLiteral("nuestra"), invoice);
         const qsizetype before = agency.requests().size();
         QString out;
@@ -1408,11 +1426,21 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         const QMap<QString, QByteArray> left = Snapshot(System());
         const QStringList links = Rows(QStringLiteral("SELECT T_COMP, N_COMP, ID_A_RENTA FROM GVA12 ORDER BY 1, 2"));
 
-        // The second company sends its own invoice: the first's files and database stay as they were.
+        // The second company sends its own invoice (and the first's, when it
+        // has it too): the first's files and database stay as they were.
+        const QString ambas = record + QStringLiteral(" no dice de qué empresa es y sus comprobantes están pendientes "
+                                                      "tanto en esta empresa como en otra del mismo CUIT");
         agency.acceptEveryDocument();
-        EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("suya"), their)), out), 0)
+        // Holding an invoice back, the sending is not whole.
+        EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("suya"), c.enAmbas ? their + invoice : their)), out),
+                  c.enAmbas ? 1 : 0)
             << c.name << '\n' << out.toStdString() << errors.toStdString();
-        if (c.sinEmpresa) {
+        if (c.enAmbas) {
+            EXPECT_TRUE(out.contains(ambas)) << c.name << '\n' << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ")))
+                << c.name << '\n' << out.toStdString();
+            EXPECT_FALSE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes"))) << c.name;
+        } else if (c.sinEmpresa) {
             // Told, naming the record.
             EXPECT_TRUE(out.contains(record + QStringLiteral(" no dice de qué empresa es y sus comprobantes no están "
                                                              "pendientes en la base de datos de esta empresa")))
@@ -1426,7 +1454,7 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         EXPECT_NE(posted.last().file, file) << c.name;
         const QStringList seconds = SecondsLinks(their + invoice);
         EXPECT_NE(seconds.value(0), their.at(0) + QStringLiteral("|0")) << c.name;
-        EXPECT_EQ(seconds.value(1), invoice.at(0) + QStringLiteral("|none")) << c.name;
+        EXPECT_EQ(seconds.value(1), invoice.at(0) + (c.enAmbas ? QStringLiteral("|0") : QStringLiteral("|none"))) << c.name;
         EXPECT_EQ(Rows(QStringLiteral("SELECT T_COMP, N_COMP, ID_A_RENTA FROM GVA12 ORDER BY 1, 2")), links) << c.name;
         const QMap<QString, QByteArray> after = Snapshot(System());
         for (auto f = left.cbegin(); f != left.cend(); ++f) {
@@ -1436,7 +1464,44 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         }
 
         // The first company finds its sending: it records the reply, or asks (No) and posts nothing.
-        if (c.estado == RespuestaPendiente) {
+        if (c.enAmbas) {
+            // Not its own for sure: left as it is, the invoice held back without a question.
+            EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
+            EXPECT_TRUE(out.contains(ambas)) << c.name << '\n' << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("No quedó ningún comprobante para enviar a Rentas.")))
+                << c.name << '\n' << out.toStdString();
+            EXPECT_FALSE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes"))) << c.name;
+            EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
+            EXPECT_EQ(SecondsLinks(invoice), QStringList{invoice.at(0) + QStringLiteral("|0")}) << c.name;
+            EXPECT_EQ(agency.requests().size(), before + 2) << c.name;
+            const QMap<QString, QByteArray> still = Snapshot(System());
+            for (auto f = left.cbegin(); f != left.cend(); ++f) {
+                if (f.key().startsWith(file.chopped(4))) {
+                    EXPECT_EQ(still.value(f.key()), f.value()) << c.name << ": " << f.key().toStdString();
+                }
+            }
+            // Taken away, as the clerk settles it: the rows after start clean.
+            for (auto f = left.cbegin(); f != left.cend(); ++f)
+                if (f.key().startsWith(file.chopped(4)))
+                    QFile::remove(QDir(System()).filePath(f.key()));
+        } else if (c.si) {
+            // Its own: the clerk says to send it again, and once it is
+            // recorded the old record goes with its file, unmentioned.
+            QProcessEnvironment yes;
+            yes.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+            EXPECT_EQ(Finish(*StartDriver(documents, yes), out), 0) << c.name << '\n' << out.toStdString()
+                                                                   << errors.toStdString();
+            EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas")))
+                << c.name << '\n' << errors.toStdString();
+            ASSERT_EQ(agency.requests().size(), before + 3) << c.name;
+            EXPECT_EQ(Recorded(invoice), Expected(invoice, PostedFiles(agency).last().number)) << c.name;
+            EXPECT_FALSE(out.contains(QStringLiteral("no dice de qué empresa es"))) << c.name << '\n' << out.toStdString();
+            const QStringList gone = Left();
+            EXPECT_FALSE(gone.contains(file) || gone.contains(record)) << c.name << '\n' << gone.join(u' ').toStdString();
+            EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {})), out), 0) << c.name;
+            EXPECT_FALSE(out.contains(QStringLiteral("no dice de qué empresa es"))) << c.name << '\n' << out.toStdString();
+            continue;
+        } else if (c.estado == RespuestaPendiente) {
             EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {})), out), 0)
                 << c.name << '\n' << out.toStdString() << errors.toStdString();
             EXPECT_TRUE(out.contains(QStringLiteral("Se completó el envío interrumpido del archivo ") + file))
