@@ -1084,6 +1084,7 @@ bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TE
             return false;
         }
     } else if (TEnvioCOT leido; !TEnvioCOT::LeerRegistro(Nombre, bytes, Cuit, leido, &Porque)) {
+        // Not a whole record of this sending: Porque says why.
     } else if (leido.DeOtraEmpresa(EmpresaEnvio()) && !OtrasEmpresasDelCuit().contains(leido.Empresa)) {
         // Whose it is nobody here can tell: it holds the company back like an unreadable one.
         Porque = QStringLiteral("dice ser de la empresa %1, que no es ninguna empresa de esta instalación con el CUIT %2")
