@@ -232,6 +232,9 @@ private:
     // The file of the last sequence that the installation's companies of the
     // company's CUIT used, in the system folder; read and written under the turn.
     QString ArchivoContador(const QString &Cuit) const;
+    // The most digits a sequence of the counter has, and the largest sequence.
+    static constexpr int DigitosContador = 18;
+    static constexpr qint64 MayorSecuencia = 999999999999999999;
     // The last sequence the counter says (0 when there is none); false, with
     // the reason, for a counter that cannot be trusted.
     bool LeerContador(const QString &Cuit, qint64 &Ultima, QString &Porque);
@@ -244,7 +247,7 @@ private:
     bool GrabarComprobante(TGrabacion &Grabacion, TAceptado &Aceptado, const TDocumentoEnviado &Documento, bool Remito);
     int ProximoIdARenta();
     // The link of a document in the ERP now: -1 when it is not there.
-    qint64 VinculoActual(const QString &T_Comp, const QString &N_Comp);
+    qint64 VinculoActual(const QString &T_Comp, const QString &N_Comp, TCB4DatabaseMV_SQL *Db = nullptr);
     static QString Clave(const QString &T_Comp, const QString &N_Comp) { return T_Comp + u'|' + N_Comp; }
     // The gva124 columns' sizes, and why a trip value does not fit (empty when all fit).
     QHash<QString, int> TamanosGva124();
@@ -271,17 +274,34 @@ private:
         QStringList archivos;
     };
     QHash<QString, TRetenido> DocumentosRetenidos();
+    // What reading a record found besides its contents.
+    struct TLecturaRegistro
+    {
+        bool ajeno = false;      // another company's, or maybe another's: not this one's to settle
+        bool dudoso = false;     // names no company, and another of the CUIT may own it too
+        bool sinEmpresa = false; // this company's, from an earlier version that named none
+    };
     // A sending's record of the work folder (its name, without folder), read
     // as a plain file and checked against its name. False with Porque empty
-    // when it is gone, or when it is another company's (*Ajeno then true);
-    // with the reason when it cannot be used. A record that names no company
-    // is this one's only when this company's database holds its documents,
-    // still waiting for that sending or recorded by it; otherwise it is left
-    // alone and the clerk is told.
+    // when it is gone, or when it is another company's (Lectura->ajeno);
+    // with the reason when it cannot be used, or when it names a company
+    // that is none of this installation's with the CUIT. A record that names
+    // no company is this one's only when this company's database holds its
+    // documents, still waiting for that sending or recorded by it, and no
+    // other company of the CUIT holds them waiting; otherwise it is left
+    // alone and the clerk is told. When another may own it too
+    // (Lectura->dudoso) Envio holds it all the same, so its documents are
+    // held back.
     bool LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque,
-                           bool *Ajeno = nullptr);
+                           TLecturaRegistro *Lectura = nullptr);
     QString EmpresaEnvio();
-    bool DocumentosEnEstaBase(const TEnvioCOT &Envio);
+    // Whether the database (this company's when none) holds the record's documents as its sending left them.
+    bool DocumentosEnEstaBase(const TEnvioCOT &Envio, TCB4DatabaseMV_SQL *Db = nullptr);
+    // The installation's other companies with this company's CUIT: their
+    // codes in records with their databases' connection strings; empty for
+    // one whose database cannot be read now, which may be of the CUIT.
+    QHash<QString, QString> OtrasEmpresasDelCuit();
+    std::optional<QHash<QString, QString>> FOtrasEmpresas;
     void RegistroIlegible(const QString &Nombre, const QString &Porque);
     // For the clerk: the records that cannot be read, and what to do (empty when none).
     QString AvisoIlegibles() const;

@@ -357,12 +357,14 @@ void TdmGenCOT::ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString,
     FStrListCOT << QStringLiteral("04|") + QString::number(documentos);
 }
 
-qint64 TdmGenCOT::VinculoActual(const QString &T_Comp, const QString &N_Comp)
+qint64 TdmGenCOT::VinculoActual(const QString &T_Comp, const QString &N_Comp, TCB4DatabaseMV_SQL *Db)
 {
+    if (!Db)
+        Db = Conexion();
     const QString sql = T_Comp == QLatin1String("REM")
                             ? QStringLiteral("select Id_A_Renta from Sta14 with (nolock) where T_Comp = ? and N_Comp = ?")
                             : QStringLiteral("select Id_A_Renta from Gva12 with (nolock) where T_Comp = ? and N_Comp = ?");
-    const RecordsetPtr rs = Conexion()->OpenQuery(sql, {DbValue(T_Comp), DbValue(N_Comp)});
+    const RecordsetPtr rs = Db->OpenQuery(sql, {DbValue(T_Comp), DbValue(N_Comp)});
     if (rs->isEmpty())
         return -1;
     const DbValue v = rs->value(0);
@@ -512,15 +514,11 @@ bool TdmGenCOT::LeerContador(const QString &Cuit, qint64 &Ultima, QString &Porqu
     QByteArray bytes;
     if (!PlainFile::read(path, 64, &bytes, &Porque))
         return false;
-    // Only what the program writes: the digits of a sequence and the line's end.
-    QByteArray digitos = bytes;
-    if (digitos.endsWith("\r\n"))
-        digitos.chop(2);
-    else if (digitos.endsWith('\n'))
-        digitos.chop(1);
-    else
-        digitos.clear();
-    bool numero = !digitos.isEmpty() && digitos.size() <= 18;
+    // One sequence's digits, as the program writes it or a clerk types it:
+    // blanks and line ends around it are no part of it. The program replaces
+    // the file whole, so a bare number was not cut by it.
+    const QByteArray digitos = bytes.trimmed();
+    bool numero = !digitos.isEmpty() && digitos.size() <= DigitosContador;
     for (const char c : std::as_const(digitos))
         numero = numero && c >= '0' && c <= '9';
     if (!numero) {
@@ -564,6 +562,15 @@ QString TdmGenCOT::ReservarNombre()
                             + platform::win::SystemClock::now().date().toString(QStringLiteral("yyyyMMdd")) + u'_';
     const QDir carpeta(PathFile);
     for (int intento = 0;; ++intento) {
+        if (primera + intento > MayorSecuencia) {
+            FEnvio.Archivo.clear();
+            FSecuencia.clear();
+            return QStringLiteral("La secuencia siguiente a %1 tiene más de %2 cifras: el contador de secuencias (%3) "
+                                  "no puede guardarla.")
+                .arg(primera + intento - 1)
+                .arg(DigitosContador)
+                .arg(ArchivoContador(FEnvio.Cuit));
+        }
         FSecuencia = AlinearDerecha(QString::number(primera + intento), u'0', 6);
         FEnvio.Archivo = prefijo + FSecuencia + QStringLiteral(".txt");
         FEnvio.Secuencia = FSecuencia;
@@ -579,6 +586,18 @@ QString TdmGenCOT::ReservarNombre()
             FEnvio.Archivo.clear();
             return QStringLiteral("No se encontró un nombre libre para el archivo en la carpeta ") + PathFile + u'.';
         }
+    }
+    // Accepted by the agency, a sequence the company's table cannot hold could never be recorded.
+    const int ancho = TamanosGva124().value(QStringLiteral("FILLER"), 0);
+    if (ancho > 0 && FSecuencia.size() > ancho) {
+        const QString secuencia = FSecuencia;
+        FEnvio.Archivo.clear();
+        FSecuencia.clear();
+        return QStringLiteral("La secuencia %1 del archivo tiene %2 cifras y la columna FILLER de la tabla GVA124 admite "
+                              "%3: su resultado no podría registrarse.")
+            .arg(secuencia)
+            .arg(secuencia.size())
+            .arg(ancho);
     }
     return QString();
 }

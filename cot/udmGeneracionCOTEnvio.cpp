@@ -78,6 +78,8 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
     FAvisosCarpeta.clear();
     FNoBorrados.clear();
     FSinEmpresa.clear();
+    if (!FPreguntado)
+        FOtrasEmpresas.reset();
     auto fallo = [this](TEstadoEnvio estado, const QString &mensaje) {
         FResultado.Estado = estado;
         FResultado.Mensaje = mensaje;
@@ -197,6 +199,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
 void TdmGenCOT::PreguntarReenvioInciertos()
 {
     FPreguntado = false;
+    FOtrasEmpresas.reset();
     try {
         FConfirmados = ConfirmarReenvioInciertos();
         FPreguntado = true;

@@ -16,11 +16,13 @@
 #include "platform/text/DurableFile.h"
 #include "platform/text/PlainFile.h"
 #include "platform/win/FileLock.h"
+#include "platform/win/Installation.h"
 #include "platform/win/SystemClock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace platform::db;
 using namespace GeneracionCOT;
@@ -792,6 +794,7 @@ QString TdmGenCOT::RecuperarEnviosInterrumpidos()
     FAvisosCarpeta.clear();
     FNoBorrados.clear();
     FSinEmpresa.clear();
+    FOtrasEmpresas.reset();
     try {
         textos << RecuperarPendientes();
         BorrarHuerfanos();
@@ -842,9 +845,9 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
     bool hayRegistro = false;
     if (PlainFile::kind(CarpetaEnvio(registro)) != PlainFile::Missing) {
         QString porque;
-        bool ajeno = false;
-        hayRegistro = LeerRegistroEnvio(registro, Cuit, e, porque, &ajeno);
-        if (ajeno)
+        TLecturaRegistro lectura;
+        hayRegistro = LeerRegistroEnvio(registro, Cuit, e, porque, &lectura);
+        if (lectura.ajeno)
             return QString();
         // Unreadable, or not this sending's: nothing is done from it; it holds
         // every sending of the company back until the clerk settles it.
@@ -999,20 +1002,22 @@ QString TdmGenCOT::EmpresaEnvio()
     return QString();
 }
 
-bool TdmGenCOT::DocumentosEnEstaBase(const TEnvioCOT &Envio)
+bool TdmGenCOT::DocumentosEnEstaBase(const TEnvioCOT &Envio, TCB4DatabaseMV_SQL *Db)
 {
     // A record without documents has nothing to write back into anyone's database.
     if (Envio.Documentos.isEmpty())
         return true;
+    if (!Db)
+        Db = Conexion();
     // Every document is here, and one at least still has the link the record
     // left it, or the link of this very sending's write-back (its gva124 row
     // carries the sending's sequence): the others may have been recorded
     // since by a later sending.
-    const ReadBatch lecturas(Conexion()->Backend());
+    const ReadBatch lecturas(Db->Backend());
     const qint64 secuencia = Envio.Secuencia.toLongLong();
     bool propio = false;
     for (const TDocumentoEnviado &d : Envio.Documentos) {
-        const qint64 actual = VinculoActual(d.Tipo, d.Numero);
+        const qint64 actual = VinculoActual(d.Tipo, d.Numero, Db);
         if (actual < 0)
             return false;
         if (propio)
@@ -1020,7 +1025,7 @@ bool TdmGenCOT::DocumentosEnEstaBase(const TEnvioCOT &Envio)
         if (actual == d.Vinculo) {
             propio = true;
         } else if (actual > 0) {
-            const RecordsetPtr rs = Conexion()->OpenQuery(
+            const RecordsetPtr rs = Db->OpenQuery(
                 QStringLiteral("select Filler from Gva124 with (nolock) where Id_A_Renta = ?"), {DbValue(actual)});
             propio = !rs->isEmpty() && secuencia > 0 && rs->value(0).toString().trimmed().toLongLong() == secuencia;
         }
@@ -1028,13 +1033,48 @@ bool TdmGenCOT::DocumentosEnEstaBase(const TEnvioCOT &Envio)
     return propio;
 }
 
+QHash<QString, QString> TdmGenCOT::OtrasEmpresasDelCuit()
+{
+    if (FOtrasEmpresas)
+        return *FOtrasEmpresas;
+    using platform::win::Installation;
+    QHash<QString, QString> otras;
+    const QString propia = EmpresaEnvio();
+    const QString cuit = CuitEmpresa();
+    // Not knowing which one is this, none is another.
+    for (const QString &codigo : propia.isEmpty() ? QStringList() : Installation::companyCodes()) {
+        const auto c = Installation::company(codigo);
+        const QString id = c ? c->id.trimmed() : QString();
+        if (id.isEmpty() || id == propia || codigo.compare(propia, Qt::CaseInsensitive) == 0)
+            continue;
+        QString conexion = c->connectionString;
+        try {
+            TCB4DataBaseMV db;
+            db.SetConnectionString(conexion);
+            db.Open();
+            const RecordsetPtr rs = db.OpenQuery(QStringLiteral("select CUIT from gva16 with (nolock)"));
+            if (rs->isEmpty() || FormatearCuit(rs->value(0).toString()).trimmed() != cuit)
+                continue;
+        } catch (const std::exception &e) {
+            // Unreadable now, it may be of the CUIT.
+            LogError(QStringLiteral("TdmGenCOT Base de datos de la empresa ") + codigo + u' ', e);
+            conexion.clear();
+        }
+        otras.insert(id, conexion);
+    }
+    FOtrasEmpresas = otras;
+    return otras;
+}
+
 bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque,
-                                  bool *Ajeno)
+                                  TLecturaRegistro *Lectura)
 {
     using platform::text::PlainFile;
     Porque.clear();
-    if (Ajeno)
-        *Ajeno = false;
+    TLecturaRegistro lectura;
+    if (!Lectura)
+        Lectura = &lectura;
+    *Lectura = TLecturaRegistro();
     const QString path = CarpetaEnvio(Nombre);
     QByteArray bytes;
     if (!PlainFile::read(path, TopeRegistro, &bytes, &Porque)) {
@@ -1043,30 +1083,75 @@ bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TE
             Porque.clear();
             return false;
         }
-    } else if (TEnvioCOT leido; TEnvioCOT::LeerRegistro(Nombre, bytes, Cuit, leido, &Porque)) {
+    } else if (TEnvioCOT leido; !TEnvioCOT::LeerRegistro(Nombre, bytes, Cuit, leido, &Porque)) {
+        // Not a whole record of this sending: Porque says why.
+    } else if (leido.DeOtraEmpresa(EmpresaEnvio()) && !OtrasEmpresasDelCuit().contains(leido.Empresa)) {
+        // Whose it is nobody here can tell: it holds the company back like an unreadable one.
+        Porque = QStringLiteral("dice ser de la empresa %1, que no es ninguna empresa de esta instalación con el CUIT %2")
+                     .arg(leido.Empresa, Cuit);
+    } else {
         // Another company of the same CUIT: not this one's to read, settle or delete.
         bool ajeno = leido.DeOtraEmpresa(EmpresaEnvio());
-        // An earlier version's record names no company: settled by the wrong
-        // one, the write-back of the one that sent it would be lost.
-        if (!ajeno && leido.Empresa.isEmpty() && !DocumentosEnEstaBase(leido)) {
-            ajeno = true;
-            const QString aviso = QStringLiteral("El registro de envío %1 no dice de qué empresa es y sus comprobantes no "
-                                                 "están pendientes en la base de datos de esta empresa, así que no se "
-                                                 "procesó ni se borró: lo resuelve la empresa del mismo CUIT que lo envió.")
-                                      .arg(path);
+        auto avisar = [this](const QString &aviso) {
             if (!FSinEmpresa.contains(aviso)) {
                 FSinEmpresa << aviso;
                 TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT ") + aviso);
             }
+        };
+        // An earlier version's record names no company: settled by the wrong
+        // one, the write-back of the one that sent it would be lost.
+        if (!ajeno && leido.Empresa.isEmpty()) {
+            if (!DocumentosEnEstaBase(leido)) {
+                ajeno = true;
+                avisar(QStringLiteral("El registro de envío %1 no dice de qué empresa es y sus comprobantes no están "
+                                      "pendientes en la base de datos de esta empresa, así que no se procesó ni se "
+                                      "borró: lo resuelve la empresa del mismo CUIT que lo envió.")
+                           .arg(path));
+            } else {
+                // A second company's database is often a copy of the first's:
+                // its documents waiting there too, either may have sent it.
+                QStringList tambien;
+                const QHash<QString, QString> otras = OtrasEmpresasDelCuit();
+                for (auto o = otras.cbegin(); o != otras.cend(); ++o) {
+                    bool suyos = true;
+                    if (!o.value().isEmpty()) {
+                        try {
+                            TCB4DataBaseMV db;
+                            db.SetConnectionString(o.value());
+                            db.Open();
+                            suyos = DocumentosEnEstaBase(leido, &db);
+                        } catch (const std::exception &e) {
+                            LogError(QStringLiteral("TdmGenCOT "), e);
+                        }
+                    }
+                    if (suyos)
+                        tambien << o.key();
+                }
+                if (!tambien.isEmpty()) {
+                    tambien.sort();
+                    ajeno = true;
+                    Lectura->dudoso = true;
+                    Envio = leido;
+                    avisar(QStringLiteral("El registro de envío %1 no dice de qué empresa es y sus comprobantes están "
+                                          "pendientes tanto en esta empresa como en otra del mismo CUIT (código %2), así "
+                                          "que no se procesó ni se borró y esos comprobantes no se envían en ninguna de "
+                                          "ellas: verifique en Rentas qué comprobantes de ese envío ya tienen COT (el "
+                                          "archivo .txt del mismo nombre, si está en la carpeta, lista los que se "
+                                          "enviaron) y no los envíe otra vez; después quite ese registro de la carpeta "
+                                          "(muévalo a otra) y vuelva a enviar.")
+                               .arg(path, tambien.join(QStringLiteral(", "))));
+                }
+            }
         }
         if (ajeno) {
-            if (Ajeno)
-                *Ajeno = true;
+            Lectura->ajeno = true;
             return false;
         }
         // Rewritten later (of unknown outcome), it names its company.
-        if (leido.Empresa.isEmpty())
+        if (leido.Empresa.isEmpty()) {
             leido.Empresa = EmpresaEnvio();
+            Lectura->sinEmpresa = true;
+        }
         Envio = leido;
         return true;
     }
@@ -1212,14 +1297,28 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
         return retenidos;
     const QString cuit = CuitEmpresa();
     const ReadBatch lecturas(Conexion()->Backend());
+    // A record no company can be told the owner of: its documents wait here
+    // until the clerk settles it, never to be asked about.
+    auto retenerDudoso = [&](const TEnvioCOT &e, const QString &registro) {
+        for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
+            if (VinculoActual(d.Tipo, d.Numero) == d.Vinculo) {
+                TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
+                if (r.confirmable || r.motivo.isEmpty())
+                    r.motivo = QStringLiteral("el registro de envío %1 no dice de qué empresa es").arg(registro);
+                r.confirmable = false;
+            }
+    };
     // Replies the database did not take yet: the agency has these documents.
     for (const QString &base : TEnvioCOT::Pendientes(PathFile, cuit)) {
         TEnvioCOT e;
         e.Archivo = base + QStringLiteral(".txt");
         const QString registro = e.ArchivoEnvio();
         QString porque;
-        if (!LeerRegistroEnvio(registro, cuit, e, porque)) {
-            if (!porque.isEmpty())
+        TLecturaRegistro lectura;
+        if (!LeerRegistroEnvio(registro, cuit, e, porque, &lectura)) {
+            if (lectura.dudoso)
+                retenerDudoso(e, registro);
+            else if (!porque.isEmpty())
                 RegistroIlegible(registro, porque);
             continue;
         }
@@ -1236,8 +1335,11 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
         e.Archivo = base + QStringLiteral(".txt");
         const QString registro = e.ArchivoIncierto();
         QString porque;
-        if (!LeerRegistroEnvio(registro, cuit, e, porque)) {
-            if (!porque.isEmpty())
+        TLecturaRegistro lectura;
+        if (!LeerRegistroEnvio(registro, cuit, e, porque, &lectura)) {
+            if (lectura.dudoso)
+                retenerDudoso(e, registro);
+            else if (!porque.isEmpty())
                 RegistroIlegible(registro, porque);
             continue;
         }
@@ -1265,6 +1367,14 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
             // The COT file before its record.
             BorrarPropio(e.Archivo);
             BorrarPropio(registro);
+        } else if (lectura.sinEmpresa) {
+            // An earlier version's record, known now to be this company's:
+            // named, it stays so once a later sending records its documents here.
+            QString error;
+            if (!platform::text::DurableFile::write(CarpetaEnvio(registro), e.ToJson(),
+                                                   platform::text::DurableFile::ReplaceFile, &error))
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + registro
+                                                    + QStringLiteral(": ") + error);
         }
     }
     return retenidos;
@@ -1347,11 +1457,18 @@ void TdmGenCOT::BorrarTemporales()
     if (PathFile.isEmpty())
         return;
     // Every writer of these files holds the turn: what is left now belongs to a sending that died.
-    const QString prefijo = QStringLiteral(".TB_") + CuitEmpresa() + u'_';
-    for (const QString &f :
-         QDir(PathFile).entryList({prefijo + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System))
+    // The counter's too: only the name its writer gives it, <name>.<pid>-<n>.tmp.
+    const QString cuit = CuitEmpresa();
+    const QString prefijo = QStringLiteral(".TB_") + cuit + u'_';
+    const QString contador = u'.' + QFileInfo(ArchivoContador(cuit)).fileName() + u'.';
+    static const QRegularExpression sufijoContador(QStringLiteral("^\\d+-\\d+\\.tmp$"));
+    for (const QString &f : QDir(PathFile).entryList({prefijo + QStringLiteral("*.tmp"), contador + QStringLiteral("*.tmp")},
+                                                     QDir::Files | QDir::Hidden | QDir::System)) {
+        if (f.startsWith(contador) && !sufijoContador.match(f.mid(contador.size())).hasMatch())
+            continue;
         if (BorrarPropio(f))
             TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Temporal de un envío interrumpido borrado: ") + f);
+    }
 }
 
 void TdmGenCOT::BorrarHuerfanos()

@@ -18,6 +18,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
+#include <QHostAddress>
 
 #include <sys/stat.h>
 
@@ -73,6 +75,21 @@ protected:
                                                "G.N_COMP = '%1'), 0)")
                                     .arg(n));
         return rows;
+    }
+
+    // The company's GVA124 with a FILLER column of that width, its rows kept.
+    void NarrowFiller(int width)
+    {
+        auto db = Connect();
+        QString sql = Value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'GVA124'"));
+        const QRegularExpression filler(QStringLiteral("(\\[?FILLER\\]?\\s+varchar)\\(\\d+\\)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+        ASSERT_TRUE(filler.match(sql).hasMatch()) << sql.toStdString();
+        sql.replace(filler, QStringLiteral("\\1(%1)").arg(width));
+        db->Execute(QStringLiteral("ALTER TABLE GVA124 RENAME TO GVA124_ANTES"));
+        db->Execute(sql);
+        db->Execute(QStringLiteral("INSERT INTO GVA124 SELECT * FROM GVA124_ANTES"));
+        db->Execute(QStringLiteral("DROP TABLE GVA124_ANTES"));
     }
 
     static QStringList Expected(const QStringList &invoices, const QString &number)
@@ -711,8 +728,8 @@ TEST_F(SendingFaults, RecordsNamingAnotherPathAreRefusedAndTouchNothing)
     EXPECT_EQ(Left(), QStringList());
 }
 
-// A record of unknown outcome that is cut, junk, of the wrong kinds or a
-// link: no sending of the company goes (the invoice it named nor another),
+// A record of unknown outcome that is cut, junk, of the wrong kinds, a link
+// or names a company the installation does not have: no sending of the company goes (the invoice it named nor another),
 // whatever the clerk would answer, and the clerk is told which file and what
 // to do, until the record is taken away.
 TEST_F(SendingFaults, AnUnreadableRecordOfUnknownOutcomeHoldsTheCompanyBack)
@@ -764,6 +781,13 @@ TEST_F(SendingFaults, AnUnreadableRecordOfUnknownOutcomeHoldsTheCompanyBack)
              QDir().mkdir(record);
          },
          "no es un archivo común"},
+        {"naming a company the installation does not have", [&] {
+             QJsonObject o = QJsonDocument::fromJson(whole).object();
+             ASSERT_FALSE(o.value(QStringLiteral("empresa")).toString().isEmpty());
+             o.insert(QStringLiteral("empresa"), QStringLiteral("9"));
+             testsupport::writeAll(record, QJsonDocument(o).toJson());
+         },
+         "dice ser de la empresa 9, que no es ninguna empresa de esta instalación con el CUIT 30712345671"},
         {"a fifo under the name of the sending's record", [&] {
              QFile::remove(record);
              fifo(pending);
@@ -1061,8 +1085,11 @@ TEST_F(SendingFaults, ASettledSendingsReplyThatCannotBeDeletedIsTold)
 
 // The counter of the system folder that keeps a file name from coming round
 // again: missing, the database's sequence goes on; behind the database, the
-// database wins; ahead, it does. Cut, junk, a link or a folder: the clerk is
-// told which file, nothing is posted and nothing is written through the link.
+// database wins; ahead, it does, however a clerk typed it (without a line
+// end, blanks around it). Junk, a sign, two numbers, too many digits, a link
+// or a folder: the clerk is told which file, nothing is posted and nothing is
+// written through the link. A next sequence the counter could not hold, or
+// the company's table could not record, is refused before the post.
 TEST_F(SendingFaults, TheSequenceCounterIsTrustedOnlyAsTheProgramWritesIt)
 {
     const QString counter = QDir(System()).filePath(QStringLiteral("SecuenciaCOT_30712345671.txt"));
@@ -1076,17 +1103,34 @@ TEST_F(SendingFaults, TheSequenceCounterIsTrustedOnlyAsTheProgramWritesIt)
         std::function<void()> plant;
         int sequence; // 0: the database's next; -1: refused
         const char *why = "";
+        bool unusable = true; // refused as a counter that cannot be used
     } cases[] = {
         {"missing", [&] { QFile::remove(counter); }, 0},
         {"behind the database", [&] { testsupport::writeAll(counter, "000001\r\n"); }, 0},
         {"ahead of the database", [&] { testsupport::writeAll(counter, "000500\r\n"); }, 501},
         {"a line end of its own", [&] { testsupport::writeAll(counter, "000700\n"); }, 701},
-        {"cut", [&] { testsupport::writeAll(counter, "0007"); }, -1, "no tiene el número de una secuencia"},
+        {"typed without a line end", [&] { testsupport::writeAll(counter, "000800"); }, 801},
+        {"blanks around it", [&] { testsupport::writeAll(counter, " 850 \t"); }, 851},
+        {"blank lines after it", [&] { testsupport::writeAll(counter, "000870\r\n\r\n"); }, 871},
         {"empty", [&] { testsupport::writeAll(counter, ""); }, -1, "no tiene el número de una secuencia"},
+        {"only blanks", [&] { testsupport::writeAll(counter, " \r\n"); }, -1, "no tiene el número de una secuencia"},
         {"junk", [&] { testsupport::writeAll(counter, "siete\r\n"); }, -1, "no tiene el número de una secuencia"},
+        {"a sign", [&] { testsupport::writeAll(counter, "+000900\r\n"); }, -1, "no tiene el número de una secuencia"},
+        {"two numbers", [&] { testsupport::writeAll(counter, "000900 000901\r\n"); }, -1,
+         "no tiene el número de una secuencia"},
+        {"more digits than it holds", [&] { testsupport::writeAll(counter, "1000000000000000000\r\n"); }, -1,
+         "no tiene el número de una secuencia"},
         {"too long", [&] { testsupport::writeAll(counter, QByteArray(100, '7')); }, -1, "más de los 64 admitidos"},
         {"a link", [&] { QFile::link(clerks, counter); }, -1, "es un enlace simbólico"},
         {"a folder", [&] { QDir().mkdir(counter); }, -1, "no es un archivo común"},
+        {"its next one past the digits it holds", [&] { testsupport::writeAll(counter, "999999999999999999\r\n"); }, -1,
+         "La secuencia siguiente a 999999999999999999 tiene más de 18 cifras", false},
+        {"its next one wider than the company's FILLER",
+         [&] {
+             NarrowFiller(6);
+             testsupport::writeAll(counter, "999999\r\n");
+         },
+         -1, "La secuencia 1000000 del archivo tiene 7 cifras y la columna FILLER de la tabla GVA124 admite 6", false},
     };
     agency.acceptEveryDocument();
     const QStringList invoices = AddInvoices(0, int(std::size(cases)));
@@ -1105,9 +1149,10 @@ TEST_F(SendingFaults, TheSequenceCounterIsTrustedOnlyAsTheProgramWritesIt)
         EXPECT_EQ(testsupport::readAll(clerks), QByteArray("700\r\n")) << c.name;
         if (c.sequence < 0) {
             EXPECT_EQ(agency.requests().size(), before) << c.name;
-            EXPECT_TRUE(out.contains(QStringLiteral("No se puede usar el contador de secuencias de los archivos para "
-                                                    "Rentas (")
-                                     + counter))
+            EXPECT_EQ(out.contains(QStringLiteral("No se puede usar el contador de secuencias de los archivos para "
+                                                  "Rentas (")
+                                   + counter),
+                      c.unusable)
                 << c.name << '\n' << out.toStdString();
             EXPECT_TRUE(out.contains(QString::fromUtf8(c.why))) << c.name << '\n' << out.toStdString();
             EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
@@ -1119,6 +1164,60 @@ TEST_F(SendingFaults, TheSequenceCounterIsTrustedOnlyAsTheProgramWritesIt)
             << c.name << ": " << PostedFiles(agency).last().file.toStdString();
         EXPECT_EQ(testsupport::readAll(counter), sequence.toLatin1() + "\r\n") << c.name;
         EXPECT_EQ(Recorded(invoice), Expected(invoice, PostedFiles(agency).last().number)) << c.name;
+    }
+}
+
+// Killed while the counter of the CUIT's file names is replaced (strace
+// sends the kill at its rename), when a sending takes its name or when it
+// gives the name back after a post that never left: the counter's temporary
+// file is left, and the next sending clears it, never a file of another name.
+TEST_F(SendingFaults, TheCountersTemporaryFileOfAKilledSendingIsCleared)
+{
+    const QString stranger = QStringLiteral(".SecuenciaCOT_30712345671.txt.notas.tmp");
+    testsupport::writeAll(QDir(System()).filePath(stranger), "del usuario");
+    const QRegularExpression temporary(QStringLiteral("^\\.SecuenciaCOT_30712345671\\.txt\\.\\d+-\\d+\\.tmp$"));
+    auto temporaries = [&] {
+        return QDir(System()).entryList({QStringLiteral(".SecuenciaCOT_*")}, QDir::Files | QDir::Hidden);
+    };
+    QString unreachable;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        unreachable = QStringLiteral("http://127.0.0.1:%1/cot").arg(closed.serverPort());
+    }
+    const struct
+    {
+        const char *name;
+        int rename; // the plain rename that is killed: a sending's new files take theirs without replacing
+        bool reachable;
+    } cases[] = {
+        {"killed as it takes its name", 1, true},
+        {"killed as it gives the name back", 2, false},
+    };
+    const QStringList invoices = AddInvoices(0, 2 * int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        agency.acceptEveryDocument();
+        PointAgency(c.reachable ? agency.url() : unreachable);
+        const QStringList first{invoices.at(2 * i)}, second{invoices.at(2 * i + 1)};
+        QString out;
+        Finish(*StartDriver(WriteDocuments(QStringLiteral("a"), first), {},
+                            {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                             QStringLiteral("/dev/null"), QStringLiteral("-e"), QStringLiteral("trace=rename"),
+                             QStringLiteral("-e"), QStringLiteral("inject=rename:signal=KILL:when=%1").arg(c.rename)}),
+               out);
+        QStringList left = temporaries();
+        left.removeAll(stranger);
+        ASSERT_EQ(left.size(), 1) << c.name << '\n' << temporaries().join(u' ').toStdString() << out.toStdString();
+        EXPECT_TRUE(temporary.match(left.at(0)).hasMatch()) << c.name << ": " << left.at(0).toStdString();
+
+        PointAgency(agency.url());
+        const qsizetype before = agency.requests().size();
+        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("b"), second)), out), 0)
+            << c.name << '\n' << out.toStdString() << errors.toStdString();
+        EXPECT_EQ(temporaries(), QStringList{stranger}) << c.name;
+        ASSERT_EQ(agency.requests().size(), before + 1) << c.name;
+        EXPECT_EQ(Recorded(second), Expected(second, PostedFiles(agency).last().number)) << c.name;
     }
 }
 
@@ -1247,18 +1346,21 @@ protected:
 // finds it: it records the pending reply, or asks before posting again. A
 // record of an earlier version, which names no company, is the first's by
 // its documents: the second leaves it alone and says so, the first settles
-// it as before.
+// it as before, and names it from then on, so it is settled once a later
+// sending of the first records its invoice. When the second's database holds
+// that invoice unrecorded too (a copy of the first's), either may have sent
+// it: neither settles, rewrites nor deletes it, both hold the invoice back,
+// and both say so.
 TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
 {
-    const QStringList theirs = AddInvoices(10, 6);
-    AddSecondCompany();
-    const QStringList ours = AddInvoices(0, 6); // only in the first company's database
     enum Estado { SinRespuesta, RespuestaPendiente, Incierto };
     const struct
     {
         const char *name;
         Estado estado;
         bool sinEmpresa = false;
+        bool enAmbas = false; // the invoice is unrecorded in the second's database too
+        bool si = false;      // the first's clerk sends it again
     } cases[] = {
         {"other company's record with no reply", SinRespuesta},
         {"other company's record with a pending reply", RespuestaPendiente},
@@ -1266,10 +1368,18 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         {"other company's record without empresa, with no reply", SinRespuesta, true},
         {"other company's record without empresa, with a pending reply", RespuestaPendiente, true},
         {"other company's record without empresa, of unknown outcome", Incierto, true},
+        {"record without empresa of unknown outcome, its invoice sent again by the first", Incierto, true, false, true},
+        {"record without empresa, with no reply, its invoice in both databases", SinRespuesta, true, true},
+        {"record without empresa, with a pending reply, its invoice in both databases", RespuestaPendiente, true, true},
     };
+    const int rows = int(std::size(cases));
+    const QStringList theirs = AddInvoices(10, rows);
+    const QStringList both = AddInvoices(10 + rows, rows); // in both companies' databases
+    AddSecondCompany();
+    const QStringList ours = AddInvoices(0, rows); // only in the first company's database
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const auto &c = cases[i];
-        const QStringList invoice{ours.at(i)}, their{theirs.at(i)};
+        const QStringList invoice{c.enAmbas ? both.at(i) : ours.at(i)}, their{theirs.at(i)};
         const QString documents = WriteDocuments(QStringLiteral("nuestra"), invoice);
         const qsizetype before = agency.requests().size();
         QString out;
@@ -1316,11 +1426,21 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         const QMap<QString, QByteArray> left = Snapshot(System());
         const QStringList links = Rows(QStringLiteral("SELECT T_COMP, N_COMP, ID_A_RENTA FROM GVA12 ORDER BY 1, 2"));
 
-        // The second company sends its own invoice: the first's files and database stay as they were.
+        // The second company sends its own invoice (and the first's, when it
+        // has it too): the first's files and database stay as they were.
+        const QString ambas = record + QStringLiteral(" no dice de qué empresa es y sus comprobantes están pendientes "
+                                                      "tanto en esta empresa como en otra del mismo CUIT");
         agency.acceptEveryDocument();
-        EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("suya"), their)), out), 0)
+        // Holding an invoice back, the sending is not whole.
+        EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("suya"), c.enAmbas ? their + invoice : their)), out),
+                  c.enAmbas ? 1 : 0)
             << c.name << '\n' << out.toStdString() << errors.toStdString();
-        if (c.sinEmpresa) {
+        if (c.enAmbas) {
+            EXPECT_TRUE(out.contains(ambas)) << c.name << '\n' << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ")))
+                << c.name << '\n' << out.toStdString();
+            EXPECT_FALSE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes"))) << c.name;
+        } else if (c.sinEmpresa) {
             // Told, naming the record.
             EXPECT_TRUE(out.contains(record + QStringLiteral(" no dice de qué empresa es y sus comprobantes no están "
                                                              "pendientes en la base de datos de esta empresa")))
@@ -1334,7 +1454,7 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         EXPECT_NE(posted.last().file, file) << c.name;
         const QStringList seconds = SecondsLinks(their + invoice);
         EXPECT_NE(seconds.value(0), their.at(0) + QStringLiteral("|0")) << c.name;
-        EXPECT_EQ(seconds.value(1), invoice.at(0) + QStringLiteral("|none")) << c.name;
+        EXPECT_EQ(seconds.value(1), invoice.at(0) + (c.enAmbas ? QStringLiteral("|0") : QStringLiteral("|none"))) << c.name;
         EXPECT_EQ(Rows(QStringLiteral("SELECT T_COMP, N_COMP, ID_A_RENTA FROM GVA12 ORDER BY 1, 2")), links) << c.name;
         const QMap<QString, QByteArray> after = Snapshot(System());
         for (auto f = left.cbegin(); f != left.cend(); ++f) {
@@ -1344,7 +1464,44 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         }
 
         // The first company finds its sending: it records the reply, or asks (No) and posts nothing.
-        if (c.estado == RespuestaPendiente) {
+        if (c.enAmbas) {
+            // Not its own for sure: left as it is, the invoice held back without a question.
+            EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
+            EXPECT_TRUE(out.contains(ambas)) << c.name << '\n' << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("No quedó ningún comprobante para enviar a Rentas.")))
+                << c.name << '\n' << out.toStdString();
+            EXPECT_FALSE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes"))) << c.name;
+            EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
+            EXPECT_EQ(SecondsLinks(invoice), QStringList{invoice.at(0) + QStringLiteral("|0")}) << c.name;
+            EXPECT_EQ(agency.requests().size(), before + 2) << c.name;
+            const QMap<QString, QByteArray> still = Snapshot(System());
+            for (auto f = left.cbegin(); f != left.cend(); ++f) {
+                if (f.key().startsWith(file.chopped(4))) {
+                    EXPECT_EQ(still.value(f.key()), f.value()) << c.name << ": " << f.key().toStdString();
+                }
+            }
+            // Taken away, as the clerk settles it: the rows after start clean.
+            for (auto f = left.cbegin(); f != left.cend(); ++f)
+                if (f.key().startsWith(file.chopped(4)))
+                    QFile::remove(QDir(System()).filePath(f.key()));
+        } else if (c.si) {
+            // Its own: the clerk says to send it again, and once it is
+            // recorded the old record goes with its file, unmentioned.
+            QProcessEnvironment yes;
+            yes.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+            EXPECT_EQ(Finish(*StartDriver(documents, yes), out), 0) << c.name << '\n' << out.toStdString()
+                                                                   << errors.toStdString();
+            EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas")))
+                << c.name << '\n' << errors.toStdString();
+            ASSERT_EQ(agency.requests().size(), before + 3) << c.name;
+            EXPECT_EQ(Recorded(invoice), Expected(invoice, PostedFiles(agency).last().number)) << c.name;
+            EXPECT_FALSE(out.contains(QStringLiteral("no dice de qué empresa es"))) << c.name << '\n' << out.toStdString();
+            const QStringList gone = Left();
+            EXPECT_FALSE(gone.contains(file) || gone.contains(record)) << c.name << '\n' << gone.join(u' ').toStdString();
+            EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {})), out), 0) << c.name;
+            EXPECT_FALSE(out.contains(QStringLiteral("no dice de qué empresa es"))) << c.name << '\n' << out.toStdString();
+            continue;
+        } else if (c.estado == RespuestaPendiente) {
             EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {})), out), 0)
                 << c.name << '\n' << out.toStdString() << errors.toStdString();
             EXPECT_TRUE(out.contains(QStringLiteral("Se completó el envío interrumpido del archivo ") + file))
