@@ -97,7 +97,7 @@ protected:
     void PlaceSpin();
     void ShowField();
     // Typing not yet written to the field, or written but not posted by this edit.
-    bool HasSomethingToUndo() const;
+    bool HasSomethingToUndo() const override;
 
     bool Fentered = false;
     bool FSpinButton = false;

@@ -270,6 +270,24 @@ void TCustomMaskEditMv::Reset()
     selectAll();
 }
 
+bool TCustomMaskEditMv::HasSomethingToUndo() const
+{
+    return isModified() && text() != FEntryText;
+}
+
+bool TCustomMaskEditMv::event(QEvent *e)
+{
+    // The window's Esc shortcut waits while the edit has typing to undo.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier && HasSomethingToUndo()) {
+            e->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(e);
+}
+
 void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
 {
     ApplicationShell::Guard(this, [&] {
@@ -284,12 +302,14 @@ void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
         if (ctrlEnter)
             return;
         switch (e->key()) {
-        case Qt::Key_Escape:
-            // The mask's reset; the window still sees Esc (its cancel button).
-            if (IsMasked())
+        case Qt::Key_Escape: {
+            // Esc first undoes the typing; only then does the window see it.
+            const bool undo = HasSomethingToUndo();
+            if (IsMasked() || undo)
                 Reset();
-            e->ignore();
+            e->setAccepted(undo);
             return;
+        }
         case Qt::Key_Return:
         case Qt::Key_Enter: e->ignore(); return;
         default: break;

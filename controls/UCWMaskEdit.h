@@ -74,7 +74,10 @@ public:
     virtual void DoButtonClick();
 
 protected:
+    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    // Typing since the entry, that Esc puts back before the window sees it.
+    virtual bool HasSomethingToUndo() const;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;

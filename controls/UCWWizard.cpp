@@ -408,12 +408,9 @@ void TWizardMv::SetActivePage(TWizardPageMv *Value)
         Value->raise();
         Value->show();
         FChangingPage = false;
-        if (window()->isVisible())
-            for (QWidget *c : Value->findChildren<QWidget *>())
-                if (c->focusPolicy() & Qt::TabFocus && c->isEnabled() && c->isVisibleTo(Value)) {
-                    c->setFocus();
-                    break;
-                }
+        // Before the window shows too: its first focus is the page's.
+        if (QWidget *first = ChainPage(Value))
+            first->setFocus();
     }
     if (FActivePage) {
         FChangingPage = true;
@@ -628,6 +625,30 @@ void TWizardMv::SetPictureAlign(TPictureAlign Value)
     FPictureAlign = Value;
     if (!ImageLogo->pixmap().isNull())
         LayoutPicture();
+}
+
+QWidget *TWizardMv::ChainPage(TWizardPageMv *Page)
+{
+    // The buttons were made before any page, and a page's fields join the
+    // window's chain at its end: without this Tab would reach the buttons first.
+    QWidget *top = window();
+    QWidget *first = nullptr;
+    QWidget *last = nullptr;
+    for (QWidget *w = top->nextInFocusChain(); w != top; w = w->nextInFocusChain()) {
+        if (!Page->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (!first && w->isEnabled() && w->isVisibleTo(Page))
+            first = w;
+        last = w;
+    }
+    if (last) {
+        QWidget::setTabOrder(last, BackButton);
+        QWidget::setTabOrder(BackButton, NextButton);
+        QWidget::setTabOrder(NextButton, FinishButton);
+        QWidget::setTabOrder(FinishButton, CancelButton);
+        QWidget::setTabOrder(CancelButton, ChkListaPasos);
+    }
+    return first;
 }
 
 void TWizardMv::Loaded()

@@ -160,6 +160,9 @@ private:
     void SetFinished(bool Value);
     void StepsClick();
     void LayoutChildren();
+    // The page's first field in the Tab order, after placing the buttons
+    // behind its fields; null when it has none.
+    QWidget *ChainPage(TWizardPageMv *Page);
     void LayoutPicture();
     void CloseParentForm(int AResult);
     void UpdateEnabled();

@@ -807,10 +807,8 @@ bool TQuickFinder::GridKeyDown(QKeyEvent *e)
             return true;
         }
         return false;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return true;
     default: {
+        // Tab and Shift+Tab too: they lead out of the grid, to the edit.
         EditFocusFromGrid();
         // Typing goes on in the edit.
         const QString t = e->text();

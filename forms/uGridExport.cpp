@@ -298,6 +298,21 @@ QString ExcelSheetName(const QString &AListing)
     return name.isEmpty() ? QStringLiteral("Hoja1") : name;
 }
 
+namespace {
+// A cell holds at most 32,767 characters and the library leaves a longer text
+// out altogether: such a text goes in cut, with a mark that shows it was cut.
+QByteArray ExcelCellText(const QString &AText)
+{
+    constexpr qsizetype limit = 32767;
+    const QList<uint> chars = AText.toUcs4();
+    if (chars.size() <= limit)
+        return AText.toUtf8();
+    const QString mark = QStringLiteral(" [\u2026]");
+    return (QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), limit - mark.size()) + mark)
+        .toUtf8();
+}
+} // namespace
+
 void ExportGridToExcel(const QString &AFileName, const QTableView &AGrid, const QString &AListing)
 {
     const TGridExportData data = TGridExportData::Read(AGrid);
@@ -322,6 +337,15 @@ void ExportGridToExcel(const QString &AFileName, const QTableView &AGrid, const 
         QFile::remove(tmpName);
         throw CannotWrite(AFileName);
     }
+    // A write the library refuses leaves a cell empty: the export fails
+    // rather than report success over a sheet that lacks it.
+    const auto written = [&](lxw_error err) {
+        if (err == LXW_NO_ERROR)
+            return;
+        workbook_close(book);
+        QFile::remove(tmpName);
+        throw CannotWrite(AFileName, QString::fromUtf8(lxw_strerror(err)));
+    };
     lxw_format *caption = workbook_add_format(book);
     format_set_bold(caption);
     lxw_format *date = workbook_add_format(book);
@@ -329,11 +353,13 @@ void ExportGridToExcel(const QString &AFileName, const QTableView &AGrid, const 
     lxw_format *dateTime = workbook_add_format(book);
     format_set_num_format(dateTime, "dd/mm/yyyy hh:mm");
     for (size_t c = 0; c < data.Columns.size(); ++c) {
-        worksheet_write_string(sheet, 0, lxw_col_t(c), data.Columns[c].Caption.toUtf8().constData(), caption);
+        written(worksheet_write_string(sheet, 0, lxw_col_t(c), ExcelCellText(data.Columns[c].Caption).constData(),
+                                       caption));
         qsizetype width = data.Columns[c].Caption.size();
         for (const auto &row : data.Rows)
             width = qMax(width, row[c].second.size());
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), double(qMin<qsizetype>(width, 60) + 2), nullptr);
+        written(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), double(qMin<qsizetype>(width, 60) + 2),
+                                     nullptr));
     }
     lxw_row_t r = 1;
     for (const auto &row : data.Rows) {
@@ -344,7 +370,7 @@ void ExportGridToExcel(const QString &AFileName, const QTableView &AGrid, const 
                 continue;
             switch (data.Columns[c].Kind) {
             case TGridCellKind::Number:
-                worksheet_write_number(sheet, r, col, v.toDouble(), nullptr);
+                written(worksheet_write_number(sheet, r, col, v.toDouble(), nullptr));
                 break;
             case TGridCellKind::Date:
             case TGridCellKind::DateTime: {
@@ -352,14 +378,14 @@ void ExportGridToExcel(const QString &AFileName, const QTableView &AGrid, const 
                 lxw_datetime x{dt.date().year(), dt.date().month(), dt.date().day(),
                                dt.time().hour(), dt.time().minute(), double(dt.time().second())};
                 const bool withTime = data.Columns[c].Kind == TGridCellKind::DateTime && dt.time() != QTime(0, 0);
-                worksheet_write_datetime(sheet, r, col, &x, withTime ? dateTime : date);
+                written(worksheet_write_datetime(sheet, r, col, &x, withTime ? dateTime : date));
                 break;
             }
             case TGridCellKind::Boolean:
-                worksheet_write_boolean(sheet, r, col, v.toBool(), nullptr);
+                written(worksheet_write_boolean(sheet, r, col, v.toBool(), nullptr));
                 break;
             case TGridCellKind::Text:
-                worksheet_write_string(sheet, r, col, v.toString().toUtf8().constData(), nullptr);
+                written(worksheet_write_string(sheet, r, col, ExcelCellText(v.toString()).constData(), nullptr));
                 break;
             }
         }

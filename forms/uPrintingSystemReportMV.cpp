@@ -215,8 +215,11 @@ public:
             LayoutDocument(text->document());
         else if (auto *image = qobject_cast<QLabel *>(component))
             FImage = image->pixmap();
+        if (FTitleSlices.isEmpty())
+            SliceTitle(BodyHeight(), FImage.isNull() ? 0 : BodyHeight() / 4);
         if (FPageCount < 1)
             FPageCount = 1;
+        FPageCount += TitlePages();
     }
 
     int PageCount() const { return FPageCount; }
@@ -259,6 +262,7 @@ private:
                                               FLink.TitleText)
                                .height()
                            + title.height();
+            FTitleItems << TitleItem{FLink.TitleText, false, 0, FTitleHeight};
             return;
         }
         // The title, then the subtitles in Arial at the title's size x 10 / its own size.
@@ -270,31 +274,66 @@ private:
             FSubtitleLines += linesOf(sub, FSubtitleFont, &FDevice, Width);
         FTitleHeight = TPrintingSystemReportMV::TitleHeight(int(FTitleLines.size()), title.height(),
                                                             int(FSubtitleLines.size()), size);
-    }
-
-    void DrawTitle(QPainter &p, int y, int Width) const
-    {
-        if (FTitleHeight <= 0)
-            return;
-        p.setFont(FLink.TitleFont);
-        p.setPen(FLink.TitleColor);
-        if (!FLink.CustomTitle) {
-            p.drawText(QRect(0, y, Width, FTitleHeight), int(FLink.TitleAlignment) | Qt::AlignTop | Qt::TextWordWrap,
-                       FLink.TitleText);
-            return;
-        }
-        const int h = QFontMetrics(FLink.TitleFont, p.device()).height();
-        for (const QString &line : FTitleLines) {
-            p.drawText(QRect(0, y, Width, h), int(FLink.TitleAlignment) | Qt::AlignVCenter, line);
+        const int h = title.height();
+        const int sub = qRound(h * 10.0 / size);
+        int y = 0;
+        for (const QString &line : std::as_const(FTitleLines)) {
+            FTitleItems << TitleItem{line, false, y, h};
             y += h;
         }
-        p.setFont(FSubtitleFont);
-        p.setPen(Qt::black);
-        const int sub = qRound(h * 10.0 / qMax(1, FLink.TitleFont.pointSize()));
         y += sub; // a line between the title and the subtitles
-        for (const QString &line : FSubtitleLines) {
-            p.drawText(QRect(0, y, Width, sub), int(FLink.TitleAlignment) | Qt::AlignVCenter, line);
+        for (const QString &line : std::as_const(FSubtitleLines)) {
+            FTitleItems << TitleItem{line, true, y, sub};
             y += sub;
+        }
+    }
+
+    // The title's lines page by page, for a body of the given height, with
+    // at least MinRoom left under it for what follows; a title taller than
+    // that goes on over further pages, and what follows starts below where
+    // it ends.
+    void SliceTitle(int Body, int MinRoom)
+    {
+        FTitleSlices.clear();
+        TitleSlice slice{0, 0, 0};
+        for (int i = 0; i < FTitleItems.size(); ++i) {
+            const TitleItem &t = FTitleItems.at(i);
+            if (i > slice.First && t.Y + t.H - slice.Top > Body) {
+                slice.Last = i;
+                FTitleSlices << slice;
+                slice = TitleSlice{i, i, t.Y};
+            }
+        }
+        slice.Last = int(FTitleItems.size());
+        FTitleSlices << slice;
+        FTitleRest = qBound(0, FTitleHeight - slice.Top, Body);
+        if (FTitleRest > 0 && Body - FTitleRest < MinRoom) {
+            FTitleSlices << TitleSlice{slice.Last, slice.Last, FTitleHeight};
+            FTitleRest = 0;
+        }
+    }
+
+    // Pages that hold nothing but the title.
+    int TitlePages() const { return qMax(0, int(FTitleSlices.size()) - 1); }
+
+    // The title's part on the given page of it.
+    void DrawTitle(QPainter &p, int y, int Width, int Slice) const
+    {
+        if (FTitleHeight <= 0 || Slice >= FTitleSlices.size())
+            return;
+        const TitleSlice &slice = FTitleSlices.at(Slice);
+        for (int i = slice.First; i < slice.Last; ++i) {
+            const TitleItem &t = FTitleItems.at(i);
+            const QRect r(0, y + t.Y - slice.Top, Width, t.H);
+            if (!FLink.CustomTitle) {
+                p.setFont(FLink.TitleFont);
+                p.setPen(FLink.TitleColor);
+                p.drawText(r, int(FLink.TitleAlignment) | Qt::AlignTop | Qt::TextWordWrap, t.Text);
+            } else {
+                p.setFont(t.Subtitle ? FSubtitleFont : FLink.TitleFont);
+                p.setPen(t.Subtitle ? QColor(Qt::black) : FLink.TitleColor);
+                p.drawText(r, int(FLink.TitleAlignment) | Qt::AlignVCenter, t.Text);
+            }
         }
     }
 
@@ -404,9 +443,10 @@ private:
         // room left on its page over as many pages as it needs.
         const int area = int(BodyHeight() / FScale) - FCaptionHeight;
         const int pad = lineHeight / 3;
+        SliceTitle(int(BodyHeight() / FScale), FCaptionHeight + lineHeight + pad);
         QList<RowSlice> page;
         int filled = 0;
-        auto room = [&] { return qMax(lineHeight + pad, area - (FChunks.isEmpty() ? FTitleHeight : 0)); };
+        auto room = [&] { return qMax(lineHeight + pad, area - (FChunks.isEmpty() ? FTitleRest : 0)); };
         auto nextPage = [&] {
             FChunks << page;
             page.clear();
@@ -537,7 +577,8 @@ private:
     {
         FDocument.reset(Source->clone());
         FDocument->documentLayout()->setPaintDevice(&FDevice);
-        const int room = qMax(1, BodyHeight() - FTitleHeight);
+        SliceTitle(BodyHeight(), 3 * QFontMetrics(FDocument->defaultFont(), &FDevice).height());
+        const int room = qMax(1, BodyHeight() - FTitleRest);
         // The document's own pagination keeps every line whole on a page.
         FDocument->setPageSize(QSizeF(PageRect().width(), room));
         FPageCount = FDocument->pageCount();
@@ -571,28 +612,38 @@ private:
             DrawParts(p, FLink.Footer, FLink.FooterFont,
                       QRect(0, page.height() - FFooterHeight, page.width(), FFooterHeight), n);
         p.translate(0, FHeaderHeight);
+        const int lead = TitlePages();
+        if (n < lead) {
+            const bool table = !FDocument && FImage.isNull();
+            if (table)
+                p.scale(FScale, FScale);
+            DrawTitle(p, 0, table ? int(page.width() / FScale) : page.width(), n);
+            p.restore();
+            return;
+        }
+        n -= lead;
         if (FDocument) {
             if (n == 0)
-                DrawTitle(p, 0, page.width());
+                DrawTitle(p, 0, page.width(), lead);
             const QSizeF size = FDocument->pageSize();
-            p.translate(0, FTitleHeight - n * size.height());
+            p.translate(0, FTitleRest - n * size.height());
             FDocument->drawContents(&p, QRectF(0, n * size.height(), size.width(), size.height()));
         } else if (!FImage.isNull()) {
-            DrawTitle(p, 0, page.width());
+            DrawTitle(p, 0, page.width(), lead);
             // The picture at its size on the screen, smaller when the page is.
             const double dots = double(FDevice.logicalDpiX()) / 96.0;
             QSizeF size = QSizeF(FImage.size()) * dots;
-            size.scale(size.boundedTo(QSizeF(page.width(), qMax(1, BodyHeight() - FTitleHeight))), Qt::KeepAspectRatio);
-            p.drawPixmap(QRectF(QPointF(0, FTitleHeight), size), FImage, QRectF(FImage.rect()));
+            size.scale(size.boundedTo(QSizeF(page.width(), qMax(1, BodyHeight() - FTitleRest))), Qt::KeepAspectRatio);
+            p.drawPixmap(QRectF(QPointF(0, FTitleRest), size), FImage, QRectF(FImage.rect()));
         } else {
             p.scale(FScale, FScale);
             const int width = int(page.width() / FScale);
             int y = 0;
             if (n == 0) {
-                DrawTitle(p, 0, width);
-                y += FTitleHeight;
+                DrawTitle(p, 0, width, lead);
+                y += FTitleRest;
             } else if (n < FBands.size()) {
-                y += FTitleHeight; // the first rows' pages keep the title's room
+                y += FTitleRest; // the first rows' pages keep the title's room
             }
             DrawTablePage(p, n, y);
         }
@@ -604,6 +655,20 @@ private:
     int FPageCount = 1;
     int FHeaderHeight = 0, FFooterHeight = 0, FTitleHeight = 0;
     QStringList FTitleLines, FSubtitleLines;
+    struct TitleItem
+    {
+        QString Text;
+        bool Subtitle;
+        int Y, H; // from the title's top
+    };
+    QList<TitleItem> FTitleItems;
+    struct TitleSlice
+    {
+        int First, Last; // the items on the page
+        int Top;         // the title's offset at the page's top
+    };
+    QList<TitleSlice> FTitleSlices;
+    int FTitleRest = 0; // the title's height on the page where the content starts
     QFont FSubtitleFont;
     // A table.
     TableContent FTable;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryFile>
 
@@ -177,10 +178,13 @@ void TThreadedSplash::checkEnded()
     if (FErrors) {
         QFile errors(FErrors->fileName());
         if (errors.open(QIODevice::ReadOnly)) {
-            // Its first line names the cause ("could not connect to display").
+            // Its first line names the cause ("could not connect to display"),
+            // past the warnings of the toolkit's classes ("QStandardPaths: ..."),
+            // which any run may print; with none, no cause is named.
+            static const QRegularExpression warning(QStringLiteral("^Q[A-Za-z0-9_]+(::[A-Za-z0-9_~]+)*(\\(\\))?: "));
             for (const QByteArray &line : errors.read(4096).split('\n')) {
                 const QString text = QString::fromUtf8(line).trimmed();
-                if (!text.isEmpty()) {
+                if (!text.isEmpty() && !warning.match(text).hasMatch()) {
                     message += QStringLiteral(": ") + text.left(200);
                     break;
                 }

@@ -286,6 +286,16 @@ TEST_F(QuickFinderTest, KeysMoveBetweenTheEditAndTheGridAndTheChoiceReturnsTheFo
     EXPECT_EQ(edit()->text(), QStringLiteral("josef"));
     finder->Timer()->stop();
     finder->Search();
+    // Tab and Shift+Tab lead out of the grid, to the edit, typing nothing.
+    for (const auto &[key, mods] : {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                    std::pair{Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        QTest::keyClick(edit(), Qt::Key_Down);
+        ASSERT_EQ(QApplication::focusWidget(), finder->Grid());
+        QTest::keyClick(finder->Grid(), key, mods);
+        EXPECT_EQ(QApplication::focusWidget(), edit());
+        EXPECT_EQ(edit()->text(), QStringLiteral("josef"));
+    }
     // Esc in the grid: back to the edit, results hidden.
     QTest::keyClick(finder->Grid(), Qt::Key_Escape);
     EXPECT_EQ(QApplication::focusWidget(), edit());

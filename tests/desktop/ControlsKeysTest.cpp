@@ -6,11 +6,13 @@
 
 #include "controls/UCWDbedit.h"
 #include "controls/UCWNumEdit.h"
+#include "controls/UCWPeriod.h"
 #include "controls/UCWWizard.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -135,6 +137,8 @@ TEST(ControlsKeys, TheWizardsHelpButtonNeverTakesTheFocus)
     wizard->Loading = true;
     auto *page = new TWizardPageMv;
     auto *edit = new QLineEdit(page);
+    auto *second = new QLineEdit(page);
+    second->move(0, 40);
     page->SetWizardControl(wizard);
     wizard->SetFirstPage(page);
     wizard->Loaded();
@@ -148,7 +152,15 @@ TEST(ControlsKeys, TheWizardsHelpButtonNeverTakesTheFocus)
     ASSERT_TRUE(desktop::showAndActivate(&form));
     ASSERT_TRUE(wizard->HelpButton->isVisible());
     desktop::sync();
-    EXPECT_NE(desktop::focused(), wizard->HelpButton) << "the first focus";
+    EXPECT_EQ(desktop::focused(), edit) << "the first focus";
+    // The page's fields first, then the buttons.
+    desktop::press(Qt::Key_Tab);
+    EXPECT_EQ(desktop::focused(), second);
+    desktop::press(Qt::Key_Tab);
+    ASSERT_TRUE(desktop::focused());
+    EXPECT_TRUE(qobject_cast<QPushButton *>(desktop::focused())
+                && desktop::focused()->parentWidget() == wizard->CancelButton->parentWidget())
+        << desktop::focused()->objectName().toStdString();
 
     edit->setFocus();
     ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == edit; }));
@@ -161,4 +173,40 @@ TEST(ControlsKeys, TheWizardsHelpButtonNeverTakesTheFocus)
     desktop::click(wizard->HelpButton);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(desktop::focused(), edit);
+}
+
+// In a wizard too, Esc first puts back the field's value on entry; only the
+// next Esc cancels the wizard.
+TEST(ControlsKeys, EscInAWizardFirstUndoesTheTypingThenCancels)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Asistente"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *wizard = new TWizardMv(&dialog);
+    layout->addWidget(wizard);
+    wizard->Loading = true;
+    auto *page = new TWizardPageMv;
+    auto *date = new TDateMv(page);
+    date->setGeometry(10, 10, 150, 24);
+    (new QLineEdit(page))->setGeometry(10, 50, 150, 24);
+    page->SetWizardControl(wizard);
+    wizard->SetFirstPage(page);
+    wizard->Loaded();
+    dialog.resize(500, 300);
+    ASSERT_TRUE(desktop::showAndActivate(&dialog));
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == date; }));
+    const QString onEntry = date->text();
+    desktop::press(Qt::Key_A, Qt::ControlModifier);
+    desktop::type(QStringLiteral("01022024"));
+    ASSERT_NE(date->text(), onEntry);
+
+    desktop::press(Qt::Key_Escape);
+    desktop::sync();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(date->text(), onEntry);
+    EXPECT_EQ(desktop::focused(), date);
+
+    desktop::press(Qt::Key_Escape);
+    EXPECT_TRUE(desktop::waitUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }

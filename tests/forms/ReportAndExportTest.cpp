@@ -166,7 +166,9 @@ struct RejectedListing {
 
 // The rejected listing reported to the office printer, which prints to a PDF file.
 struct RejectedReport {
-    explicit RejectedReport(bool portrait, bool url = false) : listing(url)
+    // ASubtitles: lines of subtitle under the title.
+    explicit RejectedReport(bool portrait, bool url = false, const QStringList &ASubtitles = {})
+        : listing(url), report(nullptr, QStringLiteral("DEMO"), QStringLiteral("Rechazados"), ASubtitles.join(u'\n'))
     {
         report.SetComponentToPrint(&listing.view);
         report.OrientationPortrait = portrait;
@@ -175,7 +177,7 @@ struct RejectedReport {
     const QString pdf = dir.file(QStringLiteral("rechazados.pdf"));
     PdfPrinters printers{{QStringLiteral("Oficina")}, pdf};
     RejectedListing listing;
-    TPrintingSystemReportMV report{nullptr, QStringLiteral("DEMO"), QStringLiteral("Rechazados"), QString()};
+    TPrintingSystemReportMV report;
 };
 
 QString withoutSpaces(QString text)
@@ -189,15 +191,21 @@ TEST(PrintingSystemReport, NoCharacterIsLostOnPaperOrInThePreview)
         const char *name;
         bool portrait;
         bool preview;
+        int subtitles = 0; // lines under the title
     };
     const Case cases[] = {
         {"landscape, printed", false, false},
         {"portrait, printed (the messages wrap)", true, false},
         {"landscape, previewed", false, true},
+        {"portrait, a title taller than the page", true, false, 70},
+        {"landscape, a title taller than the page", false, false, 45},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        RejectedReport f(c.portrait);
+        QStringList subtitles;
+        for (int i = 1; i <= c.subtitles; ++i)
+            subtitles << QStringLiteral("Subtitulo %1").arg(i, 3, 10, QChar(u'0'));
+        RejectedReport f(c.portrait, false, subtitles);
         if (c.preview) {
             // What the preview paints, painted on a PDF.
             SetModalRunner([&](QDialog &d) {
@@ -217,6 +225,8 @@ TEST(PrintingSystemReport, NoCharacterIsLostOnPaperOrInThePreview)
         const QString joined = withoutSpaces(text);
         for (const QString &message : std::as_const(f.listing.messages))
             EXPECT_TRUE(joined.contains(withoutSpaces(message))) << message.toStdString();
+        for (const QString &line : std::as_const(subtitles))
+            EXPECT_EQ(joined.count(withoutSpaces(line)), 1) << line.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("…")));
         // The columns that do not fit continue on their own pages, their captions too.
         EXPECT_EQ(text.count(QStringLiteral("descripcionerror")), text.count(QStringLiteral("n_comp")));
@@ -637,6 +647,9 @@ TEST(GridExport, AnyTextGivesAReadableFileWithTheUsersPermissions)
     const QString raro = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x1b) + QStringLiteral("c\vd")
                          + QChar(0xfffe) + QStringLiteral("e") + QChar(0xd800) + QStringLiteral("f");
     grid.model.item(0, 1)->setText(raro);
+    // Longer than a sheet's cell takes: it goes in cut, with its mark, never as an empty cell.
+    const QString largo = QString(40000, u'E') + QStringLiteral("FIN");
+    grid.model.item(1, 0)->setText(largo);
     struct Mask
     {
         explicit Mask(mode_t m) : old(::umask(m)) {}
@@ -672,6 +685,10 @@ TEST(GridExport, AnyTextGivesAReadableFileWithTheUsersPermissions)
         const auto cells = xlsxCells(dir.file(QStringLiteral("raro%1.xlsx").arg(int(mask))));
         EXPECT_EQ(cells.value(QStringLiteral("B3")).value, QStringLiteral("0001-00000002"));
         EXPECT_FALSE(cells.value(QStringLiteral("B2")).value.isEmpty());
+        const QString cortado = cells.value(QStringLiteral("A3")).value;
+        EXPECT_EQ(cortado.size(), 32767);
+        EXPECT_TRUE(cortado.startsWith(QString(32000, u'E')));
+        EXPECT_TRUE(cortado.endsWith(QStringLiteral(" [\u2026]"))) << cortado.right(10).toStdString();
     }
 }
 

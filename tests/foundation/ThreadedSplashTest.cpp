@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -198,6 +199,23 @@ TEST_F(ThreadedSplashTest, AHelperThatEndsAtOnceIsReportedOnceWithItsReason)
     killedFile.write("#!/bin/sh\nkill -TERM $$\n");
     killedFile.close();
     killedFile.setPermissions(killedFile.permissions() | QFileDevice::ExeOwner);
+    // A harmless warning of the toolkit's, as any run may print, is no cause.
+    const QByteArray warning = "echo \"QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/x'\" >&2\n";
+    const QString warned = dir.file(QStringLiteral("gencot-splash-warned"));
+    QFile warnedFile(warned);
+    ASSERT_TRUE(warnedFile.open(QIODevice::WriteOnly));
+    warnedFile.write("#!/bin/sh\n" + warning + "echo 'no hay pantalla' >&2\nexit 3\n");
+    warnedFile.close();
+    warnedFile.setPermissions(warnedFile.permissions() | QFileDevice::ExeOwner);
+    // Shows its window, then waits to be ended from outside.
+    const QString shown = dir.file(QStringLiteral("gencot-splash-shown"));
+    QFile shownFile(shown);
+    ASSERT_TRUE(shownFile.open(QIODevice::WriteOnly));
+    shownFile.write("#!/bin/sh\n" + warning + "echo 'ready 10 10 200 100'\nexec sleep 60\n");
+    shownFile.close();
+    shownFile.setPermissions(shownFile.permissions() | QFileDevice::ExeOwner);
+    const QString whileShown = QStringLiteral("TThreadedSplash: el programa de la ventana de espera %1 terminó mientras "
+                                              "se mostraba la ventana");
     const QString helper = TThreadedSplash::HelperPath();
     const QString prefix = QStringLiteral("TThreadedSplash.CreateSplashWindow: el programa de la ventana de espera %1 "
                                           "terminó sin mostrar la ventana");
@@ -209,6 +227,7 @@ TEST_F(ThreadedSplashTest, AHelperThatEndsAtOnceIsReportedOnceWithItsReason)
         bool polls;         // the caller polls Cancel; else it only frees the splash
         QString reported;   // the report begins with it
         QString reason;     // and holds it
+        int killShown = 0;  // the signal that ends it once its window shows
     } cases[] = {
         {"a display that does not exist, polled", helper, ":9731", true, prefix.arg(helper), QStringLiteral(":9731")},
         {"a display that does not exist, freed", helper, ":9731", false, prefix.arg(helper), QStringLiteral(":9731")},
@@ -218,6 +237,12 @@ TEST_F(ThreadedSplashTest, AHelperThatEndsAtOnceIsReportedOnceWithItsReason)
          prefix.arg(script) + QStringLiteral(" (código 3): no hay pantalla"), QString()},
         {"a helper ended by a signal", killed, {}, true, prefix.arg(killed) + QStringLiteral(" (terminado por la señal 15)"),
          QString()},
+        {"a warning before the cause", warned, {}, true,
+         prefix.arg(warned) + QStringLiteral(" (código 3): no hay pantalla"), QString()},
+        {"killed once shown", shown, {}, true, whileShown.arg(shown) + QStringLiteral(" (terminado por la señal 9)"),
+         QString(), SIGKILL},
+        {"terminated once shown", shown, {}, true, whileShown.arg(shown) + QStringLiteral(" (terminado por la señal 15)"),
+         QString(), SIGTERM},
     };
     // The helper takes the environment when it starts; this test's own is put back right after.
     struct Saved
@@ -253,6 +278,10 @@ TEST_F(ThreadedSplashTest, AHelperThatEndsAtOnceIsReportedOnceWithItsReason)
             restore();
             const qint64 pid = splash.HelperProcessId();
             ASSERT_GT(pid, 0);
+            if (c.killShown) {
+                ASSERT_TRUE(eventually([&] { return splash.WindowGeometry().isValid(); }));
+                ASSERT_EQ(::kill(pid_t(pid), c.killShown), 0);
+            }
             if (c.polls) {
                 EXPECT_TRUE(eventually([&] {
                     splash.Cancel();
@@ -268,6 +297,10 @@ TEST_F(ThreadedSplashTest, AHelperThatEndsAtOnceIsReportedOnceWithItsReason)
         ASSERT_EQ(reported.size(), 1) << reported.join(u'\n').toStdString();
         EXPECT_TRUE(reported.first().startsWith(c.reported)) << reported.first().toStdString();
         EXPECT_TRUE(reported.first().contains(c.reason)) << reported.first().toStdString();
+        EXPECT_FALSE(reported.first().contains(QStringLiteral("XDG_RUNTIME_DIR"))) << reported.first().toStdString();
+        if (c.killShown) {
+            EXPECT_EQ(reported.first(), c.reported) << "no cause but the signal";
+        }
     }
 }
 
