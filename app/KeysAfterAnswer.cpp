@@ -17,6 +17,7 @@ namespace {
 
 const char *const kReturned = "gencotAnswerReturned";
 const char *const kCatcher = "gencotKeysCatcher";
+const char *const kOrphan = "gencotBoxOrphan";
 int g_lastCatcher = 0;
 int g_holding = 0; // catchers that keep keys now
 
@@ -88,8 +89,14 @@ public:
     }
     ~TKeysAfterAnswer() override
     {
-        if (m_adopt && m_box)
+        if (!m_adopt || !m_box)
+            return;
+        // The code that showed the box may still be on its way back from it
+        // (a slow machine, or the box shown again): it deletes it then.
+        if (m_box->property(kReturned).toBool())
             m_box->deleteLater();
+        else
+            m_box->setProperty(kOrphan, true);
     }
 
 protected:
@@ -210,6 +217,9 @@ void KeysAfterAnswerStop(QWidget *Box)
 
 void KeysAfterAnswerMayGo(QWidget *Box)
 {
-    if (Box)
-        Box->setProperty(kReturned, true);
+    if (!Box)
+        return;
+    Box->setProperty(kReturned, true);
+    if (Box->property(kOrphan).toBool())
+        Box->deleteLater();
 }

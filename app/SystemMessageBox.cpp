@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcutEvent>
 #include <QScreen>
@@ -230,7 +231,10 @@ int TSystemMessageBox::Execute(QWidget *owner, const QString &text, const QStrin
         handedOver = true;
         HandKeysBackAfterAnswer(box, true);
     });
+    const QPointer<TSystemMessageBox> alive(box);
     const int result = RunModal(*box);
+    if (!alive)
+        return result;
     disconnect(answered);
     KeysAfterAnswerMayGo(box);
     if (!handedOver)

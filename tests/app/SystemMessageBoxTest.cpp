@@ -5,6 +5,7 @@
 #include "app/uMirvaMessage.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -85,6 +86,36 @@ TEST(SystemMessageBox, MessageReachesTheBoxAndTheClickedButtonAnswers)
     EXPECT_EQ(text, QStringLiteral("¿Guarda los cambios?"));
     EXPECT_EQ(title, QStringLiteral("Salir"));
     EXPECT_TRUE(onTop);
+}
+
+// The catcher of the keys typed after the answer can let go of the box
+// before the code that showed it went on (on a loaded machine, or when the
+// box is shown again): the answer still comes back, and the box is deleted
+// only once that code is done with it.
+TEST(SystemMessageBox, TheAnswerOutlivesAKeyCatcherThatLetGoEarly)
+{
+    ScopedMessageContext ctx(ordinaryInstallation());
+    QPointer<QDialog> shown;
+    bool aliveAtReturn = false;
+    ScopedModalRunner runner([&](QDialog &d) {
+        shown = &d;
+        d.show();
+        box(d).Buttons().at(1)->click();
+        const int answer = d.result();
+        d.show(); // the catcher lets go of a box shown again
+        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        aliveAtReturn = !shown.isNull();
+        if (shown)
+            shown->hide();
+        return answer;
+    });
+    EXPECT_EQ(MirvaMessageBoxWnd(nullptr, QStringLiteral("¿Guarda los cambios?"), QStringLiteral("Salir"),
+                                 MB_YESNOCANCEL | MB_ICONQUESTION, 0),
+              IDNO);
+    EXPECT_TRUE(aliveAtReturn);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
 }
 
 TEST(SystemMessageBox, CountdownPressesTheDefaultButton)

@@ -710,9 +710,7 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfAnOpenListKeepsThePick)
 // question, the value from before it opened, the focus on the control, and
 // keys typed at once after it land there. The next Esc is the window's (in
 // the selection dialog it closes the dialog, with the list and the filters).
-// Not yet in the suite: one run in five under load ends in a crash, not yet
-// traced.
-TEST_F(ExitRoadsDesktop, DISABLED_AKeyThatClosesAListIsNotTheWindowsToo)
+TEST_F(ExitRoadsDesktop, AKeyThatClosesAListIsNotTheWindowsToo)
 {
     Abrir();
     window->txtPlanta->setText(QStringLiteral("1"));

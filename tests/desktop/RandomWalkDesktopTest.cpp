@@ -385,6 +385,7 @@ TEST_P(RandomWalkDesktop, TheFileSentSaysWhatWasTyped)
             Escribir(tipo + u'\n');
             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtNroComp; })) << Informe().toStdString();
             Escribir(QStringLiteral("A000199999999"));
+            const bool conFilas = dm->cmdSeleccionComprobantes->Active() && !dm->cmdSeleccionComprobantes->IsEmpty();
             const bool enter = Moneda(50);
             Anotar(enter ? QStringLiteral("answer Enter") : QStringLiteral("answer Esc"));
             desktop::ModalAnswer caja(desktop::Key(enter ? Qt::Key_Return : Qt::Key_Escape));
@@ -392,10 +393,20 @@ TEST_P(RandomWalkDesktop, TheFileSentSaysWhatWasTyped)
             Esperar();
             ASSERT_EQ(caja.texts(), QStringList{QStringLiteral("Comprobante con datos inválidos o inexistente")})
                 << Informe().toStdString();
-            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtNroComp; })) << Informe().toStdString();
-            Tecla(Qt::Key_Home, Qt::NoModifier, QStringLiteral("Home"));
-            Tecla(Qt::Key_End, Qt::ShiftModifier, QStringLiteral("Shift+End"));
-            Escribir(numero);
+            if (!conFilas) {
+                ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtNroComp; }))
+                    << Informe().toStdString();
+                Tecla(Qt::Key_Home, Qt::NoModifier, QStringLiteral("Home"));
+                Tecla(Qt::Key_End, Qt::ShiftModifier, QStringLiteral("Shift+End"));
+                Escribir(numero);
+            } else {
+                // With rows in the grid a refused number is done with, as a
+                // loaded one: both fields empty, the type next.
+                ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->DBLookupTipoComp; }))
+                    << Informe().toStdString();
+                EXPECT_EQ(window->txtNroComp->Text().trimmed(), QString()) << Informe().toStdString();
+                Escribir(tipo + u'\n' + numero);
+            }
         } else {
             Escribir(tipo + u'\n' + numero);
         }
