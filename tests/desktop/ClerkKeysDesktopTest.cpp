@@ -139,7 +139,11 @@ TEST_F(ClerkKeysDesktop, ACentredWindowIsCentredAtEveryShowAndTheMainWindowComes
         SCOPED_TRACE(vez);
         QRect editor;
         desktop::ModalAnswer abierto(QList<desktop::ModalAnswer::Answer>{desktop::ModalAnswer::Answer{}});
+        bool medido = false;
         abierto.onShown = [&](QWidget *modal) {
+            // Under load the focus may come before the window's last configure:
+            // Qt then holds a passing 1x1 size at the right place for a moment.
+            medido = desktop::waitUntil([&] { return modal->frameGeometry().width() > 1; });
             editor = modal->frameGeometry();
             // Dragged aside by the clerk before closing.
             modal->move(pantalla.topLeft() + QPoint(5, 5));
@@ -148,6 +152,7 @@ TEST_F(ClerkKeysDesktop, ACentredWindowIsCentredAtEveryShowAndTheMainWindowComes
         };
         desktop::press(Qt::Key_F1, Qt::ControlModifier);
         ASSERT_EQ(abierto.answered(), 1) << abierto.failures().join(u'\n').toStdString();
+        EXPECT_TRUE(medido) << "the editor never got its size: " << Texto(editor);
         EXPECT_LT((editor.center() - pantalla.center()).manhattanLength(), 40) << Texto(editor) << " " << Texto(pantalla);
         EXPECT_TRUE(pantalla.contains(editor)) << Texto(editor);
     }
