@@ -42,16 +42,9 @@ protected:
 
     void ConUnDocumento()
     {
-        window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
-        desktop::click(window->DBLookupTipoComp);
-        desktop::type(QStringLiteral("FAC"));
-        desktop::press(Qt::Key_Return);
-        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtNroComp; }));
-        desktop::type(QStringLiteral("A000100000101"));
-        desktop::press(Qt::Key_Return);
-        ASSERT_TRUE(desktop::waitUntil([&] {
-            return dm->cmdSeleccionComprobantes->Active() && dm->cmdSeleccionComprobantes->RecordCount() == 1;
-        }));
+        TeclearUnaFactura();
+        if (HasFatalFailure())
+            return;
         window->ActualizarAcciones();
     }
 

@@ -8,6 +8,8 @@
 #include "cot/MainWindowFixture.h"
 
 #include "app/UInitApplication.h"
+#include "controls/UCWDBCombos.h"
+#include "controls/UCWMaskEdit.h"
 
 class MainWindowDesktopFixture : public MainWindowFixture
 {
@@ -24,6 +26,22 @@ protected:
     {
         window.reset(TfrmMain::Create<TfrmMain>(nullptr, dm.get()));
         ASSERT_TRUE(desktop::showAndActivate(window.get()));
+    }
+
+    // One invoice loaded by keys on the documents page, as the clerk does;
+    // the window is left on that page.
+    void TeclearUnaFactura()
+    {
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+        desktop::click(window->DBLookupTipoComp);
+        desktop::type(QStringLiteral("FAC"));
+        desktop::press(Qt::Key_Return);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtNroComp; }));
+        desktop::type(QStringLiteral("A000100000101"));
+        desktop::press(Qt::Key_Return);
+        ASSERT_TRUE(desktop::waitUntil([&] {
+            return dm->cmdSeleccionComprobantes->Active() && dm->cmdSeleccionComprobantes->RecordCount() == 1;
+        }));
     }
 };
 
