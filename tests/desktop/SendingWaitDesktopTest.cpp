@@ -174,13 +174,8 @@ TEST_F(SendingWaitDesktop, TheWindowAnswersTheDesktopWhileTheAgencyTakesItsTime)
     agency.acceptEveryDocument(gate);
     dm->RequestTimeout = 120s;
     Abrir();
-    window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
-    desktop::click(window->DBLookupTipoComp);
-    desktop::type(QStringLiteral("FAC"));
-    desktop::press(Qt::Key_Return);
-    desktop::type(QStringLiteral("A000100000101"));
-    desktop::press(Qt::Key_Return);
-    ASSERT_EQ(dm->cmdSeleccionComprobantes->RecordCount(), 1);
+    TeclearUnaFactura();
+    ASSERT_FALSE(HasFatalFailure());
 
     Desktop side(Window(window->winId()));
     ASSERT_TRUE(side.ok());
@@ -230,13 +225,8 @@ TEST_F(SendingWaitDesktop, TheWindowAnswersTheDesktopWhileAnotherWorkstationHold
     // Another workstation's sending holds the turn.
     platform::win::FileLock otra(QDir(dm->PathFile).filePath(QStringLiteral("EnvioCOT.lock")));
     ASSERT_EQ(otra.lock(0), platform::win::FileLock::Locked);
-    window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
-    desktop::click(window->DBLookupTipoComp);
-    desktop::type(QStringLiteral("FAC"));
-    desktop::press(Qt::Key_Return);
-    desktop::type(QStringLiteral("A000100000101"));
-    desktop::press(Qt::Key_Return);
-    ASSERT_EQ(dm->cmdSeleccionComprobantes->RecordCount(), 1);
+    TeclearUnaFactura();
+    ASSERT_FALSE(HasFatalFailure());
 
     Desktop side(Window(window->winId()));
     ASSERT_TRUE(side.ok());
