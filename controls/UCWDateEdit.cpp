@@ -503,7 +503,8 @@ void TDateMv::resizeEvent(QResizeEvent *e)
     const int own = fontMetrics().height();
     const int system = QFontMetrics(QApplication::font()).height();
     const int minimum = own + std::min(own, system) / 4 + 4 * 1 - 2;
-    if (height() < minimum) {
+    // A maximum height below that wins; the spin button is placed all the same.
+    if (height() < minimum && maximumHeight() > height()) {
         resize(width(), minimum);
         return;
     }
@@ -518,6 +519,7 @@ void TDateMv::PrepareEntry()
     shortdateformatmv = FEditDate;
     shorttimeformatmv = FEditTime;
     ShowValue();
+    FEntryDateTime = FDateTime;
 }
 
 void TDateMv::focusInEvent(QFocusEvent *e)
@@ -535,6 +537,10 @@ void TDateMv::focusOutEvent(QFocusEvent *e)
 void TDateMv::DoExit()
 {
     ValidateEdit();
+    // Refused and handed to OnError: the edit kept the focus and is still
+    // being edited, mask and all.
+    if (Error)
+        return;
     if (OnDisplayFormat)
         OnDisplayFormat(this);
     if (EditText() == EmptyText())
@@ -572,6 +578,8 @@ void TDateMv::keyPressEvent(QKeyEvent *e)
                     else
                         SetDateTime(DbValue::fromDate(
                             QDate(today.year(), today.month(), std::min(n, DaysOfMonth(today.year(), today.month())))));
+                    // Typed by the clerk: Esc undoes it.
+                    setModified(true);
                     setCursorPosition(3);
                     e->accept();
                     return;
@@ -586,6 +594,13 @@ void TDateMv::keyPressEvent(QKeyEvent *e)
                 if (EditText() == EmptyText())
                     FirstComplete = c;
             }
+        }
+        // Esc puts the entry's value back with its text (a completion or
+        // a step may have set the value already).
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && HasSomethingToUndo()) {
+            TCustomMaskEditMv::keyPressEvent(e);
+            FDateTime = FEntryDateTime;
+            return;
         }
         // A separator ends the part typed before it ("1/" is day 01, also
         // over a date that was there) and the next part is typed anew, also
@@ -624,6 +639,7 @@ void TDateMv::Step(bool Up)
     if (EditText() == EmptyText() || !hasSelectedText())
         return;
     const QString oldText = text();
+    const bool oldModified = isModified();
     const int selStart = selectionStart();
     const int selLen = int(selectedText().size());
     const int dir = Up ? 1 : -1;
@@ -693,11 +709,14 @@ void TDateMv::Step(bool Up)
             throw;
         }
         SpinButtonClick = false;
+        // Stepped by the clerk: Esc undoes it.
+        setModified(true);
         setSelection(replaceStart, int(result.size()));
     } catch (...) {
         FShowing = true;
         setText(oldText);
         FShowing = false;
+        setModified(oldModified);
         setSelection(selStart, selLen);
     }
     if (FSpinButton)

@@ -163,6 +163,8 @@ protected:
     TOpsEditionSet FOpsEdition = oeDate;
     bool FAllowAnyTime = false;
     platform::db::DbValue FDateTime;
+    // The value on entry, for Esc to put back with the entry text.
+    platform::db::DbValue FEntryDateTime;
     QString FDisplayDate = QStringLiteral("dd/mm/yyyy");
     QString FDisplayTime = QStringLiteral("hh:mm");
     QString FEditDate = QStringLiteral("dd/mm/yyyy");

@@ -249,10 +249,15 @@ TWizardMv::TWizardMv(QWidget *AnOwner)
     QWidget::setTabOrder(NextButton, FinishButton);
     QWidget::setTabOrder(FinishButton, CancelButton);
     QWidget::setTabOrder(CancelButton, ChkListaPasos);
-    // Cancel answers Escape while it reads "&Cancelar".
-    FEscape = new QShortcut(QKeySequence(Qt::Key_Escape), CancelButton);
+    // Cancel answers Escape while it is shown and reads "&Cancelar". In a
+    // dialog Esc is taken also when it does not, or the dialog's own Esc
+    // would close the wizard as cancelled.
+    FEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     FEscape->setContext(Qt::WindowShortcut);
-    connect(FEscape, &QShortcut::activated, CancelButton, &QPushButton::click);
+    connect(FEscape, &QShortcut::activated, this, [this] {
+        if (CancelAnswersEscape())
+            CancelButton->click();
+    });
     CancelButton->setProperty("ModalResult", int(QDialog::Rejected));
     LayoutChildren();
 }
@@ -453,7 +458,7 @@ void TWizardMv::SetFinished(bool Value)
             NextButton->setText(FAllowProcessDefault ? kNext : FCapFinishBtn);
             CancelButton->setText(kClose);
             CancelButton->setProperty("ModalResult", int(QDialog::Accepted));
-            FEscape->setEnabled(false);
+            UpdateEscape();
         } else {
             NextButton->setEnabled(isEnabled());
             NextButton->setText(kClose);
@@ -466,7 +471,24 @@ void TWizardMv::SetFinished(bool Value)
                                                                                                      : FCapFinishBtn);
     CancelButton->setText(kCancel);
     CancelButton->setProperty("ModalResult", int(QDialog::Rejected));
-    FEscape->setEnabled(true);
+    UpdateEscape();
+}
+
+bool TWizardMv::CancelAnswersEscape() const
+{
+    return (FButtons & wbCancel) && CancelButton->text() == kCancel;
+}
+
+void TWizardMv::UpdateEscape()
+{
+    if (FEscape)
+        FEscape->setEnabled(CancelAnswersEscape() || qobject_cast<QDialog *>(window()));
+}
+
+void TWizardMv::showEvent(QShowEvent *e)
+{
+    QFrame::showEvent(e);
+    UpdateEscape();
 }
 
 void TWizardMv::CheckDone()
@@ -566,6 +588,7 @@ void TWizardMv::SetButtons(TWizardButtons Value)
     HelpButton->setVisible(Value & wbHelp);
     CancelButton->setVisible(Value & wbCancel);
     PanelHorz->AlignControls();
+    UpdateEscape();
 }
 
 void TWizardMv::SetCapFinishBtn(const QString &Value)

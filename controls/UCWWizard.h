@@ -151,13 +151,15 @@ public:
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    // The finished state: Back off; Cancel, when shown, reads "&Cerrar".
+    void SetFinished(bool Value);
     void paintEvent(QPaintEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     friend class TWizardPageMv;
     friend class TWizardPanelMv;
-    void SetFinished(bool Value);
     void StepsClick();
     void LayoutChildren();
     // The page's first field in the Tab order, after placing the buttons
@@ -185,4 +187,6 @@ private:
     bool FChangingPage = false;
     int FAlignSuspended = 0;
     QShortcut *FEscape = nullptr;
+    bool CancelAnswersEscape() const;
+    void UpdateEscape();
 };

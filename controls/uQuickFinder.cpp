@@ -420,6 +420,9 @@ QString TQuickFinder::CapitalizeLabel(const QString &S)
 void TQuickFinder::Search()
 {
     FTimer->stop();
+    // The prompt is no search.
+    if (FShowingPrompt)
+        return;
     const QString text = FEditor->text().trimmed();
     if (text.isEmpty())
         return;
@@ -687,6 +690,8 @@ void TQuickFinder::ResetToPrompt()
 {
     if (FState == qfsShowingGrid)
         return;
+    // A search still waiting for the keys to rest would read the prompt.
+    FTimer->stop();
     FShowingPrompt = true;
     HideResults();
     if (FEnabled)

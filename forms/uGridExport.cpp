@@ -299,17 +299,19 @@ QString ExcelSheetName(const QString &AListing)
 }
 
 namespace {
-// A cell holds at most 32,767 characters and the library leaves a longer text
-// out altogether: such a text goes in cut, with a mark that shows it was cut.
+// A cell holds at most 32,767 UTF-16 units and the library leaves a longer
+// text out altogether: such a text goes in cut, with a mark that shows it was
+// cut, never between the two halves of a character.
 QByteArray ExcelCellText(const QString &AText)
 {
     constexpr qsizetype limit = 32767;
-    const QList<uint> chars = AText.toUcs4();
-    if (chars.size() <= limit)
+    if (AText.size() <= limit)
         return AText.toUtf8();
     const QString mark = QStringLiteral(" [\u2026]");
-    return (QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), limit - mark.size()) + mark)
-        .toUtf8();
+    qsizetype keep = limit - mark.size();
+    if (AText.at(keep - 1).isHighSurrogate() && AText.at(keep).isLowSurrogate())
+        --keep;
+    return (AText.left(keep) + mark).toUtf8();
 }
 } // namespace
 

@@ -258,11 +258,15 @@ private:
             return;
         const QFontMetrics title(FLink.TitleFont, &FDevice);
         if (!FLink.CustomTitle) {
-            FTitleHeight = title.boundingRect(QRect(0, 0, Width, 0), int(FLink.TitleAlignment) | Qt::TextWordWrap,
-                                              FLink.TitleText)
-                               .height()
-                           + title.height();
-            FTitleItems << TitleItem{FLink.TitleText, false, 0, FTitleHeight};
+            // Line by line, so that a title taller than a page goes on over
+            // the next ones; a blank line's room stays under it.
+            const int h = title.height();
+            int y = 0;
+            for (const QString &line : linesOf(FLink.TitleText, FLink.TitleFont, &FDevice, Width)) {
+                FTitleItems << TitleItem{line, false, y, h};
+                y += h;
+            }
+            FTitleHeight = y + h;
             return;
         }
         // The title, then the subtitles in Arial at the title's size x 10 / its own size.
@@ -328,7 +332,7 @@ private:
             if (!FLink.CustomTitle) {
                 p.setFont(FLink.TitleFont);
                 p.setPen(FLink.TitleColor);
-                p.drawText(r, int(FLink.TitleAlignment) | Qt::AlignTop | Qt::TextWordWrap, t.Text);
+                p.drawText(r, int(FLink.TitleAlignment) | Qt::AlignTop, t.Text);
             } else {
                 p.setFont(t.Subtitle ? FSubtitleFont : FLink.TitleFont);
                 p.setPen(t.Subtitle ? QColor(Qt::black) : FLink.TitleColor);

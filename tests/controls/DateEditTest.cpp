@@ -70,31 +70,45 @@ TEST(DateEdit, AResizeNeverMakesItLowerThanItsText)
     QWidget parent;
     parent.resize(300, 200);
     auto *edit = new TDateMv(&parent);
+    edit->SetSpinButton(true);
     parent.show();
+    const QWidget *spin = edit->SpinDownButton()->parentWidget();
     const struct
     {
         const char *name;
         int pointSize; // 0: the application's font
+        int width;
         int asked;
+        int maximum; // 0: none
         bool raised;
     } cases[] = {
-        {"too low", 0, 5, true},
-        {"high enough", 0, 60, false},
-        {"too low for a large font", 24, 20, true},
+        {"high enough", 0, 120, 60, 0, false},
+        {"too low", 0, 150, 5, 0, true},
+        {"too low for a large font", 24, 130, 20, 0, true},
+        // The maximum wins; the spin button still follows the width.
+        {"too low, held lower by its maximum", 0, 200, 5, 10, true},
     };
+    int spinFromRight = -1;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QFont font = QApplication::font();
         if (c.pointSize)
             font.setPointSize(c.pointSize);
         edit->setFont(font);
-        edit->resize(120, c.asked);
+        edit->setMaximumHeight(c.maximum ? c.maximum : QWIDGETSIZE_MAX);
+        edit->resize(c.width, c.asked);
         QApplication::processEvents();
         // The font's height, a quarter of the smaller font's, and the borders.
         const int own = QFontMetrics(font).height();
-        const int minimum = own + std::min(own, QFontMetrics(QApplication::font()).height()) / 4 + 2;
+        int minimum = own + std::min(own, QFontMetrics(QApplication::font()).height()) / 4 + 2;
+        if (c.maximum)
+            minimum = std::min(minimum, c.maximum);
         EXPECT_EQ(edit->height(), c.raised ? minimum : c.asked);
-        EXPECT_EQ(edit->width(), 120);
+        EXPECT_EQ(edit->width(), c.width);
+        if (spinFromRight < 0)
+            spinFromRight = edit->width() - spin->geometry().left();
+        EXPECT_EQ(edit->width() - spin->geometry().left(), spinFromRight);
+        EXPECT_EQ(spin->height(), edit->height() - 2);
     }
 }
 
@@ -259,6 +273,25 @@ TEST(DateEdit, EmptyTextLeavesANullDateAndOnErrorTakesTheFailure)
     EXPECT_TRUE(errors.codes.isEmpty());
     EXPECT_EQ(seen, (QStringList{QStringLiteral("25082"), QStringLiteral("fecha"), QStringLiteral("31/02/2024")}));
     EXPECT_TRUE(rig.edit->Error);
+
+    // Still being edited after the refusal: the mask holds (a letter is
+    // refused) and the next date typed is taken.
+    ASSERT_TRUE(rig.edit->hasFocus());
+    EXPECT_EQ(rig.edit->EditMask(), QStringLiteral("00/00/0000;1; "));
+    EXPECT_EQ(rig.edit->text(), QStringLiteral("31/02/2024"));
+    QTest::keyClick(rig.edit, Qt::Key_Home);
+    QTest::keyClicks(rig.edit, QStringLiteral("x"));
+    EXPECT_EQ(errors.codes, QList<int>{1254});
+    EXPECT_EQ(rig.edit->text(), QStringLiteral("31/02/2024"));
+    rig.edit->selectAll();
+    QTest::keyClicks(rig.edit, QStringLiteral("05012026"));
+    EXPECT_EQ(rig.edit->text(), QStringLiteral("05/01/2026"));
+    seen.clear();
+    rig.leave();
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(u'|').toStdString();
+    EXPECT_FALSE(rig.edit->Error);
+    EXPECT_EQ(rig.edit->DateTime().toDate(), QDate(2026, 1, 5));
+    EXPECT_FALSE(rig.edit->hasFocus());
 }
 
 TEST(DateEdit, RefusedCharacterRaises1254)

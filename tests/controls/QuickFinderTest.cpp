@@ -217,6 +217,30 @@ TEST_F(QuickFinderTest, OneSearchAfterTheKeysRest)
     EXPECT_THROW(finder->SetDelay(-1), std::out_of_range);
 }
 
+// Keys, then a click on another field before they rest: the prompt comes
+// back and nothing is searched (the prompt least of all); the field clicked
+// keeps the focus and the keys typed next.
+TEST_F(QuickFinderTest, LeavingBeforeTheKeysRestSearchesNothing)
+{
+    QTest::mouseClick(edit(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), edit());
+    QTest::keyClicks(edit(), QStringLiteral("jo"));
+    ASSERT_TRUE(finder->Timer()->isActive());
+    QTest::mouseClick(after, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), after);
+    EXPECT_EQ(edit()->text(), QStringLiteral("Buscar..."));
+    QTest::qWait(finder->Delay() + 150);
+    EXPECT_EQ(provider.finds, 0) << provider.texts.join(u'|').toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+    EXPECT_EQ(after->text(), QStringLiteral("abc"));
+    EXPECT_EQ(edit()->text(), QStringLiteral("Buscar..."));
+    // A click on the icon over the prompt searches nothing either.
+    finder->IconClick();
+    EXPECT_EQ(provider.finds, 0);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+}
+
 TEST_F(QuickFinderTest, EnterSearchesAtOnceAndWithoutRecordsetMovesOn)
 {
     search(QStringLiteral("Ñandú"));

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+using platform::db::DbValue;
+
 namespace {
 
 struct EditDialog : QDialog
@@ -175,38 +177,115 @@ TEST(ControlsKeys, TheWizardsHelpButtonNeverTakesTheFocus)
     EXPECT_EQ(desktop::focused(), edit);
 }
 
-// In a wizard too, Esc first puts back the field's value on entry; only the
-// next Esc cancels the wizard.
+// In a wizard too, Esc first puts back the field's value on entry, however
+// the clerk changed it; only the next Esc cancels the wizard.
 TEST(ControlsKeys, EscInAWizardFirstUndoesTheTypingThenCancels)
 {
-    QDialog dialog;
-    dialog.setWindowTitle(QStringLiteral("Asistente"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *wizard = new TWizardMv(&dialog);
-    layout->addWidget(wizard);
-    wizard->Loading = true;
-    auto *page = new TWizardPageMv;
-    auto *date = new TDateMv(page);
-    date->setGeometry(10, 10, 150, 24);
-    (new QLineEdit(page))->setGeometry(10, 50, 150, 24);
-    page->SetWizardControl(wizard);
-    wizard->SetFirstPage(page);
-    wizard->Loaded();
-    dialog.resize(500, 300);
-    ASSERT_TRUE(desktop::showAndActivate(&dialog));
-    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == date; }));
-    const QString onEntry = date->text();
-    desktop::press(Qt::Key_A, Qt::ControlModifier);
-    desktop::type(QStringLiteral("01022024"));
-    ASSERT_NE(date->text(), onEntry);
+    const struct
+    {
+        const char *how;
+        QString typed;   // after Ctrl+A; empty: Up instead
+    } cases[] = {
+        {"digits typed", QStringLiteral("01022024")},
+        {"two digits completed", QStringLiteral("45")},
+        {"a spin step", QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Asistente"));
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *wizard = new TWizardMv(&dialog);
+        layout->addWidget(wizard);
+        wizard->Loading = true;
+        auto *page = new TWizardPageMv;
+        auto *date = new TDateMv(page);
+        date->setGeometry(10, 10, 150, 24);
+        date->SetFastComplete(true);
+        date->SetSpinButton(true);
+        const QDate entry(2024, 2, 14);
+        date->SetDateTime(DbValue::fromDate(entry));
+        (new QLineEdit(page))->setGeometry(10, 50, 150, 24);
+        page->SetWizardControl(wizard);
+        wizard->SetFirstPage(page);
+        wizard->Loaded();
+        dialog.resize(500, 300);
+        ASSERT_TRUE(desktop::showAndActivate(&dialog));
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == date; }));
+        const QString onEntry = date->text();
+        desktop::press(Qt::Key_A, Qt::ControlModifier);
+        if (c.typed.isEmpty())
+            desktop::press(Qt::Key_Up);
+        else
+            desktop::type(c.typed);
+        desktop::sync();
+        ASSERT_NE(date->text(), onEntry);
 
-    desktop::press(Qt::Key_Escape);
-    desktop::sync();
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(date->text(), onEntry);
-    EXPECT_EQ(desktop::focused(), date);
+        desktop::press(Qt::Key_Escape);
+        desktop::sync();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(date->text(), onEntry);
+        EXPECT_EQ(date->DateTime().toDate(), entry);
+        EXPECT_EQ(desktop::focused(), date);
 
-    desktop::press(Qt::Key_Escape);
-    EXPECT_TRUE(desktop::waitUntil([&] { return !dialog.isVisible(); }));
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        desktop::press(Qt::Key_Escape);
+        EXPECT_TRUE(desktop::waitUntil([&] { return !dialog.isVisible(); }));
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+}
+
+// Esc in a wizard's dialog answers for Cancel while it reads "&Cancelar";
+// "&Cerrar" and a hidden Cancel leave the dialog open.
+TEST(ControlsKeys, EscClosesAWizardsDialogOnlyThroughCancel)
+{
+    enum Cancel { Cancelling, Closing, Hidden };
+    const struct
+    {
+        const char *name;
+        Cancel cancel;
+        bool closes;
+    } cases[] = {
+        {"Cancel reads &Cancelar", Cancelling, true},
+        {"Cancel reads &Cerrar", Closing, false},
+        {"Cancel hidden", Hidden, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Asistente"));
+        auto *layout = new QVBoxLayout(&dialog);
+        struct Wizard : TWizardMv
+        {
+            using TWizardMv::SetFinished;
+            using TWizardMv::TWizardMv;
+        };
+        auto *wizard = new Wizard(&dialog);
+        layout->addWidget(wizard);
+        wizard->Loading = true;
+        auto *page = new TWizardPageMv;
+        auto *edit = new QLineEdit(page);
+        edit->setGeometry(10, 10, 150, 24);
+        page->SetWizardControl(wizard);
+        wizard->SetFirstPage(page);
+        wizard->Loaded();
+        if (c.cancel == Closing)
+            wizard->SetFinished(true);
+        if (c.cancel == Hidden)
+            wizard->SetButtons(wbHelp);
+        ASSERT_EQ(wizard->CancelButton->text(), QLatin1String(c.cancel == Closing ? "&Cerrar" : "&Cancelar"));
+        dialog.resize(500, 300);
+        ASSERT_TRUE(desktop::showAndActivate(&dialog));
+        edit->setFocus();
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == edit; }));
+        desktop::press(Qt::Key_Escape);
+        if (c.closes) {
+            EXPECT_TRUE(desktop::waitUntil([&] { return !dialog.isVisible(); }));
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        } else {
+            desktop::sync();
+            QTest::qWait(200);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(desktop::focused(), edit);
+        }
+    }
 }

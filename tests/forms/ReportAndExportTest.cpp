@@ -185,6 +185,34 @@ QString withoutSpaces(QString text)
     return text.remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
+// Where pdftotext finds each word, page by page.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+QList<QList<PdfWord>> pdfWords(const QString &file, QList<QSizeF> *sizes = nullptr)
+{
+    QList<QList<PdfWord>> pages;
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    static const QRegularExpression tag(QStringLiteral(
+        "<page width=\"([\\d.]+)\" height=\"([\\d.]+)\"|<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (QRegularExpressionMatchIterator it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page "))) {
+            pages << QList<PdfWord>();
+            if (sizes)
+                *sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+            continue;
+        }
+        if (pages.isEmpty())
+            continue;
+        const QPointF from(m.captured(3).toDouble(), m.captured(4).toDouble());
+        const QPointF to(m.captured(5).toDouble(), m.captured(6).toDouble());
+        pages.last() << PdfWord{m.captured(7), QRectF(from, to)};
+    }
+    return pages;
+}
+
 TEST(PrintingSystemReport, NoCharacterIsLostOnPaperOrInThePreview)
 {
     struct Case {
@@ -192,6 +220,7 @@ TEST(PrintingSystemReport, NoCharacterIsLostOnPaperOrInThePreview)
         bool portrait;
         bool preview;
         int subtitles = 0; // lines under the title
+        int wordLength = 0; // else one subtitle: one word this long
     };
     const Case cases[] = {
         {"landscape, printed", false, false},
@@ -199,12 +228,16 @@ TEST(PrintingSystemReport, NoCharacterIsLostOnPaperOrInThePreview)
         {"landscape, previewed", false, true},
         {"portrait, a title taller than the page", true, false, 70},
         {"landscape, a title taller than the page", false, false, 45},
+        {"portrait, a title of two and a half pages", true, false, 170},
+        {"portrait, a subtitle of one word wider than the page", true, false, 0, 300},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList subtitles;
         for (int i = 1; i <= c.subtitles; ++i)
             subtitles << QStringLiteral("Subtitulo %1").arg(i, 3, 10, QChar(u'0'));
+        if (c.wordLength)
+            subtitles << u'S' + QString(c.wordLength, u'y') + QStringLiteral("FIN");
         RejectedReport f(c.portrait, false, subtitles);
         if (c.preview) {
             // What the preview paints, painted on a PDF.
@@ -231,33 +264,23 @@ TEST(PrintingSystemReport, NoCharacterIsLostOnPaperOrInThePreview)
         // The columns that do not fit continue on their own pages, their captions too.
         EXPECT_EQ(text.count(QStringLiteral("descripcionerror")), text.count(QStringLiteral("n_comp")));
         EXPECT_GT(pdfPages(f.pdf), 1);
-    }
-}
-
-// Where pdftotext finds each word, page by page.
-struct PdfWord {
-    QString text;
-    QRectF box;
-};
-QList<QList<PdfWord>> pdfWords(const QString &file)
-{
-    QList<QList<PdfWord>> pages;
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    static const QRegularExpression tag(QStringLiteral(
-        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    for (QRegularExpressionMatchIterator it = tag.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.captured(0) == QStringLiteral("<page ")) {
-            pages << QList<PdfWord>();
-            continue;
+        // Every word of the title on its page, above the footer.
+        QList<QSizeF> sizes;
+        const auto pages = pdfWords(f.pdf, &sizes);
+        for (int n = 0; n < pages.size(); ++n) {
+            qreal footerTop = sizes.value(n).height();
+            for (const PdfWord &w : pages.at(n))
+                if (w.text == QStringLiteral("Página"))
+                    footerTop = std::min(footerTop, w.box.top());
+            for (const PdfWord &w : pages.at(n)) {
+                if (!subtitles.join(u' ').contains(w.text) || w.text.size() < 3)
+                    continue;
+                EXPECT_LE(w.box.bottom(), footerTop) << "page " << n + 1 << ": " << w.text.toStdString();
+                EXPECT_GE(w.box.left(), 0) << w.text.toStdString();
+                EXPECT_LE(w.box.right(), sizes.value(n).width()) << "page " << n + 1 << ": " << w.text.toStdString();
+            }
         }
-        if (pages.isEmpty())
-            continue;
-        const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
-        const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
-        pages.last() << PdfWord{m.captured(5), QRectF(from, to)};
     }
-    return pages;
 }
 
 TEST(PrintingSystemReport, ARowTallerThanThePageContinuesOnTheNextPages)
@@ -650,6 +673,9 @@ TEST(GridExport, AnyTextGivesAReadableFileWithTheUsersPermissions)
     // Longer than a sheet's cell takes: it goes in cut, with its mark, never as an empty cell.
     const QString largo = QString(40000, u'E') + QStringLiteral("FIN");
     grid.model.item(1, 0)->setText(largo);
+    // Counted in UTF-16 units: 20,000 characters of two units each are too many.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    grid.model.item(0, 0)->setText(emoji.repeated(20000));
     struct Mask
     {
         explicit Mask(mode_t m) : old(::umask(m)) {}
@@ -689,6 +715,9 @@ TEST(GridExport, AnyTextGivesAReadableFileWithTheUsersPermissions)
         EXPECT_EQ(cortado.size(), 32767);
         EXPECT_TRUE(cortado.startsWith(QString(32000, u'E')));
         EXPECT_TRUE(cortado.endsWith(QStringLiteral(" [\u2026]"))) << cortado.right(10).toStdString();
+        // Cut between two characters, never inside one.
+        const QString emojis = cells.value(QStringLiteral("A2")).value;
+        EXPECT_EQ(emojis, emoji.repeated(16381) + QStringLiteral(" [\u2026]"));
     }
 }
 
