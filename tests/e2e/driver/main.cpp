@@ -11,7 +11,9 @@
 // the counts, where the reply was kept and the message for the user), the file
 // it sent and the three result tables as tab-separated text; message boxes go
 // to the error output and take their default answer (Yes to a question when
-// GENCOT_E2E_SI is set). Exit code 0 only when the
+// GENCOT_E2E_SI is set: to every question of the sending, whether to send
+// again documents of unknown outcome and whether a record naming no company
+// is this company's). Exit code 0 only when the
 // reply was processed and every document the agency accepted is recorded.
 //
 // What a window does at start (finishing interrupted sendings) is printed as
@@ -19,7 +21,10 @@
 // drivers at once: GENCOT_E2E_LISTO names a file the driver creates once its
 // documents are loaded, GENCOT_E2E_PARTIDA a file it waits for (at most 60 s)
 // before it sends, GENCOT_E2E_ESPERANDO a file it creates when its sending
-// waits for another workstation's.
+// waits for another workstation's. GENCOT_E2E_PREGUNTADO names a file it
+// creates once the sending's questions are answered, asked first as the window
+// asks them before "Procesando...", so a test can change the folder between
+// the answer and the sending.
 #include "cot/uInicializacionsGENCOT.h"
 #include "cot/udmGeneracionCOT.h"
 
@@ -171,6 +176,12 @@ int Run(const QStringList &args)
                         continue;
                     if (!dm->CargarManualEnGrilla(parts.at(0), parts.at(1)))
                         err << "No se cargó " << parts.at(0) << ' ' << parts.at(1) << '\n';
+                }
+                if (const QString preguntado = qEnvironmentVariable("GENCOT_E2E_PREGUNTADO");
+                    !preguntado.isEmpty()) {
+                    dm->PreguntarReenvioInciertos();
+                    QFile f(preguntado);
+                    f.open(QIODevice::WriteOnly);
                 }
                 if (const QString listo = qEnvironmentVariable("GENCOT_E2E_LISTO"); !listo.isEmpty()) {
                     QFile f(listo);
