@@ -15,6 +15,8 @@
 // again documents of unknown outcome and whether a record naming no company
 // is this company's). Exit code 0 only when the
 // reply was processed and every document the agency accepted is recorded.
+// A documents file that names documents none of which could be loaded sends
+// nothing, as the window never sends an empty grid.
 //
 // What a window does at start (finishing interrupted sendings) is printed as
 // "[al iniciar]" when there was something. For tests that start several
@@ -170,15 +172,20 @@ int Run(const QStringList &args)
                     return 2;
                 }
                 dm->Tipo_Carga = 3;
+                int pedidos = 0, cargados = 0;
                 for (const QString &raw : QString::fromUtf8(docs.readAll()).split(u'\n')) {
                     const QStringList parts = raw.simplified().split(u' ', Qt::SkipEmptyParts);
                     if (parts.size() < 2)
                         continue;
-                    if (!dm->CargarManualEnGrilla(parts.at(0), parts.at(1)))
+                    ++pedidos;
+                    if (dm->CargarManualEnGrilla(parts.at(0), parts.at(1)))
+                        ++cargados;
+                    else
                         err << "No se cargó " << parts.at(0) << ' ' << parts.at(1) << '\n';
                 }
+                const bool vacia = pedidos > 0 && cargados == 0;
                 if (const QString preguntado = qEnvironmentVariable("GENCOT_E2E_PREGUNTADO");
-                    !preguntado.isEmpty()) {
+                    !vacia && !preguntado.isEmpty()) {
                     dm->PreguntarReenvioInciertos();
                     QFile f(preguntado);
                     f.open(QIODevice::WriteOnly);
@@ -199,7 +206,13 @@ int Run(const QStringList &args)
                             f.open(QIODevice::WriteOnly);
                         }
                     };
-                const TResultadoEnvio resultado = dm->GenerarEnvio();
+                TResultadoEnvio resultado;
+                if (vacia) {
+                    resultado.Estado = TEstadoEnvio::ArchivoNoGenerado;
+                    resultado.Mensaje = QStringLiteral("No quedó ningún comprobante para enviar a Rentas.");
+                } else {
+                    resultado = dm->GenerarEnvio();
+                }
                 out << "[resultado]\t" << resultado.Linea() << '\n';
                 out << "[archivo]\t" << dm->UltimoArchivoCOT() << '\n';
                 // The file as composed: a finished sending's file is gone from the folder.
