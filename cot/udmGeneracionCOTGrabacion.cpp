@@ -1615,6 +1615,9 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
         bool igual = PlainFile::kind(CarpetaEnvio(registro)) == PlainFile::Plain
                      && PlainFile::read(CarpetaEnvio(registro), TopeRegistro, &ahora, &porque) && ahora == r.value();
         igual = igual && !LeerRegistroEnvio(registro, cuit, e, porque, &lectura) && lectura.dudoso;
+        QString motivo = QStringLiteral("el registro de envío %1 cambió después de su respuesta; no se tomó como de esta "
+                                        "empresa (se le preguntará otra vez en el próximo envío)")
+                             .arg(registro);
         if (igual) {
             e.Empresa = EmpresaEnvio();
             QString error;
@@ -1630,17 +1633,18 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
             }
             TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + registro
                                                 + QStringLiteral(": ") + error);
+            motivo = QStringLiteral("no se pudo grabar en el registro de envío %1 que es de esta empresa%2 (se le "
+                                    "preguntará otra vez en el próximo envío)")
+                         .arg(registro, error.isEmpty() ? QString() : QStringLiteral(": ") + error);
+        } else {
+            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + registro
+                                                + QStringLiteral(" cambió desde la pregunta; no se tomó como de esta empresa"));
         }
-        // What the clerk was shown is not what is there now: nothing is settled on his word.
+        // Nothing is settled on the clerk's word but the record he was shown.
         TEnvioCOT antes;
         if (TEnvioCOT::FromJson(r.value(), antes))
             for (const TDocumentoEnviado &d : std::as_const(antes.Documentos))
-                Retener.insert(Clave(d.Tipo, d.Numero),
-                               QStringLiteral("el registro de envío %1 cambió después de su respuesta; no se tomó como de "
-                                              "esta empresa (se le preguntará otra vez en el próximo envío)")
-                                   .arg(registro));
-        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + registro
-                                            + QStringLiteral(" cambió desde la pregunta; no se tomó como de esta empresa"));
+                Retener.insert(Clave(d.Tipo, d.Numero), motivo);
     }
     FReclamados.clear();
 }
