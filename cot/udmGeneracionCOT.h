@@ -261,6 +261,18 @@ private:
     // the default). The keys of those he sent, each with the COT files shown
     // for it: his answer covers those sendings only.
     QHash<QString, QStringList> ConfirmarReenvioInciertos();
+    // The records naming no company that another company of the CUIT may own
+    // too and that hold back documents of the grid: the clerk says whether
+    // this company sent each (No is the default). Those he claimed, by name,
+    // with their contents as he was shown them.
+    QHash<QString, QByteArray> ConfirmarRegistrosSinEmpresa();
+    // Under the turn: each claimed record still as the clerk was shown it
+    // gets this company's code and is settled as its own; one changed since
+    // is left alone, its documents held back, and he is told.
+    void ReclamarRegistros(QHash<QString, QString> &Retener);
+    // What the agency answered a sending, a line per document (or the whole
+    // file's rejection), and the name of the reply kept; none when none is kept.
+    QStringList LoRespondido(const TEnvioCOT &Envio, QString &Respuesta);
     // The documents that earlier sendings of unknown outcome, or with a reply
     // not recorded yet, name and that are still unrecorded: key and why, and
     // whether the clerk may send it again, and the COT files of unknown
@@ -381,6 +393,8 @@ private:
     // The documents of unknown outcome the clerk said to send again in this
     // sending, each with the COT files he was shown for it.
     QHash<QString, QStringList> FConfirmados;
+    // The records naming no company the clerk said this company sent, with their contents then.
+    QHash<QString, QByteArray> FReclamados;
     // The sendings' records that cannot be read, each "name: why".
     QStringList FIlegibles;
     // Links and other strangers found under a sending's names, for the clerk.

@@ -112,8 +112,10 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
                       + QStringLiteral("\nEl archivo no se envió a Rentas."));
         } else {
             // Asked before the turn, so no clerk's answer holds up another workstation.
-            if (!FPreguntado)
+            if (!FPreguntado) {
+                FReclamados = ConfirmarRegistrosSinEmpresa();
                 FConfirmados = ConfirmarReenvioInciertos();
+            }
             FPreguntado = false;
             // One sending at a time per installation: another workstation's goes first.
             platform::win::FileLock turno(CarpetaEnvio(kTurnoEnvio));
@@ -164,6 +166,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
         interrumpido(e);
     }
     FConfirmados.clear();
+    FReclamados.clear();
     FPreguntado = false;
     adsSTA20->Close();
     adsGVA53->Close();
@@ -200,7 +203,9 @@ void TdmGenCOT::PreguntarReenvioInciertos()
 {
     FPreguntado = false;
     FOtrasEmpresas.reset();
+    FReclamados.clear();
     try {
+        FReclamados = ConfirmarRegistrosSinEmpresa();
         FConfirmados = ConfirmarReenvioInciertos();
         FPreguntado = true;
     } catch (const std::exception &e) {
@@ -215,12 +220,20 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
         FResultado.Estado = estado;
         FResultado.Mensaje = mensaje;
     };
+    // The records the clerk claimed become this company's before anything settles them.
+    QHash<QString, QString> reclamoFallido;
+    ReclamarRegistros(reclamoFallido);
     FResultado.Recuperacion = RecuperarPendientes();
     BorrarTemporales();
     BorrarHuerfanos();
     // A document that an earlier sending may have brought to the agency is
     // held back, unless the clerk said to send it again.
-    const QHash<QString, TRetenido> retenidos = DocumentosRetenidos();
+    QHash<QString, TRetenido> retenidos = DocumentosRetenidos();
+    for (auto r = reclamoFallido.cbegin(); r != reclamoFallido.cend(); ++r) {
+        TRetenido &t = retenidos[r.key()];
+        t.motivo = r.value();
+        t.confirmable = false;
+    }
     // A record that cannot be read may name any document: none goes.
     if (!FIlegibles.isEmpty()) {
         fallo(TEstadoEnvio::ArchivoNoGenerado, AvisoIlegibles() + QStringLiteral("\nEl archivo no se envió a Rentas."));

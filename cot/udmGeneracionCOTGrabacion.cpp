@@ -1132,14 +1132,29 @@ bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TE
                     ajeno = true;
                     Lectura->dudoso = true;
                     Envio = leido;
+                    // What the agency gave that sending is lost if the record is simply moved out.
+                    QString respuesta;
+                    for (const QString &r : {leido.ArchivoRespuesta(), leido.ArchivoRespuestaError()})
+                        if (respuesta.isEmpty() && PlainFile::kind(CarpetaEnvio(r)) != PlainFile::Missing)
+                            respuesta = CarpetaEnvio(r);
                     avisar(QStringLiteral("El registro de envío %1 no dice de qué empresa es y sus comprobantes están "
                                           "pendientes tanto en esta empresa como en otra del mismo CUIT (código %2), así "
                                           "que no se procesó ni se borró y esos comprobantes no se envían en ninguna de "
-                                          "ellas: verifique en Rentas qué comprobantes de ese envío ya tienen COT (el "
-                                          "archivo .txt del mismo nombre, si está en la carpeta, lista los que se "
-                                          "enviaron) y no los envíe otra vez; después quite ese registro de la carpeta "
-                                          "(muévalo a otra) y vuelva a enviar.")
-                               .arg(path, tambien.join(QStringLiteral(", "))));
+                                          "ellas.")
+                               .arg(path, tambien.join(QStringLiteral(", ")))
+                           + (respuesta.isEmpty()
+                                  ? QStringLiteral(" No quedó la respuesta de Rentas a ese envío.")
+                                  : QStringLiteral(" La respuesta de Rentas a ese envío está guardada en %1.").arg(respuesta))
+                           + QStringLiteral(" Para resolverlo, envíe esos comprobantes desde la ventana de la empresa que "
+                                            "hizo ese envío: el programa pregunta si ese envío fue de esa empresa, y con "
+                                            "Sí %1. Si no sabe qué empresa lo hizo, verifique en Rentas qué comprobantes "
+                                            "de ese envío ya tienen COT (el archivo .txt del mismo nombre, si está en la "
+                                            "carpeta, lista los que se enviaron) y no los envíe otra vez; después quite ese "
+                                            "registro de la carpeta (muévalo a otra) y vuelva a enviar.")
+                                 .arg(respuesta.isEmpty()
+                                          ? QStringLiteral("sus comprobantes quedan como de un envío de resultado "
+                                                           "desconocido de esa empresa")
+                                          : QStringLiteral("lo que Rentas respondió se registra en esa empresa")));
                 }
             }
         }
@@ -1450,6 +1465,188 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
     if (!si)
         confirmados.clear();
     return confirmados;
+}
+
+QStringList TdmGenCOT::LoRespondido(const TEnvioCOT &Envio, QString &Respuesta)
+{
+    using platform::text::PlainFile;
+    QStringList dicho;
+    Respuesta.clear();
+    bool error = false;
+    if (PlainFile::kind(CarpetaEnvio(Envio.ArchivoRespuesta())) != PlainFile::Missing) {
+        Respuesta = Envio.ArchivoRespuesta();
+    } else if (PlainFile::kind(CarpetaEnvio(Envio.ArchivoRespuestaError())) != PlainFile::Missing) {
+        Respuesta = Envio.ArchivoRespuestaError();
+        error = true;
+    } else {
+        return dicho;
+    }
+    QByteArray bytes;
+    QString falla;
+    // A link is never followed: it is named, and says nothing.
+    if (PlainFile::kind(CarpetaEnvio(Respuesta)) != PlainFile::Plain
+        || !PlainFile::read(CarpetaEnvio(Respuesta), TopeRespuesta, &bytes, &falla)) {
+        dicho << QStringLiteral("(no se pudo leer%1)").arg(falla.isEmpty() ? QString() : QStringLiteral(": ") + falla);
+        return dicho;
+    }
+    const QString ajenaAntes = FRespuestaAjena;
+    try {
+        if (error) {
+            if (ConvertirRespuesta(bytes, true, Respuesta) && cdsError->Active())
+                for (cdsError->First(); !cdsError->Eof(); cdsError->Next())
+                    dicho << QStringLiteral("Rentas rechazó el archivo: %1 %2")
+                                 .arg(Texto(cdsError, "codigoError"), Texto(cdsError, "mensajeError"));
+        } else if (ConvertirRespuesta(bytes, false, Respuesta)) {
+            const QHash<QString, QList<int>> indice = Envio.Indice();
+            const QList<TDocRespuesta> documentos = LeerRespuesta(Envio);
+            if (!FRespuestaAjena.isEmpty())
+                dicho << FRespuestaAjena;
+            for (const TDocRespuesta &r : documentos) {
+                QString motivo;
+                const TDocumentoEnviado *d = Ubicar(Envio, indice, r.unico, motivo);
+                QString linea = (d ? d->Tipo + u' ' + d->Numero : r.unico) + QStringLiteral(": ");
+                if (r.aceptado) {
+                    linea += QStringLiteral("aceptado, Nro. Comp. de Rentas: %1 - Cód. de Integridad: %2")
+                                 .arg(r.numero, r.integridad);
+                    if (!r.cot.isEmpty())
+                        linea += QStringLiteral(" - COT: ") + r.cot;
+                } else if (r.rechazado) {
+                    QStringList errores;
+                    for (const auto &e : r.errores)
+                        errores << e.first + u' ' + e.second;
+                    linea += QStringLiteral("rechazado") + (errores.isEmpty() ? QString() : QStringLiteral(" (")
+                                                                                            + errores.join(QStringLiteral("; ")) + u')');
+                } else {
+                    linea += QStringLiteral("Rentas no informó si lo procesó");
+                }
+                dicho << linea;
+            }
+        }
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT "), e);
+    }
+    VaciarRespuesta();
+    FRespuestaAjena = ajenaAntes;
+    if (dicho.isEmpty())
+        dicho << QStringLiteral("(no pudo interpretarse)");
+    return dicho;
+}
+
+QHash<QString, QByteArray> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
+{
+    using platform::text::PlainFile;
+    QHash<QString, QByteArray> reclamados;
+    TCustomMemDataMv *g = cmdSeleccionComprobantes;
+    if (PathFile.isEmpty() || !g->Active() || EmpresaEnvio().isEmpty())
+        return reclamados;
+    const QString cuit = CuitEmpresa();
+    QStringList registros;
+    for (const QString &base : TEnvioCOT::Pendientes(PathFile, cuit))
+        registros << base + TEnvioCOT::SufijoEnvio();
+    for (const QString &base : TEnvioCOT::Inciertos(PathFile, cuit))
+        registros << base + TEnvioCOT::SufijoIncierto();
+    if (registros.isEmpty())
+        return reclamados;
+    if (g->State() == dsEdit || g->State() == dsInsert)
+        g->Post();
+    QSet<QString> enGrilla;
+    const TField *tipo = g->FieldByName(u"T_Comp");
+    const TField *numero = g->FieldByName(u"N_Comp");
+    for (int i = 0; i < int(g->VisibleRows().size()); ++i)
+        enGrilla.insert(Clave(g->FieldValueAt(i, tipo).toString(), g->FieldValueAt(i, numero).toString()));
+    for (const QString &registro : std::as_const(registros)) {
+        if (PlainFile::kind(CarpetaEnvio(registro)) != PlainFile::Plain)
+            continue;
+        QByteArray contenido;
+        QString porque;
+        if (!PlainFile::read(CarpetaEnvio(registro), TopeRegistro, &contenido, &porque))
+            continue;
+        TEnvioCOT e;
+        e.Archivo = registro.left(registro.lastIndexOf(u'_')) + QStringLiteral(".txt");
+        TLecturaRegistro lectura;
+        if (LeerRegistroEnvio(registro, cuit, e, porque, &lectura) || !lectura.dudoso)
+            continue;
+        QStringList documentos;
+        bool retiene = false;
+        {
+            const ReadBatch lecturas(Conexion()->Backend());
+            for (const TDocumentoEnviado &d : std::as_const(e.Documentos)) {
+                documentos << d.Tipo + u' ' + d.Numero;
+                retiene = retiene
+                          || (enGrilla.contains(Clave(d.Tipo, d.Numero)) && VinculoActual(d.Tipo, d.Numero) == d.Vinculo);
+            }
+        }
+        if (!retiene)
+            continue;
+        QString respuesta;
+        const QStringList dicho = LoRespondido(e, respuesta);
+        const QString texto =
+            QStringLiteral("El registro de envío %1 no dice de qué empresa es, y sus comprobantes están pendientes tanto en "
+                           "esta empresa como en otra del mismo CUIT. Ese envío llevó:\n%2\n")
+                .arg(registro, documentos.join(u'\n'))
+            + (respuesta.isEmpty() ? QStringLiteral("No quedó la respuesta de Rentas a ese envío.\n")
+                                   : QStringLiteral("Rentas le respondió (%1):\n%2\n").arg(respuesta, dicho.join(u'\n')))
+            + QStringLiteral("¿Ese envío lo hizo esta empresa? Responda Sí sólo si está seguro: %1")
+                  .arg(respuesta.isEmpty() ? QStringLiteral("sus comprobantes quedarán como de un envío de esta empresa "
+                                                            "cuyo resultado no se conoce.")
+                                           : QStringLiteral("lo que Rentas respondió se registrará en esta empresa."));
+        // Claimed by the wrong company, the other's COT numbers land here: No is the default.
+        const bool si = MirvaMessageBox(texto, GenCotTitulo, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+        TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro sin empresa ") + registro
+                                            + QStringLiteral(" es de esta empresa: ")
+                                            + (si ? QStringLiteral("Sí") : QStringLiteral("No")));
+        if (si)
+            reclamados.insert(registro, contenido);
+    }
+    return reclamados;
+}
+
+void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
+{
+    using platform::text::PlainFile;
+    const QString cuit = CuitEmpresa();
+    for (auto r = FReclamados.cbegin(); r != FReclamados.cend(); ++r) {
+        const QString &registro = r.key();
+        QByteArray ahora;
+        QString porque;
+        TEnvioCOT e;
+        e.Archivo = registro.left(registro.lastIndexOf(u'_')) + QStringLiteral(".txt");
+        TLecturaRegistro lectura;
+        bool igual = PlainFile::kind(CarpetaEnvio(registro)) == PlainFile::Plain
+                     && PlainFile::read(CarpetaEnvio(registro), TopeRegistro, &ahora, &porque) && ahora == r.value();
+        igual = igual && !LeerRegistroEnvio(registro, cuit, e, porque, &lectura) && lectura.dudoso;
+        QString motivo = QStringLiteral("el registro de envío %1 cambió después de su respuesta; no se tomó como de esta "
+                                        "empresa (se le preguntará otra vez en el próximo envío)")
+                             .arg(registro);
+        if (igual) {
+            e.Empresa = EmpresaEnvio();
+            QString error;
+            // Never through a link planted under the record's name.
+            if (PlainFile::kind(CarpetaEnvio(registro)) == PlainFile::Plain
+                && platform::text::DurableFile::write(CarpetaEnvio(registro), e.ToJson(),
+                                                      platform::text::DurableFile::ReplaceFile, &error)) {
+                TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + registro
+                                                    + QStringLiteral(" tomado como de la empresa ") + e.Empresa);
+                // It is this company's now: no longer told as nobody's.
+                FSinEmpresa.removeIf([&](const QString &a) { return a.contains(CarpetaEnvio(registro)); });
+                continue;
+            }
+            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + registro
+                                                + QStringLiteral(": ") + error);
+            motivo = QStringLiteral("no se pudo grabar en el registro de envío %1 que es de esta empresa%2 (se le "
+                                    "preguntará otra vez en el próximo envío)")
+                         .arg(registro, error.isEmpty() ? QString() : QStringLiteral(": ") + error);
+        } else {
+            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + registro
+                                                + QStringLiteral(" cambió desde la pregunta; no se tomó como de esta empresa"));
+        }
+        // Nothing is settled on the clerk's word but the record he was shown.
+        TEnvioCOT antes;
+        if (TEnvioCOT::FromJson(r.value(), antes))
+            for (const TDocumentoEnviado &d : std::as_const(antes.Documentos))
+                Retener.insert(Clave(d.Tipo, d.Numero), motivo);
+    }
+    FReclamados.clear();
 }
 
 void TdmGenCOT::BorrarTemporales()

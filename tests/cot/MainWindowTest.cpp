@@ -1509,3 +1509,72 @@ TEST_F(MainWindowSending, DocumentsOfAnUnknownOutcomeAreAskedForBeforeTheSplash)
                                      + anterior.Archivo))
         << textos[1].toStdString();
 }
+
+// A record of an earlier version names no company, and its invoice waits in
+// this company's database and in that of another company of the CUIT (a
+// copy). The clerk is asked before "Procesando..." whether that sending was
+// this company's, shown what the agency answered; his Yes records the kept
+// reply here only, and the rest of the grid goes without the invoice.
+TEST_F(MainWindowSending, ARecordWithoutCompanyIsClaimedBeforeTheSplash)
+{
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    agency.answer(200, Respuesta(true, true));
+    const QString copia = dir.file(QStringLiteral("prueba.db"));
+    ASSERT_TRUE(QFile::copy(companyDb, copia));
+    platform::win::InstallationContents contents;
+    contents.values = {{QStringLiteral("Number"), QStringLiteral("4711")},
+                       {QStringLiteral("Legislation"), QStringLiteral("ARG")}};
+    contents.companies << platform::win::InstallationCompany{
+        QStringLiteral("PRUEBA"), QStringLiteral("2"), QStringLiteral("Sucursal"), QStringLiteral("PRUEBA"), false,
+        QStringLiteral("Provider=SQLite;Data Source=") + copia};
+    ASSERT_TRUE(platform::win::Installation::create(dir.file(QStringLiteral("installation.ini")), contents));
+    platform::win::Installation::setFileName(dir.file(QStringLiteral("installation.ini")));
+
+    PrepararViaje();
+    // Left by another workstation once the window is open.
+    TEnvioCOT anterior = EnvioDeUnaFactura(QStringLiteral("000007"));
+    ASSERT_TRUE(anterior.Empresa.isEmpty());
+    DejarEnvioInterrumpido(
+        sistema(), anterior,
+        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBCOMPROBANTE>\n"
+                          "  <cuitEmpresa>30712345671</cuitEmpresa>\n  <numeroComprobante>555</numeroComprobante>\n"
+                          "  <nombreArchivo>")
+            + anterior.Archivo.toLatin1()
+            + QByteArrayLiteral("</nombreArchivo>\n  <codigoIntegridad>abc</codigoIntegridad>\n"
+                                "  <validacionesRemitos class=\"list\">\n"
+                                "    <remito><numeroUnico>01 A000100000101</numeroUnico><procesado>SI</procesado></remito>\n"
+                                "  </validacionesRemitos>\n</TBCOMPROBANTE>\n"));
+    qsizetype esperasAlPreguntar = -1;
+    QString pregunta;
+    messages.OnPresent = [&](const TMessageBoxRequest &r) {
+        if (r.Text.startsWith(QStringLiteral("El registro de envío "))) {
+            esperasAlPreguntar = vigilado->Esperas.size();
+            pregunta = r.Text;
+            EXPECT_EQ(r.DefaultAnswer(), IDNO);
+        }
+    };
+    messages.Answers = {IDYES};
+    Enviar();
+    EXPECT_EQ(esperasAlPreguntar, 0) << Textos().join(u'\n').toStdString();
+    EXPECT_TRUE(pregunta.contains(QStringLiteral("Ese envío llevó:\nFAC A000100000101\nRentas le respondió (")
+                                  + anterior.ArchivoRespuesta()
+                                  + QStringLiteral("):\nFAC A000100000101: aceptado, Nro. Comp. de Rentas: 555")))
+        << pregunta.toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CAST(R.NCOMP_RENT AS INTEGER) FROM GVA12 G JOIN GVA124 R ON R.ID_A_RENTA = "
+                                   "G.ID_A_RENTA WHERE G.T_COMP = 'FAC' AND G.N_COMP = 'A000100000101'")),
+              QStringLiteral("555"));
+    TCB4DataBaseMV otra;
+    otra.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + copia);
+    otra.Open();
+    EXPECT_EQ(otra.OpenQuery(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = "
+                                            "'A000100000101'"))
+                  ->value(0)
+                  .toString(),
+              QStringLiteral("0"));
+    ASSERT_EQ(agency.requests().size(), 1);
+    const QString archivo = QString::fromLatin1(agency.requests().at(0).parts.value(2).data);
+    EXPECT_FALSE(archivo.contains(QStringLiteral("A000100000101"))) << archivo.toStdString();
+    EXPECT_TRUE(archivo.contains(QStringLiteral("R000100000021"))) << archivo.toStdString();
+    EXPECT_TRUE(QDir(sistema()).entryList({anterior.Base() + u'*'}, QDir::Files).isEmpty())
+        << QDir(sistema()).entryList(QDir::Files).join(u' ').toStdString();
+}

@@ -11,15 +11,22 @@
 // the counts, where the reply was kept and the message for the user), the file
 // it sent and the three result tables as tab-separated text; message boxes go
 // to the error output and take their default answer (Yes to a question when
-// GENCOT_E2E_SI is set). Exit code 0 only when the
+// GENCOT_E2E_SI is set: to every question of the sending, whether to send
+// again documents of unknown outcome and whether a record naming no company
+// is this company's). Exit code 0 only when the
 // reply was processed and every document the agency accepted is recorded.
+// A documents file that names documents none of which could be loaded sends
+// nothing, as the window never sends an empty grid.
 //
 // What a window does at start (finishing interrupted sendings) is printed as
 // "[al iniciar]" when there was something. For tests that start several
 // drivers at once: GENCOT_E2E_LISTO names a file the driver creates once its
 // documents are loaded, GENCOT_E2E_PARTIDA a file it waits for (at most 60 s)
 // before it sends, GENCOT_E2E_ESPERANDO a file it creates when its sending
-// waits for another workstation's.
+// waits for another workstation's. GENCOT_E2E_PREGUNTADO names a file it
+// creates once the sending's questions are answered, asked first as the window
+// asks them before "Procesando...", so a test can change the folder between
+// the answer and the sending.
 #include "cot/uInicializacionsGENCOT.h"
 #include "cot/udmGeneracionCOT.h"
 
@@ -165,12 +172,23 @@ int Run(const QStringList &args)
                     return 2;
                 }
                 dm->Tipo_Carga = 3;
+                int pedidos = 0, cargados = 0;
                 for (const QString &raw : QString::fromUtf8(docs.readAll()).split(u'\n')) {
                     const QStringList parts = raw.simplified().split(u' ', Qt::SkipEmptyParts);
                     if (parts.size() < 2)
                         continue;
-                    if (!dm->CargarManualEnGrilla(parts.at(0), parts.at(1)))
+                    ++pedidos;
+                    if (dm->CargarManualEnGrilla(parts.at(0), parts.at(1)))
+                        ++cargados;
+                    else
                         err << "No se cargó " << parts.at(0) << ' ' << parts.at(1) << '\n';
+                }
+                const bool vacia = pedidos > 0 && cargados == 0;
+                if (const QString preguntado = qEnvironmentVariable("GENCOT_E2E_PREGUNTADO");
+                    !vacia && !preguntado.isEmpty()) {
+                    dm->PreguntarReenvioInciertos();
+                    QFile f(preguntado);
+                    f.open(QIODevice::WriteOnly);
                 }
                 if (const QString listo = qEnvironmentVariable("GENCOT_E2E_LISTO"); !listo.isEmpty()) {
                     QFile f(listo);
@@ -188,7 +206,13 @@ int Run(const QStringList &args)
                             f.open(QIODevice::WriteOnly);
                         }
                     };
-                const TResultadoEnvio resultado = dm->GenerarEnvio();
+                TResultadoEnvio resultado;
+                if (vacia) {
+                    resultado.Estado = TEstadoEnvio::ArchivoNoGenerado;
+                    resultado.Mensaje = QStringLiteral("No quedó ningún comprobante para enviar a Rentas.");
+                } else {
+                    resultado = dm->GenerarEnvio();
+                }
                 out << "[resultado]\t" << resultado.Linea() << '\n';
                 out << "[archivo]\t" << dm->UltimoArchivoCOT() << '\n';
                 // The file as composed: a finished sending's file is gone from the folder.

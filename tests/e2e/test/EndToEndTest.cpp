@@ -58,4 +58,19 @@ TEST_F(EndToEnd, EveryOtherOutcomeIsAFailure)
     EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tErrorDeArchivo aceptados=0 grabados=0 rechazados=0\n")))
         << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("DATO\t07\tUsuario inválido.\n"))) << out.toStdString();
+
+    // None of the documents asked for can be loaded: refused as the window
+    // refuses an empty grid, nothing written in the folder and nothing posted.
+    testsupport::writeAll(dir.file(QStringLiteral("ninguno.txt")), QByteArrayLiteral("FAC A999999999999\n"));
+    const QStringList folder = QDir(System()).entryList(QDir::Files | QDir::Hidden);
+    const QString counter = Value(QStringLiteral("SELECT MAX(FILLER) FROM GVA124"));
+    const qsizetype posted = agency.requests().size();
+    EXPECT_EQ(RunDriver(out, dir.file(QStringLiteral("ninguno.txt"))), 1);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tArchivoNoGenerado aceptados=0 grabados=0 rechazados=0 | "
+                                              "No quedó ningún comprobante para enviar a Rentas.\n")))
+        << out.toStdString() << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("No se cargó FAC A999999999999"))) << errors.toStdString();
+    EXPECT_EQ(agency.requests().size(), posted);
+    EXPECT_EQ(QDir(System()).entryList(QDir::Files | QDir::Hidden), folder);
+    EXPECT_EQ(Value(QStringLiteral("SELECT MAX(FILLER) FROM GVA124")), counter);
 }

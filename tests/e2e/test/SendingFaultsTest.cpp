@@ -1522,6 +1522,156 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
     }
 }
 
+// A record of an earlier version whose invoice waits in both companies'
+// databases holds it back in both until the clerk of the company that sent
+// it says so. Yes, with the agency's reply kept beside it: the reply is
+// recorded in that company only and the sending's files go, nothing posted
+// again. Yes without a reply: its invoice is of unknown outcome, asked about
+// at the next sending. No: nothing changes. A record changed between his
+// answer and the sending is not taken on his word, and he is told.
+TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
+{
+    const struct
+    {
+        const char *name;
+        bool respuesta; // the agency's acceptance was kept beside the record
+        bool si;
+        bool cambia = false; // the record is rewritten after the answer, before the sending
+    } cases[] = {
+        {"reply kept, Yes", true, true},
+        {"reply kept, No", true, false},
+        {"no reply, Yes", false, true},
+        {"reply kept, Yes, the record changed meanwhile", true, true, true},
+    };
+    const int rows = int(std::size(cases));
+    const QStringList both = AddInvoices(40, rows);
+    AddSecondCompany();
+    for (int i = 0; i < rows; ++i) {
+        const auto &c = cases[i];
+        const QStringList invoice{both.at(i)};
+        const QString documents = WriteDocuments(QStringLiteral("doble%1").arg(i), invoice);
+        const qsizetype before = agency.requests().size();
+        // The first company's sending, cut off with or without the agency's reply saved.
+        if (c.respuesta) {
+            const QString gate = dir.file(QStringLiteral("responder-doble%1").arg(i));
+            agency.acceptEveryDocument(gate);
+            auto driver = StartDriver(documents);
+            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
+            auto other = Connect();
+            other->StartTransaction();
+            testsupport::writeAll(gate, "ya");
+            ASSERT_TRUE(WaitFor([&] {
+                return !QDir(System()).entryList({QStringLiteral("TB_*_FileLogRentas.xml")}).isEmpty();
+            })) << c.name;
+            driver->kill();
+            ASSERT_TRUE(driver->waitForFinished(10000));
+            other->Rollback();
+        } else {
+            agency.neverAnswer();
+            auto driver = StartDriver(documents);
+            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
+            driver->kill();
+            ASSERT_TRUE(driver->waitForFinished(10000));
+        }
+        const Posted first = PostedFiles(agency).value(int(before));
+        ASSERT_FALSE(first.file.isEmpty()) << c.name;
+        const QString base = first.file.chopped(4);
+        // As an earlier version wrote it.
+        const QString record = base + QStringLiteral("_Envio.json");
+        const QString path = QDir(System()).filePath(record);
+        QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(path)).object();
+        const QJsonValue empresa = o.take(QStringLiteral("empresa"));
+        ASSERT_FALSE(empresa.toString().isEmpty()) << c.name;
+        testsupport::writeAll(path, QJsonDocument(o).toJson());
+        const QMap<QString, QByteArray> left = Snapshot(System());
+        agency.acceptEveryDocument();
+
+        QProcessEnvironment env;
+        if (c.si)
+            env.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+        const QString asked = dir.file(QStringLiteral("preguntado%1").arg(i));
+        const QString go = dir.file(QStringLiteral("partida%1").arg(i));
+        if (c.cambia) {
+            env.insert(QStringLiteral("GENCOT_E2E_PREGUNTADO"), asked);
+            env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), go);
+        }
+        auto driver = StartDriver(documents, env);
+        if (c.cambia) {
+            ASSERT_TRUE(WaitFor([&] { return QFile::exists(asked); })) << c.name;
+            // Still naming no company, its contents are not those shown.
+            testsupport::writeAll(path, QJsonDocument(o).toJson(QJsonDocument::Compact));
+            testsupport::writeAll(go, "ya");
+        }
+        QString out;
+        EXPECT_EQ(Finish(*driver, out), 1) << c.name << '\n' << out.toStdString() << errors.toStdString();
+        // The start names the reply kept, and the way to settle it.
+        if (c.respuesta) {
+            EXPECT_TRUE(out.contains(QStringLiteral("La respuesta de Rentas a ese envío está guardada en ")
+                                     + QDir(System()).filePath(base + QStringLiteral("_FileLogRentas.xml"))))
+                << c.name << '\n' << out.toStdString();
+        }
+        EXPECT_TRUE(out.contains(QStringLiteral("el programa pregunta si ese envío fue de esa empresa")))
+            << c.name << '\n' << out.toStdString();
+        // The question names the record, its invoice and what the agency answered for it.
+        const QString question = QStringLiteral("MENSAJE: El registro de envío ") + record
+                                 + QStringLiteral(" no dice de qué empresa es, y sus comprobantes están pendientes tanto "
+                                                  "en esta empresa como en otra del mismo CUIT. Ese envío llevó:\nFAC ")
+                                 + invoice.at(0) + u'\n'
+                                 + (c.respuesta ? QStringLiteral("Rentas le respondió (") + base
+                                                      + QStringLiteral("_FileLogRentas.xml):\nFAC ") + invoice.at(0)
+                                                      + QStringLiteral(": aceptado, Nro. Comp. de Rentas: ") + first.number
+                                                : QStringLiteral("No quedó la respuesta de Rentas a ese envío.\n"));
+        EXPECT_TRUE(errors.contains(question)) << c.name << '\n' << errors.toStdString();
+        EXPECT_EQ(agency.requests().size(), before + 1) << c.name;
+        // The second company's database is never touched.
+        EXPECT_EQ(SecondsLinks(invoice), QStringList{invoice.at(0) + QStringLiteral("|0")}) << c.name;
+
+        if (c.si && c.respuesta && !c.cambia) {
+            EXPECT_EQ(Recorded(invoice), Expected(invoice, first.number)) << c.name;
+            EXPECT_TRUE(out.contains(QStringLiteral("Se completó el envío interrumpido del archivo ") + first.file))
+                << c.name << '\n' << out.toStdString();
+            const QStringList gone = Left();
+            for (const QString &f : gone)
+                EXPECT_FALSE(f.startsWith(base)) << c.name << ": " << f.toStdString();
+            continue;
+        }
+        EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
+        if (c.si && !c.respuesta) {
+            // Its own now, of unknown outcome: the next sending asks whether to send it again.
+            EXPECT_FALSE(QFile::exists(path)) << c.name;
+            const QString incierto = QDir(System()).filePath(base + QStringLiteral("_Incierto.json"));
+            EXPECT_EQ(QJsonDocument::fromJson(testsupport::readAll(incierto)).object().value(QStringLiteral("empresa")),
+                      empresa)
+                << c.name;
+            EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
+            EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un "
+                                                       "envío cuyo resultado no se conoce:\nFAC ")
+                                        + invoice.at(0) + QStringLiteral(" (archivo ") + first.file + u')'))
+                << c.name << '\n' << errors.toStdString();
+            EXPECT_FALSE(out.contains(QStringLiteral("no dice de qué empresa es"))) << c.name << '\n' << out.toStdString();
+            EXPECT_EQ(agency.requests().size(), before + 1) << c.name;
+        } else {
+            // Left as it was (as rewritten), the invoice held back.
+            if (c.cambia) {
+                EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ")
+                                         + record + QStringLiteral(" cambió después de su respuesta")))
+                    << c.name << '\n' << out.toStdString();
+            }
+            const QMap<QString, QByteArray> still = Snapshot(System());
+            for (auto f = left.cbegin(); f != left.cend(); ++f) {
+                if (f.key().startsWith(base) && !(c.cambia && f.key() == record)) {
+                    EXPECT_EQ(still.value(f.key()), f.value()) << c.name << ": " << f.key().toStdString();
+                }
+            }
+            EXPECT_FALSE(QJsonDocument::fromJson(testsupport::readAll(path)).object().contains(QStringLiteral("empresa")))
+                << c.name;
+        }
+        // The rows after start clean.
+        for (const QString &f : QDir(System()).entryList({base + u'*'}, QDir::Files))
+            QFile::remove(QDir(System()).filePath(f));
+    }
+}
+
 // Each company of the CUIT takes its sequence from its own database: sending
 // in turns, with each sending's files gone once settled, neither is ever
 // given a name the other already sent under.
