@@ -71,9 +71,31 @@ void Replay(const KeptKey &k)
     }
 }
 
+class TKeysAfterAnswer;
+QList<QPointer<TKeysAfterAnswer>> g_catchers; // newest last
+
 class TKeysAfterAnswer : public QObject
 {
 public:
+    // The newest catcher of an answered box that still keeps keys.
+    static TKeysAfterAnswer *Newest()
+    {
+        for (qsizetype i = g_catchers.size() - 1; i >= 0; --i) {
+            TKeysAfterAnswer *c = g_catchers.at(i);
+            if (c && !c->m_finished && c->m_box && !c->m_box->isVisible()
+                && c->m_box->property(kCatcher).toInt() == c->m_token)
+                return c;
+        }
+        return nullptr;
+    }
+
+    // A key that came before the ones kept (typed before the answer, acting after it).
+    void KeepFirst(const QKeyEvent *k)
+    {
+        m_keys.prepend({k->key(), k->modifiers(), k->text()});
+        SetHolding(true);
+    }
+
     TKeysAfterAnswer(QWidget *box, bool adopt) : m_box(box), m_adopt(adopt)
     {
         box->setProperty(kReturned, false);
@@ -83,6 +105,8 @@ public:
             if (w->isVisible())
                 m_shownBefore.append(w);
         qApp->installEventFilter(this);
+        g_catchers.removeAll(nullptr);
+        g_catchers.append(this);
         m_clock.start();
         connect(&m_timer, &QTimer::timeout, this, &TKeysAfterAnswer::Check);
         m_timer.start(10);
@@ -201,6 +225,16 @@ private:
 
 void HandKeysBackAfterAnswer(QWidget *Box, bool AdoptBox)
 {
+    static const bool keeper = [] {
+        platform::ui::ApplicationShell::SetKeyKeeper([](const QKeyEvent *key) {
+            TKeysAfterAnswer *catcher = TKeysAfterAnswer::Newest();
+            if (catcher)
+                catcher->KeepFirst(key);
+            return catcher != nullptr;
+        });
+        return true;
+    }();
+    Q_UNUSED(keeper);
     new TKeysAfterAnswer(Box, AdoptBox);
 }
 

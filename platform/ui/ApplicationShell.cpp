@@ -46,6 +46,8 @@ ApplicationShell::ExceptionHandler g_exceptionHandler;
 ApplicationShell::IdleHandler g_idleHandler;
 ApplicationShell::KeyHook g_keyHook;
 ApplicationShell::HelpHook g_helpHook;
+ApplicationShell::KeyKeeper g_keyKeeper;
+int g_modalShows = 0; // modal windows shown so far
 QString g_helpFile;
 bool g_terminated = false;
 int g_terminateCode = 0;
@@ -290,6 +292,11 @@ protected:
             ComboListClosing(static_cast<QWidget *>(watched));
             return WindowClosing(static_cast<QWidget *>(watched));
         }
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            if (auto *w = static_cast<QWidget *>(watched); w->isWindow() && w->isModal())
+                ++g_modalShows;
+            return false;
+        }
         if (event->type() == QEvent::ShortcutOverride)
             return F4InComboList(watched, static_cast<QKeyEvent *>(event));
         if (event->type() != QEvent::KeyPress || !event->spontaneous() || !watched->isWidgetType())
@@ -311,9 +318,17 @@ protected:
         if (!plainTab && !ApplicationShell::IsWindowKey(key, window))
             return false;
         ApplicationShell::Guard(owner, [&] {
+            const int shown = g_modalShows;
             AcceptList(owner, popup);
-            if (window)
-                retype(window, key);
+            if (!window)
+                return;
+            // Taking the row brought up a box (a check of the value): the
+            // window gets the keyboard back only after its answer, so the
+            // key acts then, ahead of the keys typed after the answer.
+            const bool closes = (key->modifiers() & Qt::AltModifier) && key->key() == Qt::Key_F4;
+            if (shown != g_modalShows && !closes && g_keyKeeper && g_keyKeeper(key))
+                return;
+            retype(window, key);
         });
         return true;
     }
@@ -730,6 +745,11 @@ void ApplicationShell::SetKeyHook(KeyHook hook)
 bool ApplicationShell::HasKeyHook()
 {
     return bool(g_keyHook);
+}
+
+void ApplicationShell::SetKeyKeeper(KeyKeeper keeper)
+{
+    g_keyKeeper = std::move(keeper);
 }
 
 void ApplicationShell::SetHelpHook(HelpHook hook)

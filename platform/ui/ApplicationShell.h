@@ -111,6 +111,14 @@ public:
     // Alt+Down, or a shortcut of one of the window's actions.
     static bool IsWindowKey(const QKeyEvent *key, const QWidget *window);
 
+    // Keys typed right after a message box was answered are kept until the
+    // clerk's window has the keyboard again (the program's catcher). The
+    // keeper takes a key that must act there before them: a window key that
+    // first took an open list's row, where taking it brought up a box. False
+    // when no keys are being kept for an answered box.
+    using KeyKeeper = std::function<bool(const QKeyEvent *key)>;
+    static void SetKeyKeeper(KeyKeeper keeper);
+
     // Whether the key is an Alt+letter (or digit) that reached receiver as a
     // key press of a field (an edit, a spin box, a combo box): no shortcut
     // took it, and it is typed nowhere. A pop-up list keeps it (to take its

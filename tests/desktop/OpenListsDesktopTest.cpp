@@ -8,6 +8,7 @@
 
 #include "app/UInitApplication.h"
 #include "app/uInicializacion.h"
+#include "app/uMirvaMessage.h"
 #include "controls/UCWDBGridMv.h"
 #include "support/ContextDoubles.h"
 
@@ -453,6 +454,80 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
         }
     }
     platform::ui::ApplicationShell::SetKeyHook({});
+    Inicializacion = nullptr;
+}
+
+// A row whose taking brings a message (the window checks the value) holds
+// the window's key until the message is answered: then the key acts, with the
+// row picked, and a key typed at once after the answer acts after it.
+TEST(OpenLists, AWindowKeyWhosePickBringsAMessageActsOnceItIsAnswered)
+{
+    testsupport::TestContext context(QStringLiteral("dbOpenListsMessage"));
+    Inicializacion = &context;
+    platform::ui::ApplicationShell::Install();
+    const struct
+    {
+        const char *name;
+        ListKind kind;
+        QString typed;
+        QString picked;
+    } kinds[] = {
+        {"combo", ListKind::Combo, QStringLiteral("es"), QStringLiteral("Este")},
+        {"lookup", ListKind::Lookup, QStringLiteral("al"), QStringLiteral("150")},
+        {"plain combo", ListKind::PlainCombo, QStringLiteral("r"), QStringLiteral("Rural")},
+    };
+    const struct
+    {
+        const char *name;
+        desktop::Key key;
+        desktop::Key then; // typed at once after the answer
+        QStringList reads;
+    } keys[] = {
+        {"F10, then Alt+O", desktop::Key(Qt::Key_F10), desktop::Key(Qt::Key_O, Qt::AltModifier),
+         {QStringLiteral("F10 "), QStringLiteral("Alt+O ")}},
+        {"Alt+O, then F10", desktop::Key(Qt::Key_O, Qt::AltModifier), desktop::Key(Qt::Key_F10),
+         {QStringLiteral("Alt+O "), QStringLiteral("F10 ")}},
+    };
+    const QString aviso = QStringLiteral("Revise el valor elegido");
+    for (const auto &k : kinds) {
+        for (const auto &key : keys) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromLatin1(k.name), QString::fromLatin1(key.name)).toStdString());
+            inputfixture::TripDb db;
+            KeysWindow window(k.kind, db);
+            const auto check = [&] { MirvaMessageBox(aviso, QStringLiteral("Prueba"), MB_OK | MB_ICONWARNING); };
+            if (window.combo)
+                window.combo->OnChange = [&](TComboBoxMv *) { check(); };
+            if (window.lookup)
+                window.lookup->OnKeyValueAccepted = [&](TDBLookupControlMV *) { check(); };
+            if (window.plain)
+                QObject::connect(window.plain, &QComboBox::activated, &window, check);
+            window.move(60, 60);
+            ASSERT_TRUE(desktop::showAndActivate(&window));
+            desktop::moveTo(window.next);
+            if (window.plain) {
+                desktop::click(window.plain);
+            } else {
+                desktop::click(window.combo ? static_cast<QWidget *>(window.combo->lineEdit()) : window.control);
+                desktop::press(Qt::Key_End);
+            }
+            desktop::type(k.typed);
+            ASSERT_TRUE(desktop::waitUntil([&] { return window.ListOpen(); }));
+            {
+                desktop::ModalAnswer answer(
+                    QList<desktop::ModalAnswer::Answer>{{desktop::Key(Qt::Key_Return), key.then}});
+                answer.atOnce = true;
+
+                desktop::press(key.key);
+                ASSERT_TRUE(desktop::waitUntil([&] { return answer.answered() == 1; }));
+                desktop::sync();
+                EXPECT_EQ(answer.texts(), QStringList{aviso});
+            }
+            EXPECT_TRUE(desktop::waitUntil([&] { return window.read.size() >= 2; }));
+            desktop::sync();
+            EXPECT_FALSE(window.ListOpen());
+            EXPECT_EQ(window.read, QStringList({key.reads.at(0) + k.picked, key.reads.at(1) + k.picked}));
+        }
+    }
     Inicializacion = nullptr;
 }
 

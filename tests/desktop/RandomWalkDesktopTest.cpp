@@ -6,7 +6,8 @@
 // the agency received must say, field by field, what was typed. On a
 // mismatch the test prints its seed and every key it pressed.
 //
-// GENCOT_RANDOM_WALK_SEEDS=<n> runs seeds 1 to n instead of the three fixed ones.
+// GENCOT_RANDOM_WALK_SEEDS=<n> runs seeds 1 to n instead of the three fixed
+// ones, GENCOT_RANDOM_WALK_SEEDS=<a>-<b> seeds a to b.
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/MainWindowDesktopFixture.h"
 #include "desktop/support/RealInput.h"
@@ -35,10 +36,14 @@ namespace {
 
 std::vector<unsigned> Semillas()
 {
-    const int n = qEnvironmentVariableIntValue("GENCOT_RANDOM_WALK_SEEDS");
+    // "n" is 1 to n; "a-b" is a to b.
+    const QString valor = qEnvironmentVariable("GENCOT_RANDOM_WALK_SEEDS").trimmed();
+    const QStringList partes = valor.split(u'-');
+    const int desde = partes.size() == 2 ? partes.at(0).toInt() : 1;
+    const int hasta = partes.size() == 2 ? partes.at(1).toInt() : valor.toInt();
     std::vector<unsigned> semillas;
-    if (n > 0) {
-        for (int i = 1; i <= n; ++i)
+    if (desde > 0 && hasta >= desde) {
+        for (int i = desde; i <= hasta; ++i)
             semillas.push_back(unsigned(i));
     } else {
         semillas = {11, 23, 37};

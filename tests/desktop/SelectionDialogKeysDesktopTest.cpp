@@ -186,4 +186,95 @@ TEST_F(SelectionDialogKeysDesktop, EscClosingTheToListRaisesNoRangeMessageAgain)
     EXPECT_TRUE(seleccion.isVisible());
 }
 
+// A key of the dialog pressed while the "to" list is open takes the list's
+// row first; a row that inverts the range brings "Rango inválido", and once
+// it is answered the key still acts: the query runs with the range as typed,
+// the ticks change, the dialog accepts. Keys typed at once after the answer
+// act after it.
+TEST_F(SelectionDialogKeysDesktop, AKeyThatTakesTheToListIntoTheRangeMessageActsAfterTheAnswer)
+{
+    Abrir();
+    enum class Antes { SinConsulta, Marcados, SinMarcar };
+    enum class Despues { Consulto, TodosMarcados, NingunoMarcado, Acepto };
+    const struct
+    {
+        const char *name;
+        desktop::Key tecla;
+        QList<desktop::Key> alMomento; // typed with no pause after the answer
+        Antes antes;
+        Despues despues;
+    } casos[] = {
+        {"Alt+O", desktop::Key(Qt::Key_O, Qt::AltModifier), {}, Antes::SinConsulta, Despues::Consulto},
+        {"Ctrl+A", desktop::Key(Qt::Key_A, Qt::ControlModifier), {}, Antes::SinMarcar, Despues::TodosMarcados},
+        {"Ctrl+D", desktop::Key(Qt::Key_D, Qt::ControlModifier), {}, Antes::Marcados, Despues::NingunoMarcado},
+        {"F10", desktop::Key(Qt::Key_F10), {}, Antes::Marcados, Despues::Acepto},
+        {"Ctrl+D, then Ctrl+A typed at once", desktop::Key(Qt::Key_D, Qt::ControlModifier),
+         {desktop::Key(Qt::Key_A, Qt::ControlModifier)}, Antes::Marcados, Despues::TodosMarcados},
+        {"Ctrl+A, then Ctrl+D typed at once", desktop::Key(Qt::Key_A, Qt::ControlModifier),
+         {desktop::Key(Qt::Key_D, Qt::ControlModifier)}, Antes::SinMarcar, Despues::NingunoMarcado},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.name);
+        dm->cmdSeleccionComprobantes->Close();
+        TfrmSeleccionComprobante seleccion(window.get(), dm.get());
+        ASSERT_TRUE(desktop::showAndActivate(&seleccion));
+        int candidatos = 0;
+        ASSERT_FALSE(dm->cmdSeleccionComprobantesB->Active());
+        if (c.antes != Antes::SinConsulta) {
+            seleccion.cxButton1->click();
+            ASSERT_TRUE(dm->cmdSeleccionComprobantesB->Active());
+            candidatos = dm->cmdSeleccionComprobantesB->RecordCount();
+            ASSERT_GT(candidatos, 1);
+            (c.antes == Antes::Marcados ? seleccion.actSeleccionar : seleccion.actDeseleccionar)->trigger();
+            desktop::click(seleccion.DBLookupTipoComp);
+        }
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == seleccion.DBLookupTipoComp; }));
+        desktop::type(QStringLiteral("FAC"));
+        desktop::press(Qt::Key_Tab);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == seleccion.DBLookupDesdeNum; }));
+        desktop::type(QStringLiteral("B"));
+        desktop::press(Qt::Key_Tab);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == seleccion.DBLookupHastaNum; }));
+        desktop::type(QStringLiteral("A"));
+        ASSERT_TRUE(desktop::waitUntil([&] { return seleccion.DBLookupHastaNum->ListVisible(); }));
+        {
+            desktop::ModalAnswer rango(
+                QList<desktop::ModalAnswer::Answer>{desktop::ModalAnswer::Answer{desktop::Key(Qt::Key_Return)} + c.alMomento});
+            rango.atOnce = true;
+
+            desktop::press(c.tecla);
+            ASSERT_TRUE(desktop::waitUntil([&] { return rango.answered() == 1; }));
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_EQ(rango.texts(), QStringList{QStringLiteral("Rango inválido")});
+        }
+        EXPECT_EQ(seleccion.DBLookupDesdeNum->text(), QStringLiteral("B000100000045"));
+        EXPECT_EQ(seleccion.DBLookupHastaNum->text(), QStringLiteral("A000100000101"));
+        switch (c.despues) {
+        case Despues::Consulto:
+            // The range as typed: no document lies in it.
+            EXPECT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
+            EXPECT_EQ(dm->cmdSeleccionComprobantesB->RecordCount(), 0);
+            break;
+        case Despues::TodosMarcados:
+            EXPECT_TRUE(desktop::waitUntil([&] { return Marcas() == std::pair{candidatos, 0}; }));
+            break;
+        case Despues::NingunoMarcado:
+            EXPECT_TRUE(desktop::waitUntil([&] { return Marcas() == std::pair{0, candidatos}; }));
+            break;
+        case Despues::Acepto:
+            EXPECT_TRUE(desktop::waitUntil([&] { return !seleccion.isVisible(); }));
+            EXPECT_EQ(seleccion.result(), int(QDialog::Accepted));
+            ASSERT_TRUE(dm->cmdSeleccionComprobantes->Active());
+            EXPECT_EQ(dm->cmdSeleccionComprobantes->RecordCount(), candidatos);
+            break;
+        }
+        desktop::sync();
+        // Whatever the key was, it did not act twice, and nothing was left waiting.
+        EXPECT_EQ(seleccion.isVisible(), c.despues != Despues::Acepto);
+        if (seleccion.isVisible())
+            seleccion.reject();
+    }
+}
+
 } // namespace
