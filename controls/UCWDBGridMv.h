@@ -178,6 +178,8 @@ bool NumericCellKeyAllowed(platform::db::TField *AField, QLineEdit *AEditor, QCh
 // separator) is refused before the field reads it, with the control
 // exception 165, so the field's own conversion message never shows.
 void CheckNumericCellText(const platform::db::TField *AField, const QString &AText);
+// The same refusal for any text a number cell does not take.
+[[noreturn]] void RaiseNotNumericCellText(const QString &AText);
 
 // What a cell editor asks of the grid it edits in; the data-aware grid and
 // the summary grid both host it.

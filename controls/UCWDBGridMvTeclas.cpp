@@ -273,7 +273,12 @@ void CheckNumericCellText(const TField *AField, const QString &AText)
     }
     }
     if (!ok)
-        throw EQuarvControl(qcNotNumeric, FillQuarvText(kNotNumeric, {AText}), AText);
+        RaiseNotNumericCellText(AText);
+}
+
+void RaiseNotNumericCellText(const QString &AText)
+{
+    throw EQuarvControl(qcNotNumeric, FillQuarvText(kNotNumeric, {AText}), AText);
 }
 
 bool TDBGridMv::NumericKeyAllowed(QChar &AKey, bool APaste)

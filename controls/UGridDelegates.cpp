@@ -1,11 +1,16 @@
 #include "UGridDelegates.h"
 
+#include "UCWDBGridMv.h"
 #include "UEdicion.h"
+#include "uQvExitCheck.h"
+
+#include "foundation/Exceptions.h"
 
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FormatSettings.h"
 
 #include <QAbstractProxyModel>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -13,6 +18,8 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+
+#include <functional>
 
 using namespace platform::db;
 
@@ -49,6 +56,32 @@ int decimalsOf(const TField *field)
     return mask.isEmpty() ? 6 : TEdicion::GetDecimalsFromNumericMask(mask);
 }
 
+// A number cell's editor: leaving it by any road (Tab, Enter, a click, a page
+// switch, an action, the window closing) checks what was typed; a refusal
+// keeps it open with the text as typed.
+class TNumberCellEdit : public QLineEdit
+{
+public:
+    explicit TNumberCellEdit(QWidget *parent) : QLineEdit(parent) {}
+
+    TQvExitCheck FExit{this};
+    std::function<void()> FCheck;
+    QPersistentModelIndex FCell;
+
+protected:
+    void focusInEvent(QFocusEvent *e) override
+    {
+        QLineEdit::focusInEvent(e);
+        FExit.Enter(e);
+    }
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        QLineEdit::focusOutEvent(e);
+        if (FExit.Leave(e))
+            FExit.Run(FCheck);
+    }
+};
+
 } // namespace
 
 // ---- TNumericFieldDelegate ---------------------------------------------------------
@@ -80,7 +113,7 @@ bool TNumericFieldDelegate::TextoValido(const TField *Field, const QString &Text
 
 QWidget *TNumericFieldDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    auto *edit = new QLineEdit(parent);
+    auto *edit = new TNumberCellEdit(parent);
     edit->setObjectName(QStringLiteral("InplaceNumEdit"));
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit->setFrame(false);
@@ -88,7 +121,61 @@ QWidget *TNumericFieldDelegate::createEditor(QWidget *parent, const QStyleOption
         edit->setMaxLength(FMaxLength);
     if (const TField *f = fieldOf(index))
         edit->setValidator(new QRegularExpressionValidator(numberPattern(decimalsOf(f), PermiteNegativos(f)), edit));
+    edit->FCell = index;
+    edit->FCheck = [this, edit] { Verificar(edit, edit->FCell); };
+    // An action or the window's close takes the typed value first, or acts
+    // not at all when it is refused.
+    edit->FExit.SetCommit([this, edit] {
+        Verificar(edit, edit->FCell);
+        emit const_cast<TNumericFieldDelegate *>(this)->commitData(edit);
+    });
     return edit;
+}
+
+void TNumericFieldDelegate::Verificar(const QLineEdit *Editor, const QModelIndex &Index) const
+{
+    // The value the cell came with is no typing of the clerk's.
+    if (!Editor->isModified())
+        return;
+    const QString text = Editor->text().trimmed();
+    if (FCantidadConValor && (text.isEmpty() || text == QStringLiteral("-") || text == QStringLiteral("+")))
+        throw Exception(QStringLiteral("Valor obligatorio"));
+    const TField *f = fieldOf(Index);
+    if ((FCantidadConValor && text.startsWith(u'-')) || (f && !TextoValido(f, text, FMaxLength)))
+        RaiseNotNumericCellText(Editor->text());
+}
+
+bool TNumericFieldDelegate::Aceptable(const QLineEdit *Editor, const QModelIndex &Index) const
+{
+    try {
+        Verificar(Editor, Index);
+    } catch (const Exception &) {
+        return false;
+    }
+    return true;
+}
+
+bool TNumericFieldDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *edit = dynamic_cast<TNumberCellEdit *>(object);
+    if (!edit)
+        return QStyledItemDelegate::eventFilter(object, event);
+    const QModelIndex cell = edit->FCell;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        // Moving on by a key: a refused text stays, with its message, and the key goes nowhere.
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter)
+            && !Aceptable(edit, cell)) {
+            edit->FExit.Run(edit->FCheck);
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut && !Aceptable(edit, cell)) {
+        // Never written nor closed: the editor's own exit check refuses it
+        // when the focus went to another control, and a message box or
+        // another window taking the keyboard is no leaving.
+        return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void TNumericFieldDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -112,17 +199,14 @@ void TNumericFieldDelegate::setModelData(QWidget *editor, QAbstractItemModel *mo
         return;
     const TField *f = fieldOf(index);
     const QString text = edit->text().trimmed();
-    // A value outside the field's range or mask never reaches the row.
+    // The clerk's roads out refuse such a text with its message before it
+    // gets here (see Verificar); a close by code (the grid reset, a value the
+    // row came with) never writes it over the row's value.
     if (f && !TextoValido(f, text, FMaxLength))
         return;
-    if (FCantidadConValor) {
-        // Emptying the cell is no value: what the row had (the ERP's) stays,
-        // never null or 0 written back over it.
-        if (text.isEmpty() || text == QStringLiteral("-") || text == QStringLiteral("+"))
-            return;
-        if (text.startsWith(u'-'))
-            return;
-    }
+    if (FCantidadConValor && (text.isEmpty() || text == QStringLiteral("-") || text == QStringLiteral("+")
+                              || text.startsWith(u'-')))
+        return;
     model->setData(index, text, Qt::EditRole);
 }
 

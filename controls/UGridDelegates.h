@@ -10,6 +10,7 @@
 namespace platform::db {
 class TField;
 }
+class QLineEdit;
 
 // A floating-point field of the dataset model: edits in the field's edit
 // mask (its decimals) and within its range (MinValue..MaxValue, both 0: any),
@@ -32,11 +33,20 @@ public:
 
     // A quantity that always has a value of its own (an amount or a weight
     // read from elsewhere): no sign can be typed, and an emptied cell, or a
-    // sign alone, gives no value, so the cell keeps the one it had.
+    // sign alone, is refused ("Valor obligatorio") as any text the field does
+    // not take is (the grid's not-numeric message): the editor stays open
+    // with the text as typed, on every road out; Esc undoes it.
     void SetCantidadConValor(bool Value) { FCantidadConValor = Value; }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
     bool PermiteNegativos(const platform::db::TField *Field) const;
+    // Raises the grid's message for a typed text the cell does not take:
+    // "Valor obligatorio" for a quantity emptied, else its not-numeric one.
+    void Verificar(const QLineEdit *Editor, const QModelIndex &Index) const;
+    bool Aceptable(const QLineEdit *Editor, const QModelIndex &Index) const;
 
     int FMaxLength;
     bool FCantidadConValor = false;

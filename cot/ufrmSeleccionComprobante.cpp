@@ -622,6 +622,15 @@ bool TfrmSeleccionComprobante::ExisteModulo(QChar Modulo) const
 
 void TfrmSeleccionComprobante::showEvent(QShowEvent *Event)
 {
+    // Opened centred on the window that opened it, inside on inside, as its
+    // other dialogs; moved aside by the clerk, it stays there.
+    if (!FMostrado && !Event->spontaneous()) {
+        if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr) {
+            if (layout())
+                layout()->activate();
+            setGeometry(QRect(owner->geometry().center() - rect().center(), size()));
+        }
+    }
     QDialog::showEvent(Event);
     if (!FMostrado) {
         FMostrado = true;

@@ -321,8 +321,6 @@ protected:
     bool FPreparedMv = false;
     bool FCodeBaseCompatible = true;
     int FCantNext = 0;
-    // The server's count for a condition (RecordCount of forward-only and dynamic cursors).
-    mutable std::optional<std::pair<QString, int>> FRecordCountCache;
     bool FFilteringLocal = false;
     bool FOpenWithLocate = false;
     QString FWhereLocate;

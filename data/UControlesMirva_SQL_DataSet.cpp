@@ -149,7 +149,6 @@ void TCustomADODataSetMV_SQL::SetActive(bool Value)
 
 RecordsetPtr TCustomADODataSetMV_SQL::InternalOpen()
 {
-    FRecordCountCache.reset();
     TCB4DatabaseMV_SQL *c = RequireConnection();
     if (CursorType == ctOpenForwardOnly || CursorType == ctDynamic)
         FCantNext = 1;
@@ -188,7 +187,6 @@ RecordsetPtr TCustomADODataSetMV_SQL::InternalOpen()
 
 void TCustomADODataSetMV_SQL::InternalClose()
 {
-    FRecordCountCache.reset();
     lstKeyField.clear();
     LastKeyField.clear();
 }
@@ -252,25 +250,16 @@ int TCustomADODataSetMV_SQL::RecordCount() const
     // A local filter keeps rows out on this side only: the server cannot count it.
     if (FCodeBaseCompatible && Active() && (CursorType == ctOpenForwardOnly || CursorType == ctDynamic)
         && !RecordFiltered()) {
-        // Asked once per open, refresh or write of this dataset (grids and
-        // scroll bars ask on every paint), and again when the conditions change.
+        // Run on every call: another connection's rows count as soon as they are there.
         const QString sql = QStringLiteral("Select count(*) from ") + FTableName + u' ' + BuildWhereClause();
-        if (!FRecordCountCache || FRecordCountCache->first != sql) {
-            RecordsetPtr rs = Database()->OpenQuery(sql);
-            FRecordCountCache = std::pair(sql, rs->isEmpty() || rs->value(0).isNull() ? 0 : rs->value(0).toInt32());
-        }
-        return FRecordCountCache->second;
+        RecordsetPtr rs = Database()->OpenQuery(sql);
+        return rs->isEmpty() || rs->value(0).isNull() ? 0 : rs->value(0).toInt32();
     }
     // A locate re-opened on the rows at or after its key: the filter is
     // counted over all of them.
     if (FCodeBaseCompatible && Active() && (CursorType == ctOpenForwardOnly || CursorType == ctDynamic)
-        && FOpenWithLocate) {
-        const QString sql = QStringLiteral("SELECT * FROM ") + FTableName + BuildWhereClause();
-        const QString key = sql + u'\n' + Filter();
-        if (!FRecordCountCache || FRecordCountCache->first != key)
-            FRecordCountCache = std::pair(key, CountPassing(*Database()->OpenQuery(sql)));
-        return FRecordCountCache->second;
-    }
+        && FOpenWithLocate)
+        return CountPassing(*Database()->OpenQuery(QStringLiteral("SELECT * FROM ") + FTableName + BuildWhereClause()));
     return TDataSet::RecordCount();
 }
 
@@ -438,7 +427,6 @@ qint64 TCustomADODataSetMV_SQL::ExecuteWrite(const QString &Sql, const QList<DbV
 
 void TCustomADODataSetMV_SQL::ApplyRow(bool Inserted, const QList<int> &ChangedColumns)
 {
-    FRecordCountCache.reset();
     const QString table = WriteTableName();
     if (table.isEmpty())
         throw EDatabaseError(QStringLiteral("No se puede determinar la tabla a actualizar de la consulta"));
@@ -520,7 +508,6 @@ void TCustomADODataSetMV_SQL::ApplyRow(bool Inserted, const QList<int> &ChangedC
 
 void TCustomADODataSetMV_SQL::ApplyDelete()
 {
-    FRecordCountCache.reset();
     FLastLookUp.Valid = false;
     lstKeyField.clear();
     LastKeyField.clear();
@@ -548,7 +535,6 @@ void TCustomADODataSetMV_SQL::ApplyDelete()
 
 void TCustomADODataSetMV_SQL::RefreshRollback()
 {
-    FRecordCountCache.reset();
     const bool wrote = FWroteInTransaction;
     FWroteInTransaction = false;
     if (wrote && Active() && State() == dsBrowse)
@@ -557,7 +543,6 @@ void TCustomADODataSetMV_SQL::RefreshRollback()
 
 void TCustomADODataSetMV_SQL::InternalRefresh()
 {
-    FRecordCountCache.reset();
     QString keyFields;
     QList<DbValue> keyValues;
     const bool captured = (CursorType == ctStatic || CursorType == ctKeyset) && CaptureCurrentKey(&keyFields, &keyValues);

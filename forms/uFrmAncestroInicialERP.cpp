@@ -206,9 +206,12 @@ TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget *AOwner) : QMainWindow(AO
             FCeldaDejada = grilla ? QPersistentModelIndex(grilla->currentIndex()) : QPersistentModelIndex();
             FTomoLaCelda = grilla ? now : nullptr;
             FTomadaPorTecla = QGuiApplication::mouseButtons() == Qt::NoButton;
+            FControlDejado = old;
         }
         if (!now || now == this || now == FBotonAuxiliar || now->window() != this || EsBarraDeMenu(now))
             return;
+        if (now != FBotonPorAtajo)
+            FBotonPorAtajo = nullptr;
         FUltimoControl = now;
         // Only a move from another control of the window enters a control
         // again: coming back from a message box, a dialog, the menu bar or
@@ -639,12 +642,24 @@ void TfrmAncestroInicialERP::RecordarCelda()
     FEditorDeCelda = FGrillaDeCelda ? focus : nullptr;
     FCeldaEditada = FGrillaDeCelda ? FGrillaDeCelda->currentIndex() : QModelIndex();
     FBotonDeCelda = nullptr;
+    FControlDeBoton = nullptr;
     // A button's Alt+letter took the focus from a cell's editor on the way to
     // the window it opens: after it, the cell is where the clerk was.
     if (!FGrillaDeCelda && focus && focus == FTomoLaCelda && FTomadaPorTecla && FGrillaDejada
         && qobject_cast<QAbstractButton *>(focus)) {
         FGrillaDeCelda = FGrillaDejada;
         FCeldaEditada = FCeldaDejada;
+        FBotonDeCelda = focus;
+    } else if (!FGrillaDeCelda && focus && focus == FBotonPorAtajo && FControlDejado && FControlDejado != focus
+               && FControlDejado->window() == this) {
+        // The same from any other control (a grid with no editor open, on
+        // its cell): the clerk never went to the button.
+        if (auto *grilla = qobject_cast<QAbstractItemView *>(FControlDejado.data())) {
+            FGrillaDeCelda = grilla;
+            FCeldaEditada = grilla->currentIndex();
+        } else {
+            FControlDeBoton = FControlDejado;
+        }
         FBotonDeCelda = focus;
     }
 }
@@ -658,10 +673,19 @@ void TfrmAncestroInicialERP::VolverALaCelda()
     const QPersistentModelIndex celda = FCeldaEditada;
     const bool editorCerrado = !FEditorDeCelda || !FEditorDeCelda->isVisible();
     const QPointer<QWidget> boton = FBotonDeCelda;
+    const QPointer<QWidget> control = FControlDeBoton;
     FGrillaDeCelda = nullptr;
     FEditorDeCelda = nullptr;
     FBotonDeCelda = nullptr;
+    FControlDeBoton = nullptr;
     FCeldaEditada = QModelIndex();
+    if (control) {
+        // Where the window's code put the focus meanwhile wins.
+        QWidget *puesto = focusWidget();
+        if ((!puesto || puesto == boton || !puesto->isVisible()) && control->isVisible() && control->isEnabled())
+            FocusControlActivatingTabs(control);
+        return;
+    }
     if (!grilla || !editorCerrado)
         return;
     // Where the window's code put the focus meanwhile wins.

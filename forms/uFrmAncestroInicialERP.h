@@ -359,6 +359,12 @@ public:
     QPersistentModelIndex FCeldaDejada;
     QPointer<QWidget> FTomoLaCelda;
     bool FTomadaPorTecla = false;
+    // The same for any other control (a grid with no editor open, a field):
+    // the control a button's Alt+letter took the focus from, and that button;
+    // the focus goes back to the control after the button's window.
+    QPointer<QWidget> FControlDejado;
+    QPointer<QWidget> FBotonPorAtajo;
+    QPointer<QWidget> FControlDeBoton;
     bool FShowKeyboardOnActivate = false;
     bool PrimeraActivacion = true;
     bool FInitMode = false;

@@ -17,7 +17,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -308,6 +310,17 @@ bool TfrmAncestroInicialERP::eventFilter(QObject *watched, QEvent *event)
     if (!watched->isWidgetType())
         return false;
     auto *w = static_cast<QWidget *>(watched);
+    // A button that takes the focus by its Alt+letter, on the way to the
+    // window it opens (see RecordarCelda); the helper button's round trip
+    // gives it back by code.
+    if (event->type() == QEvent::FocusIn && w->window() == this && w != FBotonAuxiliar
+        && qobject_cast<QAbstractButton *>(w)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::ShortcutFocusReason)
+            FBotonPorAtajo = w;
+        else if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)
+            FBotonPorAtajo = nullptr;
+    }
     // A bar's button names the shortcut in force beside the hint.
     if (event->type() == QEvent::ToolTip && w->window() == this) {
         auto *button = qobject_cast<QToolButton *>(w);

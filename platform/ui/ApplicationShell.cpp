@@ -543,8 +543,13 @@ bool ApplicationShell::PressMnemonicAtOnce(QObject *watched, QEvent *event, bool
     auto *button = qobject_cast<QAbstractButton *>(watched);
     if (!button || !button->isEnabled() || !button->isVisible())
         return false;
-    if (takeFocus && button->focusPolicy() != Qt::NoFocus)
+    if (takeFocus && button->focusPolicy() != Qt::NoFocus) {
         button->setFocus(Qt::ShortcutFocusReason);
+        // The control left refused its value and took the focus back: the
+        // button does not act (its message was the answer).
+        if (button->window()->focusWidget() != button)
+            return true;
+    }
     button->click();
     return true;
 }

@@ -2,6 +2,8 @@
 // fixed list answers, a link's click.
 #include "controls/UGridDelegates.h"
 
+#include "InputFixture.h"
+
 #include "data/uControlesMirva.h"
 #include "platform/db/DataSetModel.h"
 
@@ -13,6 +15,8 @@
 #include <QAbstractItemView>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace platform::db;
 
@@ -48,6 +52,102 @@ TEST(NumericFieldDelegate, TakesNumbersOfTheMasksDecimalsWithinTheRange)
     };
     for (const auto &c : cases)
         EXPECT_EQ(TNumericFieldDelegate::TextoValido(c.field, c.text, c.maxLength), c.ok) << c.name;
+}
+
+// A quantity cell the clerk empties or fills past the field's range: every road out says so once and keeps the editor open
+// with the text as typed; the row keeps its value until a valid one is given.
+TEST(NumericFieldDelegate, ARefusedQuantityKeepsItsEditorOpenOnEveryRoadOut)
+{
+    QObject owner;
+    auto *ds = new TCustomMemDataMv(&owner);
+    TField *importe = ds->AddField(QStringLiteral("Importe"), ftFloat);
+    importe->EditFormat = QStringLiteral("#0.00");
+    importe->MaxValue = 999.99;
+    ds->AddField(QStringLiteral("Otro"), ftString, 10);
+    ds->Open();
+    for (int i = 0; i < 2; ++i) {
+        ds->Append();
+        importe->SetAsFloat(100);
+        ds->Post();
+    }
+    TDataSetModel model;
+    model.SetDataSet(ds);
+    // In a window, as in the program: the grid is one control of it.
+    QWidget window;
+    QTableView view(&window);
+    view.setModel(&model);
+    auto *delegate = new TNumericFieldDelegate(&view);
+    delegate->SetCantidadConValor(true);
+    view.setItemDelegateForColumn(0, delegate);
+    QObject::connect(delegate, &QAbstractItemDelegate::closeEditor, [&] {
+        if (ds->State() == dsEdit)
+            ds->Post();
+    });
+    view.resize(300, 150);
+    window.resize(300, 150);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QModelIndex cell = model.index(0, 0);
+    const QString notNumeric = QStringLiteral("El valor ingresado 1000 no es de tipo numérico");
+    const struct
+    {
+        const char *name;
+        std::function<void(QLineEdit *)> type;
+        QString message; // empty: taken
+        double kept;
+    } values[] = {
+        {"emptied", [](QLineEdit *e) { QTest::keyClick(e, Qt::Key_Backspace); }, QStringLiteral("Valor obligatorio"), 100},
+        {"over the maximum", [](QLineEdit *e) { QTest::keyClicks(e, QStringLiteral("1000")); }, notNumeric, 100},
+        {"valid", [](QLineEdit *e) { QTest::keyClicks(e, QStringLiteral("250.5")); }, QString(), 250.5},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(QLineEdit *)> leave;
+    } roads[] = {
+        {"Tab", [](QLineEdit *e) { QTest::keyClick(e, Qt::Key_Tab); }},
+        {"Enter", [](QLineEdit *e) { QTest::keyClick(e, Qt::Key_Return); }},
+        {"a click on another row",
+         [&](QLineEdit *) { QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model.index(1, 1)).center()); }},
+    };
+    for (const auto &v : values) {
+        for (const auto &r : roads) {
+            SCOPED_TRACE(std::string(v.name) + ", " + r.name);
+            ds->First();
+            ds->Edit();
+            importe->SetAsFloat(100);
+            ds->Post();
+            view.setCurrentIndex(cell);
+            view.edit(cell);
+            auto *editor = qobject_cast<QLineEdit *>(view.indexWidget(cell));
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            v.type(editor);
+            const QString typed = editor->text();
+            inputfixture::CaughtErrors errors;
+            r.leave(editor);
+            QCoreApplication::processEvents();
+            if (v.message.isEmpty()) {
+                EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'|').toStdString();
+                EXPECT_EQ(view.indexWidget(cell), nullptr);
+            } else {
+                EXPECT_EQ(errors.messages, QStringList{v.message});
+                ASSERT_EQ(view.indexWidget(cell), editor) << "the editor stays open";
+                EXPECT_EQ(editor->text(), typed);
+                EXPECT_TRUE(editor->hasFocus());
+                EXPECT_EQ(view.currentIndex(), cell);
+                // Esc undoes the typing.
+                QTest::keyClick(editor, Qt::Key_Escape);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(view.indexWidget(cell), nullptr);
+            }
+            if (ds->State() != dsBrowse)
+                ds->Post();
+            ds->First();
+            EXPECT_DOUBLE_EQ(importe->AsFloat(), v.kept);
+        }
+    }
 }
 
 TEST(FixedListDelegate, OffersItsListAndWritesTheChosenValue)

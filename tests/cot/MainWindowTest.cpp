@@ -585,7 +585,7 @@ TEST_F(MainWindow, AmountEditsInTheCompanyMaskAndRangeKilogramsInNineCharacters)
         Confirmar(editor);
         EXPECT_EQ(window->ModeloSeleccion->data(Celda(0, QStringLiteral("ImporteConImpuesto"))).toString(), c.shown);
     }
-    // Beyond the company's maximum the value is not taken.
+    // Beyond the company's maximum the value is refused.
     EXPECT_FALSE(TNumericFieldDelegate::TextoValido(importe, QString::number(importe->MaxValue * 10, 'f', 0), 0));
     EXPECT_TRUE(TNumericFieldDelegate::TextoValido(importe, QStringLiteral("-5"), 0));
 
@@ -1014,60 +1014,75 @@ TEST_F(MainWindowSending, AcceptedDocumentsAreRecordedAndTheGridEmptied)
 }
 
 // The amount and the weight come from the ERP's document and are written back
-// to it: a cell the clerk empties (or leaves with a sign alone) gives no value,
-// whatever road leaves it, and the ERP keeps what it had.
-TEST_F(MainWindowSending, AnEmptiedAmountOrWeightKeepsTheErpsValue)
+// to it: a cell the clerk empties is refused with one message, whatever road
+// leaves it, the editor stays open with the text as typed, and Esc gives the
+// ERP's value back; a sending with it refused does not start.
+TEST_F(MainWindowSending, AnEmptiedAmountOrWeightIsRefusedAndTheErpKeepsItsValue)
 {
     ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
     agency.answer(200, AmbosAceptados());
     PrepararViaje();
+    QStringList errores;
+    platform::ui::ApplicationShell::SetExceptionHandler(
+        [&](QObject *, const std::exception &e) { errores << QString::fromUtf8(e.what()); });
     const QString sta14 = QStringLiteral("SELECT %1 FROM STA14 WHERE T_COMP = 'REM' AND N_COMP = 'R000100000021'");
     const double importe = Valor(sta14.arg(QStringLiteral("IMPORTE_TOTAL_CON_IMPUESTOS"))).toDouble();
     const double kilos = Valor(sta14.arg(QStringLiteral("CANTIDAD_KILOS"))).toDouble();
     ASSERT_GT(importe, 0);
     ASSERT_GT(kilos, 0);
-    QTableView *v = window->cxGridDBTableView2;
     const struct
     {
         const char *name;
         const char *campo;
-        double antes;
         std::function<void(QWidget *)> escribe;
         std::function<void(QWidget *)> sale;
+        QString mensaje; // empty: taken
+        double despues;
     } cases[] = {
-        {"amount emptied, Enter", "ImporteConImpuesto", importe,
-         [](QWidget *e) { QTest::keyClick(e, Qt::Key_Backspace); }, [](QWidget *e) { Confirmar(e); }},
-        {"amount as a sign alone, Tab", "ImporteConImpuesto", importe,
+        {"amount emptied, Enter", "ImporteConImpuesto", [](QWidget *e) { QTest::keyClick(e, Qt::Key_Backspace); },
+         [](QWidget *e) { Confirmar(e); }, QStringLiteral("Valor obligatorio"), importe},
+        {"amount emptied by a sign refused, Tab", "ImporteConImpuesto",
          [](QWidget *e) { QTest::keyClick(e, Qt::Key_Minus); QTest::keyClick(e, Qt::Key_Backspace); },
-         [](QWidget *e) { QTest::keyClick(e, Qt::Key_Tab); }},
-        {"weight 1 then Backspace, a click on another cell", "TotalKilogramos", kilos,
+         [](QWidget *e) { QTest::keyClick(e, Qt::Key_Tab); }, QStringLiteral("Valor obligatorio"), importe},
+        {"weight 1 then Backspace, Shift+Tab", "TotalKilogramos",
          [](QWidget *e) { QTest::keyClicks(e, QStringLiteral("1")); QTest::keyClick(e, Qt::Key_Backspace); },
-         [&](QWidget *) {
-             const QPoint p = v->visualRect(Celda(0, QStringLiteral("T_Comp"))).center();
-             QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, p);
-         }},
-        {"weight typed negative, Enter", "TotalKilogramos", 5,
-         [](QWidget *e) { QTest::keyClicks(e, QStringLiteral("-5")); }, [](QWidget *e) { Confirmar(e); }},
+         [](QWidget *e) { QTest::keyClick(e, Qt::Key_Backtab, Qt::ShiftModifier); }, QStringLiteral("Valor obligatorio"),
+         kilos},
+        // No sign can be typed: "-5" is 5.
+        {"weight typed negative, Enter", "TotalKilogramos", [](QWidget *e) { QTest::keyClicks(e, QStringLiteral("-5")); },
+         [](QWidget *e) { Confirmar(e); }, QString(), 5},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        errores.clear();
         auto *editor = qobject_cast<QLineEdit *>(Editar(1, QString::fromLatin1(c.campo)));
         ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         c.escribe(editor);
+        const QString escrito = editor->text();
         c.sale(editor);
         QCoreApplication::processEvents();
+        if (c.mensaje.isEmpty()) {
+            EXPECT_TRUE(errores.isEmpty()) << errores.join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(errores, QStringList{c.mensaje});
+            ASSERT_EQ(QApplication::focusWidget(), editor) << "the editor stays open, with the focus";
+            EXPECT_EQ(editor->text(), escrito);
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
         EXPECT_EQ(dm->cmdSeleccionComprobantes->State(), platform::db::dsBrowse);
         dm->cmdSeleccionComprobantes->Last();
-        // No sign is taken: "-5" is 5.
-        EXPECT_DOUBLE_EQ(dm->cmdSeleccionComprobantes->FieldByName(QString::fromLatin1(c.campo))->AsFloat(), c.antes);
+        EXPECT_DOUBLE_EQ(dm->cmdSeleccionComprobantes->FieldByName(QString::fromLatin1(c.campo))->AsFloat(), c.despues);
     }
-    // The weight back as the ERP had it, then the amount emptied and F10 with its editor open.
+    // The weight back as the ERP had it, then the amount emptied and F10 with
+    // its editor open: refused, nothing sent; Esc, and F10 sends the ERP's values.
     auto *peso = qobject_cast<QLineEdit *>(Editar(1, QStringLiteral("TotalKilogramos")));
     ASSERT_NE(peso, nullptr);
     QTest::keyClick(peso, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(peso, QString::number(kilos, 'f', 0));
     Confirmar(peso);
+    errores.clear();
     auto *editor = qobject_cast<QLineEdit *>(Editar(1, QStringLiteral("ImporteConImpuesto")));
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("1"));
@@ -1075,7 +1090,14 @@ TEST_F(MainWindowSending, AnEmptiedAmountOrWeightKeepsTheErpsValue)
     EXPECT_TRUE(editor->text().isEmpty());
     QTest::keyClick(editor, Qt::Key_F10);
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->ModeloSeleccion->rowCount(), 0) << Textos().join(u'\n').toStdString();
+    EXPECT_EQ(errores, QStringList{QStringLiteral("Valor obligatorio")});
+    EXPECT_EQ(window->ModeloSeleccion->rowCount(), 2);
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    errores.clear();
+    Enviar();
+    EXPECT_EQ(window->ModeloSeleccion->rowCount(), 0) << (Textos() + errores).join(u'\n').toStdString();
     EXPECT_DOUBLE_EQ(Valor(sta14.arg(QStringLiteral("IMPORTE_TOTAL_CON_IMPUESTOS"))).toDouble(), importe);
     EXPECT_DOUBLE_EQ(Valor(sta14.arg(QStringLiteral("CANTIDAD_KILOS"))).toDouble(), kilos);
 }

@@ -595,18 +595,36 @@ TEST_F(ExactLocate, ARowJustSavedIsFoundByItsNewValue)
     }
 }
 
-TEST_F(ExactLocate, RecordCountAsksTheServerOncePerOpenAndWrite)
+// Another program writes the same table while this dataset is open: its
+// rows count at once, with and without a local filter.
+TEST_F(ExactLocate, ARowAddedByAnotherConnectionIsCounted)
 {
-    table.SetIndexName(QStringLiteral("COD"));
-    table.Open();
-    EXPECT_EQ(table.RecordCount(), 5);
-    // Another program adds a row: the count this dataset read stands until it reads again.
-    datatest::runOnFile(file, {QStringLiteral("INSERT INTO GVA99 VALUES (6, 'F', 'Z5', 'zeta')")});
-    EXPECT_EQ(table.RecordCount(), 5);
+    const struct
+    {
+        const char *name;
+        bool filtered; // a local filter, after a locate re-opened on its key
+        int before;
+    } cases[] = {
+        {"the server's count", false, 5},
+        {"a local filter's rows", true, 3},
+    };
+    int next = 6;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        datatest::runOnFile(file, {QStringLiteral("DELETE FROM GVA99 WHERE ID_GVA99 > 5")});
+        table.Close();
+        table.SetIndexName(QStringLiteral("COD"));
+        table.Open();
+        if (c.filtered) {
+            table.FiltroLocal(QStringLiteral("COD"), QString(), QStringLiteral("B"), QStringLiteral("D"), false);
+            table.Locate(QStringLiteral("COD"), DbValue(QStringLiteral("C")), 0);
+        }
+        ASSERT_EQ(table.RecordCount(), c.before);
+        datatest::runOnFile(file, {QStringLiteral("INSERT INTO GVA99 VALUES (%1, 'C', 'Z5', 'zeta')").arg(next++)});
+        EXPECT_EQ(table.RecordCount(), c.before + 1);
+        if (c.filtered)
+            table.FiltrolocalCancel();
+    }
     table.SetRange({DbValue(QStringLiteral("B"))}, {DbValue(QStringLiteral("D"))});
-    EXPECT_EQ(table.RecordCount(), 3) << "a new condition is counted again";
-    table.CancelRange();
-    table.Close();
-    table.Open();
-    EXPECT_EQ(table.RecordCount(), 6);
+    EXPECT_EQ(table.RecordCount(), 4) << "within the range";
 }

@@ -164,4 +164,83 @@ TEST_F(CellEditorAfterWindowsDesktop, TheKeysTypedAfterTheWindowLandInTheGridsCe
     }
 }
 
+// The selection dialog opened by its button's Alt+letter from a grid cell
+// with no editor open, or from a field: the button takes the focus on the
+// way, and after the dialog the focus is back where the clerk was; the keys
+// typed at once land there.
+TEST_F(CellEditorAfterWindowsDesktop, AfterTheButtonsDialogTheFocusIsBackWhereTheClerkWas)
+{
+    Abrir();
+    ConUnDocumento();
+    QTableView *v = window->cxGridDBTableView2;
+    const QModelIndex domicilio = Celda(QStringLiteral("Dom_Trans"));
+    const QString antes = window->ModeloSeleccion->data(domicilio).toString();
+    const desktop::Key q(Qt::Key_Q);
+    const struct
+    {
+        const char *name;
+        std::function<void()> entra;
+        std::function<bool()> llego; // the Q typed after the dialog is there
+    } inicios[] = {
+        {"grid cell, no editor",
+         [&] {
+             desktop::click(window->txtNroComp);
+             desktop::click(v->viewport(), Centro(domicilio));
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == v && v->currentIndex() == domicilio; }));
+         },
+         [&] {
+             auto *editor = qobject_cast<QLineEdit *>(v->indexWidget(domicilio));
+             return editor && desktop::focused() == editor && editor->text().compare(u"q", Qt::CaseInsensitive) == 0;
+         }},
+        {"Tipo Comprobante",
+         [&] {
+             window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+             desktop::click(window->txtRazonSocial);
+             desktop::press(Qt::Key_Tab, Qt::ControlModifier);
+             ASSERT_TRUE(desktop::waitUntil([&] { return window->cxPageControl1->currentWidget() == window->cxTabSheet3; }));
+             desktop::click(window->DBLookupTipoComp);
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->DBLookupTipoComp; }));
+         },
+         [&] {
+             return desktop::focused() == window->DBLookupTipoComp
+                    && window->DBLookupTipoComp->text().startsWith(u'Q', Qt::CaseInsensitive);
+         }},
+    };
+    const struct
+    {
+        const char *name;
+        desktop::Key sale;
+    } finales[] = {
+        {"Esc", desktop::Key(Qt::Key_Escape)},
+        {"Alt+F4", desktop::Key(Qt::Key_F4, Qt::AltModifier)},
+    };
+    for (const auto &inicio : inicios) {
+        for (const auto &final : finales) {
+            SCOPED_TRACE(std::string(inicio.name) + ", " + final.name);
+            inicio.entra();
+            {
+                desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{{final.sale, q}});
+                answer.atOnce = true;
+                desktop::press(Qt::Key_S, Qt::AltModifier);
+                ASSERT_TRUE(desktop::waitUntil([&] { return answer.answered() == 1; }))
+                    << answer.failures().join(u'\n').toStdString();
+                ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+                EXPECT_EQ(answer.unexpected(), 0) << answer.texts().join(u'|').toStdString();
+            }
+            EXPECT_TRUE(desktop::waitUntil(inicio.llego))
+                << (desktop::focused() ? desktop::focused()->metaObject()->className() : "nothing") << " "
+                << (qobject_cast<QLineEdit *>(desktop::focused())
+                        ? qobject_cast<QLineEdit *>(desktop::focused())->text().toStdString()
+                        : std::string());
+            EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet3);
+            // What the Q opened is undone before the next case.
+            if (desktop::focused() && v->isAncestorOf(desktop::focused()))
+                desktop::press(Qt::Key_Escape);
+            desktop::sync();
+            window->DBLookupTipoComp->setText(QString());
+            EXPECT_EQ(window->ModeloSeleccion->data(domicilio).toString(), antes);
+        }
+    }
+}
+
 } // namespace

@@ -95,7 +95,8 @@ QRect Asentada(QWidget *w)
 } // namespace
 
 // The main window comes back where it was at every start, left unmoved, and
-// the agency settings (Alt+C, as F6) open centred on it. Measured by the X
+// the agency settings (Alt+C, as F6) and the selection dialog open centred
+// on it. Measured by the X
 // server, not by the program. Made as the start-up makes it: the
 // application's main form, whose native window exists before it is shown.
 // (The whole road, the built program restarted and a sending done before the
@@ -132,6 +133,8 @@ TEST_F(CotWindows, TheMainWindowStaysPutAcrossStartsAndItsDialogsOpenCentredOnIt
         EXPECT_LT(Distancia(dialogo, sobre), 12) << Texto(dialogo) << " over " << Texto(sobre);
     };
     centrado("the agency settings", [&] { desktop::press(Qt::Key_C, Qt::AltModifier); });
+    window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+    centrado("the selection dialog", [&] { window->actSeleccionarComprobantes->trigger(); });
 }
 
 TEST_F(CotWindows, CtrlF1OpensTheShortcutEditor)

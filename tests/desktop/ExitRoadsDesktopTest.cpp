@@ -531,6 +531,104 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
     }
 }
 
+// The selection grid's amount and weight given a text they do not take (the
+// cell emptied, past the company's maximum, no number), left by every road:
+// exactly one message, the editor open with the text as typed and the focus in
+// it, the row's value untouched and nothing sent; Esc then gives the value back.
+TEST_F(ExitRoadsDesktop, ARefusedAmountOrWeightKeepsItsEditorOnEveryRoad)
+{
+    Abrir();
+    CargarDocumento();
+    platform::db::TDataSet *seleccion = dm->cmdSeleccionComprobantes;
+    QTableView *v = window->cxGridDBTableView2;
+    const auto columna = [&](const char *campo) {
+        for (int c = 0; c < window->ModeloSeleccion->columnCount(); ++c)
+            if (window->ModeloSeleccion->FieldAt(c)->FieldName() == QLatin1String(campo))
+                return c;
+        return -1;
+    };
+    const QString obligatorio = QStringLiteral("Valor obligatorio");
+    const struct
+    {
+        const char *campo;
+        const char *name;
+        std::function<void()> escribe;
+        QString mensaje;
+    } values[] = {
+        {"ImporteConImpuesto", "emptied", [] { desktop::type(QStringLiteral("5")); desktop::press(Qt::Key_Backspace); },
+         obligatorio},
+        {"ImporteConImpuesto", "over the maximum", [] { desktop::type(QStringLiteral("123456789012")); },
+         QStringLiteral("El valor ingresado 123456789012 no es de tipo numérico")},
+        {"TotalKilogramos", "emptied", [] { desktop::type(QStringLiteral("5")); desktop::press(Qt::Key_Backspace); },
+         obligatorio},
+        {"TotalKilogramos", "a separator alone", [] { desktop::type(QStringLiteral(".")); },
+         QStringLiteral("El valor ingresado . no es de tipo numérico")},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> sale;
+    } roads[] = {
+        {"Tab", [] { desktop::press(Qt::Key_Tab); }},
+        {"Enter", [] { desktop::press(Qt::Key_Return); }},
+        {"click on another cell",
+         [&] {
+             const QModelIndex otra = window->ModeloSeleccion->index(0, columna("T_Comp"));
+             v->scrollTo(otra);
+             desktop::click(v->viewport(), v->visualRect(otra).center());
+         }},
+        {"click on another field", [&] { desktop::click(window->txtNroComp); }},
+        {"Ctrl+Tab", [] { desktop::press(Qt::Key_Tab, Qt::ControlModifier); }},
+        {"F10", [] { desktop::press(Qt::Key_F10); }},
+        {"F6", [] { desktop::press(Qt::Key_F6); }},
+        {"Alt+S", [] { desktop::press(Qt::Key_S, Qt::AltModifier); }},
+    };
+    for (const auto &value : values) {
+        for (const auto &road : roads) {
+            SCOPED_TRACE(std::string(value.campo) + ", " + value.name + ", " + road.name);
+            ASSERT_TRUE(window->isVisible());
+            window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            desktop::click(window->txtNroComp);
+            ASSERT_TRUE(seleccion->Active() && seleccion->RecordCount() == 1);
+            seleccion->First();
+            const double antes = seleccion->FieldByName(QString::fromLatin1(value.campo))->AsFloat();
+            const QModelIndex celda = window->ModeloSeleccion->index(0, columna(value.campo));
+            v->scrollTo(celda);
+            desktop::click(v->viewport(), v->visualRect(celda).center());
+            value.escribe();
+            QLineEdit *editor = nullptr;
+            ASSERT_TRUE(desktop::waitUntil([&] {
+                editor = qobject_cast<QLineEdit *>(v->indexWidget(celda));
+                return editor && desktop::focused() == editor;
+            }));
+            const QString escrito = editor->text();
+
+            // The message, and any window the road would have opened, closed with Esc.
+            desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+            road.sale();
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitUntil([&] { return answer.answered() >= 1; })) << "the message";
+            ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            desktop::sync();
+            EXPECT_EQ(answer.texts(), QStringList{value.mensaje});
+            EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet3);
+            ASSERT_EQ(v->indexWidget(celda), editor) << "the editor stays open";
+            EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == editor; }))
+                << (desktop::focused() ? desktop::focused()->objectName().toStdString() : "nothing");
+            EXPECT_EQ(editor->text(), escrito);
+            ASSERT_TRUE(seleccion->Active() && seleccion->RecordCount() == 1) << "nothing sent";
+
+            // Esc undoes the typing: the row's value, as it was.
+            desktop::press(Qt::Key_Escape);
+            EXPECT_TRUE(desktop::waitUntil([&] { return v->indexWidget(celda) == nullptr; }));
+            seleccion->First();
+            EXPECT_EQ(seleccion->FieldByName(QString::fromLatin1(value.campo))->AsFloat(), antes);
+        }
+    }
+}
+
 // The lists of the main window and of the selection dialog, left by every
 // road while the list the typing opened is still open: the row the clerk
 // picked is what is sent or searched for, never the value the list had nor a
