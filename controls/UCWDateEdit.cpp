@@ -268,6 +268,14 @@ void TDateMv::ValidateEdit()
     }
 }
 
+void TDateMv::RefuseAfterOnError() const
+{
+    // Refused and handed to OnError, which told the clerk: the road out
+    // stops without a message of its own, and the edit stays in edit mode.
+    if (Error)
+        throw EAbort(QString());
+}
+
 QString TDateMv::ExpectedForm() const
 {
     QString date = FEditDate.toLower();
@@ -520,16 +528,30 @@ void TDateMv::PrepareEntry()
     shorttimeformatmv = FEditTime;
     ShowValue();
     FEntryDateTime = FDateTime;
+    const TPeriodMv *period = LinkedPeriod();
+    FEntryPeriod = period ? period->PeriodType() : fpDefUser;
+}
+
+void TDateMv::RestoreEntryValue()
+{
+    TPeriodMv *period = LinkedPeriod();
+    const bool periodBack = period && FEntryPeriod != fpDefUser && period->PeriodType() != FEntryPeriod;
+    SetDateTime(FEntryDateTime);
+    if (periodBack && LinkedPeriod() == period)
+        period->SetPeriodType(FEntryPeriod);
 }
 
 void TDateMv::focusInEvent(QFocusEvent *e)
 {
+    // A digit waiting for its pair belongs to the typing that was left.
+    FirstComplete = QChar();
     TCustomMaskEditMv::focusInEvent(e);
     PlaceSpin();
 }
 
 void TDateMv::focusOutEvent(QFocusEvent *e)
 {
+    FirstComplete = QChar();
     TCustomMaskEditMv::focusOutEvent(e);
     PlaceSpin();
 }
@@ -537,10 +559,7 @@ void TDateMv::focusOutEvent(QFocusEvent *e)
 void TDateMv::DoExit()
 {
     ValidateEdit();
-    // Refused and handed to OnError: the edit kept the focus and is still
-    // being edited, mask and all.
-    if (Error)
-        return;
+    RefuseAfterOnError();
     if (OnDisplayFormat)
         OnDisplayFormat(this);
     if (EditText() == EmptyText())
@@ -562,6 +581,10 @@ void TDateMv::keyPressEvent(QKeyEvent *e)
     }
     const int code = QvEditButton::CharCodeOf(e);
     const bool typing = code >= 32 && code != 127 && !isReadOnly();
+    // Undoing or erasing ends a fast completion under way: the next digit
+    // starts a new one.
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
+        FirstComplete = QChar();
     ApplicationShell::Guard(this, [&] {
         if (typing && (FOpsEdition & oeDate) && FFastComplete) {
             const QChar c(code);
@@ -599,7 +622,7 @@ void TDateMv::keyPressEvent(QKeyEvent *e)
         // a step may have set the value already).
         if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && HasSomethingToUndo()) {
             TCustomMaskEditMv::keyPressEvent(e);
-            FDateTime = FEntryDateTime;
+            RestoreEntryValue();
             return;
         }
         // A separator ends the part typed before it ("1/" is day 01, also

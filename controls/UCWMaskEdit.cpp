@@ -311,7 +311,15 @@ void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
             return;
         }
         case Qt::Key_Return:
-        case Qt::Key_Enter: e->ignore(); return;
+        case Qt::Key_Enter:
+            // The window's default button acts on the typed value: a
+            // refused value stops it here.
+            if (e->modifiers() == Qt::NoModifier && !TQvExitCheck::CommitFocus(window())) {
+                e->accept();
+                return;
+            }
+            e->ignore();
+            return;
         default: break;
         }
         const QString before = text();

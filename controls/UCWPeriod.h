@@ -144,8 +144,19 @@ protected:
     int ButtonsWidth() const override;
     void PrepareEntry() override;
     void DoExit() override;
-    void CommitCheck() override { ValidateEdit(); }
+    void CommitCheck() override
+    {
+        ValidateEdit();
+        RefuseAfterOnError();
+    }
+    void RefuseAfterOnError() const;
     void RefuseKey() override;
+
+    // The period combo an end of a range writes to, or null.
+    virtual TPeriodMv *LinkedPeriod() const { return nullptr; }
+    // Esc: the value on entry comes back through the setter, and the linked
+    // period as it was (the typing made it the user's).
+    void RestoreEntryValue();
 
     QString BuildMask() const;
     void ApplyMask();
@@ -165,6 +176,7 @@ protected:
     platform::db::DbValue FDateTime;
     // The value on entry, for Esc to put back with the entry text.
     platform::db::DbValue FEntryDateTime;
+    TFunctionPeriod FEntryPeriod = fpDefUser;
     QString FDisplayDate = QStringLiteral("dd/mm/yyyy");
     QString FDisplayTime = QStringLiteral("hh:mm");
     QString FEditDate = QStringLiteral("dd/mm/yyyy");
@@ -199,6 +211,9 @@ public:
     void SetDateToControl(TDateToMv *Value) { FDateToControl = Value; }
     void ValidaRangos();
 
+protected:
+    TPeriodMv *LinkedPeriod() const override { return FPeriodControl; }
+
 private:
     QPointer<TPeriodMv> FPeriodControl;
     QPointer<TDateToMv> FDateToControl;
@@ -215,6 +230,9 @@ public:
     TDateFromMv *DateFromControl() const { return FDateFromControl; }
     void SetDateFromControl(TDateFromMv *Value) { FDateFromControl = Value; }
     void ValidaRangos();
+
+protected:
+    TPeriodMv *LinkedPeriod() const override { return FPeriodControl; }
 
 private:
     QPointer<TPeriodMv> FPeriodControl;

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -249,9 +250,9 @@ TWizardMv::TWizardMv(QWidget *AnOwner)
     QWidget::setTabOrder(NextButton, FinishButton);
     QWidget::setTabOrder(FinishButton, CancelButton);
     QWidget::setTabOrder(CancelButton, ChkListaPasos);
-    // Cancel answers Escape while it is shown and reads "&Cancelar". In a
-    // dialog Esc is taken also when it does not, or the dialog's own Esc
-    // would close the wizard as cancelled.
+    // Cancel answers Escape while it is shown, enabled and reads
+    // "&Cancelar". In a dialog the wizard takes Esc from the dialog (see
+    // eventFilter); elsewhere this shortcut answers it.
     FEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     FEscape->setContext(Qt::WindowShortcut);
     connect(FEscape, &QShortcut::activated, this, [this] {
@@ -476,13 +477,21 @@ void TWizardMv::SetFinished(bool Value)
 
 bool TWizardMv::CancelAnswersEscape() const
 {
-    return (FButtons & wbCancel) && CancelButton->text() == kCancel;
+    return (FButtons & wbCancel) && CancelButton->text() == kCancel && CancelButton->isEnabled();
 }
 
 void TWizardMv::UpdateEscape()
 {
+    auto *dialog = qobject_cast<QDialog *>(window());
+    if (dialog != FEscapeDialog) {
+        if (FEscapeDialog)
+            FEscapeDialog->removeEventFilter(this);
+        FEscapeDialog = dialog;
+        if (dialog)
+            dialog->installEventFilter(this);
+    }
     if (FEscape)
-        FEscape->setEnabled(CancelAnswersEscape() || qobject_cast<QDialog *>(window()));
+        FEscape->setEnabled(!dialog && CancelAnswersEscape());
 }
 
 void TWizardMv::showEvent(QShowEvent *e)
@@ -771,6 +780,19 @@ QList<TWizardMv::TStep> TWizardMv::Steps() const
 
 bool TWizardMv::eventFilter(QObject *o, QEvent *e)
 {
+    // In its dialog Esc belongs to the wizard: it runs Cancel when Cancel
+    // answers it, and otherwise nothing; neither the dialog's own Esc
+    // action nor its rejecting closes the wizard past a disabled Cancel.
+    // A control that uses Esc itself (to undo its typing) keeps it.
+    if (o == FEscapeDialog && o == window() && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(e);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            e->accept();
+            if (e->type() == QEvent::KeyPress && !key->isAutoRepeat() && CancelAnswersEscape())
+                CancelButton->click();
+            return true;
+        }
+    }
     // A page made visible from outside becomes the active one.
     if (e->type() == QEvent::ShowToParent && !FChangingPage)
         if (auto *page = qobject_cast<TWizardPageMv *>(o); page && page->FWizardControl == this)

@@ -8,10 +8,12 @@
 #include <QFrame>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 
 #include <functional>
 
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QPushButton;
 class QShortcut;
@@ -187,6 +189,7 @@ private:
     bool FChangingPage = false;
     int FAlignSuspended = 0;
     QShortcut *FEscape = nullptr;
+    QPointer<QDialog> FEscapeDialog;
     bool CancelAnswersEscape() const;
     void UpdateEscape();
 };

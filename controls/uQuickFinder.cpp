@@ -683,6 +683,15 @@ void TQuickFinder::ReturnFocus()
     SetDefaultStyle();
     if (FLastActiveControl && FLastActiveControl->isEnabled() && FLastActiveControl->isVisible())
         FLastActiveControl->setFocus();
+    if (FEditor->hasFocus() && FState != qfsShowingGrid) {
+        // Nowhere to go back to: the edit keeps the focus, empty, for the
+        // next search (a prompt would be searched with the typing).
+        FTimer->stop();
+        HideResults();
+        FEditor->clear();
+        FShowingPrompt = false;
+        return;
+    }
     ResetToPrompt();
 }
 

@@ -2,6 +2,7 @@
 
 #include "uFocusControlActivatingTabs.h"
 
+#include "foundation/Exceptions.h"
 #include "platform/ui/ApplicationShell.h"
 
 #include <QAbstractButton>
@@ -246,7 +247,16 @@ void TQvExitCheck::Refused(std::exception_ptr error)
             edit->selectAll();
     };
     selectRefused();
-    platform::ui::ApplicationShell::HandleException(FControl, error);
+    // EAbort: the control told the clerk already.
+    bool told = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort &) {
+        told = true;
+    } catch (...) {
+    }
+    if (!told)
+        platform::ui::ApplicationShell::HandleException(FControl, error);
     if (!control)
         return;
     // Whatever the message did with the focus, the clerk goes on here.

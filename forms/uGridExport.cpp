@@ -302,8 +302,11 @@ namespace {
 // A cell holds at most 32,767 UTF-16 units and the library leaves a longer
 // text out altogether: such a text goes in cut, with a mark that shows it was
 // cut, never between the two halves of a character.
-QByteArray ExcelCellText(const QString &AText)
+QByteArray ExcelCellText(const QString &ARawText)
 {
+    // Handed over as a C string: a NUL would end the cell there. Control
+    // characters become blanks as in the other exports.
+    const QString AText = ParaXml(ARawText);
     constexpr qsizetype limit = 32767;
     if (AText.size() <= limit)
         return AText.toUtf8();

@@ -392,7 +392,8 @@ private:
             FScale = double(pageWidth) / total;
         // At its normal scale a column is never wider than the page: its
         // texts wrap within it.
-        const int width = int(pageWidth / FScale);
+        // Fitted, the columns make one band whatever the rounding of the scale.
+        const int width = FLink.FitToPage ? qMax(int(pageWidth / FScale), total) : int(pageWidth / FScale);
         for (int k = 0; k < FTable.Columns.size(); ++k) {
             Column &c = FTable.Columns[k];
             c.Width = qMin(c.Width, width);
@@ -601,9 +602,33 @@ private:
         p.setFont(font);
         p.setPen(Qt::black);
         const Qt::Alignment align[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-        for (int k = 0; k < 3; ++k)
-            if (!parts[k].isEmpty())
-                p.drawText(r, int(align[k] | Qt::AlignVCenter), Expand(parts[k], n));
+        for (int k = 0; k < 3; ++k) {
+            if (parts[k].isEmpty())
+                continue;
+            const QString text = Expand(parts[k], n);
+            int flags = int(align[k] | Qt::AlignVCenter);
+            QFont f = font;
+            // Wider than the page (a long company name): it wraps within the
+            // header's height, in a smaller font when that is not enough, so
+            // no character is lost at the edge.
+            if (QFontMetrics(f, p.device()).horizontalAdvance(text) > r.width()) {
+                flags |= Qt::TextWordWrap;
+                for (;;) {
+                    const QFontMetrics m(f, p.device());
+                    const QRect need = m.boundingRect(r, flags, text);
+                    if (need.width() > r.width() && !(flags & Qt::TextWrapAnywhere)) {
+                        // One word wider than the page is broken where it falls.
+                        flags = (flags & ~Qt::TextWordWrap) | Qt::TextWrapAnywhere;
+                        continue;
+                    }
+                    if (need.height() <= r.height() || f.pointSizeF() <= 4)
+                        break;
+                    f.setPointSizeF(f.pointSizeF() * 0.9);
+                }
+            }
+            p.setFont(f);
+            p.drawText(r, flags, text);
+        }
     }
 
     void DrawPage(QPainter &p, int n)

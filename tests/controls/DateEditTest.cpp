@@ -11,6 +11,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -305,20 +307,53 @@ TEST(DateEdit, RefusedCharacterRaises1254)
 
 TEST(DateEdit, FastCompletionFromTwoDigits)
 {
+    // Keys before the two digits: a digit left waiting by Backspace, Esc or
+    // a refused exit is no first half of the next pair.
+    const auto keys = [](std::vector<Qt::Key> list) {
+        return [list](DateRig &rig) {
+            for (Qt::Key k : list)
+                QTest::keyClick(rig.edit, k);
+        };
+    };
+    const std::function<void(DateRig &)> none = [](DateRig &) {};
     const struct
     {
+        const char *name;
+        std::function<void(DateRig &)> before;
         const char *typed;
         bool period;
         QDate expected;
     } cases[] = {
-        {"45", false, QDate(2024, 2, 29)}, // clamped to the month's last day
-        {"07", false, QDate(2024, 2, 7)},
-        {"00", false, QDate(2024, 2, 1)},
-        {"13", true, QDate(2024, 12, 1)},
-        {"03", true, QDate(2024, 3, 1)},
+        {"clamped to the month's last day", none, "45", false, QDate(2024, 2, 29)},
+        {"a day", none, "07", false, QDate(2024, 2, 7)},
+        {"zero is the first", none, "00", false, QDate(2024, 2, 1)},
+        {"a month clamped", none, "13", true, QDate(2024, 12, 1)},
+        {"a month", none, "03", true, QDate(2024, 3, 1)},
+        {"0 Backspace", keys({Qt::Key_0, Qt::Key_Backspace}), "21", false, QDate(2024, 2, 21)},
+        {"0 Delete", keys({Qt::Key_0, Qt::Key_Left, Qt::Key_Delete}), "21", false, QDate(2024, 2, 21)},
+        {"4 Esc", keys({Qt::Key_4, Qt::Key_Escape}), "15", false, QDate(2024, 2, 15)},
+        {"0 refused on leaving",
+         [](DateRig &rig) {
+             QTest::keyClick(rig.edit, Qt::Key_0);
+             rig.leave();
+             ASSERT_TRUE(rig.edit->hasFocus());
+             rig.edit->selectAll();
+         },
+         "21", false, QDate(2024, 2, 21)},
+        {"0 refused, Esc, left and entered again",
+         [](DateRig &rig) {
+             QTest::keyClick(rig.edit, Qt::Key_0);
+             rig.leave();
+             QTest::keyClick(rig.edit, Qt::Key_Escape);
+             rig.leave();
+             ASSERT_FALSE(rig.edit->hasFocus());
+             rig.edit->setFocus();
+         },
+         "21", false, QDate(2024, 2, 21)},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(c.name);
+        CaughtErrors errors;
         DateRig rig;
         rig.edit->SetFastComplete(true);
         if (c.period) {
@@ -328,9 +363,13 @@ TEST(DateEdit, FastCompletionFromTwoDigits)
             rig.edit->SetEditPeriod(true);
         }
         rig.edit->setFocus(); // the whole text selected: the first digit empties it
+        c.before(rig);
         QTest::keyClicks(rig.edit, QString::fromLatin1(c.typed));
         EXPECT_EQ(rig.edit->DateTime().toDate(), c.expected);
         EXPECT_EQ(rig.edit->cursorPosition(), 3);
+        rig.leave();
+        EXPECT_EQ(rig.edit->DateTime().toDate(), c.expected);
+        EXPECT_FALSE(rig.edit->hasFocus());
     }
 }
 
@@ -565,6 +604,39 @@ TEST(PeriodCombo, TypingIntoALinkedEditSwitchesToTheUsersPeriod)
         EXPECT_EQ(rig.combo->PeriodType(), fpDefUser);
         EXPECT_EQ(rig.combo->FechaHasta().toDate(), QDate(2023, 12, 20));
         EXPECT_EQ(rig.combo->FechaDesde().toDate(), QDate(2023, 12, 1));
+    }
+}
+
+// Esc after a completion or a step puts the value on entry back through the
+// setter: the period the typing made the user's comes back as it was.
+TEST(PeriodCombo, EscBringsThePeriodBackWithTheDate)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TDateMv *)> change;
+    } cases[] = {
+        {"two digits completed", [](TDateMv *e) { QTest::keyClicks(e, QStringLiteral("45")); }},
+        {"a step", [](TDateMv *e) { QTest::keyClick(e, Qt::Key_Up); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PeriodRig rig(AllFunctionPeriods());
+        rig.from->SetFastComplete(true);
+        rig.from->SetSpinButton(true);
+        rig.choose(QStringLiteral("Mes anterior"));
+        rig.from->setFocus();
+        rig.from->selectAll();
+        c.change(rig.from);
+        ASSERT_EQ(rig.combo->currentText(), QStringLiteral("Definido por el usuario"));
+        ASSERT_NE(rig.combo->FechaDesde().toDate(), QDate(2023, 12, 1));
+        QTest::keyClick(rig.from, Qt::Key_Escape);
+        EXPECT_EQ(rig.from->DateTime().toDate(), QDate(2023, 12, 1));
+        EXPECT_EQ(rig.from->text(), QStringLiteral("01/12/2023"));
+        EXPECT_EQ(rig.combo->currentText(), QStringLiteral("Mes anterior"));
+        EXPECT_EQ(rig.combo->FechaDesde().toDate(), QDate(2023, 12, 1));
+        EXPECT_EQ(rig.combo->FechaHasta().toDate(), QDate(2023, 12, 31));
+        EXPECT_EQ(rig.to->DateTime().toDate(), QDate(2023, 12, 31));
     }
 }
 

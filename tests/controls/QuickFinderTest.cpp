@@ -217,6 +217,50 @@ TEST_F(QuickFinderTest, OneSearchAfterTheKeysRest)
     EXPECT_THROW(finder->SetDelay(-1), std::out_of_range);
 }
 
+// Esc in the edit goes back to the control the clerk came from, which shows
+// the prompt again; with no such control the edit keeps the focus, empty,
+// and what is typed next is searched.
+TEST_F(QuickFinderTest, EscGoesBackOrLeavesTheEditReadyForTyping)
+{
+    const struct
+    {
+        const char *name;
+        bool recorded;
+    } cases[] = {
+        {"Esc back to the recorded control", true},
+        {"Esc with no recorded control, then type", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        other->show();
+        other->setFocus();
+        QApplication::processEvents();
+        if (!c.recorded) {
+            // No control to go back to.
+            after->hide();
+            other->hide();
+        }
+        provider.finds = 0;
+        provider.texts.clear();
+        QTest::mouseClick(edit(), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), edit());
+        QTest::keyClicks(edit(), QStringLiteral("jo"));
+        QTest::keyClick(edit(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        if (c.recorded) {
+            EXPECT_EQ(QApplication::focusWidget(), other);
+            EXPECT_EQ(edit()->text(), QStringLiteral("Buscar..."));
+            continue;
+        }
+        ASSERT_EQ(QApplication::focusWidget(), edit());
+        EXPECT_EQ(edit()->text(), QString());
+        QTest::keyClicks(edit(), QStringLiteral("jos"));
+        EXPECT_EQ(edit()->text(), QStringLiteral("jos"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return provider.finds > 0; }, 3000));
+        EXPECT_EQ(provider.texts, QStringList{QStringLiteral("jos")});
+    }
+}
+
 // Keys, then a click on another field before they rest: the prompt comes
 // back and nothing is searched (the prompt least of all); the field clicked
 // keeps the focus and the keys typed next.

@@ -14,6 +14,7 @@
 #include "platform/ui/ApplicationShell.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -174,4 +175,67 @@ TEST(ControlsExitCheck, AMenuOrAnotherWindowTakingTheFocusIsNoExit)
     EXPECT_EQ(none.answered() + none.unexpected(), 0);
     EXPECT_EQ(desktop::focused(), window.date);
     EXPECT_EQ(window.date->text(), QStringLiteral("31/02/2024"));
+}
+
+// A wrong date stops every road out of its dialog, told by the message box or,
+// when the window handles it, by OnError alone: the dialog is not accepted and
+// the date keeps the focus with the text as typed.
+TEST(ControlsExitCheck, AWrongDateStopsEveryRoadOutAlsoThroughOnError)
+{
+    enum Road { ByTab, ByClick, ByMnemonic, ByEnter };
+    const struct
+    {
+        const char *name;
+        Road road;
+    } roads[] = {
+        {"Tab", ByTab}, {"click on the button", ByClick}, {"Alt+A", ByMnemonic}, {"Enter on the default button", ByEnter}};
+    RealHandler handler;
+    for (bool onError : {false, true}) {
+        for (const auto &r : roads) {
+            SCOPED_TRACE(std::string(onError ? "OnError, " : "no OnError, ") + r.name);
+            QDialog dialog;
+            dialog.setWindowTitle(QStringLiteral("Salida"));
+            auto *layout = new QVBoxLayout(&dialog);
+            auto *date = new TDateMv(&dialog);
+            date->SetDateTime(platform::db::DbValue::fromDate(QDate(2024, 2, 14)));
+            auto *next = new QLineEdit(&dialog);
+            auto *ok = new QPushButton(QStringLiteral("&Aceptar"), &dialog);
+            ok->setDefault(true);
+            QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+            for (QWidget *w : std::initializer_list<QWidget *>{date, next, ok})
+                layout->addWidget(w);
+            int errors = 0;
+            if (onError)
+                date->OnError = [&](TDateMv *, int, const QStringList &) { ++errors; };
+            dialog.resize(320, 160);
+            ASSERT_TRUE(desktop::showAndActivate(&dialog));
+            desktop::click(date);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == date; }));
+            desktop::press(Qt::Key_A, Qt::ControlModifier);
+            desktop::type(QStringLiteral("31022024"));
+
+            desktop::ModalAnswer answer(desktop::Key(Qt::Key_Return));
+            switch (r.road) {
+            case ByTab: desktop::press(Qt::Key_Tab); break;
+            case ByClick: desktop::click(ok); break;
+            case ByMnemonic: desktop::press(Qt::Key_A, Qt::AltModifier); break;
+            case ByEnter: desktop::press(Qt::Key_Return); break;
+            }
+            if (onError) {
+                ASSERT_TRUE(desktop::waitUntil([&] { return errors >= 1; }));
+                QTest::qWait(300);
+            } else {
+                ASSERT_TRUE(desktop::waitUntil([&] { return answer.answered() >= 1 && dialog.isActiveWindow(); }));
+            }
+            desktop::sync();
+            EXPECT_EQ(errors, onError ? 1 : 0);
+            EXPECT_EQ(answer.answered(), onError ? 0 : 1);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            EXPECT_EQ(desktop::focused(), date);
+            EXPECT_EQ(date->text(), QStringLiteral("31/02/2024"));
+            EXPECT_EQ(date->DateTime().toDate(), QDate(2024, 2, 14));
+            dialog.reject();
+        }
+    }
 }

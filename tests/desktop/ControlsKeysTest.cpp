@@ -234,20 +234,27 @@ TEST(ControlsKeys, EscInAWizardFirstUndoesTheTypingThenCancels)
     }
 }
 
-// Esc in a wizard's dialog answers for Cancel while it reads "&Cancelar";
-// "&Cerrar" and a hidden Cancel leave the dialog open.
+// Esc in a wizard's dialog answers for Cancel while it reads "&Cancelar",
+// is shown and enabled; otherwise it does nothing: "&Cerrar", a hidden or
+// disabled Cancel and a disabled wizard leave the dialog open, and a dialog's
+// own Esc action neither runs nor keeps Cancel from answering.
 TEST(ControlsKeys, EscClosesAWizardsDialogOnlyThroughCancel)
 {
-    enum Cancel { Cancelling, Closing, Hidden };
+    enum Cancel { Cancelling, Closing, Hidden, CancelDisabled, WizardDisabled };
     const struct
     {
         const char *name;
         Cancel cancel;
+        bool ownEscAction;
         bool closes;
     } cases[] = {
-        {"Cancel reads &Cancelar", Cancelling, true},
-        {"Cancel reads &Cerrar", Closing, false},
-        {"Cancel hidden", Hidden, false},
+        {"Cancel reads &Cancelar", Cancelling, false, true},
+        {"Cancel reads &Cerrar", Closing, false, false},
+        {"Cancel hidden", Hidden, false, false},
+        {"Cancel disabled", CancelDisabled, false, false},
+        {"wizard disabled, focus outside it", WizardDisabled, false, false},
+        {"dialog with its own Esc action", Cancelling, true, true},
+        {"dialog with its own Esc action, Cancel reads &Cerrar", Closing, true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,6 +268,16 @@ TEST(ControlsKeys, EscClosesAWizardsDialogOnlyThroughCancel)
         };
         auto *wizard = new Wizard(&dialog);
         layout->addWidget(wizard);
+        auto *outside = new QLineEdit(&dialog);
+        layout->addWidget(outside);
+        int ownEsc = 0;
+        if (c.ownEscAction) {
+            auto *action = new QAction(&dialog);
+            action->setShortcut(QKeySequence(Qt::Key_Escape));
+            dialog.addAction(action);
+            QObject::connect(action, &QAction::triggered, [&] { ++ownEsc; });
+        }
+        int cancels = 0;
         wizard->Loading = true;
         auto *page = new TWizardPageMv;
         auto *edit = new QLineEdit(page);
@@ -268,24 +285,35 @@ TEST(ControlsKeys, EscClosesAWizardsDialogOnlyThroughCancel)
         page->SetWizardControl(wizard);
         wizard->SetFirstPage(page);
         wizard->Loaded();
+        QObject::connect(wizard->CancelButton, &QPushButton::clicked, [&] { ++cancels; });
         if (c.cancel == Closing)
             wizard->SetFinished(true);
         if (c.cancel == Hidden)
             wizard->SetButtons(wbHelp);
+        if (c.cancel == CancelDisabled)
+            wizard->CancelButton->setEnabled(false);
         ASSERT_EQ(wizard->CancelButton->text(), QLatin1String(c.cancel == Closing ? "&Cerrar" : "&Cancelar"));
-        dialog.resize(500, 300);
+        dialog.resize(500, 340);
         ASSERT_TRUE(desktop::showAndActivate(&dialog));
-        edit->setFocus();
-        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == edit; }));
+        QWidget *focus = edit;
+        if (c.cancel == WizardDisabled) {
+            wizard->setEnabled(false);
+            focus = outside;
+        }
+        focus->setFocus();
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == focus; }));
         desktop::press(Qt::Key_Escape);
         if (c.closes) {
             EXPECT_TRUE(desktop::waitUntil([&] { return !dialog.isVisible(); }));
             EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            EXPECT_EQ(cancels, 1);
         } else {
             desktop::sync();
             QTest::qWait(200);
             EXPECT_TRUE(dialog.isVisible());
-            EXPECT_EQ(desktop::focused(), edit);
+            EXPECT_EQ(desktop::focused(), focus);
+            EXPECT_EQ(cancels, 0);
         }
+        EXPECT_EQ(ownEsc, 0);
     }
 }

@@ -221,6 +221,7 @@ TEST(PrintingSystemReport, NoCharacterIsLostOnPaperOrInThePreview)
         bool preview;
         int subtitles = 0; // lines under the title
         int wordLength = 0; // else one subtitle: one word this long
+        const char *company = nullptr; // else "DEMO"
     };
     const Case cases[] = {
         {"landscape, printed", false, false},
@@ -230,6 +231,8 @@ TEST(PrintingSystemReport, NoCharacterIsLostOnPaperOrInThePreview)
         {"landscape, a title taller than the page", false, false, 45},
         {"portrait, a title of two and a half pages", true, false, 170},
         {"portrait, a subtitle of one word wider than the page", true, false, 0, 300},
+        {"portrait, a company name wider than the page", true, false, 0, 0,
+         "Transportadora Integral de Cargas Generales y Refrigeradas del Sur Bonaerense S.A. Sucursal FINAL"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,6 +242,8 @@ TEST(PrintingSystemReport, NoCharacterIsLostOnPaperOrInThePreview)
         if (c.wordLength)
             subtitles << u'S' + QString(c.wordLength, u'y') + QStringLiteral("FIN");
         RejectedReport f(c.portrait, false, subtitles);
+        if (c.company)
+            f.report.CompanyName = QString::fromUtf8(c.company);
         if (c.preview) {
             // What the preview paints, painted on a PDF.
             SetModalRunner([&](QDialog &d) {
@@ -261,6 +266,9 @@ TEST(PrintingSystemReport, NoCharacterIsLostOnPaperOrInThePreview)
         for (const QString &line : std::as_const(subtitles))
             EXPECT_EQ(joined.count(withoutSpaces(line)), 1) << line.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("…")));
+        if (c.company) {
+            EXPECT_TRUE(joined.contains(withoutSpaces(QString::fromUtf8(c.company)))) << text.left(400).toStdString();
+        }
         // The columns that do not fit continue on their own pages, their captions too.
         EXPECT_EQ(text.count(QStringLiteral("descripcionerror")), text.count(QStringLiteral("n_comp")));
         EXPECT_GT(pdfPages(f.pdf), 1);
@@ -562,6 +570,41 @@ INSTANTIATE_TEST_SUITE_P(Table, PrintingOptions,
                                            OptionCase{"report_title", true, true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Fitted to the page, however many columns and whatever the rounding of the
+// scale, the table is one band: every caption on the first page.
+TEST(PrintingSystemReport, FitToPageKeepsEveryColumnOnOnePage)
+{
+    for (bool portrait : {true, false}) {
+        for (int columns = 12; columns <= 15; ++columns) {
+            SCOPED_TRACE(std::to_string(columns) + (portrait ? " portrait" : " landscape"));
+            testsupport::TempDir dir;
+            const QString pdf = dir.file(QStringLiteral("ajustado.pdf"));
+            PdfPrinters printers({QStringLiteral("Oficina")}, pdf);
+            QStandardItemModel model(3, columns);
+            for (int col = 0; col < columns; ++col) {
+                model.setHeaderData(col, Qt::Horizontal, QStringLiteral("Col%1").arg(col));
+                for (int r = 0; r < 3; ++r)
+                    model.setItem(r, col, new QStandardItem(QStringLiteral("celda-larga-%1-%2-xxxxxxxxxxxx").arg(col).arg(r)));
+            }
+            QTableView view;
+            view.setModel(&model);
+            TPrintingSystemReportMV report(nullptr, QStringLiteral("DEMO"), QStringLiteral("Ajustado"), QString());
+            report.SetComponentToPrint(&view);
+            report.OrientationPortrait = portrait;
+            report.AjustaAPagina = true;
+            report.Execute(tdPrint);
+            EXPECT_EQ(pdfPages(pdf), 1);
+            const auto pages = pdfWords(pdf);
+            ASSERT_FALSE(pages.isEmpty());
+            QStringList words;
+            for (const PdfWord &w : pages.first())
+                words << w.text;
+            for (int col = 0; col < columns; ++col)
+                EXPECT_TRUE(words.contains(QStringLiteral("Col%1").arg(col))) << col;
+        }
+    }
+}
+
 // ---- exports ----
 
 TEST(GridExport, ExcelHasTheVisibleColumnsCaptionsAndTypedCells)
@@ -710,7 +753,7 @@ TEST(GridExport, AnyTextGivesAReadableFileWithTheUsersPermissions)
         EXPECT_EQ(numeros.value(0), QStringLiteral("a b c d e f"));
         const auto cells = xlsxCells(dir.file(QStringLiteral("raro%1.xlsx").arg(int(mask))));
         EXPECT_EQ(cells.value(QStringLiteral("B3")).value, QStringLiteral("0001-00000002"));
-        EXPECT_FALSE(cells.value(QStringLiteral("B2")).value.isEmpty());
+        EXPECT_EQ(cells.value(QStringLiteral("B2")).value, QStringLiteral("a b c d e f"));
         const QString cortado = cells.value(QStringLiteral("A3")).value;
         EXPECT_EQ(cortado.size(), 32767);
         EXPECT_TRUE(cortado.startsWith(QString(32000, u'E')));
