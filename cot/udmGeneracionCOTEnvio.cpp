@@ -183,7 +183,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
         partes << QStringLiteral("Estos comprobantes no se enviaron: un envío anterior puede haberlos hecho llegar a "
                                  "Rentas.\n")
                       + FResultado.Retenidos.join(u'\n')
-                      + QStringLiteral("\nVerifíquelos en Rentas antes de enviarlos otra vez.");
+                      + QStringLiteral(".\nVerifíquelos en Rentas antes de enviarlos otra vez.");
         // Whatever became of the file, these documents have no outcome yet.
         if (FResultado.Estado == TEstadoEnvio::Procesado)
             FResultado.Estado = TEstadoEnvio::ComprobantesRetenidos;
