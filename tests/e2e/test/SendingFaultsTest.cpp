@@ -1312,9 +1312,12 @@ protected:
         testsupport::writeAll(ini, text.toUtf8());
     }
 
-    std::unique_ptr<QProcess> StartSecond(const QString &documents)
+    std::unique_ptr<QProcess> StartSecond(const QString &documents, const QProcessEnvironment &extra = {})
     {
         auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(extra);
+        p->setProcessEnvironment(env);
         QStringList args = DriverArguments(documents);
         args[2] = QStringLiteral("PRUEBA");
         p->start(QStringLiteral(GENCOT_TEST_BIN_DIR "/gencot-e2e"), args);
@@ -1522,26 +1525,61 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
     }
 }
 
+// The file moved aside and a link to it left under its name.
+void LinkInPlace(const QString &f)
+{
+    ASSERT_TRUE(QFile::rename(f, f + QStringLiteral(".kept")));
+    ASSERT_TRUE(QFile::link(QFileInfo(f).fileName() + QStringLiteral(".kept"), f));
+}
+
 // A record of an earlier version whose invoice waits in both companies'
 // databases holds it back in both until the clerk of the company that sent
 // it says so. Yes, with the agency's reply kept beside it: the reply is
 // recorded in that company only and the sending's files go, nothing posted
 // again. Yes without a reply: its invoice is of unknown outcome, asked about
-// at the next sending. No: nothing changes. A record changed between his
-// answer and the sending is not taken on his word, and he is told.
+// at the next sending. No: nothing changes. A record or reply changed between
+// his answer and the sending is not taken on his word, and he is told what
+// became of it; no link is followed or removed.
 TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
 {
+    using Change = void (*)(const QString &record, const QString &reply);
     const struct
     {
         const char *name;
         bool respuesta; // the agency's acceptance was kept beside the record
         bool si;
-        bool cambia = false; // the record is rewritten after the answer, before the sending
+        Change cambia = nullptr; // what changes after the answer, before the sending
+        const char *dicho = nullptr; // the reason he is given, after the record's name
+        bool antesDelNombre = false; // the reason comes before the record's name
+        bool quedan = true; // the sending's files stay as they were (a reply left without its record is set aside)
     } cases[] = {
         {"reply kept, Yes", true, true},
         {"reply kept, No", true, false},
         {"no reply, Yes", false, true},
-        {"reply kept, Yes, the record changed meanwhile", true, true, true},
+        {"reply kept, Yes, the record rewritten", true, true,
+         [](const QString &record, const QString &) {
+             // Still naming no company, its contents are not those shown.
+             testsupport::writeAll(record, QJsonDocument::fromJson(testsupport::readAll(record)).toJson(QJsonDocument::Compact));
+         },
+         " cambió después de su respuesta (se le preguntará otra vez"},
+        {"reply kept, Yes, the reply names another number", true, true,
+         [](const QString &, const QString &reply) {
+             QString x = QString::fromLatin1(testsupport::readAll(reply));
+             x.replace(QRegularExpression(QStringLiteral("<numeroComprobante>[0-9]+<")), QStringLiteral("<numeroComprobante>99999<"));
+             testsupport::writeAll(reply, x.toLatin1());
+         },
+         " cambió o se retiró después de su respuesta", true},
+        {"reply kept, Yes, the reply removed", true, true,
+         [](const QString &, const QString &reply) { ASSERT_TRUE(QFile::remove(reply)); },
+         " cambió o se retiró después de su respuesta", true},
+        {"reply kept, Yes, the reply replaced by a link", true, true,
+         [](const QString &, const QString &reply) { LinkInPlace(reply); }, " cambió o se retiró después de su respuesta",
+         true},
+        {"reply kept, Yes, the record removed", true, true,
+         [](const QString &record, const QString &) { ASSERT_TRUE(QFile::remove(record)); },
+         " ya no está en la carpeta: otro envío lo resolvió o alguien lo retiró después de su respuesta", false, false},
+        {"reply kept, Yes, the record replaced by a link", true, true,
+         [](const QString &record, const QString &) { LinkInPlace(record); }, ""},
     };
     const int rows = int(std::size(cases));
     const QStringList both = AddInvoices(40, rows);
@@ -1596,10 +1634,11 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
             env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), go);
         }
         auto driver = StartDriver(documents, env);
+        QMap<QString, QByteArray> changed;
         if (c.cambia) {
             ASSERT_TRUE(WaitFor([&] { return QFile::exists(asked); })) << c.name;
-            // Still naming no company, its contents are not those shown.
-            testsupport::writeAll(path, QJsonDocument(o).toJson(QJsonDocument::Compact));
+            c.cambia(path, QDir(System()).filePath(base + QStringLiteral("_FileLogRentas.xml")));
+            changed = Snapshot(System());
             testsupport::writeAll(go, "ya");
         }
         QString out;
@@ -1651,20 +1690,35 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
             EXPECT_FALSE(out.contains(QStringLiteral("no dice de qué empresa es"))) << c.name << '\n' << out.toStdString();
             EXPECT_EQ(agency.requests().size(), before + 1) << c.name;
         } else {
-            // Left as it was (as rewritten), the invoice held back.
+            // Left as it was (as changed), the invoice held back with what became of the record.
             if (c.cambia) {
-                EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ")
-                                         + record + QStringLiteral(" cambió después de su respuesta")))
-                    << c.name << '\n' << out.toStdString();
+                const QString reason = QString::fromUtf8(c.dicho);
+                if (reason.isEmpty())
+                    EXPECT_TRUE(out.contains(record)) << c.name << '\n' << out.toStdString();
+                else if (c.antesDelNombre)
+                    EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - la respuesta de "
+                                                                                                   "Rentas junto al "
+                                                                                                   "registro de envío ")
+                                             + record + reason))
+                        << c.name << '\n' << out.toStdString();
+                else
+                    EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ")
+                                             + record + reason))
+                        << c.name << '\n' << out.toStdString();
             }
             const QMap<QString, QByteArray> still = Snapshot(System());
-            for (auto f = left.cbegin(); f != left.cend(); ++f) {
-                if (f.key().startsWith(base) && !(c.cambia && f.key() == record)) {
+            const QMap<QString, QByteArray> &was = c.cambia ? changed : left;
+            for (auto f = was.cbegin(); c.quedan && f != was.cend(); ++f) {
+                if (f.key().startsWith(base)) {
                     EXPECT_EQ(still.value(f.key()), f.value()) << c.name << ": " << f.key().toStdString();
                 }
             }
-            EXPECT_FALSE(QJsonDocument::fromJson(testsupport::readAll(path)).object().contains(QStringLiteral("empresa")))
-                << c.name;
+            for (auto f = still.cbegin(); c.quedan && f != still.cend(); ++f)
+                EXPECT_TRUE(!f.key().startsWith(base) || was.contains(f.key())) << c.name << ": " << f.key().toStdString();
+            if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) {
+                EXPECT_FALSE(QJsonDocument::fromJson(testsupport::readAll(path)).object().contains(QStringLiteral("empresa")))
+                    << c.name;
+            }
         }
         // The rows after start clean.
         for (const QString &f : QDir(System()).entryList({base + u'*'}, QDir::Files))
