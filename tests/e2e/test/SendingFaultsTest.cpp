@@ -1726,6 +1726,79 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
     }
 }
 
+// Both companies' clerks say Yes to the same nameless record at once: one
+// takes it and records the reply; the other is told that the record is gone
+// and, its clerk believing the invoice sent, is asked before sending it again.
+TEST_F(TwoCompaniesOneCuit, TwoClerksClaimingOneRecordAtOnce)
+{
+    const QStringList invoice = AddInvoices(70, 1);
+    AddSecondCompany();
+    const QString documents = WriteDocuments(QStringLiteral("ambos"), invoice);
+    const QString gate = dir.file(QStringLiteral("responder-ambos"));
+    agency.acceptEveryDocument(gate);
+    {
+        auto driver = StartDriver(documents);
+        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
+        auto other = Connect();
+        other->StartTransaction();
+        testsupport::writeAll(gate, "ya");
+        ASSERT_TRUE(WaitFor([&] { return !QDir(System()).entryList({QStringLiteral("TB_*_FileLogRentas.xml")}).isEmpty(); }));
+        driver->kill();
+        ASSERT_TRUE(driver->waitForFinished(10000));
+        other->Rollback();
+    }
+    const Posted first = PostedFiles(agency).value(0);
+    const QString base = first.file.chopped(4);
+    const QString record = base + QStringLiteral("_Envio.json");
+    const QString path = QDir(System()).filePath(record);
+    QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(path)).object();
+    ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty());
+    testsupport::writeAll(path, QJsonDocument(o).toJson());
+    agency.acceptEveryDocument();
+
+    const QString go = dir.file(QStringLiteral("partida-ambos"));
+    auto yes = [&](const QString &asked) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+        env.insert(QStringLiteral("GENCOT_E2E_PREGUNTADO"), asked);
+        env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), go);
+        return env;
+    };
+    const QString askedOurs = dir.file(QStringLiteral("preguntado-nuestra")), askedTheirs = dir.file(QStringLiteral("preguntado-suya"));
+    auto ours = StartDriver(documents, yes(askedOurs));
+    auto theirs = StartSecond(documents, yes(askedTheirs));
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(askedOurs) && QFile::exists(askedTheirs); }));
+    testsupport::writeAll(go, "ya");
+    QString outOurs, outTheirs;
+    const int codeOurs = Finish(*ours, outOurs);
+    const int codeTheirs = Finish(*theirs, outTheirs);
+
+    // Exactly one records the reply, in its own database only.
+    const bool oursWon = Recorded(invoice) == Expected(invoice, first.number);
+    const bool theirsWon = SecondsLinks(invoice) != QStringList{invoice.at(0) + QStringLiteral("|0")};
+    ASSERT_NE(oursWon, theirsWon) << outOurs.toStdString() << '\n' << outTheirs.toStdString();
+    EXPECT_EQ(agency.requests().size(), 1);
+    for (const QString &f : Left())
+        EXPECT_FALSE(f.startsWith(base + u'.') || f == record) << f.toStdString();
+    const QString &loserOut = oursWon ? outTheirs : outOurs;
+    EXPECT_EQ(oursWon ? codeTheirs : codeOurs, 1) << loserOut.toStdString();
+    EXPECT_TRUE(loserOut.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ") + record
+                                  + QStringLiteral(" ya no está en la carpeta")))
+        << loserOut.toStdString();
+    EXPECT_FALSE(loserOut.contains(QStringLiteral("se le preguntará otra vez"))) << loserOut.toStdString();
+
+    // The loser's next sending asks first; No sends nothing.
+    QString out;
+    EXPECT_EQ(Finish(*(oursWon ? StartSecond(documents) : StartDriver(documents)), out), 1) << out.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                               "cuyo resultado no se conoce:\nFAC ")
+                                + invoice.at(0) + QStringLiteral(" (archivo ") + first.file + u')'))
+        << errors.toStdString();
+    EXPECT_EQ(agency.requests().size(), 1);
+    EXPECT_EQ(oursWon ? SecondsLinks(invoice) : Recorded(invoice),
+              oursWon ? QStringList{invoice.at(0) + QStringLiteral("|0")} : Expected(invoice, QStringLiteral("0")));
+}
+
 // Each company of the CUIT takes its sequence from its own database: sending
 // in turns, with each sending's files gone once settled, neither is ever
 // given a name the other already sent under.
