@@ -1726,6 +1726,88 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
     }
 }
 
+// The question about a nameless record gives what the reply kept beside it
+// says of each document of the record, then what else it names, marked,
+// folded and capped, each on a line of its own whatever the reply holds.
+TEST_F(TwoCompaniesOneCuit, TheQuestionTellsTheKeptReplyDocumentByDocument)
+{
+    const QStringList invoice = AddInvoices(80, 1);
+    AddSecondCompany();
+    const QString documents = WriteDocuments(QStringLiteral("pregunta"), invoice);
+    const QString gate = dir.file(QStringLiteral("responder-pregunta"));
+    agency.acceptEveryDocument(gate);
+    {
+        auto driver = StartDriver(documents);
+        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
+        auto other = Connect();
+        other->StartTransaction();
+        testsupport::writeAll(gate, "ya");
+        ASSERT_TRUE(WaitFor([&] { return !QDir(System()).entryList({QStringLiteral("TB_*_FileLogRentas.xml")}).isEmpty(); }));
+        driver->kill();
+        ASSERT_TRUE(driver->waitForFinished(10000));
+        other->Rollback();
+    }
+    const QString base = PostedFiles(agency).value(0).file.chopped(4);
+    const QString path = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
+    QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(path)).object();
+    ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty());
+    testsupport::writeAll(path, QJsonDocument(o).toJson());
+    const QString reply = QDir(System()).filePath(base + QStringLiteral("_FileLogRentas.xml"));
+    const QString kept = QString::fromLatin1(testsupport::readAll(reply));
+    const QString ours = QStringLiteral("01 ") + invoice.at(0);
+    auto accepted = [](const QString &code) {
+        return QStringLiteral("<remito><numeroUnico>%1</numeroUnico><procesado>SI</procesado></remito>").arg(code);
+    };
+    // The agency's numbers are the file's.
+    const QString said = QStringLiteral("aceptado, Nro. Comp. de Rentas: %1 - Cód. de Integridad: %2")
+                             .arg(QRegularExpression(QStringLiteral("<numeroComprobante>(\\d+)<")).match(kept).captured(1),
+                                  QRegularExpression(QStringLiteral("<codigoIntegridad>(\\w+)<")).match(kept).captured(1));
+    const QString other = QStringLiteral(" (no es un comprobante de ese envío): ") + said;
+    QString many;
+    for (int i = 0; i < 30; ++i)
+        many += accepted(QStringLiteral("01 B00010000%1").arg(100 + i));
+    QStringList manyLines;
+    for (int i = 0; i < 9; ++i)
+        manyLines << QStringLiteral("01 B00010000%1").arg(100 + i) + other;
+    manyLines << QStringLiteral("... y 21 más");
+    const struct
+    {
+        const char *name;
+        QString remitos;
+        QStringList lines; // after the line of the record's invoice
+        QString invoiceSays;
+    } cases[] = {
+        {"silent on the record's invoice, naming another", accepted(QStringLiteral("01 A000900000001")),
+         {QStringLiteral("01 A000900000001") + other}, QStringLiteral("Rentas no lo menciona")},
+        {"another named three times, the invoice rejected",
+         accepted(QStringLiteral("01 A000900000002")).repeated(3)
+             + QStringLiteral("<remito><numeroUnico>%1</numeroUnico><procesado>NO</procesado></remito>").arg(ours),
+         {QStringLiteral("01 A000900000002") + other + QStringLiteral(" (3 veces)")},
+         QStringLiteral("rechazado")},
+        {"a code with line breaks", accepted(QStringLiteral("01 X\nFAC A000200000001: aceptado\r")),
+         {QStringLiteral("01 X FAC A000200000001: aceptado ") + other}, QStringLiteral("Rentas no lo menciona")},
+        {"many named", accepted(ours) + many, manyLines, said},
+    };
+    static const QRegularExpression remitos(QStringLiteral("(<validacionesRemitos[^>]*>).*(</validacionesRemitos>)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    ASSERT_TRUE(remitos.match(kept).hasMatch());
+    for (const auto &c : cases) {
+        QString x = kept;
+        x.replace(remitos, QStringLiteral("\\1") + c.remitos + QStringLiteral("\\2"));
+        testsupport::writeAll(reply, x.toLatin1());
+        QString out;
+        EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
+        const qsizetype from = errors.indexOf(QStringLiteral("_FileLogRentas.xml):\n"));
+        const qsizetype to = errors.indexOf(QStringLiteral("\n¿Ese envío lo hizo esta empresa?"));
+        ASSERT_TRUE(from > 0 && to > from) << c.name << '\n' << errors.toStdString();
+        const QStringList lines = errors.mid(from, to - from).split(u'\n').mid(1);
+        EXPECT_EQ(lines, QStringList{QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(": ") + c.invoiceSays} + c.lines)
+            << c.name << '\n' << errors.toStdString();
+        EXPECT_EQ(agency.requests().size(), 1) << c.name;
+        EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
+    }
+}
+
 // Both companies' clerks say Yes to the same nameless record at once: one
 // takes it and records the reply; the other is told that the record is gone
 // and, its clerk believing the invoice sent, is asked before sending it again.
