@@ -284,6 +284,12 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
         }
     }
     if (filas > 0 && fuera.size() >= filas) {
+        // An interrupted sending settled just now recorded them all: that is this sending's result.
+        if (!FResultado.Recuperacion.isEmpty() && FResultado.Retenidos.isEmpty()
+            && FResultado.NoEnviados.size() == fuera.size()) {
+            FResultado.Estado = TEstadoEnvio::Procesado;
+            return;
+        }
         fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No quedó ningún comprobante para enviar a Rentas."));
         return;
     }

@@ -1642,7 +1642,9 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
             testsupport::writeAll(go, "ya");
         }
         QString out;
-        EXPECT_EQ(Finish(*driver, out), 1) << c.name << '\n' << out.toStdString() << errors.toStdString();
+        // Settled by the claim, with nothing else to send: that is the sending's result.
+        EXPECT_EQ(Finish(*driver, out), c.si && c.respuesta && !c.cambia ? 0 : 1)
+            << c.name << '\n' << out.toStdString() << errors.toStdString();
         // The start names the reply kept, and the way to settle it.
         if (c.respuesta) {
             EXPECT_TRUE(out.contains(QStringLiteral("La respuesta de Rentas a ese envío está guardada en ")
@@ -1669,6 +1671,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
             EXPECT_EQ(Recorded(invoice), Expected(invoice, first.number)) << c.name;
             EXPECT_TRUE(out.contains(QStringLiteral("Se completó el envío interrumpido del archivo ") + first.file))
                 << c.name << '\n' << out.toStdString();
+            EXPECT_FALSE(out.contains(QStringLiteral("No quedó ningún comprobante"))) << c.name << '\n' << out.toStdString();
             const QStringList gone = Left();
             for (const QString &f : gone)
                 EXPECT_FALSE(f.startsWith(base)) << c.name << ": " << f.toStdString();
@@ -1862,6 +1865,7 @@ TEST_F(TwoCompaniesOneCuit, TwoClerksClaimingOneRecordAtOnce)
     EXPECT_EQ(agency.requests().size(), 1);
     for (const QString &f : Left())
         EXPECT_FALSE(f.startsWith(base + u'.') || f == record) << f.toStdString();
+    EXPECT_EQ(oursWon ? codeOurs : codeTheirs, 0) << (oursWon ? outOurs : outTheirs).toStdString();
     const QString &loserOut = oursWon ? outTheirs : outOurs;
     EXPECT_EQ(oursWon ? codeTheirs : codeOurs, 1) << loserOut.toStdString();
     EXPECT_TRUE(loserOut.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ") + record
