@@ -1708,6 +1708,10 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
                     EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ")
                                              + record + reason))
                         << c.name << '\n' << out.toStdString();
+                if (!reason.isEmpty()) {
+                    EXPECT_TRUE(out.contains(QStringLiteral(".\nVerifíquelos en Rentas antes de enviarlos otra vez.")))
+                        << c.name << '\n' << out.toStdString();
+                }
             }
             const QMap<QString, QByteArray> still = Snapshot(System());
             const QMap<QString, QByteArray> &was = c.cambia ? changed : left;
