@@ -1709,7 +1709,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
                                              + record + reason))
                         << c.name << '\n' << out.toStdString();
                 if (!reason.isEmpty()) {
-                    EXPECT_TRUE(out.contains(QStringLiteral(".\nVerifíquelos en Rentas antes de enviarlos otra vez.")))
+                    EXPECT_TRUE(out.contains(QStringLiteral(". Verifíquelos en Rentas antes de enviarlos otra vez.")))
                         << c.name << '\n' << out.toStdString();
                 }
             }
