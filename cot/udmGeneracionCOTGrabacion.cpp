@@ -1496,15 +1496,15 @@ QString UnaLinea(const QString &Texto, qsizetype Tope = 160)
     return s;
 }
 
-// However long a list, the question and its buttons stay on the screen.
-constexpr qsizetype kTopeLineas = 10;
+// However long the lists, the question and its buttons stay on a 1024-pixel screen.
+constexpr qsizetype kTopeLineas = 8;
 
-QStringList Tope(const QStringList &Lineas)
+QStringList Tope(const QStringList &Lineas, qsizetype Cuantas = kTopeLineas)
 {
-    if (Lineas.size() <= kTopeLineas)
+    if (Lineas.size() <= Cuantas)
         return Lineas;
-    QStringList l = Lineas.mid(0, kTopeLineas - 1);
-    l << QStringLiteral("... y %1 más").arg(Lineas.size() - (kTopeLineas - 1));
+    QStringList l = Lineas.mid(0, Cuantas - 1);
+    l << QStringLiteral("... y %1 más").arg(Lineas.size() - (Cuantas - 1));
     return l;
 }
 
@@ -1585,7 +1585,8 @@ QStringList TdmGenCOT::LoRespondido(const TEnvioCOT &Envio, QString &Respuesta, 
                     for (const auto &e : r.errores)
                         errores << e.first + u' ' + e.second;
                     estado = QStringLiteral("rechazado")
-                             + (errores.isEmpty() ? QString() : QStringLiteral(" (") + UnaLinea(errores.join(QStringLiteral("; "))) + u')');
+                             + (errores.isEmpty() ? QString()
+                                                  : QStringLiteral(" (") + UnaLinea(errores.join(QStringLiteral("; ")), 100) + u')');
                 } else {
                     estado = QStringLiteral("Rentas no informó si lo procesó");
                 }
@@ -1595,10 +1596,14 @@ QStringList TdmGenCOT::LoRespondido(const TEnvioCOT &Envio, QString &Respuesta, 
                         deCadaUno.insert(d, estado);
                     continue;
                 }
+                // Nothing of it is recorded: what it was is enough.
                 const QString codigo = UnaLinea(r.unico, 40);
                 if (veces[codigo]++ == 0) {
                     codigos << codigo;
-                    otros << codigo + QStringLiteral(" (no es un comprobante de ese envío): ") + estado;
+                    otros << codigo + QStringLiteral(" (no es un comprobante de ese envío): ")
+                                 + (r.aceptado ? QStringLiteral("aceptado")
+                                               : r.rechazado ? QStringLiteral("rechazado")
+                                                             : QStringLiteral("Rentas no informó si lo procesó"));
                 }
             }
             QStringList lineas;
@@ -1609,7 +1614,7 @@ QStringList TdmGenCOT::LoRespondido(const TEnvioCOT &Envio, QString &Respuesta, 
             for (qsizetype i = 0; i < otros.size(); ++i)
                 if (const int n = veces.value(codigos.at(i)); n > 1)
                     otros[i] += QStringLiteral(" (%1 veces)").arg(n);
-            dicho << Tope(otros);
+            dicho << Tope(otros, 4);
         }
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT "), e);

@@ -1769,14 +1769,14 @@ TEST_F(TwoCompaniesOneCuit, TheQuestionTellsTheKeptReplyDocumentByDocument)
     const QString said = QStringLiteral("aceptado, Nro. Comp. de Rentas: %1 - Cód. de Integridad: %2")
                              .arg(QRegularExpression(QStringLiteral("<numeroComprobante>(\\d+)<")).match(kept).captured(1),
                                   QRegularExpression(QStringLiteral("<codigoIntegridad>(\\w+)<")).match(kept).captured(1));
-    const QString other = QStringLiteral(" (no es un comprobante de ese envío): ") + said;
+    const QString other = QStringLiteral(" (no es un comprobante de ese envío): aceptado");
     QString many;
     for (int i = 0; i < 30; ++i)
         many += accepted(QStringLiteral("01 B00010000%1").arg(100 + i));
     QStringList manyLines;
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 3; ++i)
         manyLines << QStringLiteral("01 B00010000%1").arg(100 + i) + other;
-    manyLines << QStringLiteral("... y 21 más");
+    manyLines << QStringLiteral("... y 27 más");
     const struct
     {
         const char *name;
