@@ -1738,7 +1738,8 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
 // folded and capped, each on a line of its own whatever the reply holds.
 TEST_F(TwoCompaniesOneCuit, TheQuestionTellsTheKeptReplyDocumentByDocument)
 {
-    const QStringList invoice = AddInvoices(80, 1);
+    // A sending of many invoices: the first is the one the rows' replies speak of.
+    const QStringList invoice = AddInvoices(80, 12);
     AddSecondCompany();
     const QString documents = WriteDocuments(QStringLiteral("pregunta"), invoice);
     const QString gate = dir.file(QStringLiteral("responder-pregunta"));
@@ -1808,8 +1809,16 @@ TEST_F(TwoCompaniesOneCuit, TheQuestionTellsTheKeptReplyDocumentByDocument)
         const qsizetype to = errors.indexOf(QStringLiteral("\n¿Ese envío lo hizo esta empresa?"));
         ASSERT_TRUE(from > 0 && to > from) << c.name << '\n' << errors.toStdString();
         const QStringList lines = errors.mid(from, to - from).split(u'\n').mid(1);
-        EXPECT_EQ(lines, QStringList{QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(": ") + c.invoiceSays} + c.lines)
+        QStringList carried, expected;
+        for (int i = 0; i < 7; ++i) {
+            carried << QStringLiteral("FAC ") + invoice.at(i);
+            expected << carried.last() + QStringLiteral(": ") + (i == 0 ? c.invoiceSays : QStringLiteral("Rentas no lo menciona"));
+        }
+        carried << QStringLiteral("... y 5 más");
+        expected << carried.last();
+        EXPECT_TRUE(errors.contains(QStringLiteral("Ese envío llevó:\n") + carried.join(u'\n') + QStringLiteral("\nRentas le respondió")))
             << c.name << '\n' << errors.toStdString();
+        EXPECT_EQ(lines, expected + c.lines) << c.name << '\n' << errors.toStdString();
         EXPECT_EQ(agency.requests().size(), 1) << c.name;
         EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
     }
