@@ -264,15 +264,28 @@ private:
     // The records naming no company that another company of the CUIT may own
     // too and that hold back documents of the grid: the clerk says whether
     // this company sent each (No is the default). Those he claimed, by name,
-    // with their contents as he was shown them.
-    QHash<QString, QByteArray> ConfirmarRegistrosSinEmpresa();
-    // Under the turn: each claimed record still as the clerk was shown it
-    // gets this company's code and is settled as its own; one changed since
-    // is left alone, its documents held back, and he is told.
+    // with the record and the reply kept beside it as he was shown them.
+    struct TReclamo
+    {
+        QByteArray registro;
+        QByteArray respuesta; // HuellaRespuesta's
+    };
+    QHash<QString, TReclamo> ConfirmarRegistrosSinEmpresa();
+    // Under the turn: each claimed record whose record and reply are still as
+    // the clerk was shown them gets this company's code and is settled as its
+    // own; one changed since is left alone, its documents held back, and he is
+    // told what became of it.
     void ReclamarRegistros(QHash<QString, QString> &Retener);
-    // What the agency answered a sending, a line per document (or the whole
-    // file's rejection), and the name of the reply kept; none when none is kept.
-    QStringList LoRespondido(const TEnvioCOT &Envio, QString &Respuesta);
+    // The reply kept beside a sending, as found now: its name (empty when none
+    // is kept), whether it is the file's rejection, its bytes when it could be
+    // read; returns what tells it from any other state of the folder.
+    QByteArray HuellaRespuesta(const TEnvioCOT &Envio, QString &Respuesta, bool &Error, QByteArray *Bytes = nullptr,
+                               bool *Leida = nullptr, QString *Falla = nullptr);
+    // What the agency answered a sending, a line per document of the record
+    // (or the whole file's rejection), then what it named besides, capped, and
+    // the name of the reply kept; none when none is kept. Huella: the reply's
+    // state the lines come from.
+    QStringList LoRespondido(const TEnvioCOT &Envio, QString &Respuesta, QByteArray *Huella = nullptr);
     // The documents that earlier sendings of unknown outcome, or with a reply
     // not recorded yet, name and that are still unrecorded: key and why, and
     // whether the clerk may send it again, and the COT files of unknown
@@ -303,9 +316,9 @@ private:
     // other company of the CUIT holds them waiting; otherwise it is left
     // alone and the clerk is told. When another may own it too
     // (Lectura->dudoso) Envio holds it all the same, so its documents are
-    // held back.
+    // held back. Leido: the record's bytes, read already under the turn.
     bool LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque,
-                           TLecturaRegistro *Lectura = nullptr);
+                           TLecturaRegistro *Lectura = nullptr, const QByteArray *Leido = nullptr);
     QString EmpresaEnvio();
     // Whether the database (this company's when none) holds the record's documents as its sending left them.
     bool DocumentosEnEstaBase(const TEnvioCOT &Envio, TCB4DatabaseMV_SQL *Db = nullptr);
@@ -393,8 +406,8 @@ private:
     // The documents of unknown outcome the clerk said to send again in this
     // sending, each with the COT files he was shown for it.
     QHash<QString, QStringList> FConfirmados;
-    // The records naming no company the clerk said this company sent, with their contents then.
-    QHash<QString, QByteArray> FReclamados;
+    // The records naming no company the clerk said this company sent, as they were then.
+    QHash<QString, TReclamo> FReclamados;
     // The sendings' records that cannot be read, each "name: why".
     QStringList FIlegibles;
     // Links and other strangers found under a sending's names, for the clerk.

@@ -183,7 +183,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
         partes << QStringLiteral("Estos comprobantes no se enviaron: un envío anterior puede haberlos hecho llegar a "
                                  "Rentas.\n")
                       + FResultado.Retenidos.join(u'\n')
-                      + QStringLiteral("\nVerifíquelos en Rentas antes de enviarlos otra vez.");
+                      + QStringLiteral(".\nVerifíquelos en Rentas antes de enviarlos otra vez.");
         // Whatever became of the file, these documents have no outcome yet.
         if (FResultado.Estado == TEstadoEnvio::Procesado)
             FResultado.Estado = TEstadoEnvio::ComprobantesRetenidos;
@@ -284,6 +284,12 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
         }
     }
     if (filas > 0 && fuera.size() >= filas) {
+        // An interrupted sending settled just now recorded them all: that is this sending's result.
+        if (!FResultado.Recuperacion.isEmpty() && FResultado.Retenidos.isEmpty()
+            && FResultado.NoEnviados.size() == fuera.size()) {
+            FResultado.Estado = TEstadoEnvio::Procesado;
+            return;
+        }
         fallo(TEstadoEnvio::ArchivoNoGenerado, QStringLiteral("No quedó ningún comprobante para enviar a Rentas."));
         return;
     }

@@ -1067,7 +1067,7 @@ QHash<QString, QString> TdmGenCOT::OtrasEmpresasDelCuit()
 }
 
 bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque,
-                                  TLecturaRegistro *Lectura)
+                                  TLecturaRegistro *Lectura, const QByteArray *Leido)
 {
     using platform::text::PlainFile;
     Porque.clear();
@@ -1077,7 +1077,9 @@ bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TE
     *Lectura = TLecturaRegistro();
     const QString path = CarpetaEnvio(Nombre);
     QByteArray bytes;
-    if (!PlainFile::read(path, TopeRegistro, &bytes, &Porque)) {
+    if (Leido)
+        bytes = *Leido;
+    if (!Leido && !PlainFile::read(path, TopeRegistro, &bytes, &Porque)) {
         // Gone meanwhile: its sending was settled.
         if (PlainFile::kind(path) == PlainFile::Missing) {
             Porque.clear();
@@ -1467,60 +1469,152 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
     return confirmados;
 }
 
-QStringList TdmGenCOT::LoRespondido(const TEnvioCOT &Envio, QString &Respuesta)
+namespace {
+
+// Text of a file in the shared folder, on one line of a question: no line
+// break or control character of its own can forge another line, and none runs on.
+QString UnaLinea(const QString &Texto, qsizetype Tope = 160)
+{
+    QString s;
+    s.reserve(qMin(Texto.size(), Tope) + 3);
+    for (const QChar c : Texto) {
+        if (s.size() >= Tope) {
+            s += QStringLiteral("...");
+            break;
+        }
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            s += u' ';
+            break;
+        default:
+            s += c;
+        }
+    }
+    return s;
+}
+
+// However long the lists, the question and its buttons stay on a 1024-pixel screen.
+constexpr qsizetype kTopeLineas = 8;
+
+QStringList Tope(const QStringList &Lineas, qsizetype Cuantas = kTopeLineas)
+{
+    if (Lineas.size() <= Cuantas)
+        return Lineas;
+    QStringList l = Lineas.mid(0, Cuantas - 1);
+    l << QStringLiteral("... y %1 más").arg(Lineas.size() - (Cuantas - 1));
+    return l;
+}
+
+} // namespace
+
+QByteArray TdmGenCOT::HuellaRespuesta(const TEnvioCOT &Envio, QString &Respuesta, bool &Error, QByteArray *Bytes,
+                                      bool *Leida, QString *Falla)
 {
     using platform::text::PlainFile;
-    QStringList dicho;
     Respuesta.clear();
-    bool error = false;
-    if (PlainFile::kind(CarpetaEnvio(Envio.ArchivoRespuesta())) != PlainFile::Missing) {
+    Error = false;
+    PlainFile::Kind tipo = PlainFile::kind(CarpetaEnvio(Envio.ArchivoRespuesta()));
+    if (tipo != PlainFile::Missing) {
         Respuesta = Envio.ArchivoRespuesta();
-    } else if (PlainFile::kind(CarpetaEnvio(Envio.ArchivoRespuestaError())) != PlainFile::Missing) {
+    } else if (tipo = PlainFile::kind(CarpetaEnvio(Envio.ArchivoRespuestaError())); tipo != PlainFile::Missing) {
         Respuesta = Envio.ArchivoRespuestaError();
-        error = true;
-    } else {
-        return dicho;
+        Error = true;
     }
     QByteArray bytes;
     QString falla;
     // A link is never followed: it is named, and says nothing.
-    if (PlainFile::kind(CarpetaEnvio(Respuesta)) != PlainFile::Plain
-        || !PlainFile::read(CarpetaEnvio(Respuesta), TopeRespuesta, &bytes, &falla)) {
-        dicho << QStringLiteral("(no se pudo leer%1)").arg(falla.isEmpty() ? QString() : QStringLiteral(": ") + falla);
+    const bool leida = !Respuesta.isEmpty() && tipo == PlainFile::Plain
+                       && PlainFile::read(CarpetaEnvio(Respuesta), TopeRespuesta, &bytes, &falla);
+    QByteArray huella = Respuesta.toUtf8() + '\0' + QByteArray::number(int(tipo)) + '\0';
+    huella += leida ? QByteArrayLiteral("1") + bytes : QByteArrayLiteral("0");
+    if (Bytes)
+        *Bytes = bytes;
+    if (Leida)
+        *Leida = leida;
+    if (Falla)
+        *Falla = falla;
+    return huella;
+}
+
+QStringList TdmGenCOT::LoRespondido(const TEnvioCOT &Envio, QString &Respuesta, QByteArray *Huella)
+{
+    QStringList dicho;
+    bool error = false, leida = false;
+    QByteArray bytes;
+    QString falla;
+    const QByteArray huella = HuellaRespuesta(Envio, Respuesta, error, &bytes, &leida, &falla);
+    if (Huella)
+        *Huella = huella;
+    if (Respuesta.isEmpty())
+        return dicho;
+    if (!leida) {
+        dicho << QStringLiteral("(no se pudo leer%1)").arg(falla.isEmpty() ? QString() : QStringLiteral(": ") + UnaLinea(falla));
         return dicho;
     }
     const QString ajenaAntes = FRespuestaAjena;
     try {
         if (error) {
+            QStringList lineas;
             if (ConvertirRespuesta(bytes, true, Respuesta) && cdsError->Active())
                 for (cdsError->First(); !cdsError->Eof(); cdsError->Next())
-                    dicho << QStringLiteral("Rentas rechazó el archivo: %1 %2")
-                                 .arg(Texto(cdsError, "codigoError"), Texto(cdsError, "mensajeError"));
+                    lineas << QStringLiteral("Rentas rechazó el archivo: ")
+                                  + UnaLinea(Texto(cdsError, "codigoError") + u' ' + Texto(cdsError, "mensajeError"));
+            lineas.removeDuplicates();
+            dicho << Tope(lineas);
         } else if (ConvertirRespuesta(bytes, false, Respuesta)) {
             const QHash<QString, QList<int>> indice = Envio.Indice();
             const QList<TDocRespuesta> documentos = LeerRespuesta(Envio);
             if (!FRespuestaAjena.isEmpty())
-                dicho << FRespuestaAjena;
+                dicho << UnaLinea(FRespuestaAjena, 400);
+            // What the reply says of each document of the record (the first it says), and of what else it names.
+            QHash<const TDocumentoEnviado *, QString> deCadaUno;
+            QStringList otros, codigos;
+            QHash<QString, int> veces;
             for (const TDocRespuesta &r : documentos) {
-                QString motivo;
-                const TDocumentoEnviado *d = Ubicar(Envio, indice, r.unico, motivo);
-                QString linea = (d ? d->Tipo + u' ' + d->Numero : r.unico) + QStringLiteral(": ");
+                QString estado;
                 if (r.aceptado) {
-                    linea += QStringLiteral("aceptado, Nro. Comp. de Rentas: %1 - Cód. de Integridad: %2")
-                                 .arg(r.numero, r.integridad);
+                    estado = QStringLiteral("aceptado, Nro. Comp. de Rentas: %1 - Cód. de Integridad: %2")
+                                 .arg(UnaLinea(r.numero, 40), UnaLinea(r.integridad, 80));
                     if (!r.cot.isEmpty())
-                        linea += QStringLiteral(" - COT: ") + r.cot;
+                        estado += QStringLiteral(" - COT: ") + UnaLinea(r.cot, 40);
                 } else if (r.rechazado) {
                     QStringList errores;
                     for (const auto &e : r.errores)
                         errores << e.first + u' ' + e.second;
-                    linea += QStringLiteral("rechazado") + (errores.isEmpty() ? QString() : QStringLiteral(" (")
-                                                                                            + errores.join(QStringLiteral("; ")) + u')');
+                    estado = QStringLiteral("rechazado")
+                             + (errores.isEmpty() ? QString()
+                                                  : QStringLiteral(" (") + UnaLinea(errores.join(QStringLiteral("; ")), 100) + u')');
                 } else {
-                    linea += QStringLiteral("Rentas no informó si lo procesó");
+                    estado = QStringLiteral("Rentas no informó si lo procesó");
                 }
-                dicho << linea;
+                QString motivo;
+                if (const TDocumentoEnviado *d = Ubicar(Envio, indice, r.unico, motivo)) {
+                    if (!deCadaUno.contains(d))
+                        deCadaUno.insert(d, estado);
+                    continue;
+                }
+                // Nothing of it is recorded: what it was is enough.
+                const QString codigo = UnaLinea(r.unico, 40);
+                if (veces[codigo]++ == 0) {
+                    codigos << codigo;
+                    otros << codigo + QStringLiteral(" (no es un comprobante de ese envío): ")
+                                 + (r.aceptado ? QStringLiteral("aceptado")
+                                               : r.rechazado ? QStringLiteral("rechazado")
+                                                             : QStringLiteral("Rentas no informó si lo procesó"));
+                }
             }
+            QStringList lineas;
+            for (const TDocumentoEnviado &d : Envio.Documentos)
+                lineas << UnaLinea(d.Tipo + u' ' + d.Numero, 40) + QStringLiteral(": ")
+                              + deCadaUno.value(&d, QStringLiteral("Rentas no lo menciona"));
+            dicho << Tope(lineas);
+            for (qsizetype i = 0; i < otros.size(); ++i)
+                if (const int n = veces.value(codigos.at(i)); n > 1)
+                    otros[i] += QStringLiteral(" (%1 veces)").arg(n);
+            dicho << Tope(otros, 4);
         }
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT "), e);
@@ -1532,10 +1626,10 @@ QStringList TdmGenCOT::LoRespondido(const TEnvioCOT &Envio, QString &Respuesta)
     return dicho;
 }
 
-QHash<QString, QByteArray> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
+QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
 {
     using platform::text::PlainFile;
-    QHash<QString, QByteArray> reclamados;
+    QHash<QString, TReclamo> reclamados;
     TCustomMemDataMv *g = cmdSeleccionComprobantes;
     if (PathFile.isEmpty() || !g->Active() || EmpresaEnvio().isEmpty())
         return reclamados;
@@ -1564,14 +1658,14 @@ QHash<QString, QByteArray> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
         TEnvioCOT e;
         e.Archivo = registro.left(registro.lastIndexOf(u'_')) + QStringLiteral(".txt");
         TLecturaRegistro lectura;
-        if (LeerRegistroEnvio(registro, cuit, e, porque, &lectura) || !lectura.dudoso)
+        if (LeerRegistroEnvio(registro, cuit, e, porque, &lectura, &contenido) || !lectura.dudoso)
             continue;
         QStringList documentos;
         bool retiene = false;
         {
             const ReadBatch lecturas(Conexion()->Backend());
             for (const TDocumentoEnviado &d : std::as_const(e.Documentos)) {
-                documentos << d.Tipo + u' ' + d.Numero;
+                documentos << UnaLinea(d.Tipo + u' ' + d.Numero, 40);
                 retiene = retiene
                           || (enGrilla.contains(Clave(d.Tipo, d.Numero)) && VinculoActual(d.Tipo, d.Numero) == d.Vinculo);
             }
@@ -1579,11 +1673,12 @@ QHash<QString, QByteArray> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
         if (!retiene)
             continue;
         QString respuesta;
-        const QStringList dicho = LoRespondido(e, respuesta);
+        QByteArray huella;
+        const QStringList dicho = LoRespondido(e, respuesta, &huella);
         const QString texto =
             QStringLiteral("El registro de envío %1 no dice de qué empresa es, y sus comprobantes están pendientes tanto en "
                            "esta empresa como en otra del mismo CUIT. Ese envío llevó:\n%2\n")
-                .arg(registro, documentos.join(u'\n'))
+                .arg(registro, Tope(documentos).join(u'\n'))
             + (respuesta.isEmpty() ? QStringLiteral("No quedó la respuesta de Rentas a ese envío.\n")
                                    : QStringLiteral("Rentas le respondió (%1):\n%2\n").arg(respuesta, dicho.join(u'\n')))
             + QStringLiteral("¿Ese envío lo hizo esta empresa? Responda Sí sólo si está seguro: %1")
@@ -1596,7 +1691,7 @@ QHash<QString, QByteArray> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
                                             + QStringLiteral(" es de esta empresa: ")
                                             + (si ? QStringLiteral("Sí") : QStringLiteral("No")));
         if (si)
-            reclamados.insert(registro, contenido);
+            reclamados.insert(registro, TReclamo{contenido, huella});
     }
     return reclamados;
 }
@@ -1607,18 +1702,51 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
     const QString cuit = CuitEmpresa();
     for (auto r = FReclamados.cbegin(); r != FReclamados.cend(); ++r) {
         const QString &registro = r.key();
-        QByteArray ahora;
-        QString porque;
         TEnvioCOT e;
         e.Archivo = registro.left(registro.lastIndexOf(u'_')) + QStringLiteral(".txt");
+        QByteArray ahora;
+        QString porque;
+        const PlainFile::Kind tipo = PlainFile::kind(CarpetaEnvio(registro));
+        const bool leido = tipo == PlainFile::Plain && PlainFile::read(CarpetaEnvio(registro), TopeRegistro, &ahora, &porque);
+        QString respuesta;
+        bool error = false;
+        const bool mismaRespuesta = HuellaRespuesta(e, respuesta, error) == r->respuesta;
+        // Nothing is settled on the clerk's word but the record and reply he was shown.
+        QString motivo;
+        bool perdido = false;
         TLecturaRegistro lectura;
-        bool igual = PlainFile::kind(CarpetaEnvio(registro)) == PlainFile::Plain
-                     && PlainFile::read(CarpetaEnvio(registro), TopeRegistro, &ahora, &porque) && ahora == r.value();
-        igual = igual && !LeerRegistroEnvio(registro, cuit, e, porque, &lectura) && lectura.dudoso;
-        QString motivo = QStringLiteral("el registro de envío %1 cambió después de su respuesta; no se tomó como de esta "
-                                        "empresa (se le preguntará otra vez en el próximo envío)")
+        if (tipo == PlainFile::Missing) {
+            motivo = QStringLiteral("el registro de envío %1 ya no está en la carpeta: otro envío lo resolvió o alguien lo "
+                                    "retiró después de su respuesta")
+                         .arg(registro);
+            perdido = true;
+        } else if (!leido) {
+            motivo = QStringLiteral("el registro de envío %1 fue reemplazado después de su respuesta por algo que no se "
+                                    "lee como un archivo común")
+                         .arg(registro);
+        } else if (ahora != r->registro) {
+            TEnvioCOT nuevo;
+            if (!TEnvioCOT::LeerRegistro(registro, ahora, cuit, nuevo) || nuevo.Empresa.isEmpty()) {
+                motivo = QStringLiteral("el registro de envío %1 cambió después de su respuesta (se le preguntará otra vez "
+                                        "en el próximo envío)")
                              .arg(registro);
-        if (igual) {
+            } else if (nuevo.Empresa == EmpresaEnvio()) {
+                // Claimed from another workstation of this company: it is settled as its own.
+                TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + registro
+                                                    + QStringLiteral(" ya tomado como de esta empresa en otra estación"));
+                continue;
+            } else {
+                motivo = QStringLiteral("el registro de envío %1 lo tomó la empresa %2 después de su respuesta")
+                             .arg(registro, UnaLinea(nuevo.Empresa, 40));
+            }
+        } else if (!mismaRespuesta) {
+            motivo = QStringLiteral("la respuesta de Rentas junto al registro de envío %1 cambió o se retiró después de "
+                                    "su respuesta (se le preguntará otra vez en el próximo envío)")
+                         .arg(registro);
+        } else if (LeerRegistroEnvio(registro, cuit, e, porque, &lectura, &ahora) || !lectura.dudoso) {
+            motivo = QStringLiteral("el registro de envío %1 ya no está pendiente en las dos empresas como se le mostró")
+                         .arg(registro);
+        } else {
             e.Empresa = EmpresaEnvio();
             QString error;
             // Never through a link planted under the record's name.
@@ -1636,15 +1764,29 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
             motivo = QStringLiteral("no se pudo grabar en el registro de envío %1 que es de esta empresa%2 (se le "
                                     "preguntará otra vez en el próximo envío)")
                          .arg(registro, error.isEmpty() ? QString() : QStringLiteral(": ") + error);
-        } else {
-            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + registro
-                                                + QStringLiteral(" cambió desde la pregunta; no se tomó como de esta empresa"));
         }
-        // Nothing is settled on the clerk's word but the record he was shown.
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + registro
+                                            + QStringLiteral(" no se tomó como de esta empresa: ") + motivo);
         TEnvioCOT antes;
-        if (TEnvioCOT::FromJson(r.value(), antes))
-            for (const TDocumentoEnviado &d : std::as_const(antes.Documentos))
-                Retener.insert(Clave(d.Tipo, d.Numero), motivo);
+        if (!TEnvioCOT::LeerRegistro(registro, r->registro, cuit, antes))
+            continue;
+        // Gone with its reply, its documents are still this company's to settle: its clerk believes
+        // they went, so a later sending asks before sending them again.
+        if (perdido && respuesta.isEmpty()) {
+            antes.Empresa = EmpresaEnvio();
+            QString error;
+            if (platform::text::DurableFile::write(CarpetaEnvio(antes.ArchivoIncierto()), antes.ToJson(),
+                                                   platform::text::DurableFile::NoReplace, &error)) {
+                motivo += QStringLiteral("; quedó como de un envío de esta empresa cuyo resultado no se conoce");
+                TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + antes.ArchivoIncierto()
+                                                    + QStringLiteral(" grabado como de la empresa ") + antes.Empresa);
+            } else {
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + antes.ArchivoIncierto()
+                                                    + QStringLiteral(": ") + error);
+            }
+        }
+        for (const TDocumentoEnviado &d : std::as_const(antes.Documentos))
+            Retener.insert(Clave(d.Tipo, d.Numero), motivo);
     }
     FReclamados.clear();
 }

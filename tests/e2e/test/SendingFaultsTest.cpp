@@ -1312,9 +1312,12 @@ protected:
         testsupport::writeAll(ini, text.toUtf8());
     }
 
-    std::unique_ptr<QProcess> StartSecond(const QString &documents)
+    std::unique_ptr<QProcess> StartSecond(const QString &documents, const QProcessEnvironment &extra = {})
     {
         auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(extra);
+        p->setProcessEnvironment(env);
         QStringList args = DriverArguments(documents);
         args[2] = QStringLiteral("PRUEBA");
         p->start(QStringLiteral(GENCOT_TEST_BIN_DIR "/gencot-e2e"), args);
@@ -1522,26 +1525,61 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
     }
 }
 
+// The file moved aside and a link to it left under its name.
+void LinkInPlace(const QString &f)
+{
+    ASSERT_TRUE(QFile::rename(f, f + QStringLiteral(".kept")));
+    ASSERT_TRUE(QFile::link(QFileInfo(f).fileName() + QStringLiteral(".kept"), f));
+}
+
 // A record of an earlier version whose invoice waits in both companies'
 // databases holds it back in both until the clerk of the company that sent
 // it says so. Yes, with the agency's reply kept beside it: the reply is
 // recorded in that company only and the sending's files go, nothing posted
 // again. Yes without a reply: its invoice is of unknown outcome, asked about
-// at the next sending. No: nothing changes. A record changed between his
-// answer and the sending is not taken on his word, and he is told.
+// at the next sending. No: nothing changes. A record or reply changed between
+// his answer and the sending is not taken on his word, and he is told what
+// became of it; no link is followed or removed.
 TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
 {
+    using Change = void (*)(const QString &record, const QString &reply);
     const struct
     {
         const char *name;
         bool respuesta; // the agency's acceptance was kept beside the record
         bool si;
-        bool cambia = false; // the record is rewritten after the answer, before the sending
+        Change cambia = nullptr; // what changes after the answer, before the sending
+        const char *dicho = nullptr; // the reason he is given, after the record's name
+        bool antesDelNombre = false; // the reason comes before the record's name
+        bool quedan = true; // the sending's files stay as they were (a reply left without its record is set aside)
     } cases[] = {
         {"reply kept, Yes", true, true},
         {"reply kept, No", true, false},
         {"no reply, Yes", false, true},
-        {"reply kept, Yes, the record changed meanwhile", true, true, true},
+        {"reply kept, Yes, the record rewritten", true, true,
+         [](const QString &record, const QString &) {
+             // Still naming no company, its contents are not those shown.
+             testsupport::writeAll(record, QJsonDocument::fromJson(testsupport::readAll(record)).toJson(QJsonDocument::Compact));
+         },
+         " cambió después de su respuesta (se le preguntará otra vez"},
+        {"reply kept, Yes, the reply names another number", true, true,
+         [](const QString &, const QString &reply) {
+             QString x = QString::fromLatin1(testsupport::readAll(reply));
+             x.replace(QRegularExpression(QStringLiteral("<numeroComprobante>[0-9]+<")), QStringLiteral("<numeroComprobante>99999<"));
+             testsupport::writeAll(reply, x.toLatin1());
+         },
+         " cambió o se retiró después de su respuesta", true},
+        {"reply kept, Yes, the reply removed", true, true,
+         [](const QString &, const QString &reply) { ASSERT_TRUE(QFile::remove(reply)); },
+         " cambió o se retiró después de su respuesta", true},
+        {"reply kept, Yes, the reply replaced by a link", true, true,
+         [](const QString &, const QString &reply) { LinkInPlace(reply); }, " cambió o se retiró después de su respuesta",
+         true},
+        {"reply kept, Yes, the record removed", true, true,
+         [](const QString &record, const QString &) { ASSERT_TRUE(QFile::remove(record)); },
+         " ya no está en la carpeta: otro envío lo resolvió o alguien lo retiró después de su respuesta", false, false},
+        {"reply kept, Yes, the record replaced by a link", true, true,
+         [](const QString &record, const QString &) { LinkInPlace(record); }, ""},
     };
     const int rows = int(std::size(cases));
     const QStringList both = AddInvoices(40, rows);
@@ -1596,14 +1634,17 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
             env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), go);
         }
         auto driver = StartDriver(documents, env);
+        QMap<QString, QByteArray> changed;
         if (c.cambia) {
             ASSERT_TRUE(WaitFor([&] { return QFile::exists(asked); })) << c.name;
-            // Still naming no company, its contents are not those shown.
-            testsupport::writeAll(path, QJsonDocument(o).toJson(QJsonDocument::Compact));
+            c.cambia(path, QDir(System()).filePath(base + QStringLiteral("_FileLogRentas.xml")));
+            changed = Snapshot(System());
             testsupport::writeAll(go, "ya");
         }
         QString out;
-        EXPECT_EQ(Finish(*driver, out), 1) << c.name << '\n' << out.toStdString() << errors.toStdString();
+        // Settled by the claim, with nothing else to send: that is the sending's result.
+        EXPECT_EQ(Finish(*driver, out), c.si && c.respuesta && !c.cambia ? 0 : 1)
+            << c.name << '\n' << out.toStdString() << errors.toStdString();
         // The start names the reply kept, and the way to settle it.
         if (c.respuesta) {
             EXPECT_TRUE(out.contains(QStringLiteral("La respuesta de Rentas a ese envío está guardada en ")
@@ -1630,6 +1671,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
             EXPECT_EQ(Recorded(invoice), Expected(invoice, first.number)) << c.name;
             EXPECT_TRUE(out.contains(QStringLiteral("Se completó el envío interrumpido del archivo ") + first.file))
                 << c.name << '\n' << out.toStdString();
+            EXPECT_FALSE(out.contains(QStringLiteral("No quedó ningún comprobante"))) << c.name << '\n' << out.toStdString();
             const QStringList gone = Left();
             for (const QString &f : gone)
                 EXPECT_FALSE(f.startsWith(base)) << c.name << ": " << f.toStdString();
@@ -1651,25 +1693,209 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
             EXPECT_FALSE(out.contains(QStringLiteral("no dice de qué empresa es"))) << c.name << '\n' << out.toStdString();
             EXPECT_EQ(agency.requests().size(), before + 1) << c.name;
         } else {
-            // Left as it was (as rewritten), the invoice held back.
+            // Left as it was (as changed), the invoice held back with what became of the record.
             if (c.cambia) {
-                EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ")
-                                         + record + QStringLiteral(" cambió después de su respuesta")))
-                    << c.name << '\n' << out.toStdString();
+                const QString reason = QString::fromUtf8(c.dicho);
+                if (reason.isEmpty())
+                    EXPECT_TRUE(out.contains(record)) << c.name << '\n' << out.toStdString();
+                else if (c.antesDelNombre)
+                    EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - la respuesta de "
+                                                                                                   "Rentas junto al "
+                                                                                                   "registro de envío ")
+                                             + record + reason))
+                        << c.name << '\n' << out.toStdString();
+                else
+                    EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ")
+                                             + record + reason))
+                        << c.name << '\n' << out.toStdString();
+                if (!reason.isEmpty()) {
+                    EXPECT_TRUE(out.contains(QStringLiteral(". Verifíquelos en Rentas antes de enviarlos otra vez.")))
+                        << c.name << '\n' << out.toStdString();
+                }
             }
             const QMap<QString, QByteArray> still = Snapshot(System());
-            for (auto f = left.cbegin(); f != left.cend(); ++f) {
-                if (f.key().startsWith(base) && !(c.cambia && f.key() == record)) {
+            const QMap<QString, QByteArray> &was = c.cambia ? changed : left;
+            for (auto f = was.cbegin(); c.quedan && f != was.cend(); ++f) {
+                if (f.key().startsWith(base)) {
                     EXPECT_EQ(still.value(f.key()), f.value()) << c.name << ": " << f.key().toStdString();
                 }
             }
-            EXPECT_FALSE(QJsonDocument::fromJson(testsupport::readAll(path)).object().contains(QStringLiteral("empresa")))
-                << c.name;
+            for (auto f = still.cbegin(); c.quedan && f != still.cend(); ++f)
+                EXPECT_TRUE(!f.key().startsWith(base) || was.contains(f.key())) << c.name << ": " << f.key().toStdString();
+            if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) {
+                EXPECT_FALSE(QJsonDocument::fromJson(testsupport::readAll(path)).object().contains(QStringLiteral("empresa")))
+                    << c.name;
+            }
         }
         // The rows after start clean.
         for (const QString &f : QDir(System()).entryList({base + u'*'}, QDir::Files))
             QFile::remove(QDir(System()).filePath(f));
     }
+}
+
+// The question about a nameless record gives what the reply kept beside it
+// says of each document of the record, then what else it names, marked,
+// folded and capped, each on a line of its own whatever the reply holds.
+TEST_F(TwoCompaniesOneCuit, TheQuestionTellsTheKeptReplyDocumentByDocument)
+{
+    // A sending of many invoices: the first is the one the rows' replies speak of.
+    const QStringList invoice = AddInvoices(80, 12);
+    AddSecondCompany();
+    const QString documents = WriteDocuments(QStringLiteral("pregunta"), invoice);
+    const QString gate = dir.file(QStringLiteral("responder-pregunta"));
+    agency.acceptEveryDocument(gate);
+    {
+        auto driver = StartDriver(documents);
+        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
+        auto other = Connect();
+        other->StartTransaction();
+        testsupport::writeAll(gate, "ya");
+        ASSERT_TRUE(WaitFor([&] { return !QDir(System()).entryList({QStringLiteral("TB_*_FileLogRentas.xml")}).isEmpty(); }));
+        driver->kill();
+        ASSERT_TRUE(driver->waitForFinished(10000));
+        other->Rollback();
+    }
+    const QString base = PostedFiles(agency).value(0).file.chopped(4);
+    const QString path = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
+    QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(path)).object();
+    ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty());
+    testsupport::writeAll(path, QJsonDocument(o).toJson());
+    const QString reply = QDir(System()).filePath(base + QStringLiteral("_FileLogRentas.xml"));
+    const QString kept = QString::fromLatin1(testsupport::readAll(reply));
+    const QString ours = QStringLiteral("01 ") + invoice.at(0);
+    auto accepted = [](const QString &code) {
+        return QStringLiteral("<remito><numeroUnico>%1</numeroUnico><procesado>SI</procesado></remito>").arg(code);
+    };
+    // The agency's numbers are the file's.
+    const QString said = QStringLiteral("aceptado, Nro. Comp. de Rentas: %1 - Cód. de Integridad: %2")
+                             .arg(QRegularExpression(QStringLiteral("<numeroComprobante>(\\d+)<")).match(kept).captured(1),
+                                  QRegularExpression(QStringLiteral("<codigoIntegridad>(\\w+)<")).match(kept).captured(1));
+    const QString other = QStringLiteral(" (no es un comprobante de ese envío): aceptado");
+    QString many;
+    for (int i = 0; i < 30; ++i)
+        many += accepted(QStringLiteral("01 B00010000%1").arg(100 + i));
+    QStringList manyLines;
+    for (int i = 0; i < 3; ++i)
+        manyLines << QStringLiteral("01 B00010000%1").arg(100 + i) + other;
+    manyLines << QStringLiteral("... y 27 más");
+    const struct
+    {
+        const char *name;
+        QString remitos;
+        QStringList lines; // after the line of the record's invoice
+        QString invoiceSays;
+    } cases[] = {
+        {"silent on the record's invoice, naming another", accepted(QStringLiteral("01 A000900000001")),
+         {QStringLiteral("01 A000900000001") + other}, QStringLiteral("Rentas no lo menciona")},
+        {"another named three times, the invoice rejected",
+         accepted(QStringLiteral("01 A000900000002")).repeated(3)
+             + QStringLiteral("<remito><numeroUnico>%1</numeroUnico><procesado>NO</procesado></remito>").arg(ours),
+         {QStringLiteral("01 A000900000002") + other + QStringLiteral(" (3 veces)")},
+         QStringLiteral("rechazado")},
+        {"a code with line breaks", accepted(QStringLiteral("01 X\nFAC A000200000001: aceptado\r")),
+         {QStringLiteral("01 X FAC A000200000001: aceptado ") + other}, QStringLiteral("Rentas no lo menciona")},
+        {"many named", accepted(ours) + many, manyLines, said},
+    };
+    static const QRegularExpression remitos(QStringLiteral("(<validacionesRemitos[^>]*>).*(</validacionesRemitos>)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    ASSERT_TRUE(remitos.match(kept).hasMatch());
+    for (const auto &c : cases) {
+        QString x = kept;
+        x.replace(remitos, QStringLiteral("\\1") + c.remitos + QStringLiteral("\\2"));
+        testsupport::writeAll(reply, x.toLatin1());
+        QString out;
+        EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
+        const qsizetype from = errors.indexOf(QStringLiteral("_FileLogRentas.xml):\n"));
+        const qsizetype to = errors.indexOf(QStringLiteral("\n¿Ese envío lo hizo esta empresa?"));
+        ASSERT_TRUE(from > 0 && to > from) << c.name << '\n' << errors.toStdString();
+        const QStringList lines = errors.mid(from, to - from).split(u'\n').mid(1);
+        QStringList carried, expected;
+        for (int i = 0; i < 7; ++i) {
+            carried << QStringLiteral("FAC ") + invoice.at(i);
+            expected << carried.last() + QStringLiteral(": ") + (i == 0 ? c.invoiceSays : QStringLiteral("Rentas no lo menciona"));
+        }
+        carried << QStringLiteral("... y 5 más");
+        expected << carried.last();
+        EXPECT_TRUE(errors.contains(QStringLiteral("Ese envío llevó:\n") + carried.join(u'\n') + QStringLiteral("\nRentas le respondió")))
+            << c.name << '\n' << errors.toStdString();
+        EXPECT_EQ(lines, expected + c.lines) << c.name << '\n' << errors.toStdString();
+        EXPECT_EQ(agency.requests().size(), 1) << c.name;
+        EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
+    }
+}
+
+// Both companies' clerks say Yes to the same nameless record at once: one
+// takes it and records the reply; the other is told that the record is gone
+// and, its clerk believing the invoice sent, is asked before sending it again.
+TEST_F(TwoCompaniesOneCuit, TwoClerksClaimingOneRecordAtOnce)
+{
+    const QStringList invoice = AddInvoices(70, 1);
+    AddSecondCompany();
+    const QString documents = WriteDocuments(QStringLiteral("ambos"), invoice);
+    const QString gate = dir.file(QStringLiteral("responder-ambos"));
+    agency.acceptEveryDocument(gate);
+    {
+        auto driver = StartDriver(documents);
+        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
+        auto other = Connect();
+        other->StartTransaction();
+        testsupport::writeAll(gate, "ya");
+        ASSERT_TRUE(WaitFor([&] { return !QDir(System()).entryList({QStringLiteral("TB_*_FileLogRentas.xml")}).isEmpty(); }));
+        driver->kill();
+        ASSERT_TRUE(driver->waitForFinished(10000));
+        other->Rollback();
+    }
+    const Posted first = PostedFiles(agency).value(0);
+    const QString base = first.file.chopped(4);
+    const QString record = base + QStringLiteral("_Envio.json");
+    const QString path = QDir(System()).filePath(record);
+    QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(path)).object();
+    ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty());
+    testsupport::writeAll(path, QJsonDocument(o).toJson());
+    agency.acceptEveryDocument();
+
+    const QString go = dir.file(QStringLiteral("partida-ambos"));
+    auto yes = [&](const QString &asked) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+        env.insert(QStringLiteral("GENCOT_E2E_PREGUNTADO"), asked);
+        env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), go);
+        return env;
+    };
+    const QString askedOurs = dir.file(QStringLiteral("preguntado-nuestra")), askedTheirs = dir.file(QStringLiteral("preguntado-suya"));
+    auto ours = StartDriver(documents, yes(askedOurs));
+    auto theirs = StartSecond(documents, yes(askedTheirs));
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(askedOurs) && QFile::exists(askedTheirs); }));
+    testsupport::writeAll(go, "ya");
+    QString outOurs, outTheirs;
+    const int codeOurs = Finish(*ours, outOurs);
+    const int codeTheirs = Finish(*theirs, outTheirs);
+
+    // Exactly one records the reply, in its own database only.
+    const bool oursWon = Recorded(invoice) == Expected(invoice, first.number);
+    const bool theirsWon = SecondsLinks(invoice) != QStringList{invoice.at(0) + QStringLiteral("|0")};
+    ASSERT_NE(oursWon, theirsWon) << outOurs.toStdString() << '\n' << outTheirs.toStdString();
+    EXPECT_EQ(agency.requests().size(), 1);
+    for (const QString &f : Left())
+        EXPECT_FALSE(f.startsWith(base + u'.') || f == record) << f.toStdString();
+    EXPECT_EQ(oursWon ? codeOurs : codeTheirs, 0) << (oursWon ? outOurs : outTheirs).toStdString();
+    const QString &loserOut = oursWon ? outTheirs : outOurs;
+    EXPECT_EQ(oursWon ? codeTheirs : codeOurs, 1) << loserOut.toStdString();
+    EXPECT_TRUE(loserOut.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ") + record
+                                  + QStringLiteral(" ya no está en la carpeta")))
+        << loserOut.toStdString();
+    EXPECT_FALSE(loserOut.contains(QStringLiteral("se le preguntará otra vez"))) << loserOut.toStdString();
+
+    // The loser's next sending asks first; No sends nothing.
+    QString out;
+    EXPECT_EQ(Finish(*(oursWon ? StartSecond(documents) : StartDriver(documents)), out), 1) << out.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                               "cuyo resultado no se conoce:\nFAC ")
+                                + invoice.at(0) + QStringLiteral(" (archivo ") + first.file + u')'))
+        << errors.toStdString();
+    EXPECT_EQ(agency.requests().size(), 1);
+    EXPECT_EQ(oursWon ? SecondsLinks(invoice) : Recorded(invoice),
+              oursWon ? QStringList{invoice.at(0) + QStringLiteral("|0")} : Expected(invoice, QStringLiteral("0")));
 }
 
 // Each company of the CUIT takes its sequence from its own database: sending
