@@ -36,9 +36,14 @@
 
 namespace {
 
+struct Field;
+
 class ExitRoadsDesktop : public MainWindowDesktopErrorsFixture
 {
 public:
+    void Preparar();
+    void LeaveEveryWay(const std::function<bool(const Field &)> &wanted);
+
     // One document in the grid, so that the sending (F10) acts.
     void CargarDocumento()
     {
@@ -183,72 +188,87 @@ std::vector<DialogRoad> SelectionDialogRoads()
     };
 }
 
+// Every checked field of the main window's first page.
+std::vector<Field> MainWindowFields()
+{
+return {
+    {"Fecha Salida", [](TfrmMain *w) -> QLineEdit * { return w->txtFechaSalida; }, QStringLiteral("15122026"),
+     [](TdmGenCOT *d) { return d->Fecha_Salida.date().toString(QStringLiteral("dd/MM/yyyy")); },
+     QStringLiteral("15/12/2026"), QStringLiteral("31022026"),
+     QStringLiteral("La fecha 31/02/2026 ingresada es inválida. Use la forma dd/mm/aaaa."), QStringLiteral("16122026"),
+     QStringLiteral("16/12/2026")},
+    {"Hora Salida", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, QStringLiteral("1045"),
+     [](TdmGenCOT *d) { return d->Hora_Salida(); }, QStringLiteral("10:45"), QStringLiteral("2599"),
+     QStringLiteral("La hora de salida no es válida."), QStringLiteral("1150"), QStringLiteral("11:50")},
+    {"Hora Salida incomplete", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, QStringLiteral("0730"),
+     [](TdmGenCOT *d) { return d->Hora_Salida(); }, QStringLiteral("07:30"), QStringLiteral("1"),
+     QStringLiteral("La hora de salida no es válida."), QStringLiteral("0815"), QStringLiteral("08:15")},
+    {"Razón Social", [](TfrmMain *w) { return w->txtRazonSocial; }, QStringLiteral("Nueva Razón SA"),
+     [](TdmGenCOT *d) { return d->Razon_Social(); }, QStringLiteral("Nueva Razón SA"), QString(), QString()},
+    {"Domicilio", [](TfrmMain *w) { return w->txtDomicilio; }, QStringLiteral("Calle 50"),
+     [](TdmGenCOT *d) { return d->Domicilio(); }, QStringLiteral("Calle 50"), QString(), QString()},
+    {"Nro.", [](TfrmMain *w) { return w->txtNro; }, QStringLiteral("1234"), [](TdmGenCOT *d) { return d->Nro(); },
+     QStringLiteral("1234"), QString(), QString()},
+    {"Piso", [](TfrmMain *w) { return w->txtPiso; }, QStringLiteral("3"), [](TdmGenCOT *d) { return d->Piso(); },
+     QStringLiteral("3"), QString(), QString()},
+    {"Dto.", [](TfrmMain *w) { return w->txtDto; }, QStringLiteral("B"), [](TdmGenCOT *d) { return d->Dto(); },
+     QStringLiteral("B"), QString(), QString()},
+    {"Cód. Postal", [](TfrmMain *w) { return w->txtCodPostal; }, QStringLiteral("B1900ABC"),
+     [](TdmGenCOT *d) { return d->C_Postal; }, QStringLiteral("B1900ABC"), QString(), QString()},
+    {"Localidad", [](TfrmMain *w) { return w->txtLocalidad; }, QStringLiteral("La Plata"),
+     [](TdmGenCOT *d) { return d->Localidad(); }, QStringLiteral("La Plata"), QString(), QString()},
+    // Plant and door are refused by the sending, not on leaving.
+    {"Nro. Planta", [](TfrmMain *w) { return w->txtPlanta; }, QStringLiteral("7"),
+     [](TdmGenCOT *d) { return QString::number(d->Nro_Planta); }, QStringLiteral("7"), QString(), QString()},
+    {"Nro. Puerta", [](TfrmMain *w) { return w->txtPuerta; }, QStringLiteral("9"),
+     [](TdmGenCOT *d) { return QString::number(d->Nro_Puerta); }, QStringLiteral("9"), QString(), QString()},
+    {"Recorrido Localidad", [](TfrmMain *w) { return w->txtRecorridoLocalidad; }, QStringLiteral("Quilmes"),
+     [](TdmGenCOT *d) { return d->R_Localidad(); }, QStringLiteral("Quilmes"), QString(), QString()},
+    {"Recorrido Ruta", [](TfrmMain *w) { return w->txtRecorridoRuta; }, QStringLiteral("Ruta 2"),
+     [](TdmGenCOT *d) { return d->R_Ruta(); }, QStringLiteral("Ruta 2"), QString(), QString()},
+    {"Recorrido Calle", [](TfrmMain *w) { return w->txtRecorridoCalle; }, QStringLiteral("Calle 7"),
+     [](TdmGenCOT *d) { return d->R_Calle(); }, QStringLiteral("Calle 7"), QString(), QString()},
+    {"Patente Transporte", [](TfrmMain *w) { return w->txtPatente; }, QStringLiteral("XY987ZW"),
+     [](TdmGenCOT *d) { return d->Patente_T(); }, QStringLiteral("XY987ZW"), QString(), QString()},
+    {"Patente Acoplado", [](TfrmMain *w) { return w->txtAcoplado; }, QStringLiteral("AC456BD"),
+     [](TdmGenCOT *d) { return d->Patente_A(); }, QStringLiteral("AC456BD"), QString(), QString()},
+};
+}
+
+// Every trip value the page passes on, forgotten before each road.
+void Olvidar(TdmGenCOT *d)
+{
+    d->Fecha_Salida = QDateTime();
+    d->SetHora_Salida(QString());
+    for (void (TdmGenCOT::*set)(const QString &) :
+         {&TdmGenCOT::SetRazon_Social, &TdmGenCOT::SetDomicilio, &TdmGenCOT::SetNro, &TdmGenCOT::SetPiso,
+          &TdmGenCOT::SetDto, &TdmGenCOT::SetLocalidad, &TdmGenCOT::SetR_Localidad, &TdmGenCOT::SetR_Ruta,
+          &TdmGenCOT::SetR_Calle, &TdmGenCOT::SetPatente_T, &TdmGenCOT::SetPatente_A})
+        (d->*set)(QString());
+    d->C_Postal.clear();
+    d->Nro_Planta = 0;
+    d->Nro_Puerta = 0;
+}
+
+// The company's name and address, beside the plant, the route and the plates.
+bool InTheAddress(const Field &f)
+{
+    static const QStringList address{QStringLiteral("Razón Social"), QStringLiteral("Domicilio"),
+                                     QStringLiteral("Nro."), QStringLiteral("Piso"), QStringLiteral("Dto."),
+                                     QStringLiteral("Cód. Postal"), QStringLiteral("Localidad")};
+    return address.contains(QString::fromUtf8(f.name));
+}
+
 } // namespace
 
-TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
+// Each wanted field left by every road, with a valid and a wrong value.
+void ExitRoadsDesktop::LeaveEveryWay(const std::function<bool(const Field &)> &wanted)
 {
-    const Field fields[] = {
-        {"Fecha Salida", [](TfrmMain *w) -> QLineEdit * { return w->txtFechaSalida; }, QStringLiteral("15122026"),
-         [](TdmGenCOT *d) { return d->Fecha_Salida.date().toString(QStringLiteral("dd/MM/yyyy")); },
-         QStringLiteral("15/12/2026"), QStringLiteral("31022026"),
-         QStringLiteral("La fecha 31/02/2026 ingresada es inválida. Use la forma dd/mm/aaaa."), QStringLiteral("16122026"),
-         QStringLiteral("16/12/2026")},
-        {"Hora Salida", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, QStringLiteral("1045"),
-         [](TdmGenCOT *d) { return d->Hora_Salida(); }, QStringLiteral("10:45"), QStringLiteral("2599"),
-         QStringLiteral("La hora de salida no es válida."), QStringLiteral("1150"), QStringLiteral("11:50")},
-        {"Hora Salida incomplete", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, QStringLiteral("0730"),
-         [](TdmGenCOT *d) { return d->Hora_Salida(); }, QStringLiteral("07:30"), QStringLiteral("1"),
-         QStringLiteral("La hora de salida no es válida."), QStringLiteral("0815"), QStringLiteral("08:15")},
-        {"Razón Social", [](TfrmMain *w) { return w->txtRazonSocial; }, QStringLiteral("Nueva Razón SA"),
-         [](TdmGenCOT *d) { return d->Razon_Social(); }, QStringLiteral("Nueva Razón SA"), QString(), QString()},
-        {"Domicilio", [](TfrmMain *w) { return w->txtDomicilio; }, QStringLiteral("Calle 50"),
-         [](TdmGenCOT *d) { return d->Domicilio(); }, QStringLiteral("Calle 50"), QString(), QString()},
-        {"Nro.", [](TfrmMain *w) { return w->txtNro; }, QStringLiteral("1234"), [](TdmGenCOT *d) { return d->Nro(); },
-         QStringLiteral("1234"), QString(), QString()},
-        {"Piso", [](TfrmMain *w) { return w->txtPiso; }, QStringLiteral("3"), [](TdmGenCOT *d) { return d->Piso(); },
-         QStringLiteral("3"), QString(), QString()},
-        {"Dto.", [](TfrmMain *w) { return w->txtDto; }, QStringLiteral("B"), [](TdmGenCOT *d) { return d->Dto(); },
-         QStringLiteral("B"), QString(), QString()},
-        {"Cód. Postal", [](TfrmMain *w) { return w->txtCodPostal; }, QStringLiteral("B1900ABC"),
-         [](TdmGenCOT *d) { return d->C_Postal; }, QStringLiteral("B1900ABC"), QString(), QString()},
-        {"Localidad", [](TfrmMain *w) { return w->txtLocalidad; }, QStringLiteral("La Plata"),
-         [](TdmGenCOT *d) { return d->Localidad(); }, QStringLiteral("La Plata"), QString(), QString()},
-        // Plant and door are refused by the sending, not on leaving.
-        {"Nro. Planta", [](TfrmMain *w) { return w->txtPlanta; }, QStringLiteral("7"),
-         [](TdmGenCOT *d) { return QString::number(d->Nro_Planta); }, QStringLiteral("7"), QString(), QString()},
-        {"Nro. Puerta", [](TfrmMain *w) { return w->txtPuerta; }, QStringLiteral("9"),
-         [](TdmGenCOT *d) { return QString::number(d->Nro_Puerta); }, QStringLiteral("9"), QString(), QString()},
-        {"Recorrido Localidad", [](TfrmMain *w) { return w->txtRecorridoLocalidad; }, QStringLiteral("Quilmes"),
-         [](TdmGenCOT *d) { return d->R_Localidad(); }, QStringLiteral("Quilmes"), QString(), QString()},
-        {"Recorrido Ruta", [](TfrmMain *w) { return w->txtRecorridoRuta; }, QStringLiteral("Ruta 2"),
-         [](TdmGenCOT *d) { return d->R_Ruta(); }, QStringLiteral("Ruta 2"), QString(), QString()},
-        {"Recorrido Calle", [](TfrmMain *w) { return w->txtRecorridoCalle; }, QStringLiteral("Calle 7"),
-         [](TdmGenCOT *d) { return d->R_Calle(); }, QStringLiteral("Calle 7"), QString(), QString()},
-        {"Patente Transporte", [](TfrmMain *w) { return w->txtPatente; }, QStringLiteral("XY987ZW"),
-         [](TdmGenCOT *d) { return d->Patente_T(); }, QStringLiteral("XY987ZW"), QString(), QString()},
-        {"Patente Acoplado", [](TfrmMain *w) { return w->txtAcoplado; }, QStringLiteral("AC456BD"),
-         [](TdmGenCOT *d) { return d->Patente_A(); }, QStringLiteral("AC456BD"), QString(), QString()},
-    };
-    // Every trip value the page passes on, forgotten before each road.
-    const auto olvidar = [](TdmGenCOT *d) {
-        d->Fecha_Salida = QDateTime();
-        d->SetHora_Salida(QString());
-        for (void (TdmGenCOT::*set)(const QString &) :
-             {&TdmGenCOT::SetRazon_Social, &TdmGenCOT::SetDomicilio, &TdmGenCOT::SetNro, &TdmGenCOT::SetPiso,
-              &TdmGenCOT::SetDto, &TdmGenCOT::SetLocalidad, &TdmGenCOT::SetR_Localidad, &TdmGenCOT::SetR_Ruta,
-              &TdmGenCOT::SetR_Calle, &TdmGenCOT::SetPatente_T, &TdmGenCOT::SetPatente_A})
-            (d->*set)(QString());
-        d->C_Postal.clear();
-        d->Nro_Planta = 0;
-        d->Nro_Puerta = 0;
-    };
+    const std::vector<Field> fields = MainWindowFields();
     const std::vector<Road> roads = MainWindowRoads();
-
-    Abrir();
-    window->txtPlanta->setText(QStringLiteral("1"));
-    window->txtPuerta->setText(QStringLiteral("2"));
-    CargarDocumento();
     for (const Field &f : fields) {
+        if (!wanted(f))
+            continue;
         QLineEdit *field = f.control(window.get());
         QWidget *other = field == window->txtRazonSocial || field == window->txtPatente
                              ? static_cast<QWidget *>(window->txtDomicilio)
@@ -273,7 +293,7 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
                 const bool otro = !f.valid2.isEmpty() && (&r - roads.data()) % 2 == 1;
                 desktop::type(!valid ? f.invalid : otro ? f.valid2 : f.valid);
                 const QString typed = field->text();
-                olvidar(dm.get());
+                Olvidar(dm.get());
 
                 // Every window that opens (the field's message, a dialog, the
                 // closing question, the sending's outcome) is closed with Esc.
@@ -294,7 +314,41 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
             }
         }
     }
+}
 
+// The main window open with one document, so that the sending (F10) acts.
+void ExitRoadsDesktop::Preparar()
+{
+    Abrir();
+    window->txtPlanta->setText(QStringLiteral("1"));
+    window->txtPuerta->setText(QStringLiteral("2"));
+    CargarDocumento();
+}
+
+// The tables go by field groups, each a test of its own, so that a slow
+// desktop has room for every row.
+TEST_F(ExitRoadsDesktop, EveryRoadOutOfTheDepartureKeepsAValidValueAndRefusesAWrongOneOnce)
+{
+    Preparar();
+    LeaveEveryWay([](const Field &f) { return !f.invalid.isEmpty(); });
+}
+
+TEST_F(ExitRoadsDesktop, EveryRoadOutOfTheAddressKeepsTheTypedValue)
+{
+    Preparar();
+    LeaveEveryWay([](const Field &f) { return f.invalid.isEmpty() && InTheAddress(f); });
+}
+
+TEST_F(ExitRoadsDesktop, EveryRoadOutOfThePlantRouteAndPlatesKeepsTheTypedValue)
+{
+    Preparar();
+    LeaveEveryWay([](const Field &f) { return f.invalid.isEmpty() && !InTheAddress(f); });
+}
+
+TEST_F(ExitRoadsDesktop, EveryRoadOutOfAGridCellKeepsTheTypedValue)
+{
+    Preparar();
+    const std::vector<Road> roads = MainWindowRoads();
     // The selection grid's editable cells: a value typed in a cell's editor
     // is what the sending reads. Each road types another value (n counts
     // them), so that a value lost on the road shows.
@@ -362,6 +416,11 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
         }
     }
 
+}
+
+TEST_F(ExitRoadsDesktop, EveryRoadOutOfTheSelectionDialogsFiltersKeepsAValidValueAndRefusesAWrongOneOnce)
+{
+    Preparar();
     // The selection dialog's filters: what the search reads.
     struct Filter
     {
@@ -433,6 +492,11 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutKeepsAValidValueAndRefusesAWrongOneOnce)
         }
     }
 
+}
+
+TEST_F(ExitRoadsDesktop, EveryRoadOutOfASettingsFieldSavesTheTypedValue)
+{
+    Preparar();
     // The settings dialog: none of its fields refuses a value on leaving (the
     // saving checks them); a value typed and left by any road is the one
     // saved (its actions have no Alt+letter of their own). Each road types

@@ -447,6 +447,8 @@ TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
         QList<Respuesta> respuestas;
         QList<desktop::Key> siguen; // typed at once after the answer
         std::function<bool()> llegaron;
+        // Keys lost now and then show only over many rounds.
+        int veces = 1;
     };
     const auto noAfecta = [&] {
         Reiniciar();
@@ -499,28 +501,61 @@ TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
          {desktop::Key(Qt::Key_Escape)},
          QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"), {no, altNo},
          Teclas(QStringLiteral(" 50")), [&] { return window->txtDomicilio->text() == QStringLiteral("Calle 50"); }},
+        // The digits typed on after the refusal go on from what was typed.
+        {"a number the mask does not take",
+         [&] {
+             Reiniciar();
+             Teclear(QStringLiteral("FAC"), QStringLiteral("A0"));
+         },
+         {desktop::Key(Qt::Key_Return)}, QStringLiteral("Nro. de comprobante inválido"), {enter, esc},
+         Teclas(QStringLiteral("00100000101\n")), numeroCargado, 10},
+        // Letters that open the carrier's list, then Tab: the row is taken
+        // and the caret goes on to the date.
+        {"the exit question from an empty carrier, no",
+         [&] {
+             window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+             window->DBLookupTransporte->SetKeyValue(DbValue::null());
+             window->DBLookupTransporte->setText(QString());
+             desktop::click(window->DBLookupTransporte);
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->DBLookupTransporte; }));
+         },
+         {desktop::Key(Qt::Key_Escape)},
+         QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"), {no, altNo},
+         Teclas(QStringLiteral("Log\t")),
+         [&] {
+             return window->DBLookupTransporte->KeyValue().toString() == QStringLiteral("T02")
+                    && !window->DBLookupTransporte->ListVisible() && desktop::focused() == window->txtFechaSalida;
+         },
+         10},
     };
     for (const Pregunta &p : preguntas) {
         for (const Respuesta &r : p.respuestas) {
-            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromUtf8(p.name), QString::fromLatin1(r.name)).toStdString());
-            ASSERT_TRUE(window->isVisible());
-            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
-            p.prepara();
-            desktop::ModalAnswer caja(QList<desktop::ModalAnswer::Answer>{r.teclas + p.siguen});
-            caja.atOnce = true;
-            for (const desktop::Key &k : p.dispara)
-                desktop::press(k);
-            ASSERT_TRUE(desktop::waitUntil([&] { return caja.answered() > 0 || !caja.failures().isEmpty(); }));
-            desktop::sync();
-            EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();
-            EXPECT_TRUE(caja.texts().value(0).startsWith(p.mensaje)) << caja.texts().value(0).toStdString();
-            // Only the one box: the keys typed after it did not meet it.
-            EXPECT_TRUE(desktop::waitUntil([&] { return p.llegaron(); }, 5000))
-                << "focus on " << Nombre(desktop::focused()).toStdString() << ", rows " << filas() << ", date "
-                << window->txtFechaSalida->text().toStdString() << ", time " << window->txtHoraSalida->text().toStdString()
-                << ", address " << window->txtDomicilio->text().toStdString();
-            EXPECT_EQ(caja.answered(), 1) << caja.texts().join(u'\n').toStdString();
-            EXPECT_EQ(caja.unexpected(), 0) << caja.texts().join(u'\n').toStdString();
+            for (int vez = 1; vez <= p.veces; ++vez) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, round %3")
+                                 .arg(QString::fromUtf8(p.name), QString::fromLatin1(r.name))
+                                 .arg(vez)
+                                 .toStdString());
+                ASSERT_TRUE(window->isVisible());
+                ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+                p.prepara();
+                desktop::ModalAnswer caja(QList<desktop::ModalAnswer::Answer>{r.teclas + p.siguen});
+                caja.atOnce = true;
+                for (const desktop::Key &k : p.dispara)
+                    desktop::press(k);
+                ASSERT_TRUE(desktop::waitUntil([&] { return caja.answered() > 0 || !caja.failures().isEmpty(); }));
+                desktop::sync();
+                EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();
+                EXPECT_TRUE(caja.texts().value(0).startsWith(p.mensaje)) << caja.texts().value(0).toStdString();
+                // Only the one box: the keys typed after it did not meet it.
+                EXPECT_TRUE(desktop::waitUntil([&] { return p.llegaron(); }, 5000))
+                    << "focus on " << Nombre(desktop::focused()).toStdString() << ", rows " << filas() << ", date "
+                    << window->txtFechaSalida->text().toStdString() << ", time " << window->txtHoraSalida->text().toStdString()
+                    << ", address " << window->txtDomicilio->text().toStdString() << ", number "
+                    << window->txtNroComp->text().toStdString() << ", carrier "
+                    << window->DBLookupTransporte->text().toStdString();
+                EXPECT_EQ(caja.answered(), 1) << caja.texts().join(u'\n').toStdString();
+                EXPECT_EQ(caja.unexpected(), 0) << caja.texts().join(u'\n').toStdString();
+            }
         }
     }
 }
