@@ -94,8 +94,17 @@ public:
         return nullptr;
     }
 
-    // The box is gone with its answer, not shown again since.
-    bool Answered() const { return m_box && m_box->property(kCatcher).toInt() == m_token; }
+    // The box is gone with its answer, not shown again since. A box still on
+    // the screen for a moment after its answer is not shown again until it
+    // was seen hidden.
+    bool Answered() const
+    {
+        if (!m_box || m_box->property(kCatcher).toInt() != m_token)
+            return false;
+        if (!m_box->isVisible())
+            m_seenHidden = true;
+        return !(m_seenHidden && m_box->isVisible());
+    }
 
     // A key that came before the ones kept (typed before the answer, acting after it).
     void KeepFirst(const QKeyEvent *k)
@@ -108,6 +117,7 @@ public:
     {
         box->setProperty(kReturned, false);
         box->setProperty(kCatcher, m_token);
+        m_seenHidden = !box->isVisible();
         // A window shown after the answer (another message) takes its own keys.
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isVisible())
@@ -250,6 +260,7 @@ private:
     bool m_inReplay = false;  // the kept keys are being handed over now
     bool m_finished = false;
     bool m_holding = false;
+    mutable bool m_seenHidden = false;
     int m_readyRounds = 0;
     QTimer m_timer;
     QElapsedTimer m_clock;
