@@ -219,8 +219,9 @@ TEST_F(CellEditorAfterWindowsDesktop, AfterTheButtonsDialogTheFocusIsBackWhereTh
             SCOPED_TRACE(std::string(inicio.name) + ", " + final.name);
             inicio.entra();
             {
+                // Where the focus lands is the point here: the Q waits for the
+                // keyboard to come back (typing at once has its own table).
                 desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{{final.sale, q}});
-                answer.atOnce = true;
                 desktop::press(Qt::Key_S, Qt::AltModifier);
                 ASSERT_TRUE(desktop::waitUntil([&] { return answer.answered() == 1; }))
                     << answer.failures().join(u'\n').toStdString();
