@@ -29,21 +29,17 @@ struct KeptKey
 };
 
 // What a key does in a window, as the window system would have done it:
-// an open list takes it first (one a kept letter opened included), else the
-// control may claim it, else a shortcut of the window takes it, else the
-// control gets it.
+// the control may claim it first, else a shortcut of the window takes it,
+// else the control gets it.
 void Replay(const KeptKey &k)
 {
     QWidget *target = QApplication::focusWidget();
-    QWidget *popup = QApplication::activePopupWidget();
-    if (popup)
-        target = popup->focusWidget() ? popup->focusWidget() : popup;
     if (!target)
         return;
     QKeyEvent override(QEvent::ShortcutOverride, k.key, k.modifiers, k.text);
     override.ignore();
     QCoreApplication::sendEvent(target, &override);
-    if (!popup && !override.isAccepted()) {
+    if (!override.isAccepted()) {
         const QKeySequence sequence(QKeyCombination(k.modifiers, Qt::Key(k.key)));
         QWidget *window = target->window();
         platform::ui::ApplicationShell::UpdateActionsOfKey(sequence, window);
@@ -68,9 +64,7 @@ void Replay(const KeptKey &k)
         }
     }
     QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);
-    platform::ui::ApplicationShell::SetRetypingKeptKey(true);
     QCoreApplication::sendEvent(target, &press);
-    platform::ui::ApplicationShell::SetRetypingKeptKey(false);
     if (QPointer<QWidget> after = QApplication::focusWidget()) {
         QKeyEvent release(QEvent::KeyRelease, k.key, k.modifiers, k.text);
         QCoreApplication::sendEvent(after, &release);
@@ -88,22 +82,11 @@ public:
     {
         for (qsizetype i = g_catchers.size() - 1; i >= 0; --i) {
             TKeysAfterAnswer *c = g_catchers.at(i);
-            if (c && !c->m_finished && c->Answered())
+            if (c && !c->m_finished && c->m_box && !c->m_box->isVisible()
+                && c->m_box->property(kCatcher).toInt() == c->m_token)
                 return c;
         }
         return nullptr;
-    }
-
-    // The box is gone with its answer, not shown again since. A box still on
-    // the screen for a moment after its answer is not shown again until it
-    // was seen hidden.
-    bool Answered() const
-    {
-        if (!m_box || m_box->property(kCatcher).toInt() != m_token)
-            return false;
-        if (!m_box->isVisible())
-            m_seenHidden = true;
-        return !(m_seenHidden && m_box->isVisible());
     }
 
     // A key that came before the ones kept (typed before the answer, acting after it).
@@ -117,7 +100,6 @@ public:
     {
         box->setProperty(kReturned, false);
         box->setProperty(kCatcher, m_token);
-        m_seenHidden = !box->isVisible();
         // A window shown after the answer (another message) takes its own keys.
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isVisible())
@@ -150,10 +132,8 @@ protected:
         if (!event->spontaneous() || !watched->isWidgetType())
             return false;
         QWidget *w = static_cast<QWidget *>(watched);
-        // The box shown again is answered by its own keys. A box still on the
-        // screen for a moment after its answer is not shown again: what is
-        // typed there is kept.
-        if (!Answered()) {
+        // The box shown again is answered by its own keys.
+        if (!m_box || m_box->isVisible() || m_box->property(kCatcher).toInt() != m_token) {
             Finish();
             return false;
         }
@@ -182,54 +162,30 @@ protected:
 private:
     void Check()
     {
-        if (!Answered()) {
+        if (!m_box || m_box->isVisible() || m_box->property(kCatcher).toInt() != m_token) {
             Finish();
             return;
         }
-        if (Ready() && !m_keys.isEmpty() && !m_replaying) {
+        QWidget *active = QApplication::activeWindow();
+        const bool ready = m_box->property(kReturned).toBool() && active && active != m_box && !QApplication::activeModalWidget()
+                           && QApplication::focusWidget() && QApplication::focusWidget()->window() == active;
+        if (ready && !m_keys.isEmpty() && !m_replaying) {
             // After the window's own return of the focus, which runs once its activation is handled.
             m_replaying = true;
-            QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { ReplayNext(); }); });
+            QTimer::singleShot(0, this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    m_inReplay = true;
+                    while (!m_keys.isEmpty())
+                        Replay(m_keys.takeFirst());
+                    SetHolding(false);
+                    m_inReplay = false;
+                    m_replaying = false;
+                });
+            });
         }
-        // The keyboard is back where keys arrive of themselves, or no one took
-        // it. A kept key is never dropped: it waits for the window.
-        if (m_keys.isEmpty() && !m_replaying
-            && ((Ready() && ++m_readyRounds > 20) || m_clock.elapsed() > kPatienceMs))
+        // The keyboard is back where keys arrive of themselves, or no one took it.
+        if ((ready && m_keys.isEmpty() && !m_replaying && ++m_readyRounds > 20) || m_clock.elapsed() > kPatienceMs)
             Finish();
-    }
-
-    // The clerk's window is active again with a focused control, after the
-    // code that showed the box went on.
-    bool Ready() const
-    {
-        QWidget *active = QApplication::activeWindow();
-        QWidget *focus = QApplication::focusWidget();
-        // A list a kept letter opened has the keyboard in the window.
-        return m_box && m_box->property(kReturned).toBool() && active && active != m_box
-               && !QApplication::activeModalWidget()
-               && (QApplication::activePopupWidget() || (focus && focus->window() == active));
-    }
-
-    // One kept key at a time, each handled before the next as when typed:
-    // a list a letter opens is open for the key after it.
-    void ReplayNext()
-    {
-        if (m_finished)
-            return;
-        if (m_keys.isEmpty() || !Ready()) {
-            // Emptied, or a key brought up another window: the rest wait for it.
-            m_replaying = false;
-            if (m_keys.isEmpty())
-                SetHolding(false);
-            return;
-        }
-        const QPointer<TKeysAfterAnswer> alive(this);
-        m_inReplay = true;
-        Replay(m_keys.takeFirst());
-        if (!alive)
-            return;
-        m_inReplay = false;
-        QTimer::singleShot(0, this, [this] { ReplayNext(); });
     }
 
     void SetHolding(bool holding)
@@ -260,7 +216,6 @@ private:
     bool m_inReplay = false;  // the kept keys are being handed over now
     bool m_finished = false;
     bool m_holding = false;
-    mutable bool m_seenHidden = false;
     int m_readyRounds = 0;
     QTimer m_timer;
     QElapsedTimer m_clock;

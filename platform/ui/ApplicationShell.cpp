@@ -47,7 +47,6 @@ ApplicationShell::IdleHandler g_idleHandler;
 ApplicationShell::KeyHook g_keyHook;
 ApplicationShell::HelpHook g_helpHook;
 ApplicationShell::KeyKeeper g_keyKeeper;
-bool g_retypingKeptKey = false;
 int g_modalShows = 0; // modal windows shown so far
 QString g_helpFile;
 bool g_terminated = false;
@@ -300,7 +299,7 @@ protected:
         }
         if (event->type() == QEvent::ShortcutOverride)
             return F4InComboList(watched, static_cast<QKeyEvent *>(event));
-        if (event->type() != QEvent::KeyPress || !(event->spontaneous() || g_retypingKeptKey) || !watched->isWidgetType())
+        if (event->type() != QEvent::KeyPress || !event->spontaneous() || !watched->isWidgetType())
             return false;
         if (PageKeyInCombo(watched, static_cast<QKeyEvent *>(event)))
             return true;
@@ -756,11 +755,6 @@ bool ApplicationShell::HasKeyHook()
 void ApplicationShell::SetKeyKeeper(KeyKeeper keeper)
 {
     g_keyKeeper = std::move(keeper);
-}
-
-void ApplicationShell::SetRetypingKeptKey(bool retyping)
-{
-    g_retypingKeptKey = retyping;
 }
 
 void ApplicationShell::SetHelpHook(HelpHook hook)

@@ -118,9 +118,6 @@ public:
     // when no keys are being kept for an answered box.
     using KeyKeeper = std::function<bool(const QKeyEvent *key)>;
     static void SetKeyKeeper(KeyKeeper keeper);
-    // A kept key handed to the window acts as if typed there: an open list
-    // takes it as it takes the clerk's own keys. Set while it is delivered.
-    static void SetRetypingKeptKey(bool retyping);
 
     // Whether the key is an Alt+letter (or digit) that reached receiver as a
     // key press of a field (an edit, a spin box, a combo box): no shortcut

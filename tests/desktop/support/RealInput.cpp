@@ -6,9 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QCursor>
 #include <QHash>
-#include <QMouseEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -44,57 +42,6 @@ Display *display()
         return d;
     }();
     return dpy;
-}
-
-// The program's own reading of a click: the press and the release that
-// reached one of its windows, at the point clicked, with the button sent.
-// The window manager may hold a click on a window it activates and let it
-// through seconds later; an event of the server's that came before it (a
-// copy, an earlier click) says nothing of where this one is.
-class ClickWatch : public QObject
-{
-public:
-    ClickWatch() { qApp->installEventFilter(this); }
-
-    // serverPresses and serverReleases: the server's events read so far.
-    void arm(QPoint global, Qt::MouseButton button, int serverPresses, int serverReleases)
-    {
-        m_point = global;
-        m_button = button;
-        presses = releases = 0;
-        serverPressesBefore = serverPresses;
-        serverReleasesBefore = serverReleases;
-    }
-
-    int presses = 0;
-    int releases = 0;
-    int serverPressesBefore = 0;
-    int serverReleasesBefore = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const QEvent::Type type = event->type();
-        if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) || !event->spontaneous()
-            || !watched->isWindowType())
-            return false;
-        const auto *mouse = static_cast<const QMouseEvent *>(event);
-        const QPoint at = mouse->globalPosition().toPoint();
-        if (mouse->button() != m_button || qAbs(at.x() - m_point.x()) > 1 || qAbs(at.y() - m_point.y()) > 1)
-            return false;
-        ++(type == QEvent::MouseButtonPress ? presses : releases);
-        return false;
-    }
-
-private:
-    QPoint m_point{-1, -1};
-    Qt::MouseButton m_button = Qt::NoButton;
-};
-
-ClickWatch &clickWatch()
-{
-    static ClickWatch *watch = new ClickWatch; // lives as long as the application
-    return *watch;
 }
 
 // Seeing a message of ours arrive on Qt's connection proves that everything
@@ -163,10 +110,6 @@ public:
     // server, before any modal window could hold them back.
     int presses = 0;
     int releases = 0;
-    // The pointer is grabbed away from the program's windows (by itself when
-    // a pop-up of its own is open); ungrabs counts the grabs ended.
-    bool grabbedElsewhere = false;
-    int ungrabs = 0;
 
 private:
     void countButton(const xcb_generic_event_t *event)
@@ -185,22 +128,6 @@ private:
             const auto *ge = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
             if (ge->extension != m_inputOpcode || !m_masters.contains(deviceOf(event)))
                 return;
-            if (ge->event_type == XI_Enter || ge->event_type == XI_Leave) {
-                // A grab of the pointer by another client (the window
-                // manager's) takes the presses while it lasts.
-                const quint8 mode = reinterpret_cast<const quint8 *>(event)[18];
-                // Leaving for a grab: another client's, unless the pointer
-                // enters a window of the program's for it (a pop-up's).
-                if (mode == XINotifyGrab)
-                    grabbedElsewhere = ge->event_type == XI_Leave;
-                else if (mode == XINotifyUngrab) {
-                    grabbedElsewhere = false;
-                    ++ungrabs;
-                }
-            }
-            // Pointer events that reach the program say that no one else holds it.
-            if (ge->event_type == XI_Motion || ge->event_type == XI_ButtonPress || ge->event_type == XI_ButtonRelease)
-                grabbedElsewhere = false;
             if (ge->event_type == XI_ButtonPress)
                 ++presses;
             else if (ge->event_type == XI_ButtonRelease)
@@ -429,31 +356,13 @@ void movePointer(QPoint global)
     desktop::sync();
 }
 
-// Whether the program's window under a point is held by a modal window:
-// the program drops a click there without reading it as a click of its own.
-bool blockedAt(QPoint global)
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || QApplication::activePopupWidget())
-        return false;
-    QWidget *under = QApplication::widgetAt(global);
-    return under && under->window() != modal && !modal->isAncestorOf(under);
-}
-
-// Waits until the click's button events reached the program: the press and
-// release at the point clicked, or, on a window a modal one holds, the
-// server's events read.
+// Waits until the program has read the button events sent so far. The window
+// manager holds a click on a window it is to activate and lets it through
+// afterwards, so a click is waited for, not only synchronised.
 void waitForButtons(int presses, int releases)
 {
     SyncFilter &filter = syncFilter();
-    ClickWatch &watch = clickWatch();
-    const QPoint at = QCursor::pos();
-    desktop::waitUntil([&] {
-        if (watch.presses >= presses && watch.releases >= releases)
-            return true;
-        return filter.presses >= watch.serverPressesBefore + presses
-               && filter.releases >= watch.serverReleasesBefore + releases && blockedAt(at);
-    });
+    desktop::waitUntil([&] { return filter.presses >= presses && filter.releases >= releases; });
 }
 
 unsigned int buttonNumber(Qt::MouseButton button)
@@ -464,10 +373,11 @@ unsigned int buttonNumber(Qt::MouseButton button)
 // One half of a click: the press or the release, waited for until the program read it.
 void sendButton(Qt::MouseButton button, bool down)
 {
-    clickWatch().arm(QCursor::pos(), button, syncFilter().presses, syncFilter().releases);
+    SyncFilter &filter = syncFilter();
+    const int presses = filter.presses, releases = filter.releases;
     XTestFakeButtonEvent(display(), buttonNumber(button), down ? True : False, CurrentTime);
     XSync(display(), False);
-    waitForButtons(down ? 1 : 0, down ? 0 : 1);
+    waitForButtons(presses + (down ? 1 : 0), releases + (down ? 0 : 1));
     desktop::sync();
 }
 
@@ -475,43 +385,20 @@ void clickButton(Qt::MouseButton button, int times = 1)
 {
     const unsigned int number = buttonNumber(button);
     SyncFilter &filter = syncFilter();
-    ClickWatch &watch = clickWatch();
-    // A grab of the window manager's that is on takes the click: it is sent
-    // once the grab is over (a pop-up of the program's own holds the pointer
-    // too, and takes it).
-    desktop::waitUntil([&] { return !filter.grabbedElsewhere || QApplication::activePopupWidget(); });
+    const int presses = filter.presses, releases = filter.releases;
     if (times == 1) {
         // The press is handled before the release is sent, as a hand's click
         // is: a press that closes a pop-up is passed on to what is under the
         // pointer afterwards, and a release read with it would come first.
-        // A press a grab begun meanwhile took never reaches the program: the
-        // grab's end says so, and the clerk's click is made again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            watch.arm(QCursor::pos(), button, filter.presses, filter.releases);
-            const int ungrabs = filter.ungrabs;
-            XTestFakeButtonEvent(display(), number, True, CurrentTime);
-            XSync(display(), False);
-            desktop::waitUntil([&] {
-                return watch.presses > 0 || filter.ungrabs > ungrabs
-                       || (filter.presses > watch.serverPressesBefore && blockedAt(QCursor::pos()));
-            });
-            desktop::sync();
-            const bool lost = watch.presses == 0 && filter.ungrabs > ungrabs;
-            if (!lost)
-                break;
-            XTestFakeButtonEvent(display(), number, False, CurrentTime);
-            XSync(display(), False);
-            desktop::sync();
-            desktop::waitUntil([&] { return !filter.grabbedElsewhere || QApplication::activePopupWidget(); });
-        }
-        waitForButtons(1, 0);
+        XTestFakeButtonEvent(display(), number, True, CurrentTime);
+        XSync(display(), False);
+        waitForButtons(presses + 1, releases);
         desktop::sync();
         XTestFakeButtonEvent(display(), number, False, CurrentTime);
         XSync(display(), False);
-        waitForButtons(1, 1);
+        waitForButtons(presses + 1, releases + 1);
         return;
     }
-    watch.arm(QCursor::pos(), button, filter.presses, filter.releases);
     // The clicks of a double click go together: their times are the server's,
     // taken when they are sent, however slowly the program reads them.
     for (int i = 0; i < times; ++i) {
@@ -519,7 +406,7 @@ void clickButton(Qt::MouseButton button, int times = 1)
         XTestFakeButtonEvent(display(), number, False, CurrentTime);
     }
     XSync(display(), False);
-    waitForButtons(times, times);
+    waitForButtons(presses + times, releases + times);
 }
 
 // The X server's keyboard focus: None, PointerRoot or a window.
@@ -834,4 +721,3 @@ bool desktop::waitForInputFocus(QWidget *window, int timeoutMs)
         qWarning("waitForInputFocus: %s", qPrintable(focusReport(window)));
     return arrived;
 }
-
