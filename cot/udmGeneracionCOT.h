@@ -249,6 +249,8 @@ private:
     // The link of a document in the ERP now: -1 when it is not there.
     qint64 VinculoActual(const QString &T_Comp, const QString &N_Comp, TCB4DatabaseMV_SQL *Db = nullptr);
     static QString Clave(const QString &T_Comp, const QString &N_Comp) { return T_Comp + u'|' + N_Comp; }
+    // The selection grid's documents by key, a row being edited posted first.
+    QSet<QString> DocumentosDeLaGrilla();
     // The gva124 columns' sizes, and why a trip value does not fit (empty when all fit).
     QHash<QString, int> TamanosGva124();
     QString DatosQueNoEntran();

@@ -34,6 +34,19 @@ const QString kRespuestaError = QStringLiteral("FileLogRentasError.xml");
 
 } // namespace
 
+QSet<QString> TdmGenCOT::DocumentosDeLaGrilla()
+{
+    TCustomMemDataMv *g = cmdSeleccionComprobantes;
+    if (g->State() == dsEdit || g->State() == dsInsert)
+        g->Post();
+    QSet<QString> enGrilla;
+    const TField *tipo = g->FieldByName(u"T_Comp");
+    const TField *numero = g->FieldByName(u"N_Comp");
+    for (int i = 0; i < int(g->VisibleRows().size()); ++i)
+        enGrilla.insert(Clave(g->FieldValueAt(i, tipo).toString(), g->FieldValueAt(i, numero).toString()));
+    return enGrilla;
+}
+
 int TdmGenCOT::ProximoIdARenta()
 {
     TCB4DatabaseMV_SQL *db = Conexion();
@@ -1407,13 +1420,7 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
     const QStringList bases = TEnvioCOT::Inciertos(PathFile, cuit);
     if (bases.isEmpty())
         return confirmados;
-    if (g->State() == dsEdit || g->State() == dsInsert)
-        g->Post();
-    QSet<QString> enGrilla;
-    const TField *tipo = g->FieldByName(u"T_Comp");
-    const TField *numero = g->FieldByName(u"N_Comp");
-    for (int i = 0; i < int(g->VisibleRows().size()); ++i)
-        enGrilla.insert(Clave(g->FieldValueAt(i, tipo).toString(), g->FieldValueAt(i, numero).toString()));
+    const QSet<QString> enGrilla = DocumentosDeLaGrilla();
     // Each document once, with every sending of unknown outcome it is in.
     QStringList orden;
     QHash<QString, QString> nombres;
@@ -1641,13 +1648,7 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
         registros << base + TEnvioCOT::SufijoIncierto();
     if (registros.isEmpty())
         return reclamados;
-    if (g->State() == dsEdit || g->State() == dsInsert)
-        g->Post();
-    QSet<QString> enGrilla;
-    const TField *tipo = g->FieldByName(u"T_Comp");
-    const TField *numero = g->FieldByName(u"N_Comp");
-    for (int i = 0; i < int(g->VisibleRows().size()); ++i)
-        enGrilla.insert(Clave(g->FieldValueAt(i, tipo).toString(), g->FieldValueAt(i, numero).toString()));
+    const QSet<QString> enGrilla = DocumentosDeLaGrilla();
     for (const QString &registro : std::as_const(registros)) {
         if (PlainFile::kind(CarpetaEnvio(registro)) != PlainFile::Plain)
             continue;
