@@ -529,7 +529,7 @@ bool TdmGenCOT::ExisteComprobante(const QString &T_Comp, const QString &N_Comp)
 {
     if (!ExisteEnSeleccion(T_Comp, N_Comp))
         return false;
-    MirvaMessageBox(QStringLiteral("El comprobante ") + T_Comp + u' ' + N_Comp + QStringLiteral(" ya está en la grilla."),
+    MirvaMessageBox(QStringLiteral("El comprobante ") + T_Comp + u' ' + N_Comp + QStringLiteral(" ya existe."),
                     GenCotTitulo, MB_OK | MB_ICONWARNING);
     return true;
 }

@@ -458,7 +458,7 @@ TEST_F(MainWindow, ManualEntryRefusesWhatItCannotLoad)
          {QStringLiteral("Comprobante con datos inválidos o inexistente")}, 0},
         {"loaded", QStringLiteral("FAC"), QStringLiteral("A000100000101"), {}, 1},
         {"loaded twice", QStringLiteral("FAC"), QStringLiteral("A000100000101"),
-         {QStringLiteral("El comprobante FAC A000100000101 ya está en la grilla.")}, 1},
+         {QStringLiteral("El comprobante FAC A000100000101 ya existe.")}, 1},
         {"unknown number beside a loaded one", QStringLiteral("FAC"), QStringLiteral("A000199999999"),
          {QStringLiteral("Comprobante con datos inválidos o inexistente")}, 1},
     };

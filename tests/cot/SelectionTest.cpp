@@ -138,7 +138,7 @@ TEST_F(CotSelection, ManualLoads)
     // Again: the warning with type and number, nothing added, still True.
     EXPECT_TRUE(dm->CargarManualEnGrilla(QStringLiteral("FAC"), QStringLiteral("A000100000101")));
     ASSERT_EQ(messages.Requests.size(), 1);
-    EXPECT_EQ(messages.Requests.at(0).Text, QStringLiteral("El comprobante FAC A000100000101 ya está en la grilla."));
+    EXPECT_EQ(messages.Requests.at(0).Text, QStringLiteral("El comprobante FAC A000100000101 ya existe."));
     // The same number of another type is another document.
     EXPECT_TRUE(dm->CargarManualEnGrilla(QStringLiteral("N/C"), QStringLiteral("A000100000101")));
     // Not affecting stock: asked; No leaves it out, Yes takes it.
@@ -199,7 +199,7 @@ TEST_F(CotSelection, SynchronisationTakesTheTickedRowsInReverseOrder)
     EXPECT_TRUE(dm->CargarManualEnGrilla(expected.at(1), numeros.at(1)));
     ASSERT_EQ(messages.Requests.size(), 1);
     EXPECT_EQ(messages.Requests.last().Text,
-              QStringLiteral("El comprobante %1 %2 ya está en la grilla.").arg(expected.at(1), numeros.at(1)));
+              QStringLiteral("El comprobante %1 %2 ya existe.").arg(expected.at(1), numeros.at(1)));
     EXPECT_EQ(Column(dm->cmdSeleccionComprobantes, "T_Comp"), expected);
 }
 

@@ -175,7 +175,7 @@ TEST_F(FocusAfterMessagesDesktop, TheNextKeysLandWhereTheWindowPutsTheFocus)
              {enter}, numero, Tecla(Qt::Key_Backspace)},
             {"a document loaded twice",
              [&] { ConUnDocumento(); Teclear(QStringLiteral("FAC"), QStringLiteral("A000100000101")); }, cargar,
-             QStringLiteral("El comprobante FAC A000100000101 ya está en la grilla."), {enter}, tipo,
+             QStringLiteral("El comprobante FAC A000100000101 ya existe."), {enter}, tipo,
              Escribir(QStringLiteral("FAC")), alNumero},
             {"a departure time that is no time",
              [&] { ConUnDocumento(); window->txtHoraSalida->SetText(QStringLiteral("25:99")); }, enviar,
