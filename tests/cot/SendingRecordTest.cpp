@@ -111,9 +111,9 @@ TEST(SendingRecord, DocumentDatesReadAsTheirFormatSays)
 
 // A record found in the shared folder names its sending by its own file
 // name: contents that name another file, a folder, another company or
-// another sequence, a name of another form, and text that is cut, junk or
-// of the wrong kinds are refused with the reason; only the record itself is
-// read back.
+// another sequence, a name of another form, a company's hold naming another
+// company than its name, and text that is cut, junk or of the wrong kinds are
+// refused with the reason; only the record itself is read back.
 TEST(SendingRecord, IsReadOnlyAsTheSendingItsNameSays)
 {
     const QString cuit = QStringLiteral("30712345671");
@@ -180,7 +180,7 @@ TEST(SendingRecord, IsReadOnlyAsTheSendingItsNameSays)
 // What a sending of the company left in the folder, whatever is under the
 // name (a link to nothing, a fifo or a folder is listed, so it is told), in
 // the order of the sequence as a number, past six digits too; the records of
-// another CUIT are not the company's.
+// another CUIT are not the company's, nor are the holds of another company.
 TEST(SendingRecord, EverythingUnderASendingsNameIsListedOldestFirst)
 {
     QTemporaryDir dir;
