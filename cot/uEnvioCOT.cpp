@@ -38,6 +38,27 @@ QString TEnvioCOT::Base() const
     return Archivo.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ? Archivo.left(Archivo.size() - 4) : Archivo;
 }
 
+bool TEnvioCOT::EmpresaParaNombre(const QString &Empresa)
+{
+    if (Empresa.isEmpty() || Empresa.size() > 32)
+        return false;
+    for (QChar c : Empresa)
+        if (!(c >= u'0' && c <= u'9') && !(c >= u'A' && c <= u'Z') && !(c >= u'a' && c <= u'z') && c != u'-')
+            return false;
+    return true;
+}
+
+QString TEnvioCOT::SufijoRetencion(const QString &Empresa)
+{
+    return EmpresaParaNombre(Empresa) ? QStringLiteral("_Incierto_") + Empresa + QStringLiteral(".json") : QString();
+}
+
+QString TEnvioCOT::ArchivoRetencion(const QString &Empresa) const
+{
+    const QString sufijo = SufijoRetencion(Empresa);
+    return sufijo.isEmpty() ? QString() : Base() + sufijo;
+}
+
 QString TEnvioCOT::NombreApartado(const QString &Respuesta, const QDateTime &Momento)
 {
     const qsizetype punto = Respuesta.lastIndexOf(u'.');
@@ -350,6 +371,15 @@ QString TEnvioCOT::SecuenciaDe(const QString &Base)
     return Base.section(u'_', -1);
 }
 
+QString TEnvioCOT::SinSufijo(const QString &Registro)
+{
+    for (const QString &sufijo : {SufijoEnvio(), SufijoIncierto()})
+        if (Registro.endsWith(sufijo))
+            return Registro.chopped(sufijo.size());
+    const qsizetype i = Registro.lastIndexOf(QLatin1String("_Incierto_"));
+    return i > 0 ? Registro.left(i) : Registro;
+}
+
 bool TEnvioCOT::LeerRegistro(const QString &Nombre, const QByteArray &Json, const QString &Cuit, TEnvioCOT &Envio,
                              QString *Error)
 {
@@ -362,11 +392,24 @@ bool TEnvioCOT::LeerRegistro(const QString &Nombre, const QByteArray &Json, cons
     for (const QString &sufijo : {SufijoEnvio(), SufijoIncierto()})
         if (Nombre.endsWith(sufijo))
             base = Nombre.chopped(sufijo.size());
+    // A company's hold: its code is part of its name.
+    QString retiene;
+    if (const qsizetype i = Nombre.lastIndexOf(QLatin1String("_Incierto_"));
+        base.isEmpty() && i > 0 && Nombre.endsWith(QLatin1String(".json"))) {
+        const qsizetype desde = i + 10;
+        const QString codigo = Nombre.mid(desde, Nombre.size() - 5 - desde);
+        if (EmpresaParaNombre(codigo)) {
+            base = Nombre.left(i);
+            retiene = codigo;
+        }
+    }
     if (base.isEmpty() || !BaseValida(base, Cuit))
         return rechazo(QStringLiteral("su nombre no es el de un registro de envío de la empresa de CUIT %1").arg(Cuit));
     TEnvioCOT e;
     if (!FromJson(Json, e, Error))
         return false;
+    if (!retiene.isEmpty() && e.Empresa != retiene)
+        return rechazo(QStringLiteral("dice ser de la empresa \"%1\", no de la %2 que dice su nombre").arg(e.Empresa, retiene));
     // Every name of the sending comes from the record's own name; contents
     // that name another file, folder or company are not this sending's.
     const QString archivo = base + QStringLiteral(".txt");
@@ -413,4 +456,19 @@ QStringList TEnvioCOT::Pendientes(const QString &Carpeta, const QString &Cuit)
 QStringList TEnvioCOT::Inciertos(const QString &Carpeta, const QString &Cuit)
 {
     return Bases(Carpeta, Cuit, {SufijoIncierto()});
+}
+
+QStringList TEnvioCOT::Retenciones(const QString &Carpeta, const QString &Cuit, const QString &Empresa)
+{
+    const QString sufijo = SufijoRetencion(Empresa);
+    return sufijo.isEmpty() ? QStringList() : Bases(Carpeta, Cuit, {sufijo});
+}
+
+QSet<QString> TEnvioCOT::ConRetencion(const QString &Carpeta, const QString &Cuit)
+{
+    QSet<QString> bases;
+    for (const QString &f : QDir(Carpeta).entryList({QStringLiteral("TB_") + Cuit + QStringLiteral("_*_Incierto_*.json")},
+                                                    QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot))
+        bases.insert(f.left(f.lastIndexOf(QLatin1String("_Incierto_"))));
+    return bases;
 }

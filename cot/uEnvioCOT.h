@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,12 @@ struct TEnvioCOT
     QString ArchivoRespuestaError() const { return Base() + SufijoRespuestaError(); }
     QString ArchivoEnvio() const { return Base() + SufijoEnvio(); }
     QString ArchivoIncierto() const { return Base() + SufijoIncierto(); }
+    // A company's own hold on the documents of a sending that another company
+    // of the CUIT took for its own while this company's clerk also said it
+    // was his: the documents stay of unknown outcome here until he settles
+    // them, whatever the other company does with its record. Empty for a
+    // code that cannot be part of a file name.
+    QString ArchivoRetencion(const QString &Empresa) const;
     // A copy of a reply set aside for the user: the reply's name with the date and time.
     static QString NombreApartado(const QString &Respuesta, const QDateTime &Momento);
 
@@ -72,6 +79,8 @@ struct TEnvioCOT
     // TB_<CUIT>_<plant and door>_<yyyyMMdd>_<sequence>.
     static bool BaseValida(const QString &Base, const QString &Cuit);
     static QString SecuenciaDe(const QString &Base);
+    // The base name of a record's name (of its sending, of unknown outcome, or a hold).
+    static QString SinSufijo(const QString &Registro);
     // Whether the record says it is another company's than the one of that
     // code. A record without a company says nothing: whose it is, only the
     // company databases can tell.
@@ -99,6 +108,10 @@ struct TEnvioCOT
     static QString SufijoRespuestaError() { return QStringLiteral("_FileLogRentasError.xml"); }
     static QString SufijoEnvio() { return QStringLiteral("_Envio.json"); }
     static QString SufijoIncierto() { return QStringLiteral("_Incierto.json"); }
+    // "_Incierto_<company code>.json"; empty for a code that cannot be part of a file name.
+    static QString SufijoRetencion(const QString &Empresa);
+    // A company code fit for a file name: 1 to 32 letters, digits or dashes.
+    static bool EmpresaParaNombre(const QString &Empresa);
 
     // The base names of the sendings of the company of that CUIT (11 digits)
     // that left a record or a reply in the folder, oldest sequence first;
@@ -106,4 +119,9 @@ struct TEnvioCOT
     static QStringList Pendientes(const QString &Carpeta, const QString &Cuit);
     // The base names of the sendings of that company whose outcome is unknown, oldest sequence first.
     static QStringList Inciertos(const QString &Carpeta, const QString &Cuit);
+    // The base names of the sendings the company of that code holds documents
+    // of under a hold of its own, oldest sequence first.
+    static QStringList Retenciones(const QString &Carpeta, const QString &Cuit, const QString &Empresa);
+    // The base names of the sendings any company of the CUIT holds documents of under a hold.
+    static QSet<QString> ConRetencion(const QString &Carpeta, const QString &Cuit);
 };

@@ -278,6 +278,9 @@ private:
     // own; one changed since is left alone, its documents held back, and he is
     // told what became of it.
     void ReclamarRegistros(QHash<QString, QString> &Retener);
+    // Writes this company's hold on the documents of a sending another company
+    // took or settled; what became of it, for the clerk (after a "; ").
+    QString GrabarRetencion(TEnvioCOT Envio);
     // The reply kept beside a sending, as found now: its name (empty when none
     // is kept), whether it is the file's rejection, its bytes when it could be
     // read; returns what tells it from any other state of the folder.
@@ -301,6 +304,8 @@ private:
         QStringList archivos;
     };
     QHash<QString, TRetenido> DocumentosRetenidos();
+    // The names of this company's records of unknown outcome, then of its holds.
+    QStringList RegistrosInciertos(const QString &Cuit);
     // What reading a record found besides its contents.
     struct TLecturaRegistro
     {
@@ -417,6 +422,8 @@ private:
     QStringList FNoBorrados; // files of settled sendings the folder would not let go
     // Records naming no company whose documents this company's database does not hold.
     QStringList FSinEmpresa;
+    // Holds of documents that may have reached the agency and could not be written.
+    QStringList FSinRetencion;
     // What the counter said before this sending's name was reserved (none: no counter).
     std::optional<qint64> FContadorAnterior;
     // Why the last COT file or its record could not be written, for the clerk (empty: the folder's fault).

@@ -78,6 +78,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
     FAvisosCarpeta.clear();
     FNoBorrados.clear();
     FSinEmpresa.clear();
+    FSinRetencion.clear();
     if (!FPreguntado)
         FOtrasEmpresas.reset();
     auto fallo = [this](TEstadoEnvio estado, const QString &mensaje) {

@@ -807,6 +807,7 @@ QString TdmGenCOT::RecuperarEnviosInterrumpidos()
     FAvisosCarpeta.clear();
     FNoBorrados.clear();
     FSinEmpresa.clear();
+    FSinRetencion.clear();
     FOtrasEmpresas.reset();
     try {
         textos << RecuperarPendientes();
@@ -1221,11 +1222,13 @@ QString TdmGenCOT::AvisosCarpeta()
                  + QStringLiteral("No se pudieron borrar estos archivos de envíos ya resueltos, que no hacen falta:\n%1\n"
                                   "Quítelos de la carpeta %2; si quedan, el programa los tomará por envíos interrumpidos.")
                        .arg(FNoBorrados.join(u'\n'), PathFile);
-    for (const QString &s : std::as_const(FSinEmpresa))
-        aviso += (aviso.isEmpty() ? QString() : QStringLiteral("\n\n")) + s;
+    for (const QStringList *l : {&FSinEmpresa, &FSinRetencion})
+        for (const QString &s : *l)
+            aviso += (aviso.isEmpty() ? QString() : QStringLiteral("\n\n")) + s;
     FAvisosCarpeta.clear();
     FNoBorrados.clear();
     FSinEmpresa.clear();
+    FSinRetencion.clear();
     return aviso;
 }
 
@@ -1319,6 +1322,17 @@ void TdmGenCOT::CerrarEnvio()
     BorrarPropio(registro);
 }
 
+QStringList TdmGenCOT::RegistrosInciertos(const QString &Cuit)
+{
+    QStringList registros;
+    for (const QString &base : TEnvioCOT::Inciertos(PathFile, Cuit))
+        registros << base + TEnvioCOT::SufijoIncierto();
+    const QString empresa = EmpresaEnvio();
+    for (const QString &base : TEnvioCOT::Retenciones(PathFile, Cuit, empresa))
+        registros << base + TEnvioCOT::SufijoRetencion(empresa);
+    return registros;
+}
+
 QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
 {
     QHash<QString, TRetenido> retenidos;
@@ -1360,10 +1374,10 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
                 r.confirmable = false;
             }
     }
-    for (const QString &base : TEnvioCOT::Inciertos(PathFile, cuit)) {
+    for (const QString &registro : RegistrosInciertos(cuit)) {
         TEnvioCOT e;
-        e.Archivo = base + QStringLiteral(".txt");
-        const QString registro = e.ArchivoIncierto();
+        e.Archivo = TEnvioCOT::SinSufijo(registro) + QStringLiteral(".txt");
+        const bool retencion = registro != e.ArchivoIncierto();
         QString porque;
         TLecturaRegistro lectura;
         if (!LeerRegistroEnvio(registro, cuit, e, porque, &lectura)) {
@@ -1394,8 +1408,9 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
         if (sinRegistrar == 0) {
             TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Los comprobantes del archivo ") + e.Archivo
                                               + QStringLiteral(" ya están registrados; se borran sus archivos"));
-            // The COT file before its record.
-            BorrarPropio(e.Archivo);
+            // The COT file before its record; a hold leaves the file to the record of its sending.
+            if (!retencion)
+                BorrarPropio(e.Archivo);
             BorrarPropio(registro);
         } else if (lectura.sinEmpresa) {
             // An earlier version's record, known now to be this company's:
@@ -1417,8 +1432,8 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
     if (PathFile.isEmpty() || !g->Active())
         return confirmados;
     const QString cuit = CuitEmpresa();
-    const QStringList bases = TEnvioCOT::Inciertos(PathFile, cuit);
-    if (bases.isEmpty())
+    const QStringList registros = RegistrosInciertos(cuit);
+    if (registros.isEmpty())
         return confirmados;
     const QSet<QString> enGrilla = DocumentosDeLaGrilla();
     // Each document once, with every sending of unknown outcome it is in.
@@ -1426,11 +1441,11 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
     QHash<QString, QString> nombres;
     {
         const ReadBatch lecturas(Conexion()->Backend());
-        for (const QString &base : bases) {
+        for (const QString &registro : registros) {
             TEnvioCOT e;
-            e.Archivo = base + QStringLiteral(".txt");
+            e.Archivo = TEnvioCOT::SinSufijo(registro) + QStringLiteral(".txt");
             QString porque;
-            if (!LeerRegistroEnvio(e.ArchivoIncierto(), cuit, e, porque)) {
+            if (!LeerRegistroEnvio(registro, cuit, e, porque)) {
                 // A record that cannot be read holds every sending back: nothing to ask.
                 if (!porque.isEmpty())
                     return {};
@@ -1714,7 +1729,7 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
         const bool mismaRespuesta = HuellaRespuesta(e, respuesta, error) == r->respuesta;
         // Nothing is settled on the clerk's word but the record and reply he was shown.
         QString motivo;
-        bool perdido = false;
+        bool perdido = false, tomado = false;
         TLecturaRegistro lectura;
         if (tipo == PlainFile::Missing) {
             motivo = QStringLiteral("el registro de envío %1 ya no está en la carpeta: otro envío lo resolvió o alguien lo "
@@ -1739,6 +1754,7 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
             } else {
                 motivo = QStringLiteral("el registro de envío %1 lo tomó la empresa %2 después de su respuesta")
                              .arg(registro, UnaLinea(nuevo.Empresa, 40));
+                tomado = true;
             }
         } else if (!mismaRespuesta) {
             motivo = QStringLiteral("la respuesta de Rentas junto al registro de envío %1 cambió o se retiró después de "
@@ -1771,25 +1787,56 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
         TEnvioCOT antes;
         if (!TEnvioCOT::LeerRegistro(registro, r->registro, cuit, antes))
             continue;
-        // Gone with its reply, its documents are still this company's to settle: its clerk believes
-        // they went, so a later sending asks before sending them again.
-        if (perdido && respuesta.isEmpty()) {
-            antes.Empresa = EmpresaEnvio();
-            QString error;
-            if (platform::text::DurableFile::write(CarpetaEnvio(antes.ArchivoIncierto()), antes.ToJson(),
-                                                   platform::text::DurableFile::NoReplace, &error)) {
-                motivo += QStringLiteral("; quedó como de un envío de esta empresa cuyo resultado no se conoce");
-                TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + antes.ArchivoIncierto()
-                                                    + QStringLiteral(" grabado como de la empresa ") + antes.Empresa);
-            } else {
-                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + antes.ArchivoIncierto()
-                                                    + QStringLiteral(": ") + error);
-            }
-        }
+        // Gone, or taken by another company, with no reply to settle it: its
+        // documents are still this company's to settle, as its clerk believes
+        // they went. A hold of its own asks before a later sending sends them again.
+        if ((perdido || tomado) && respuesta.isEmpty())
+            motivo += GrabarRetencion(antes);
         for (const TDocumentoEnviado &d : std::as_const(antes.Documentos))
             Retener.insert(Clave(d.Tipo, d.Numero), motivo);
     }
     FReclamados.clear();
+}
+
+QString TdmGenCOT::GrabarRetencion(TEnvioCOT Envio)
+{
+    using platform::text::DurableFile;
+    using platform::text::PlainFile;
+    Envio.Empresa = EmpresaEnvio();
+    const QString nombre = Envio.ArchivoRetencion(Envio.Empresa);
+    const QByteArray json = Envio.ToJson();
+    QString error;
+    if (nombre.isEmpty()) {
+        error = QStringLiteral("el código de la empresa \"%1\" no puede formar parte del nombre de un archivo")
+                    .arg(UnaLinea(Envio.Empresa, 40));
+    } else if (DurableFile::write(CarpetaEnvio(nombre), json, DurableFile::NoReplace, &error)) {
+        TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + nombre
+                                            + QStringLiteral(" grabado como de la empresa ") + Envio.Empresa);
+        return QStringLiteral("; quedó como de un envío de esta empresa cuyo resultado no se conoce (%1)").arg(nombre);
+    } else if (QByteArray ya; PlainFile::kind(CarpetaEnvio(nombre)) == PlainFile::Plain
+                              && PlainFile::read(CarpetaEnvio(nombre), TopeRegistro, &ya) && ya == json) {
+        // Written already by another workstation of this company.
+        return QStringLiteral("; quedó como de un envío de esta empresa cuyo resultado no se conoce (%1)").arg(nombre);
+    }
+    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + nombre + QStringLiteral(": ") + error);
+    // A link or anything else under its name is told, never followed nor removed.
+    if (const PlainFile::Kind k = nombre.isEmpty() ? PlainFile::Missing : PlainFile::kind(CarpetaEnvio(nombre));
+        k != PlainFile::Plain && k != PlainFile::Missing) {
+        const QString extrano = QStringLiteral("%1 es un enlace simbólico o no es un archivo común").arg(CarpetaEnvio(nombre));
+        if (!FAvisosCarpeta.contains(extrano))
+            FAvisosCarpeta << extrano;
+    }
+    // Told whole, whatever else stops the sending: a later one will not ask.
+    QStringList documentos;
+    for (const TDocumentoEnviado &d : std::as_const(Envio.Documentos))
+        documentos << UnaLinea(d.Tipo + u' ' + d.Numero, 40);
+    FSinRetencion << QStringLiteral("Estos comprobantes del archivo %1 pueden haber llegado a Rentas, pero no se pudo dejar "
+                                    "constancia de que esta empresa los retiene (%2), así que un próximo envío no "
+                                    "preguntará antes de enviarlos. Verifíquelos en Rentas antes de enviarlos otra vez:\n%3")
+                          .arg(Envio.Archivo, error, Tope(documentos).join(u'\n'));
+    return QStringLiteral("; no se pudo dejar constancia de que pueden haber llegado a Rentas (%1), así que un próximo "
+                          "envío no preguntará antes de enviarlos")
+        .arg(error);
 }
 
 void TdmGenCOT::BorrarTemporales()
@@ -1821,13 +1868,15 @@ void TdmGenCOT::BorrarHuerfanos()
     // file of that name that is no COT file of the company is not ours to delete.
     const QString cuit = CuitEmpresa();
     const QByteArray cabecera = QByteArrayLiteral("01|") + cuit.toLatin1() + QByteArrayLiteral("\r\n");
+    const QSet<QString> retenidos = TEnvioCOT::ConRetencion(PathFile, cuit);
     for (const QString &f : QDir(PathFile).entryList({QStringLiteral("TB_") + cuit + QStringLiteral("_*.txt")},
                                                      QDir::Files | QDir::System)) {
         TEnvioCOT e;
         e.Archivo = f;
         if (!TEnvioCOT::BaseValida(e.Base(), cuit) || !f.endsWith(QLatin1String(".txt")))
             continue;
-        bool nombrado = false;
+        // A company's hold names the file too: the clerk may want its list.
+        bool nombrado = retenidos.contains(e.Base());
         for (const QString &n : {e.ArchivoEnvio(), e.ArchivoIncierto(), e.ArchivoRespuesta(), e.ArchivoRespuestaError()})
             nombrado = nombrado || PlainFile::kind(CarpetaEnvio(n)) != PlainFile::Missing;
         QByteArray bytes;

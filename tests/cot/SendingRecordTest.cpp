@@ -111,9 +111,9 @@ TEST(SendingRecord, DocumentDatesReadAsTheirFormatSays)
 
 // A record found in the shared folder names its sending by its own file
 // name: contents that name another file, a folder, another company or
-// another sequence, a name of another form, and text that is cut, junk or
-// of the wrong kinds are refused with the reason; only the record itself is
-// read back.
+// another sequence, a name of another form, a company's hold naming another
+// company than its name, and text that is cut, junk or of the wrong kinds are
+// refused with the reason; only the record itself is read back.
 TEST(SendingRecord, IsReadOnlyAsTheSendingItsNameSays)
 {
     const QString cuit = QStringLiteral("30712345671");
@@ -129,6 +129,17 @@ TEST(SendingRecord, IsReadOnlyAsTheSendingItsNameSays)
     } cases[] = {
         {"its own", nombre, propio, ""},
         {"the record of the sending", QStringLiteral("TB_30712345671_007012_20261212_000001_Envio.json"), propio, ""},
+        {"the hold of its company", QStringLiteral("TB_30712345671_007012_20261212_000001_Incierto_2.json"), propio, ""},
+        {"a hold under another company's name", QStringLiteral("TB_30712345671_007012_20261212_000001_Incierto_3.json"),
+         propio, "dice ser de la empresa \"2\", no de la 3"},
+        {"a hold naming no company", QStringLiteral("TB_30712345671_007012_20261212_000001_Incierto_2.json"),
+         con("\"empresa\": \"2\"", "\"empresa\": \"\""), "dice ser de la empresa \"\""},
+        {"a hold under a code no name holds", QStringLiteral("TB_30712345671_007012_20261212_000001_Incierto_../2.json"),
+         propio, "su nombre no es"},
+        {"a hold with no code", QStringLiteral("TB_30712345671_007012_20261212_000001_Incierto_.json"), propio,
+         "su nombre no es"},
+        {"a hold of another sending's name", QStringLiteral("TB_30712345671_007012_20261212_000002_Incierto_2.json"), propio,
+         "nombra el archivo"},
         {"a path out of the folder", nombre,
          con("TB_30712345671_007012_20261212_000001.txt", "../data/empresa.db"), "nombra el archivo"},
         {"a folder in the name", nombre,
@@ -169,7 +180,7 @@ TEST(SendingRecord, IsReadOnlyAsTheSendingItsNameSays)
 // What a sending of the company left in the folder, whatever is under the
 // name (a link to nothing, a fifo or a folder is listed, so it is told), in
 // the order of the sequence as a number, past six digits too; the records of
-// another CUIT are not the company's.
+// another CUIT are not the company's, nor are the holds of another company.
 TEST(SendingRecord, EverythingUnderASendingsNameIsListedOldestFirst)
 {
     QTemporaryDir dir;
@@ -189,8 +200,15 @@ TEST(SendingRecord, EverythingUnderASendingsNameIsListedOldestFirst)
     ASSERT_TRUE(QDir(dir.path()).mkdir(base("000005") + QStringLiteral("_Envio.json")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(base("000008") + QStringLiteral("_Incierto.json"))).constData(), 0600), 0);
     ASSERT_TRUE(QDir(dir.path()).mkdir(base("1000001") + QStringLiteral("_Incierto.json")));
+    // The holds of companies 2 and 12, one a link.
+    plano(base("000009") + QStringLiteral("_Incierto_2.json"));
+    plano(base("000004") + QStringLiteral("_Incierto_12.json"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nada")), dir.filePath(base("000002") + QStringLiteral("_Incierto_2.json"))));
 
     EXPECT_EQ(TEnvioCOT::Pendientes(dir.path(), cuit),
               (QStringList{base("000003"), base("000005"), base("000010"), base("999999"), base("1000000")}));
     EXPECT_EQ(TEnvioCOT::Inciertos(dir.path(), cuit), (QStringList{base("000007"), base("000008"), base("1000001")}));
+    EXPECT_EQ(TEnvioCOT::Retenciones(dir.path(), cuit, QStringLiteral("2")), (QStringList{base("000002"), base("000009")}));
+    EXPECT_EQ(TEnvioCOT::Retenciones(dir.path(), cuit, QStringLiteral("../2")), QStringList());
+    EXPECT_EQ(TEnvioCOT::ConRetencion(dir.path(), cuit), (QSet<QString>{base("000002"), base("000004"), base("000009")}));
 }

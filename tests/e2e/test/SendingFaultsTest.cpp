@@ -1825,77 +1825,310 @@ TEST_F(TwoCompaniesOneCuit, TheQuestionTellsTheKeptReplyDocumentByDocument)
 }
 
 // Both companies' clerks say Yes to the same nameless record at once: one
-// takes it and records the reply; the other is told that the record is gone
-// and, its clerk believing the invoice sent, is asked before sending it again.
+// takes it; the other is told what became of it and, its clerk believing the
+// invoice sent, keeps a hold of its own, so its next sending asks before
+// sending it again. With the reply kept, the winner records it; without one,
+// the winner's record of unknown outcome and its settling are its own, and
+// the loser's hold outlives them and a start, until the loser's clerk sends
+// the invoice again.
 TEST_F(TwoCompaniesOneCuit, TwoClerksClaimingOneRecordAtOnce)
 {
-    const QStringList invoice = AddInvoices(70, 1);
-    AddSecondCompany();
-    const QString documents = WriteDocuments(QStringLiteral("ambos"), invoice);
-    const QString gate = dir.file(QStringLiteral("responder-ambos"));
-    agency.acceptEveryDocument(gate);
+    enum Registro { EnvioConRespuesta, EnvioSinRespuesta, InciertoSinRespuesta };
+    const struct
     {
-        auto driver = StartDriver(documents);
-        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
-        auto other = Connect();
-        other->StartTransaction();
-        testsupport::writeAll(gate, "ya");
-        ASSERT_TRUE(WaitFor([&] { return !QDir(System()).entryList({QStringLiteral("TB_*_FileLogRentas.xml")}).isEmpty(); }));
-        driver->kill();
-        ASSERT_TRUE(driver->waitForFinished(10000));
-        other->Rollback();
-    }
-    const Posted first = PostedFiles(agency).value(0);
-    const QString base = first.file.chopped(4);
-    const QString record = base + QStringLiteral("_Envio.json");
-    const QString path = QDir(System()).filePath(record);
-    QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(path)).object();
-    ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty());
-    testsupport::writeAll(path, QJsonDocument(o).toJson());
-    agency.acceptEveryDocument();
+        const char *name;
+        Registro registro;
+    } cases[] = {
+        {"interrupted sending, reply kept", EnvioConRespuesta},
+        {"interrupted sending, no reply", EnvioSinRespuesta},
+        {"unknown outcome, no reply", InciertoSinRespuesta},
+    };
+    const QStringList invoices = AddInvoices(70, int(std::size(cases)));
+    AddSecondCompany();
+    // The demo company is "1" in the installation, the second "2".
+    auto start = [&](bool demo, const QString &documents, const QProcessEnvironment &env = {}) {
+        return demo ? StartDriver(documents, env) : StartSecond(documents, env);
+    };
+    auto unrecorded = [&](bool demo, const QStringList &invoice) {
+        return demo ? Recorded(invoice) == Expected(invoice, QStringLiteral("0"))
+                    : SecondsLinks(invoice) == QStringList{invoice.at(0) + QStringLiteral("|0")};
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        const bool respuesta = c.registro == EnvioConRespuesta;
+        const QStringList invoice{invoices.at(i)};
+        const QString documents = WriteDocuments(QStringLiteral("ambos%1").arg(i), invoice);
+        const qsizetype before = agency.requests().size();
+        if (respuesta) {
+            const QString gate = dir.file(QStringLiteral("responder-ambos%1").arg(i));
+            agency.acceptEveryDocument(gate);
+            auto driver = StartDriver(documents);
+            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
+            auto other = Connect();
+            other->StartTransaction();
+            testsupport::writeAll(gate, "ya");
+            ASSERT_TRUE(WaitFor([&] { return !QDir(System()).entryList({QStringLiteral("TB_*_FileLogRentas.xml")}).isEmpty(); }))
+                << c.name;
+            driver->kill();
+            ASSERT_TRUE(driver->waitForFinished(10000));
+            other->Rollback();
+        } else {
+            agency.neverAnswer();
+            auto driver = StartDriver(documents);
+            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
+            driver->kill();
+            ASSERT_TRUE(driver->waitForFinished(10000));
+        }
+        const Posted first = PostedFiles(agency).value(int(before));
+        ASSERT_FALSE(first.file.isEmpty()) << c.name;
+        const QString base = first.file.chopped(4);
+        // As an earlier version wrote it.
+        QString record = base + QStringLiteral("_Envio.json");
+        QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(QDir(System()).filePath(record))).object();
+        ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty()) << c.name;
+        if (c.registro == InciertoSinRespuesta) {
+            ASSERT_TRUE(QFile::remove(QDir(System()).filePath(record)));
+            record = base + QStringLiteral("_Incierto.json");
+        }
+        testsupport::writeAll(QDir(System()).filePath(record), QJsonDocument(o).toJson());
+        agency.acceptEveryDocument();
 
-    const QString go = dir.file(QStringLiteral("partida-ambos"));
-    auto yes = [&](const QString &asked) {
+        const QString go = dir.file(QStringLiteral("partida-ambos%1").arg(i));
+        auto yes = [&](const QString &asked) {
+            QProcessEnvironment env;
+            env.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+            env.insert(QStringLiteral("GENCOT_E2E_PREGUNTADO"), asked);
+            env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), go);
+            return env;
+        };
+        const QString askedOurs = dir.file(QStringLiteral("preguntado-nuestra%1").arg(i));
+        const QString askedTheirs = dir.file(QStringLiteral("preguntado-suya%1").arg(i));
+        auto ours = StartDriver(documents, yes(askedOurs));
+        auto theirs = StartSecond(documents, yes(askedTheirs));
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(askedOurs) && QFile::exists(askedTheirs); })) << c.name;
+        testsupport::writeAll(go, "ya");
+        QString outOurs, outTheirs;
+        const int codeOurs = Finish(*ours, outOurs);
+        const int codeTheirs = Finish(*theirs, outTheirs);
+
+        // Exactly one company's: with the reply, recorded in its own
+        // database only; without, its record of unknown outcome names it.
+        bool oursWon;
+        const QString incierto = QDir(System()).filePath(base + QStringLiteral("_Incierto.json"));
+        if (respuesta) {
+            oursWon = !unrecorded(true, invoice);
+            ASSERT_NE(oursWon, !unrecorded(false, invoice)) << c.name << '\n'
+                                                            << outOurs.toStdString() << '\n' << outTheirs.toStdString();
+            EXPECT_FALSE(QFile::exists(incierto)) << c.name;
+        } else {
+            const QString empresa =
+                QJsonDocument::fromJson(testsupport::readAll(incierto)).object().value(QStringLiteral("empresa")).toString();
+            ASSERT_TRUE(empresa == QLatin1String("1") || empresa == QLatin1String("2"))
+                << c.name << ": " << empresa.toStdString() << '\n' << outOurs.toStdString() << '\n' << outTheirs.toStdString();
+            oursWon = empresa == QLatin1String("1");
+            EXPECT_TRUE(unrecorded(true, invoice) && unrecorded(false, invoice)) << c.name;
+        }
+        const QString winnerOut = oursWon ? outOurs : outTheirs, loserOut = oursWon ? outTheirs : outOurs;
+        EXPECT_EQ(agency.requests().size(), before + 1) << c.name;
+        EXPECT_FALSE(QFile::exists(QDir(System()).filePath(base + QStringLiteral("_Envio.json")))) << c.name;
+        // The loser's hold, under its own code, names it; the winner has none.
+        const QString hold = base + (oursWon ? QStringLiteral("_Incierto_2.json") : QStringLiteral("_Incierto_1.json"));
+        const QString holdPath = QDir(System()).filePath(hold);
+        EXPECT_EQ(QJsonDocument::fromJson(testsupport::readAll(holdPath)).object().value(QStringLiteral("empresa")).toString(),
+                  oursWon ? QStringLiteral("2") : QStringLiteral("1"))
+            << c.name;
+        EXPECT_FALSE(QFile::exists(QDir(System()).filePath(base + (oursWon ? QStringLiteral("_Incierto_1.json")
+                                                                           : QStringLiteral("_Incierto_2.json")))))
+            << c.name;
+        EXPECT_EQ(oursWon ? codeOurs : codeTheirs, respuesta ? 0 : 1) << c.name << '\n' << winnerOut.toStdString();
+        EXPECT_EQ(oursWon ? codeTheirs : codeOurs, 1) << c.name << '\n' << loserOut.toStdString();
+        const QString told = c.registro == InciertoSinRespuesta
+                                 ? QStringLiteral(" lo tomó la empresa ") + (oursWon ? QStringLiteral("1") : QStringLiteral("2"))
+                                 : QStringLiteral(" ya no está en la carpeta");
+        EXPECT_TRUE(loserOut.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ")
+                                      + record + told))
+            << c.name << '\n' << loserOut.toStdString();
+        EXPECT_TRUE(loserOut.contains(QStringLiteral("; quedó como de un envío de esta empresa cuyo resultado no se conoce (")
+                                      + hold + u')'))
+            << c.name << '\n' << loserOut.toStdString();
+        EXPECT_FALSE(loserOut.contains(QStringLiteral("se le preguntará otra vez"))) << c.name << '\n' << loserOut.toStdString();
+        const QByteArray held = testsupport::readAll(holdPath);
+
+        // A start of the loser's company leaves the hold.
+        QString out;
+        EXPECT_EQ(Finish(*start(!oursWon, WriteDocuments(QStringLiteral("nada"), {})), out), 0)
+            << c.name << '\n' << out.toStdString() << errors.toStdString();
+        EXPECT_EQ(testsupport::readAll(holdPath), held) << c.name;
+        const qsizetype started = agency.requests().size();
+        if (!respuesta) {
+            // The winner settles its own record: the hold stays as it was.
+            QProcessEnvironment si;
+            si.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+            EXPECT_EQ(Finish(*start(oursWon, documents, si), out), 0) << c.name << '\n' << out.toStdString() << errors.toStdString();
+            ASSERT_EQ(agency.requests().size(), started + 1) << c.name;
+            EXPECT_FALSE(unrecorded(oursWon, invoice)) << c.name;
+            EXPECT_TRUE(unrecorded(!oursWon, invoice)) << c.name;
+            EXPECT_EQ(Left().filter(base), QStringList{hold}) << c.name << '\n' << Left().join(u' ').toStdString();
+            EXPECT_EQ(testsupport::readAll(holdPath), held) << c.name;
+        }
+        const qsizetype sent = agency.requests().size();
+
+        // The loser's next sending asks first; No sends nothing.
+        EXPECT_EQ(Finish(*start(!oursWon, documents), out), 1) << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                                   "cuyo resultado no se conoce:\nFAC ")
+                                    + invoice.at(0) + QStringLiteral(" (archivo ") + first.file + u')'))
+            << c.name << '\n' << errors.toStdString();
+        EXPECT_EQ(agency.requests().size(), sent) << c.name;
+        EXPECT_TRUE(unrecorded(!oursWon, invoice)) << c.name;
+        EXPECT_EQ(testsupport::readAll(holdPath), held) << c.name;
+
+        // Yes: posted once, recorded in the loser's database, and the hold goes.
+        QProcessEnvironment si;
+        si.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+        EXPECT_EQ(Finish(*start(!oursWon, documents, si), out), 0) << c.name << '\n' << out.toStdString() << errors.toStdString();
+        const QList<Posted> posted = PostedFiles(agency);
+        ASSERT_EQ(posted.size(), sent + 1) << c.name;
+        EXPECT_EQ(posted.last().codes, QStringList{QStringLiteral("01 ") + invoice.at(0)}) << c.name;
+        EXPECT_FALSE(unrecorded(!oursWon, invoice)) << c.name;
+        if (!oursWon) {
+            EXPECT_EQ(Recorded(invoice), Expected(invoice, posted.last().number)) << c.name;
+        }
+        EXPECT_EQ(Left().filter(base), QStringList()) << c.name << '\n' << Left().join(u' ').toStdString();
+    }
+}
+
+// The first company's clerk says Yes to a nameless record with no reply
+// while the second's takes it first. A hold that cannot be written (a link
+// under its name, a folder nothing can be created in) is told in the result,
+// the invoice held back and nothing written through the link; a hold found
+// cut, edited into junk or replaced by a link is told at the next sending,
+// which sends nothing, and is neither followed nor removed.
+TEST_F(TwoCompaniesOneCuit, AHoldThatCannotBeWrittenOrReadIsTold)
+{
+    enum Falla { EnlaceAlGrabar, CarpetaInmutable, Cortada, Basura, EnlaceDespues };
+    const struct
+    {
+        const char *name;
+        Falla falla;
+    } cases[] = {
+        {"a link under the hold's name", EnlaceAlGrabar},
+        {"a folder nothing can be created in", CarpetaInmutable},
+        {"the hold cut", Cortada},
+        {"the hold edited into junk", Basura},
+        {"the hold replaced by a link", EnlaceDespues},
+    };
+    const int rows = int(std::size(cases));
+    const QStringList invoices = AddInvoices(60, rows);
+    AddSecondCompany();
+    const QString outside = dir.file(QStringLiteral("fuera.json"));
+    // The folder made writable again however the test ends.
+    struct Mutable
+    {
+        QString folder;
+        ~Mutable() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder}); }
+    } guard{System()};
+    for (int i = 0; i < rows; ++i) {
+        const auto &c = cases[i];
+        const QStringList invoice{invoices.at(i)};
+        const QString documents = WriteDocuments(QStringLiteral("retenida%1").arg(i), invoice);
+        const qsizetype before = agency.requests().size();
+        agency.neverAnswer();
+        {
+            auto driver = StartDriver(documents);
+            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
+            driver->kill();
+            ASSERT_TRUE(driver->waitForFinished(10000));
+        }
+        const QString base = PostedFiles(agency).value(int(before)).file.chopped(4);
+        const QString record = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
+        QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(record)).object();
+        ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty()) << c.name;
+        testsupport::writeAll(record, QJsonDocument(o).toJson());
+        agency.acceptEveryDocument();
+        testsupport::writeAll(outside, "intacto");
+        const QString hold = base + QStringLiteral("_Incierto_1.json");
+        const QString holdPath = QDir(System()).filePath(hold);
+
+        // The first company's clerk answers Yes and waits; the second's takes the record meanwhile.
         QProcessEnvironment env;
         env.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
-        env.insert(QStringLiteral("GENCOT_E2E_PREGUNTADO"), asked);
-        env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), go);
-        return env;
-    };
-    const QString askedOurs = dir.file(QStringLiteral("preguntado-nuestra")), askedTheirs = dir.file(QStringLiteral("preguntado-suya"));
-    auto ours = StartDriver(documents, yes(askedOurs));
-    auto theirs = StartSecond(documents, yes(askedTheirs));
-    ASSERT_TRUE(WaitFor([&] { return QFile::exists(askedOurs) && QFile::exists(askedTheirs); }));
-    testsupport::writeAll(go, "ya");
-    QString outOurs, outTheirs;
-    const int codeOurs = Finish(*ours, outOurs);
-    const int codeTheirs = Finish(*theirs, outTheirs);
-
-    // Exactly one records the reply, in its own database only.
-    const bool oursWon = Recorded(invoice) == Expected(invoice, first.number);
-    const bool theirsWon = SecondsLinks(invoice) != QStringList{invoice.at(0) + QStringLiteral("|0")};
-    ASSERT_NE(oursWon, theirsWon) << outOurs.toStdString() << '\n' << outTheirs.toStdString();
-    EXPECT_EQ(agency.requests().size(), 1);
-    for (const QString &f : Left())
-        EXPECT_FALSE(f.startsWith(base + u'.') || f == record) << f.toStdString();
-    EXPECT_EQ(oursWon ? codeOurs : codeTheirs, 0) << (oursWon ? outOurs : outTheirs).toStdString();
-    const QString &loserOut = oursWon ? outTheirs : outOurs;
-    EXPECT_EQ(oursWon ? codeTheirs : codeOurs, 1) << loserOut.toStdString();
-    EXPECT_TRUE(loserOut.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ") + record
-                                  + QStringLiteral(" ya no está en la carpeta")))
-        << loserOut.toStdString();
-    EXPECT_FALSE(loserOut.contains(QStringLiteral("se le preguntará otra vez"))) << loserOut.toStdString();
-
-    // The loser's next sending asks first; No sends nothing.
-    QString out;
-    EXPECT_EQ(Finish(*(oursWon ? StartSecond(documents) : StartDriver(documents)), out), 1) << out.toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
-                                               "cuyo resultado no se conoce:\nFAC ")
-                                + invoice.at(0) + QStringLiteral(" (archivo ") + first.file + u')'))
-        << errors.toStdString();
-    EXPECT_EQ(agency.requests().size(), 1);
-    EXPECT_EQ(oursWon ? SecondsLinks(invoice) : Recorded(invoice),
-              oursWon ? QStringList{invoice.at(0) + QStringLiteral("|0")} : Expected(invoice, QStringLiteral("0")));
+        env.insert(QStringLiteral("GENCOT_E2E_PREGUNTADO"), dir.file(QStringLiteral("preguntado-retenida%1").arg(i)));
+        env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), dir.file(QStringLiteral("partida-retenida%1").arg(i)));
+        auto ours = StartDriver(documents, env);
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(env.value(QStringLiteral("GENCOT_E2E_PREGUNTADO"))); })) << c.name;
+        QProcessEnvironment si;
+        si.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+        QString out;
+        EXPECT_EQ(Finish(*StartSecond(documents, si), out), 1) << c.name << '\n' << out.toStdString();
+        ASSERT_TRUE(QFile::exists(QDir(System()).filePath(base + QStringLiteral("_Incierto.json")))) << c.name;
+        bool immutable = false;
+        if (c.falla == EnlaceAlGrabar) {
+            ASSERT_TRUE(QFile::link(outside, holdPath)) << c.name;
+        } else if (c.falla == CarpetaInmutable) {
+            immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), System()}) == 0;
+            if (!immutable)
+                ADD_FAILURE() << "chattr +i is not available here: " << c.name;
+        }
+        const QMap<QString, QByteArray> left = Snapshot(System());
+        testsupport::writeAll(env.value(QStringLiteral("GENCOT_E2E_PARTIDA")), "ya");
+        EXPECT_EQ(Finish(*ours, out), 1) << c.name << '\n' << out.toStdString() << errors.toStdString();
+        if (immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), System()});
+        EXPECT_EQ(agency.requests().size(), before + 1) << c.name;
+        EXPECT_TRUE(Recorded(invoice) == Expected(invoice, QStringLiteral("0"))) << c.name;
+        EXPECT_EQ(testsupport::readAll(outside), QByteArray("intacto")) << c.name;
+        const QString held = QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ") + base
+                             + QStringLiteral("_Envio.json ya no está en la carpeta: otro envío lo resolvió o alguien lo "
+                                              "retiró después de su respuesta");
+        if (c.falla == EnlaceAlGrabar || c.falla == CarpetaInmutable) {
+            // Told, held back, and nothing of the folder changed.
+            EXPECT_TRUE(out.contains(QStringLiteral("Estos comprobantes del archivo ") + base
+                                     + QStringLiteral(".txt pueden haber llegado a Rentas, pero no se pudo dejar constancia "
+                                                      "de que esta empresa los retiene (")))
+                << c.name << '\n' << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("así que un próximo envío no preguntará antes de enviarlos. Verifíquelos "
+                                                    "en Rentas antes de enviarlos otra vez: FAC ")
+                                     + invoice.at(0)))
+                << c.name << '\n' << out.toStdString();
+            if (c.falla == EnlaceAlGrabar) {
+                // The link itself stops the sending, as any record that cannot be read.
+                EXPECT_TRUE(out.contains(holdPath + QStringLiteral(" es un enlace simbólico o no es un archivo común")))
+                    << c.name << '\n' << out.toStdString();
+                EXPECT_TRUE(out.contains(QStringLiteral("No se puede leer el registro de un envío a Rentas")))
+                    << c.name << '\n' << out.toStdString();
+            } else {
+                EXPECT_TRUE(out.contains(held + QStringLiteral("; no se pudo dejar constancia de que pueden haber llegado "
+                                                               "a Rentas (")))
+                    << c.name << '\n' << out.toStdString();
+            }
+            EXPECT_EQ(Snapshot(System()), left) << c.name;
+        } else {
+            EXPECT_TRUE(out.contains(held + QStringLiteral("; quedó como de un envío de esta empresa cuyo resultado no se "
+                                                           "conoce (")
+                                     + hold + u')'))
+                << c.name << '\n' << out.toStdString();
+            ASSERT_TRUE(QFileInfo(holdPath).isFile()) << c.name << '\n' << out.toStdString();
+            const QByteArray whole = testsupport::readAll(holdPath);
+            if (c.falla == Cortada)
+                testsupport::writeAll(holdPath, whole.left(whole.size() / 2));
+            else if (c.falla == Basura)
+                testsupport::writeAll(holdPath, QByteArray("\x01\xff basura", 10));
+            else
+                ASSERT_TRUE(QFile::remove(holdPath) && QFile::link(outside, holdPath)) << c.name;
+            const QMap<QString, QByteArray> planted = Snapshot(System());
+            // The next sending names it and sends nothing; nothing followed or removed.
+            EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("No se puede leer el registro de un envío a Rentas")))
+                << c.name << '\n' << out.toStdString();
+            EXPECT_TRUE(out.contains(hold + QStringLiteral(": "))) << c.name << '\n' << out.toStdString();
+            EXPECT_EQ(agency.requests().size(), before + 1) << c.name;
+            EXPECT_EQ(testsupport::readAll(outside), QByteArray("intacto")) << c.name;
+            EXPECT_EQ(Snapshot(System()), planted) << c.name;
+        }
+        for (const QString &f : QDir(System()).entryList({base + u'*'}, QDir::Files | QDir::System))
+            QFile::remove(QDir(System()).filePath(f));
+    }
 }
 
 // Each company of the CUIT takes its sequence from its own database: sending
