@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QHostAddress>
+#include <iostream>
 
 #include <sys/stat.h>
 
@@ -2028,8 +2029,18 @@ TEST_F(TwoCompaniesOneCuit, AHoldThatCannotBeWrittenOrReadIsTold)
         QString folder;
         ~Mutable() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder}); }
     } guard{System()};
+    // The immutable flag needs a capability a container may not grant: the row
+    // is left out there, said in the output, and the others still run.
+    const QString probe = dir.file(QStringLiteral("sonda-inmutable"));
+    QDir().mkpath(probe);
+    const bool canFreeze = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), probe}) == 0;
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), probe});
     for (int i = 0; i < rows; ++i) {
         const auto &c = cases[i];
+        if (c.falla == CarpetaInmutable && !canFreeze) {
+            std::cout << "[  LEFT OUT ] " << c.name << ": chattr +i is not allowed here\n";
+            continue;
+        }
         const QStringList invoice{invoices.at(i)};
         const QString documents = WriteDocuments(QStringLiteral("retenida%1").arg(i), invoice);
         const qsizetype before = agency.requests().size();
