@@ -1778,7 +1778,7 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
             }
             TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + registro
                                                 + QStringLiteral(": ") + error);
-            motivo = QStringLiteral("no se pudo grabar en el registro de envío %1 que es de esta empresa%2 (se le "
+            motivo = QStringLiteral("no se pudo anotar en el registro de envío %1 que es de esta empresa%2 (se le "
                                     "preguntará otra vez en el próximo envío)")
                          .arg(registro, error.isEmpty() ? QString() : QStringLiteral(": ") + error);
         }
@@ -1787,10 +1787,11 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
         TEnvioCOT antes;
         if (!TEnvioCOT::LeerRegistro(registro, r->registro, cuit, antes))
             continue;
-        // Gone, or taken by another company, with no reply to settle it: its
-        // documents are still this company's to settle, as its clerk believes
-        // they went. A hold of its own asks before a later sending sends them again.
-        if ((perdido || tomado) && respuesta.isEmpty())
+        // Gone, or taken by another company: its documents are still this
+        // company's to settle, as its clerk believes they went, even with a
+        // reply left behind (set aside, without its record, at the next start).
+        // A hold of its own asks before a later sending sends them again.
+        if (perdido || tomado)
             motivo += GrabarRetencion(antes);
         for (const TDocumentoEnviado &d : std::as_const(antes.Documentos))
             Retener.insert(Clave(d.Tipo, d.Numero), motivo);

@@ -1714,6 +1714,15 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
                         << c.name << '\n' << out.toStdString();
                 }
             }
+            if (!c.quedan) {
+                // Gone with its reply left behind: his Yes still stands, so the next sending asks first.
+                EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
+                EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en "
+                                                           "un envío cuyo resultado no se conoce:\nFAC ")
+                                            + invoice.at(0)))
+                    << c.name << '\n' << errors.toStdString();
+                EXPECT_EQ(agency.requests().size(), before + 1) << c.name;
+            }
             const QMap<QString, QByteArray> still = Snapshot(System());
             const QMap<QString, QByteArray> &was = c.cambia ? changed : left;
             for (auto f = was.cbegin(); c.quedan && f != was.cend(); ++f) {
