@@ -20,10 +20,12 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 
 #if QT_CONFIG(xcb) && __has_include(<xcb/xcb.h>) && __has_include(<dlfcn.h>)
 #define GENCOT_XCB_FOCUS 1
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <dlfcn.h>
 #include <xcb/xcb.h>
@@ -554,6 +556,88 @@ bool ApplicationShell::PressMnemonicAtOnce(QObject *watched, QEvent *event, bool
     return true;
 }
 
+#ifdef GENCOT_XCB_FOCUS
+namespace {
+
+// Keys the X server sent to a window that handed the keyboard back, before
+// it took the hand-over in. Once the window is hidden the toolkit no longer
+// knows its X window and drops them without a trace; they are the keys the
+// clerk typed right after the answer, so they go to the window the keyboard
+// was handed to, in the order typed.
+class KeysToAClosedWindow : public QAbstractNativeEventFilter
+{
+public:
+    void HandedBack(QWidget *closing, xcb_window_t from, QWidget *to)
+    {
+        m_handovers.removeIf([from](const Handover &h) { return h.from == from || !h.to; });
+        // Only the last few: a key in flight is one the server sent before
+        // it took the hand-over, read at the latest a moment after it.
+        while (m_handovers.size() >= 4)
+            m_handovers.removeFirst();
+        m_handovers.append({closing, from, to});
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t" || m_handovers.isEmpty())
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        const int kind = event->response_type & 0x7f;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+            return false;
+        // Press and release share their layout.
+        auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+        for (const Handover &h : std::as_const(m_handovers)) {
+            if (h.from != key->event)
+                continue;
+            // While the window is up (the answer not yet read), its keys are its own.
+            if (h.closing && h.closing->isVisible())
+                return false;
+            if (KnownToTheToolkit(key->event))
+                return false; // the id is another window's now
+            QWidget *to = h.to ? h.to->window() : nullptr;
+            QWindow *target = to && to->isVisible() ? to->windowHandle() : nullptr;
+            if (target && target->handle()) {
+                key->event = xcb_window_t(target->winId());
+                key->child = XCB_WINDOW_NONE;
+            }
+            return false;
+        }
+        return false;
+    }
+
+private:
+    static bool KnownToTheToolkit(xcb_window_t id)
+    {
+        const QWindowList windows = QGuiApplication::allWindows();
+        return std::any_of(windows.begin(), windows.end(),
+                           [id](QWindow *w) { return w->handle() && xcb_window_t(w->winId()) == id; });
+    }
+
+    struct Handover
+    {
+        QPointer<QWidget> closing;
+        xcb_window_t from;
+        QPointer<QWidget> to;
+    };
+    QList<Handover> m_handovers;
+};
+
+KeysToAClosedWindow &keysToAClosedWindow()
+{
+    static KeysToAClosedWindow filter;
+    // Again on a new application object (tests make one after another).
+    static QPointer<QCoreApplication> installedOn;
+    if (installedOn != QCoreApplication::instance()) {
+        installedOn = QCoreApplication::instance();
+        installedOn->installNativeEventFilter(&filter);
+    }
+    return filter;
+}
+
+} // namespace
+#endif
+
 void ApplicationShell::HandKeyboardBack(QWidget *closing, QWidget *to)
 {
 #ifdef GENCOT_XCB_FOCUS
@@ -575,6 +659,8 @@ void ApplicationShell::HandKeyboardBack(QWidget *closing, QWidget *to)
         return;
     functions.first(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(target->winId()), XCB_CURRENT_TIME);
     functions.second(x11->connection());
+    if (QWindow *from = closing->window()->windowHandle(); from && from->handle())
+        keysToAClosedWindow().HandedBack(closing->window(), xcb_window_t(from->winId()), to->window());
 #else
     Q_UNUSED(closing);
     Q_UNUSED(to);

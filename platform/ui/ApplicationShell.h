@@ -135,8 +135,10 @@ public:
     // window the clerk goes back to, at the window system's level and before
     // it goes: left to the window manager, the keyboard passes through the
     // manager's own window on its way, and keys typed meanwhile are lost.
-    // Does nothing where the window system has no such call, or when the
-    // closing window does not have the keyboard.
+    // Keys the server sent to the closing window before it took the hand-over
+    // in, read once the window is gone, go to that window too (the toolkit
+    // would drop them). Does nothing where the window system has no such
+    // call, or when the closing window does not have the keyboard.
     static void HandKeyboardBack(QWidget *closing, QWidget *to);
 
     // A combo box whose list keys the shell leaves alone (it handles Tab and

@@ -14,6 +14,7 @@
 #include "controls/UCWNumEdit.h"
 #include "controls/UCWPeriod.h"
 
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -558,6 +559,87 @@ TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
             }
         }
     }
+}
+
+// The answer and the keys after it in one burst, as a fast typist's hands
+// send them: the X server has them all before the program read the answer,
+// so they all go to the box's window at first. Each lands where the window
+// puts the focus, over many rounds (a key lost now and then shows only so).
+class KeysInTheAnswersBurstDesktop : public FocusAfterMessagesDesktop
+{
+protected:
+    struct Rafaga
+    {
+        std::function<void()> prepara;
+        desktop::Key dispara;
+        QString mensaje;
+        QList<desktop::Key> respuestas; // each answers alone
+        QList<desktop::Key> siguen;     // in the answer's burst
+        std::function<bool()> llegaron;
+    };
+
+    void Correr(const Rafaga &r)
+    {
+        for (const desktop::Key &respuesta : r.respuestas) {
+            for (int vez = 1; vez <= 10; ++vez) {
+                SCOPED_TRACE(QStringLiteral("answered by %1, round %2")
+                                 .arg(QKeySequence(QKeyCombination(respuesta.modifiers, respuesta.key)).toString())
+                                 .arg(vez)
+                                 .toStdString());
+                ASSERT_TRUE(window->isVisible());
+                ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+                r.prepara();
+                desktop::ModalAnswer caja(QList<desktop::ModalAnswer::Answer>{QList{respuesta} + r.siguen});
+                caja.inOneBurst = true;
+                desktop::press(r.dispara);
+                ASSERT_TRUE(desktop::waitUntil([&] { return caja.answered() > 0 || !caja.failures().isEmpty(); }));
+                desktop::sync();
+                EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();
+                EXPECT_TRUE(caja.texts().value(0).startsWith(r.mensaje)) << caja.texts().value(0).toStdString();
+                EXPECT_TRUE(desktop::waitUntil([&] { return r.llegaron(); }, 5000))
+                    << "focus on " << Nombre(desktop::focused()).toStdString() << ", number "
+                    << window->txtNroComp->displayText().toStdString() << ", carrier "
+                    << window->DBLookupTransporte->text().toStdString() << ", list open "
+                    << window->DBLookupTransporte->ListVisible();
+                EXPECT_EQ(caja.answered(), 1) << caja.texts().join(u'\n').toStdString();
+                EXPECT_EQ(caja.unexpected(), 0) << caja.texts().join(u'\n').toStdString();
+            }
+        }
+    }
+};
+
+TEST_F(KeysInTheAnswersBurstDesktop, DigitsAfterARefusedNumber)
+{
+    Abrir();
+    Correr({[&] {
+                Reiniciar();
+                Teclear(QStringLiteral("FAC"), QStringLiteral("A1"));
+            },
+            desktop::Key(Qt::Key_Return), QStringLiteral("Nro. de comprobante inválido"),
+            {desktop::Key(Qt::Key_Return), desktop::Key(Qt::Key_Escape)}, Teclas(QStringLiteral("23")), [&] {
+                return window->txtNroComp->displayText() == QStringLiteral("A123_-________")
+                       && desktop::focused() == window->txtNroComp;
+            }});
+}
+
+// Letters that open the carrier's list, then Tab: the row is taken and the
+// caret goes on to the date.
+TEST_F(KeysInTheAnswersBurstDesktop, ACarrierPickedFromItsListAfterTheExitQuestion)
+{
+    Abrir();
+    Correr({[&] {
+                window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+                window->DBLookupTransporte->SetKeyValue(DbValue::null());
+                window->DBLookupTransporte->setText(QString());
+                desktop::click(window->DBLookupTransporte);
+                ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->DBLookupTransporte; }));
+            },
+            desktop::Key(Qt::Key_Escape),
+            QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"),
+            {desktop::Key(Qt::Key_N), desktop::Key(Qt::Key_N, Qt::AltModifier)}, Teclas(QStringLiteral("Log\t")), [&] {
+                return window->DBLookupTransporte->KeyValue().toString() == QStringLiteral("T02")
+                       && !window->DBLookupTransporte->ListVisible() && desktop::focused() == window->txtFechaSalida;
+            }});
 }
 
 } // namespace

@@ -693,6 +693,12 @@ void desktop::ModalAnswer::poll()
     if (m_answers.isEmpty()) {
         ++m_unexpected;
         press(Qt::Key_Escape);
+    } else if (inOneBurst) {
+        g_typingAhead = true;
+        for (const Key &key : m_answers.takeFirst())
+            press(key);
+        g_typingAhead = false;
+        sync();
     } else if (atOnce) {
         // The answer, then the rest right behind it, not waiting for the
         // keyboard to come back to the window.

@@ -107,6 +107,10 @@ public:
     // no pause for the keyboard to come back to the window (what the clerk
     // types next).
     bool atOnce = false;
+    // Each answer's keys all go out in one burst, the answering key included:
+    // they reach the X server before the program read the first, so the
+    // server sends them all to the window that has the keyboard then.
+    bool inOneBurst = false;
 
     // The text each answered window showed (a message box's message, else its title).
     QStringList texts() const { return m_texts; }
