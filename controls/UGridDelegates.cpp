@@ -67,6 +67,9 @@ public:
     TQvExitCheck FExit{this};
     std::function<void()> FCheck;
     QPersistentModelIndex FCell;
+    // Esc closes it: the grid takes the focus before the editor hides, and
+    // that is no road out to check.
+    bool FUndone = false;
 
 protected:
     void focusInEvent(QFocusEvent *e) override
@@ -77,7 +80,7 @@ protected:
     void focusOutEvent(QFocusEvent *e) override
     {
         QLineEdit::focusOutEvent(e);
-        if (FExit.Leave(e))
+        if (FExit.Leave(e) && !FUndone)
             FExit.Run(FCheck);
     }
 };
@@ -141,8 +144,17 @@ void TNumericFieldDelegate::Verificar(const QLineEdit *Editor, const QModelIndex
     if (FCantidadConValor && (text.isEmpty() || text == QStringLiteral("-") || text == QStringLiteral("+")))
         throw Exception(QStringLiteral("Valor obligatorio"));
     const TField *f = fieldOf(Index);
-    if ((FCantidadConValor && text.startsWith(u'-')) || (f && !TextoValido(f, text, FMaxLength)))
+    if ((FCantidadConValor && text.startsWith(u'-')) || (f && !Valido(f, text)))
         RaiseNotNumericCellText(Editor->text());
+}
+
+bool TNumericFieldDelegate::Valido(const TField *Field, const QString &Text) const
+{
+    if (!TextoValido(Field, Text, FMaxLength))
+        return false;
+    const QString t = Text.trimmed();
+    Decimal d;
+    return t.isEmpty() || (textToDecimal(t, &d) && d.toDouble() <= FMaximo);
 }
 
 bool TNumericFieldDelegate::Aceptable(const QLineEdit *Editor, const QModelIndex &Index) const
@@ -163,6 +175,8 @@ bool TNumericFieldDelegate::eventFilter(QObject *object, QEvent *event)
     const QModelIndex cell = edit->FCell;
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape)
+            edit->FUndone = true;
         // Moving on by a key: a refused text stays, with its message, and the key goes nowhere.
         if ((key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter)
             && !Aceptable(edit, cell)) {
@@ -202,7 +216,7 @@ void TNumericFieldDelegate::setModelData(QWidget *editor, QAbstractItemModel *mo
     // The clerk's roads out refuse such a text with its message before it
     // gets here (see Verificar); a close by code (the grid reset, a value the
     // row came with) never writes it over the row's value.
-    if (f && !TextoValido(f, text, FMaxLength))
+    if (f && !Valido(f, text))
         return;
     if (FCantidadConValor && (text.isEmpty() || text == QStringLiteral("-") || text == QStringLiteral("+")
                               || text.startsWith(u'-')))

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include <limits>
+
 namespace platform::db {
 class TField;
 }
@@ -37,6 +39,9 @@ public:
     // not take is (the grid's not-numeric message): the editor stays open
     // with the text as typed, on every road out; Esc undoes it.
     void SetCantidadConValor(bool Value) { FCantidadConValor = Value; }
+    // A maximum of the cell's own below the field's (what a file the value
+    // goes to holds): a text above it is refused as one past the field's.
+    void SetMaximo(double Value) { FMaximo = Value; }
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
@@ -47,9 +52,11 @@ private:
     // "Valor obligatorio" for a quantity emptied, else its not-numeric one.
     void Verificar(const QLineEdit *Editor, const QModelIndex &Index) const;
     bool Aceptable(const QLineEdit *Editor, const QModelIndex &Index) const;
+    bool Valido(const platform::db::TField *Field, const QString &Text) const;
 
     int FMaxLength;
     bool FCantidadConValor = false;
+    double FMaximo = std::numeric_limits<double>::infinity();
 };
 
 // A text field of the dataset model: the editor takes at most the field's

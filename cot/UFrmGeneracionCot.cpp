@@ -349,6 +349,8 @@ void TfrmMain::CrearPaginaSeleccion()
     auto *kilos = new TNumericFieldDelegate(cxGridDBTableView2, 9);
     // The amount and the weight come from the ERP's document and go back to it.
     importe->SetCantidadConValor(true);
+    // An amount the sending's file cannot hold is refused in its cell, not at F10.
+    importe->SetMaximo(TdmGenCOT::ImporteMaximo);
     kilos->SetCantidadConValor(true);
     DelegadoDestino = new TFixedListDelegate(cxGridDBTableView2);
     auto *detalle = new TLinkDelegate(cxGridDBTableView2);

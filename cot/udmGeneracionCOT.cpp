@@ -423,7 +423,7 @@ QString TdmGenCOT::FormatearImporte(double Value)
 {
     // + 0.0: a negative that rounds to nothing is written 000, never -000.
     const double v = std::round(Value * 100.0) / 100.0 + 0.0;
-    if (!std::isfinite(v) || v < -9999999.99 || v > 99999999.99)
+    if (!std::isfinite(v) || v < ImporteMinimo || v > ImporteMaximo)
         throw ERangoCot("importe");
     return SinPunto(v);
 }

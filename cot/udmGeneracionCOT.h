@@ -192,6 +192,8 @@ public:
     static bool SoloDigitos(const QString &Text);
     // Raise ERangoCot outside the range the file's width holds.
     static QString FormatearImporte(double Value);
+    static constexpr double ImporteMinimo = -9999999.99;
+    static constexpr double ImporteMaximo = 99999999.99;
     static QString FormatearCantidad(double Value);
 
     // The steps of GenerarASCII, callable one by one.

@@ -255,10 +255,9 @@ int TCustomADODataSetMV_SQL::RecordCount() const
         RecordsetPtr rs = Database()->OpenQuery(sql);
         return rs->isEmpty() || rs->value(0).isNull() ? 0 : rs->value(0).toInt32();
     }
-    // A locate re-opened on the rows at or after its key: the filter is
-    // counted over all of them.
-    if (FCodeBaseCompatible && Active() && (CursorType == ctOpenForwardOnly || CursorType == ctDynamic)
-        && FOpenWithLocate)
+    // A local filter is counted here over all the server's rows, on every
+    // call too, whether or not a locate re-opened the table on its key.
+    if (FCodeBaseCompatible && Active() && (CursorType == ctOpenForwardOnly || CursorType == ctDynamic))
         return CountPassing(*Database()->OpenQuery(QStringLiteral("SELECT * FROM ") + FTableName + BuildWhereClause()));
     return TDataSet::RecordCount();
 }

@@ -54,8 +54,9 @@ TEST(NumericFieldDelegate, TakesNumbersOfTheMasksDecimalsWithinTheRange)
         EXPECT_EQ(TNumericFieldDelegate::TextoValido(c.field, c.text, c.maxLength), c.ok) << c.name;
 }
 
-// A quantity cell the clerk empties or fills past the field's range: every road out says so once and keeps the editor open
-// with the text as typed; the row keeps its value until a valid one is given.
+// A quantity cell the clerk empties or fills past the field's range or the cell's own maximum: every road out says so once
+// and keeps the editor open with the text as typed; the row keeps its value until a valid one is given. Esc undoes the
+// typing with no message of its own.
 TEST(NumericFieldDelegate, ARefusedQuantityKeepsItsEditorOpenOnEveryRoadOut)
 {
     QObject owner;
@@ -78,6 +79,7 @@ TEST(NumericFieldDelegate, ARefusedQuantityKeepsItsEditorOpenOnEveryRoadOut)
     view.setModel(&model);
     auto *delegate = new TNumericFieldDelegate(&view);
     delegate->SetCantidadConValor(true);
+    delegate->SetMaximo(500);
     view.setItemDelegateForColumn(0, delegate);
     QObject::connect(delegate, &QAbstractItemDelegate::closeEditor, [&] {
         if (ds->State() == dsEdit)
@@ -99,6 +101,9 @@ TEST(NumericFieldDelegate, ARefusedQuantityKeepsItsEditorOpenOnEveryRoadOut)
     } values[] = {
         {"emptied", [](QLineEdit *e) { QTest::keyClick(e, Qt::Key_Backspace); }, QStringLiteral("Valor obligatorio"), 100},
         {"over the maximum", [](QLineEdit *e) { QTest::keyClicks(e, QStringLiteral("1000")); }, notNumeric, 100},
+        {"over the cell's own maximum", [](QLineEdit *e) { QTest::keyClicks(e, QStringLiteral("500.01")); },
+         QStringLiteral("El valor ingresado 500.01 no es de tipo numérico"), 100},
+        {"at the cell's own maximum", [](QLineEdit *e) { QTest::keyClicks(e, QStringLiteral("500")); }, QString(), 500},
         {"valid", [](QLineEdit *e) { QTest::keyClicks(e, QStringLiteral("250.5")); }, QString(), 250.5},
     };
     const struct
@@ -137,10 +142,11 @@ TEST(NumericFieldDelegate, ARefusedQuantityKeepsItsEditorOpenOnEveryRoadOut)
                 EXPECT_EQ(editor->text(), typed);
                 EXPECT_TRUE(editor->hasFocus());
                 EXPECT_EQ(view.currentIndex(), cell);
-                // Esc undoes the typing.
+                // Esc undoes the typing, and says nothing more.
                 QTest::keyClick(editor, Qt::Key_Escape);
                 QCoreApplication::processEvents();
                 EXPECT_EQ(view.indexWidget(cell), nullptr);
+                EXPECT_EQ(errors.messages, QStringList{v.message});
             }
             if (ds->State() != dsBrowse)
                 ds->Post();

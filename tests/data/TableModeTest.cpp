@@ -602,11 +602,13 @@ TEST_F(ExactLocate, ARowAddedByAnotherConnectionIsCounted)
     const struct
     {
         const char *name;
-        bool filtered; // a local filter, after a locate re-opened on its key
+        bool filtered; // a local filter
+        bool locate;   // a locate that re-opened the table on its key
         int before;
     } cases[] = {
-        {"the server's count", false, 5},
-        {"a local filter's rows", true, 3},
+        {"the server's count", false, false, 5},
+        {"a local filter's rows, after a locate", true, true, 3},
+        {"a local filter's rows, no locate", true, false, 3},
     };
     int next = 6;
     for (const auto &c : cases) {
@@ -615,10 +617,10 @@ TEST_F(ExactLocate, ARowAddedByAnotherConnectionIsCounted)
         table.Close();
         table.SetIndexName(QStringLiteral("COD"));
         table.Open();
-        if (c.filtered) {
+        if (c.filtered)
             table.FiltroLocal(QStringLiteral("COD"), QString(), QStringLiteral("B"), QStringLiteral("D"), false);
+        if (c.locate)
             table.Locate(QStringLiteral("COD"), DbValue(QStringLiteral("C")), 0);
-        }
         ASSERT_EQ(table.RecordCount(), c.before);
         datatest::runOnFile(file, {QStringLiteral("INSERT INTO GVA99 VALUES (%1, 'C', 'Z5', 'zeta')").arg(next++)});
         EXPECT_EQ(table.RecordCount(), c.before + 1);

@@ -219,15 +219,20 @@ TEST_F(CellEditorAfterWindowsDesktop, AfterTheButtonsDialogTheFocusIsBackWhereTh
             SCOPED_TRACE(std::string(inicio.name) + ", " + final.name);
             inicio.entra();
             {
-                // Where the focus lands is the point here: the Q waits for the
-                // keyboard to come back (typing at once has its own table).
-                desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{{final.sale, q}});
+                desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{{final.sale}});
                 desktop::press(Qt::Key_S, Qt::AltModifier);
                 ASSERT_TRUE(desktop::waitUntil([&] { return answer.answered() == 1; }))
                     << answer.failures().join(u'\n').toStdString();
                 ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
                 EXPECT_EQ(answer.unexpected(), 0) << answer.texts().join(u'|').toStdString();
             }
+            // Where the focus lands is the point here: the Q waits for the
+            // keyboard to come back (typing at once has its own table). Alt+F4
+            // is the window manager's: the dialog closes only when its request
+            // arrives, after the key's own round trip is over, and a Q sent
+            // before then is the dialog's, as it would be for the clerk.
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            desktop::press(q);
             EXPECT_TRUE(desktop::waitUntil(inicio.llego))
                 << (desktop::focused() ? desktop::focused()->metaObject()->className() : "nothing") << " "
                 << (qobject_cast<QLineEdit *>(desktop::focused())

@@ -603,9 +603,11 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfASettingsFieldSavesTheTypedValue)
 }
 
 // The selection grid's amount and weight given a text they do not take (the
-// cell emptied, past the company's maximum, no number), left by every road:
-// exactly one message, the editor open with the text as typed and the focus in
-// it, the row's value untouched and nothing sent; Esc then gives the value back.
+// cell emptied, past the company's maximum or what the sent file holds, no
+// number), left by every road: exactly one message, the editor open with the
+// text as typed and the focus in it, the row's value untouched and nothing
+// sent; Esc then gives the value back with no message of its own. Esc straight
+// after the typing undoes it in silence, and the next Esc is the window's.
 TEST_F(ExitRoadsDesktop, ARefusedAmountOrWeightKeepsItsEditorOnEveryRoad)
 {
     Abrir();
@@ -630,6 +632,8 @@ TEST_F(ExitRoadsDesktop, ARefusedAmountOrWeightKeepsItsEditorOnEveryRoad)
          obligatorio},
         {"ImporteConImpuesto", "over the maximum", [] { desktop::type(QStringLiteral("123456789012")); },
          QStringLiteral("El valor ingresado 123456789012 no es de tipo numérico")},
+        {"ImporteConImpuesto", "past what the file holds", [] { desktop::type(QStringLiteral("100000000")); },
+         QStringLiteral("El valor ingresado 100000000 no es de tipo numérico")},
         {"TotalKilogramos", "emptied", [] { desktop::type(QStringLiteral("5")); desktop::press(Qt::Key_Backspace); },
          obligatorio},
         {"TotalKilogramos", "a separator alone", [] { desktop::type(QStringLiteral(".")); },
@@ -694,9 +698,49 @@ TEST_F(ExitRoadsDesktop, ARefusedAmountOrWeightKeepsItsEditorOnEveryRoad)
             // Esc undoes the typing: the row's value, as it was.
             desktop::press(Qt::Key_Escape);
             EXPECT_TRUE(desktop::waitUntil([&] { return v->indexWidget(celda) == nullptr; }));
+            desktop::sync();
+            EXPECT_EQ(answer.texts(), QStringList{value.mensaje}) << "Esc undoes; it raises no second message";
             seleccion->First();
             EXPECT_EQ(seleccion->FieldByName(QString::fromLatin1(value.campo))->AsFloat(), antes);
         }
+    }
+
+    for (const auto &value : values) {
+        SCOPED_TRACE(std::string(value.campo) + ", " + value.name + ", Esc straight after typing");
+        ASSERT_TRUE(window->isVisible());
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+        ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+        desktop::click(window->txtNroComp);
+        ASSERT_TRUE(seleccion->Active() && seleccion->RecordCount() == 1);
+        seleccion->First();
+        const double antes = seleccion->FieldByName(QString::fromLatin1(value.campo))->AsFloat();
+        const QModelIndex celda = window->ModeloSeleccion->index(0, columna(value.campo));
+        v->scrollTo(celda);
+        desktop::click(v->viewport(), v->visualRect(celda).center());
+        value.escribe();
+        ASSERT_TRUE(desktop::waitUntil([&] {
+            auto *editor = qobject_cast<QLineEdit *>(v->indexWidget(celda));
+            return editor && desktop::focused() == editor;
+        }));
+        desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+
+        desktop::press(Qt::Key_Escape);
+
+        EXPECT_TRUE(desktop::waitUntil([&] { return v->indexWidget(celda) == nullptr; }));
+        desktop::sync();
+        EXPECT_EQ(answer.texts(), QStringList());
+        EXPECT_EQ(desktop::focused(), v);
+        seleccion->First();
+        EXPECT_EQ(seleccion->FieldByName(QString::fromLatin1(value.campo))->AsFloat(), antes);
+
+        // The next Esc is the window's: it asks before closing.
+        desktop::ModalAnswer no(desktop::Key(Qt::Key_N));
+        desktop::press(Qt::Key_Escape);
+        desktop::sync();
+        ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(no.answered(), 1) << no.texts().join(u'|').toStdString();
+        EXPECT_EQ(no.unexpected(), 0);
+        EXPECT_TRUE(window->isVisible());
     }
 }
 
