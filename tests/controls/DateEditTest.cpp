@@ -403,6 +403,8 @@ TEST(DateEdit, MonthPeriods)
 
 TEST(DateEdit, StepsOfTheSelectedPart)
 {
+    // value: an invalid one is an empty edit; typed: keys over the whole text
+    // before the part is selected.
     const struct
     {
         const char *name;
@@ -411,6 +413,7 @@ TEST(DateEdit, StepsOfTheSelectedPart)
         int selStart, selLen; // -1: the whole text
         bool up;
         QString text;
+        const char *typed = "";
     } cases[] = {
         {"day down", oeDate, {{2024, 3, 5}, {}}, 0, 2, false, QStringLiteral("04/03/2024")},
         {"day 31 up fails and comes back", oeDate, {{2024, 1, 31}, {}}, 0, 2, true, QStringLiteral("31/01/2024")},
@@ -425,14 +428,30 @@ TEST(DateEdit, StepsOfTheSelectedPart)
          QStringLiteral("05/03/2024 23:59")},
         {"minutes 59 up makes 60: refused", oeTime, {{1899, 12, 30}, {10, 59}}, 3, 2, true, QStringLiteral("10:59")},
         {"minutes 00 down stays 00", oeTime, {{1899, 12, 30}, {10, 0}}, 3, 2, false, QStringLiteral("10:00")},
+        {"typed date, whole up", oeDate, {{2024, 2, 14}, {}}, -1, 0, true, QStringLiteral("11/05/2024"), "10052024"},
+        {"typed date-time, whole up", oeDate | oeTime, {{2024, 2, 14}, {23, 59}}, -1, 0, true,
+         QStringLiteral("10/05/2024 10:31"), "100520241030"},
+        {"typed date-time, date part down", oeDate | oeTime, {{2024, 2, 14}, {23, 59}}, 0, 10, false,
+         QStringLiteral("09/05/2024 10:30"), "100520241030"},
+        {"typed date-time, time part up", oeDate | oeTime, {{2024, 2, 14}, {23, 59}}, 11, 5, true,
+         QStringLiteral("10/05/2024 10:31"), "100520241030"},
+        {"typed into an empty edit, whole up", oeDate, {}, -1, 0, true, QStringLiteral("11/05/2024"), "10052024"},
+        {"typed two-digit year, whole up", oeDate, {{2024, 2, 14}, {}}, -1, 0, true, QStringLiteral("11/05/2024"),
+         "100524"},
+        {"typed no date, whole up: kept as typed", oeDate, {{2024, 2, 14}, {}}, -1, 0, true,
+         QStringLiteral("31/02/2024"), "31022024"},
+        {"typed day 31 of April, day down: the part alone", oeDate, {{2024, 2, 14}, {}}, 0, 2, false,
+         QStringLiteral("30/04/2024"), "31042024"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CaughtErrors errors;
         DateRig rig;
         rig.edit->SetOpsEdition(c.ops);
-        rig.edit->SetDateTime(DbValue::fromDateTime(c.value));
+        rig.edit->SetDateTime(c.value.isValid() ? DbValue::fromDateTime(c.value) : DbValue::null());
         rig.edit->setFocus();
+        if (*c.typed)
+            rig.type(QString::fromLatin1(c.typed));
         if (c.selStart < 0)
             rig.edit->selectAll();
         else
