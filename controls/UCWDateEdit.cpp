@@ -619,10 +619,12 @@ void TDateMv::keyPressEvent(QKeyEvent *e)
             }
         }
         // Esc puts the entry's value back with its text (a completion or
-        // a step may have set the value already).
+        // a step may have set the value already), selected as on entry so
+        // that the next typing replaces it.
         if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && HasSomethingToUndo()) {
             TCustomMaskEditMv::keyPressEvent(e);
             RestoreEntryValue();
+            selectAll();
             return;
         }
         // A separator ends the part typed before it ("1/" is day 01, also

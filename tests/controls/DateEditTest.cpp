@@ -373,6 +373,56 @@ TEST(DateEdit, FastCompletionFromTwoDigits)
     }
 }
 
+TEST(DateEdit, EscThenTypeAtOnce)
+{
+    // Whatever Esc undid, the entry's text comes back whole-selected, so the
+    // next digits replace it (and may start a fast completion anew).
+    const auto typed = [](const char *keys) {
+        return [keys](DateRig &rig) { QTest::keyClicks(rig.edit, QString::fromLatin1(keys)); };
+    };
+    const auto step = [](int selStart, int selLen) {
+        return [selStart, selLen](DateRig &rig) {
+            if (selStart < 0)
+                rig.edit->selectAll();
+            else
+                rig.edit->setSelection(selStart, selLen);
+            rig.edit->SpinUp();
+            ASSERT_NE(rig.edit->text(), QStringLiteral("14/02/2024"));
+        };
+    };
+    const struct
+    {
+        const char *name;
+        bool fast;
+        std::function<void(DateRig &)> undone;
+        const char *then;
+        QDate expected;
+    } cases[] = {
+        {"plain typing", false, typed("0103"), "01032024", QDate(2024, 3, 1)},
+        {"a pending digit", true, typed("4"), "01032024", QDate(2024, 3, 1)},
+        {"a completed fast completion", true, typed("21"), "01032024", QDate(2024, 3, 1)},
+        {"a completed fast completion, completed again", true, typed("21"), "05", QDate(2024, 2, 5)},
+        {"a whole-text step", false, step(-1, 0), "01032024", QDate(2024, 3, 1)},
+        {"a part step", false, step(3, 2), "01032024", QDate(2024, 3, 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CaughtErrors errors;
+        DateRig rig;
+        rig.edit->SetFastComplete(c.fast);
+        rig.edit->setFocus();
+        c.undone(rig);
+        QTest::keyClick(rig.edit, Qt::Key_Escape);
+        EXPECT_EQ(rig.edit->text(), QStringLiteral("14/02/2024"));
+        EXPECT_EQ(rig.edit->selectedText(), rig.edit->text());
+        QTest::keyClicks(rig.edit, QString::fromLatin1(c.then));
+        EXPECT_TRUE(errors.codes.isEmpty()) << errors.messages.value(0).toStdString();
+        rig.leave();
+        EXPECT_EQ(rig.edit->DateTime().toDate(), c.expected);
+        EXPECT_FALSE(rig.edit->hasFocus());
+    }
+}
+
 TEST(DateEdit, MonthPeriods)
 {
     const struct
