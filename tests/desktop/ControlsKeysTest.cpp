@@ -11,10 +11,14 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -315,5 +319,54 @@ TEST(ControlsKeys, EscClosesAWizardsDialogOnlyThroughCancel)
             EXPECT_EQ(cancels, 0);
         }
         EXPECT_EQ(ownEsc, 0);
+    }
+}
+
+// Whatever Esc undid in a date edit, the entry's text comes back selected as
+// on entry: the next digits replace it at once, never refused.
+TEST(ControlsKeys, AfterEscADateEditTakesTheNextTypingAtOnce)
+{
+    const struct
+    {
+        const char *undone;
+        QString typed; // after Ctrl+A; empty: Up instead
+    } cases[] = {
+        {"plain typing", QStringLiteral("0103")},
+        {"a pending digit", QStringLiteral("4")},
+        {"a completed fast completion", QStringLiteral("21")},
+        {"a step", QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.undone);
+        inputfixture::CaughtErrors errors;
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Viaje"));
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *date = new TDateMv(&dialog);
+        date->SetFastComplete(true);
+        date->SetSpinButton(true);
+        date->SetDateTime(DbValue::fromDate(QDate(2024, 2, 14)));
+        layout->addWidget(date);
+        layout->addWidget(new QLineEdit(&dialog));
+        dialog.resize(300, 100);
+        ASSERT_TRUE(desktop::showAndActivate(&dialog));
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == date; }));
+        desktop::press(Qt::Key_A, Qt::ControlModifier);
+        if (c.typed.isEmpty())
+            desktop::press(Qt::Key_Up);
+        else
+            desktop::type(c.typed);
+        desktop::sync();
+        ASSERT_NE(date->text(), QStringLiteral("14/02/2024"));
+
+        desktop::press(Qt::Key_Escape);
+        desktop::sync();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(date->text(), QStringLiteral("14/02/2024"));
+        EXPECT_EQ(date->selectedText(), date->text());
+        desktop::type(QStringLiteral("01032024"));
+        desktop::sync();
+        EXPECT_EQ(date->text(), QStringLiteral("01/03/2024"));
+        EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.value(0).toStdString();
     }
 }
