@@ -370,3 +370,118 @@ TEST(ControlsKeys, AfterEscADateEditTakesTheNextTypingAtOnce)
         EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.value(0).toStdString();
     }
 }
+
+// On arriving at a page the focus is its first field, or else the button that
+// goes on ("&Terminar" on the last page): never Cancel, so the next Space or
+// Enter never cancels the wizard.
+TEST(ControlsKeys, ArrivingAtAWizardPageTheFocusGoesOn)
+{
+    enum Target { MiddleField, LastField, Next, Finish };
+    using Road = std::function<void(TWizardMv *)>;
+    const auto activeIs = [](TWizardMv *wizard, int page) {
+        return desktop::waitUntil([=] { return wizard->ActivePage() && wizard->ActivePage()->PageIndex() == page; });
+    };
+    // A button's mnemonic clicks it a moment after the key.
+    const auto onNext = [=](Qt::Key key, int times) {
+        return [=](TWizardMv *wizard) {
+            for (int i = 1; i <= times; ++i) {
+                wizard->NextButton->setFocus();
+                ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == wizard->NextButton; }));
+                desktop::press(key);
+                ASSERT_TRUE(activeIs(wizard, i));
+            }
+        };
+    };
+    const auto altS = [=](int times) {
+        return [=](TWizardMv *wizard) {
+            for (int i = 1; i <= times; ++i) {
+                desktop::press(Qt::Key_S, Qt::AltModifier);
+                ASSERT_TRUE(activeIs(wizard, i));
+            }
+        };
+    };
+    const Road enterOnDefault = [=](TWizardMv *wizard) {
+        wizard->SetNextButtonByDefault(true);
+        for (int i = 1; i <= 2; ++i) {
+            desktop::press(Qt::Key_Return);
+            ASSERT_TRUE(activeIs(wizard, i));
+        }
+    };
+    const Road back = [=](TWizardMv *wizard) {
+        for (int i = 1; i <= 2; ++i) {
+            desktop::press(Qt::Key_S, Qt::AltModifier);
+            ASSERT_TRUE(activeIs(wizard, i));
+        }
+        desktop::press(Qt::Key_A, Qt::AltModifier);
+        ASSERT_TRUE(activeIs(wizard, 1));
+    };
+    const struct
+    {
+        const char *name;
+        bool middleField, lastField, processDefault;
+        Road road;
+        int page;
+        Target target;
+    } cases[] = {
+        {"Alt+S to a last page without fields", true, false, true, altS(2), 2, Finish},
+        {"Alt+S to a last page without fields, Next finishes", true, false, false, altS(2), 2, Next},
+        {"Alt+S to a last page with a field", true, true, true, altS(2), 2, LastField},
+        {"Alt+S to a middle page without fields", false, true, true, altS(1), 1, Next},
+        {"Space on Siguiente to a last page without fields", false, false, true, onNext(Qt::Key_Space, 2), 2, Finish},
+        {"Enter, Siguiente the default, to a last page without fields", true, false, true, enterOnDefault, 2, Finish},
+        {"Space on Siguiente to a middle page with a field", true, false, true, onNext(Qt::Key_Space, 1), 1, MiddleField},
+        {"Alt+A back to a middle page without fields", false, true, true, back, 1, Next},
+        {"Alt+A back to a middle page with a field", true, false, true, back, 1, MiddleField},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Asistente"));
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *wizard = new TWizardMv(&dialog);
+        layout->addWidget(wizard);
+        wizard->Loading = true;
+        wizard->SetAllowProcessDefault(c.processDefault);
+        QList<QLineEdit *> fields;
+        QList<TWizardPageMv *> pages;
+        for (bool field : {true, c.middleField, c.lastField}) {
+            auto *page = new TWizardPageMv;
+            QLineEdit *edit = nullptr;
+            if (field) {
+                edit = new QLineEdit(page);
+                edit->setGeometry(10, 10, 150, 24);
+            } else {
+                new QLabel(QStringLiteral("Resumen"), page);
+            }
+            fields << edit;
+            page->SetWizardControl(wizard);
+            pages << page;
+        }
+        wizard->SetFirstPage(pages[0]);
+        wizard->Loaded();
+        wizard->SetButtons(wbCancel | wbHelp);
+        int cancels = 0;
+        QObject::connect(wizard->CancelButton, &QPushButton::clicked, [&] { ++cancels; });
+        dialog.resize(500, 340);
+        ASSERT_TRUE(desktop::showAndActivate(&dialog));
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == fields[0]; }));
+
+        c.road(wizard);
+        ASSERT_EQ(wizard->ActivePage() ? wizard->ActivePage()->PageIndex() : -1, c.page);
+        QWidget *expected = c.target == MiddleField ? static_cast<QWidget *>(fields[1])
+                            : c.target == LastField ? static_cast<QWidget *>(fields[2])
+                            : c.target == Next      ? static_cast<QWidget *>(wizard->NextButton)
+                                                    : static_cast<QWidget *>(wizard->FinishButton);
+        EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == expected; }))
+            << (desktop::focused() ? desktop::focused()->objectName().toStdString() : std::string("nothing"));
+        if (c.target == Next || c.target == Finish) {
+            EXPECT_TRUE(expected->isEnabled());
+        }
+
+        desktop::press(Qt::Key_Space);
+        desktop::sync();
+        QTest::qWait(150);
+        EXPECT_EQ(cancels, 0);
+        EXPECT_TRUE(dialog.isVisible() || dialog.result() == QDialog::Accepted);
+    }
+}
