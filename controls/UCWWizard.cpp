@@ -326,6 +326,8 @@ void TWizardMv::UpdateEnabled()
     const bool on = isEnabled();
     HelpButton->setEnabled(on);
     CancelButton->setEnabled(on);
+    // Esc follows Cancel as it is now.
+    UpdateEscape();
     if (!on) {
         NextButton->setEnabled(false);
         BackButton->setEnabled(false);

@@ -485,3 +485,64 @@ TEST(ControlsKeys, ArrivingAtAWizardPageTheFocusGoesOn)
         EXPECT_TRUE(dialog.isVisible() || dialog.result() == QDialog::Accepted);
     }
 }
+
+// Outside a dialog Esc answers for Cancel as Cancel is now: shown, enabled
+// and reading "&Cancelar" after the wizard or its window was enabled, or
+// Cancel was added, after the window showed.
+TEST(ControlsKeys, EscCancelsAWizardOutsideADialogAsCancelIsNow)
+{
+    enum Change { Nothing, WizardEnabledLater, WindowEnabledLater, CancelAddedLater };
+    const struct
+    {
+        const char *name;
+        Change change;
+    } cases[] = {
+        {"enabled all along", Nothing},
+        {"the wizard disabled when shown, enabled later", WizardEnabledLater},
+        {"its window disabled when shown, enabled later", WindowEnabledLater},
+        {"Cancel added after showing", CancelAddedLater},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget form;
+        form.setWindowTitle(QStringLiteral("Asistente"));
+        auto *layout = new QVBoxLayout(&form);
+        auto *wizard = new TWizardMv(&form);
+        layout->addWidget(wizard);
+        layout->addWidget(new QLineEdit(&form));
+        wizard->Loading = true;
+        auto *page = new TWizardPageMv;
+        auto *edit = new QLineEdit(page);
+        edit->setGeometry(10, 10, 150, 24);
+        page->SetWizardControl(wizard);
+        wizard->SetFirstPage(page);
+        wizard->Loaded();
+        wizard->SetButtons(c.change == CancelAddedLater ? TWizardButtons(wbHelp) : TWizardButtons(wbCancel | wbHelp));
+        if (c.change == WizardEnabledLater)
+            wizard->setEnabled(false);
+        if (c.change == WindowEnabledLater)
+            form.setEnabled(false);
+        int cancels = 0;
+        QObject::connect(wizard->CancelButton, &QPushButton::clicked, [&] { ++cancels; });
+        form.resize(500, 340);
+        if (c.change == WindowEnabledLater) {
+            // A disabled window takes no focus: it is activated once enabled.
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            form.setEnabled(true);
+            edit->setFocus();
+        }
+        ASSERT_TRUE(desktop::showAndActivate(&form));
+        wizard->setEnabled(true);
+        if (c.change == CancelAddedLater)
+            wizard->SetButtons(wbCancel | wbHelp);
+        ASSERT_TRUE(wizard->CancelButton->isVisible());
+        ASSERT_TRUE(wizard->CancelButton->isEnabled());
+        edit->setFocus();
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == edit; }));
+
+        desktop::press(Qt::Key_Escape);
+        EXPECT_TRUE(desktop::waitUntil([&] { return !form.isVisible(); }));
+        EXPECT_EQ(cancels, 1);
+    }
+}
