@@ -619,10 +619,12 @@ void TDateMv::keyPressEvent(QKeyEvent *e)
             }
         }
         // Esc puts the entry's value back with its text (a completion or
-        // a step may have set the value already).
+        // a step may have set the value already), selected as on entry so
+        // that the next typing replaces it.
         if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && HasSomethingToUndo()) {
             TCustomMaskEditMv::keyPressEvent(e);
             RestoreEntryValue();
+            selectAll();
             return;
         }
         // A separator ends the part typed before it ("1/" is day 01, also
@@ -661,7 +663,7 @@ void TDateMv::Step(bool Up)
     }
     if (EditText() == EmptyText() || !hasSelectedText())
         return;
-    const QString oldText = text();
+    const QString typedText = text();
     const bool oldModified = isModified();
     const int selStart = selectionStart();
     const int selLen = int(selectedText().size());
@@ -671,9 +673,28 @@ void TDateMv::Step(bool Up)
     int replaceStart = selStart, replaceLen = selLen;
     auto dateText = [&](qint64 ms) { return formatDateTime(FEditDate, ms); };
     auto timeText = [&](qint64 ms) { return formatDateTime(FEditTime, ms); };
-    const bool whole = selLen >= oldText.size();
+    const bool whole = selLen >= typedText.size();
+    const QString typedSel = selectedText();
+    const bool isNumber = !typedSel.isEmpty() && std::all_of(typedSel.begin(), typedSel.end(), [](QChar c) {
+        return c.isDigit();
+    });
     try {
-        const qint64 v = IsEmpty() ? 0 : FDateTime.toMSecs();
+        // A step of the whole or of a part that is no number moves the date
+        // on screen: the typed text is read first, as leaving reads it, and
+        // a text that is no date stops the step.
+        if (whole || !isNumber) {
+            SpinButtonClick = true;
+            try {
+                ValidateEdit();
+            } catch (...) {
+                SpinButtonClick = false;
+                throw;
+            }
+            SpinButtonClick = false;
+        }
+        // Reading it may have written it anew (a two-digit year made whole).
+        const QString oldText = text();
+        const qint64 v = IsEmpty() ? DbValue::fromDate(todayDate()).toMSecs() : FDateTime.toMSecs();
         if (whole) {
             replaceStart = 0;
             replaceLen = int(oldText.size());
@@ -694,10 +715,7 @@ void TDateMv::Step(bool Up)
                 result = dateText(n) + u' ' + timeText(n);
             }
         } else {
-            const QString sel = selectedText();
-            bool isNumber = !sel.isEmpty();
-            for (QChar c : sel)
-                isNumber = isNumber && c.isDigit();
+            const QString sel = oldText.mid(selStart, selLen);
             if (isNumber) {
                 const int L = int(sel.size());
                 int N = sel.toInt();
@@ -737,7 +755,7 @@ void TDateMv::Step(bool Up)
         setSelection(replaceStart, int(result.size()));
     } catch (...) {
         FShowing = true;
-        setText(oldText);
+        setText(typedText);
         FShowing = false;
         setModified(oldModified);
         setSelection(selStart, selLen);

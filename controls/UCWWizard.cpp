@@ -326,6 +326,8 @@ void TWizardMv::UpdateEnabled()
     const bool on = isEnabled();
     HelpButton->setEnabled(on);
     CancelButton->setEnabled(on);
+    // Esc follows Cancel as it is now.
+    UpdateEscape();
     if (!on) {
         NextButton->setEnabled(false);
         BackButton->setEnabled(false);
@@ -409,13 +411,15 @@ void TWizardMv::SetActivePage(TWizardPageMv *Value)
             W->LayoutChildren();
         }
     } resume{this};
+    QWidget *first = nullptr;
     if (Value) {
         FChangingPage = true;
         Value->raise();
         Value->show();
         FChangingPage = false;
         // Before the window shows too: its first focus is the page's.
-        if (QWidget *first = ChainPage(Value))
+        first = ChainPage(Value);
+        if (first)
             first->setFocus();
     }
     if (FActivePage) {
@@ -440,6 +444,20 @@ void TWizardMv::SetActivePage(TWizardPageMv *Value)
             NextButton->setText(FCapFinishBtn);
         }
         FinishButton->setEnabled(FFinished);
+        // A page without a field: the focus, when the wizard held it, goes
+        // to the button that goes on, never left where the disabling of
+        // the others dropped it (Cancel, where Space would cancel it all).
+        if (!first) {
+            QWidget *focus = window()->focusWidget();
+            if (!focus || isAncestorOf(focus)) {
+                for (QPushButton *b : {NextButton, FinishButton, BackButton}) {
+                    if (b->isEnabled() && b->isVisibleTo(this)) {
+                        b->setFocus();
+                        break;
+                    }
+                }
+            }
+        }
     }
     if (Value) {
         if (FLoaded && OnChange)

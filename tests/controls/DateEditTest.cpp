@@ -373,6 +373,56 @@ TEST(DateEdit, FastCompletionFromTwoDigits)
     }
 }
 
+TEST(DateEdit, EscThenTypeAtOnce)
+{
+    // Whatever Esc undid, the entry's text comes back whole-selected, so the
+    // next digits replace it (and may start a fast completion anew).
+    const auto typed = [](const char *keys) {
+        return [keys](DateRig &rig) { QTest::keyClicks(rig.edit, QString::fromLatin1(keys)); };
+    };
+    const auto step = [](int selStart, int selLen) {
+        return [selStart, selLen](DateRig &rig) {
+            if (selStart < 0)
+                rig.edit->selectAll();
+            else
+                rig.edit->setSelection(selStart, selLen);
+            rig.edit->SpinUp();
+            ASSERT_NE(rig.edit->text(), QStringLiteral("14/02/2024"));
+        };
+    };
+    const struct
+    {
+        const char *name;
+        bool fast;
+        std::function<void(DateRig &)> undone;
+        const char *then;
+        QDate expected;
+    } cases[] = {
+        {"plain typing", false, typed("0103"), "01032024", QDate(2024, 3, 1)},
+        {"a pending digit", true, typed("4"), "01032024", QDate(2024, 3, 1)},
+        {"a completed fast completion", true, typed("21"), "01032024", QDate(2024, 3, 1)},
+        {"a completed fast completion, completed again", true, typed("21"), "05", QDate(2024, 2, 5)},
+        {"a whole-text step", false, step(-1, 0), "01032024", QDate(2024, 3, 1)},
+        {"a part step", false, step(3, 2), "01032024", QDate(2024, 3, 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CaughtErrors errors;
+        DateRig rig;
+        rig.edit->SetFastComplete(c.fast);
+        rig.edit->setFocus();
+        c.undone(rig);
+        QTest::keyClick(rig.edit, Qt::Key_Escape);
+        EXPECT_EQ(rig.edit->text(), QStringLiteral("14/02/2024"));
+        EXPECT_EQ(rig.edit->selectedText(), rig.edit->text());
+        QTest::keyClicks(rig.edit, QString::fromLatin1(c.then));
+        EXPECT_TRUE(errors.codes.isEmpty()) << errors.messages.value(0).toStdString();
+        rig.leave();
+        EXPECT_EQ(rig.edit->DateTime().toDate(), c.expected);
+        EXPECT_FALSE(rig.edit->hasFocus());
+    }
+}
+
 TEST(DateEdit, MonthPeriods)
 {
     const struct
@@ -403,6 +453,8 @@ TEST(DateEdit, MonthPeriods)
 
 TEST(DateEdit, StepsOfTheSelectedPart)
 {
+    // value: an invalid one is an empty edit; typed: keys over the whole text
+    // before the part is selected.
     const struct
     {
         const char *name;
@@ -411,6 +463,7 @@ TEST(DateEdit, StepsOfTheSelectedPart)
         int selStart, selLen; // -1: the whole text
         bool up;
         QString text;
+        const char *typed = "";
     } cases[] = {
         {"day down", oeDate, {{2024, 3, 5}, {}}, 0, 2, false, QStringLiteral("04/03/2024")},
         {"day 31 up fails and comes back", oeDate, {{2024, 1, 31}, {}}, 0, 2, true, QStringLiteral("31/01/2024")},
@@ -425,14 +478,30 @@ TEST(DateEdit, StepsOfTheSelectedPart)
          QStringLiteral("05/03/2024 23:59")},
         {"minutes 59 up makes 60: refused", oeTime, {{1899, 12, 30}, {10, 59}}, 3, 2, true, QStringLiteral("10:59")},
         {"minutes 00 down stays 00", oeTime, {{1899, 12, 30}, {10, 0}}, 3, 2, false, QStringLiteral("10:00")},
+        {"typed date, whole up", oeDate, {{2024, 2, 14}, {}}, -1, 0, true, QStringLiteral("11/05/2024"), "10052024"},
+        {"typed date-time, whole up", oeDate | oeTime, {{2024, 2, 14}, {23, 59}}, -1, 0, true,
+         QStringLiteral("10/05/2024 10:31"), "100520241030"},
+        {"typed date-time, date part down", oeDate | oeTime, {{2024, 2, 14}, {23, 59}}, 0, 10, false,
+         QStringLiteral("09/05/2024 10:30"), "100520241030"},
+        {"typed date-time, time part up", oeDate | oeTime, {{2024, 2, 14}, {23, 59}}, 11, 5, true,
+         QStringLiteral("10/05/2024 10:31"), "100520241030"},
+        {"typed into an empty edit, whole up", oeDate, {}, -1, 0, true, QStringLiteral("11/05/2024"), "10052024"},
+        {"typed two-digit year, whole up", oeDate, {{2024, 2, 14}, {}}, -1, 0, true, QStringLiteral("11/05/2024"),
+         "100524"},
+        {"typed no date, whole up: kept as typed", oeDate, {{2024, 2, 14}, {}}, -1, 0, true,
+         QStringLiteral("31/02/2024"), "31022024"},
+        {"typed day 31 of April, day down: the part alone", oeDate, {{2024, 2, 14}, {}}, 0, 2, false,
+         QStringLiteral("30/04/2024"), "31042024"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CaughtErrors errors;
         DateRig rig;
         rig.edit->SetOpsEdition(c.ops);
-        rig.edit->SetDateTime(DbValue::fromDateTime(c.value));
+        rig.edit->SetDateTime(c.value.isValid() ? DbValue::fromDateTime(c.value) : DbValue::null());
         rig.edit->setFocus();
+        if (*c.typed)
+            rig.type(QString::fromLatin1(c.typed));
         if (c.selStart < 0)
             rig.edit->selectAll();
         else

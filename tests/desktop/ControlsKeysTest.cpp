@@ -11,10 +11,14 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -315,5 +319,230 @@ TEST(ControlsKeys, EscClosesAWizardsDialogOnlyThroughCancel)
             EXPECT_EQ(cancels, 0);
         }
         EXPECT_EQ(ownEsc, 0);
+    }
+}
+
+// Whatever Esc undid in a date edit, the entry's text comes back selected as
+// on entry: the next digits replace it at once, never refused.
+TEST(ControlsKeys, AfterEscADateEditTakesTheNextTypingAtOnce)
+{
+    const struct
+    {
+        const char *undone;
+        QString typed; // after Ctrl+A; empty: Up instead
+    } cases[] = {
+        {"plain typing", QStringLiteral("0103")},
+        {"a pending digit", QStringLiteral("4")},
+        {"a completed fast completion", QStringLiteral("21")},
+        {"a step", QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.undone);
+        inputfixture::CaughtErrors errors;
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Viaje"));
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *date = new TDateMv(&dialog);
+        date->SetFastComplete(true);
+        date->SetSpinButton(true);
+        date->SetDateTime(DbValue::fromDate(QDate(2024, 2, 14)));
+        layout->addWidget(date);
+        layout->addWidget(new QLineEdit(&dialog));
+        dialog.resize(300, 100);
+        ASSERT_TRUE(desktop::showAndActivate(&dialog));
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == date; }));
+        desktop::press(Qt::Key_A, Qt::ControlModifier);
+        if (c.typed.isEmpty())
+            desktop::press(Qt::Key_Up);
+        else
+            desktop::type(c.typed);
+        desktop::sync();
+        ASSERT_NE(date->text(), QStringLiteral("14/02/2024"));
+
+        desktop::press(Qt::Key_Escape);
+        desktop::sync();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(date->text(), QStringLiteral("14/02/2024"));
+        EXPECT_EQ(date->selectedText(), date->text());
+        desktop::type(QStringLiteral("01032024"));
+        desktop::sync();
+        EXPECT_EQ(date->text(), QStringLiteral("01/03/2024"));
+        EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.value(0).toStdString();
+    }
+}
+
+// On arriving at a page the focus is its first field, or else the button that
+// goes on ("&Terminar" on the last page): never Cancel, so the next Space or
+// Enter never cancels the wizard.
+TEST(ControlsKeys, ArrivingAtAWizardPageTheFocusGoesOn)
+{
+    enum Target { MiddleField, LastField, Next, Finish };
+    using Road = std::function<void(TWizardMv *)>;
+    const auto activeIs = [](TWizardMv *wizard, int page) {
+        return desktop::waitUntil([=] { return wizard->ActivePage() && wizard->ActivePage()->PageIndex() == page; });
+    };
+    // A button's mnemonic clicks it a moment after the key.
+    const auto onNext = [=](Qt::Key key, int times) {
+        return [=](TWizardMv *wizard) {
+            for (int i = 1; i <= times; ++i) {
+                wizard->NextButton->setFocus();
+                ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == wizard->NextButton; }));
+                desktop::press(key);
+                ASSERT_TRUE(activeIs(wizard, i));
+            }
+        };
+    };
+    const auto altS = [=](int times) {
+        return [=](TWizardMv *wizard) {
+            for (int i = 1; i <= times; ++i) {
+                desktop::press(Qt::Key_S, Qt::AltModifier);
+                ASSERT_TRUE(activeIs(wizard, i));
+            }
+        };
+    };
+    const Road enterOnDefault = [=](TWizardMv *wizard) {
+        wizard->SetNextButtonByDefault(true);
+        for (int i = 1; i <= 2; ++i) {
+            desktop::press(Qt::Key_Return);
+            ASSERT_TRUE(activeIs(wizard, i));
+        }
+    };
+    const Road back = [=](TWizardMv *wizard) {
+        for (int i = 1; i <= 2; ++i) {
+            desktop::press(Qt::Key_S, Qt::AltModifier);
+            ASSERT_TRUE(activeIs(wizard, i));
+        }
+        desktop::press(Qt::Key_A, Qt::AltModifier);
+        ASSERT_TRUE(activeIs(wizard, 1));
+    };
+    const struct
+    {
+        const char *name;
+        bool middleField, lastField, processDefault;
+        Road road;
+        int page;
+        Target target;
+    } cases[] = {
+        {"Alt+S to a last page without fields", true, false, true, altS(2), 2, Finish},
+        {"Alt+S to a last page without fields, Next finishes", true, false, false, altS(2), 2, Next},
+        {"Alt+S to a last page with a field", true, true, true, altS(2), 2, LastField},
+        {"Alt+S to a middle page without fields", false, true, true, altS(1), 1, Next},
+        {"Space on Siguiente to a last page without fields", false, false, true, onNext(Qt::Key_Space, 2), 2, Finish},
+        {"Enter, Siguiente the default, to a last page without fields", true, false, true, enterOnDefault, 2, Finish},
+        {"Space on Siguiente to a middle page with a field", true, false, true, onNext(Qt::Key_Space, 1), 1, MiddleField},
+        {"Alt+A back to a middle page without fields", false, true, true, back, 1, Next},
+        {"Alt+A back to a middle page with a field", true, false, true, back, 1, MiddleField},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Asistente"));
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *wizard = new TWizardMv(&dialog);
+        layout->addWidget(wizard);
+        wizard->Loading = true;
+        wizard->SetAllowProcessDefault(c.processDefault);
+        QList<QLineEdit *> fields;
+        QList<TWizardPageMv *> pages;
+        for (bool field : {true, c.middleField, c.lastField}) {
+            auto *page = new TWizardPageMv;
+            QLineEdit *edit = nullptr;
+            if (field) {
+                edit = new QLineEdit(page);
+                edit->setGeometry(10, 10, 150, 24);
+            } else {
+                new QLabel(QStringLiteral("Resumen"), page);
+            }
+            fields << edit;
+            page->SetWizardControl(wizard);
+            pages << page;
+        }
+        wizard->SetFirstPage(pages[0]);
+        wizard->Loaded();
+        wizard->SetButtons(wbCancel | wbHelp);
+        int cancels = 0;
+        QObject::connect(wizard->CancelButton, &QPushButton::clicked, [&] { ++cancels; });
+        dialog.resize(500, 340);
+        ASSERT_TRUE(desktop::showAndActivate(&dialog));
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == fields[0]; }));
+
+        c.road(wizard);
+        ASSERT_EQ(wizard->ActivePage() ? wizard->ActivePage()->PageIndex() : -1, c.page);
+        QWidget *expected = c.target == MiddleField ? static_cast<QWidget *>(fields[1])
+                            : c.target == LastField ? static_cast<QWidget *>(fields[2])
+                            : c.target == Next      ? static_cast<QWidget *>(wizard->NextButton)
+                                                    : static_cast<QWidget *>(wizard->FinishButton);
+        EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == expected; }))
+            << (desktop::focused() ? desktop::focused()->objectName().toStdString() : std::string("nothing"));
+        if (c.target == Next || c.target == Finish) {
+            EXPECT_TRUE(expected->isEnabled());
+        }
+
+        desktop::press(Qt::Key_Space);
+        desktop::sync();
+        QTest::qWait(150);
+        EXPECT_EQ(cancels, 0);
+        EXPECT_TRUE(dialog.isVisible() || dialog.result() == QDialog::Accepted);
+    }
+}
+
+// Outside a dialog Esc answers for Cancel as Cancel is now: shown, enabled
+// and reading "&Cancelar" after the wizard or its window was enabled, or
+// Cancel was added, after the window showed.
+TEST(ControlsKeys, EscCancelsAWizardOutsideADialogAsCancelIsNow)
+{
+    enum Change { Nothing, WizardEnabledLater, WindowEnabledLater, CancelAddedLater };
+    const struct
+    {
+        const char *name;
+        Change change;
+    } cases[] = {
+        {"enabled all along", Nothing},
+        {"the wizard disabled when shown, enabled later", WizardEnabledLater},
+        {"its window disabled when shown, enabled later", WindowEnabledLater},
+        {"Cancel added after showing", CancelAddedLater},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget form;
+        form.setWindowTitle(QStringLiteral("Asistente"));
+        auto *layout = new QVBoxLayout(&form);
+        auto *wizard = new TWizardMv(&form);
+        layout->addWidget(wizard);
+        layout->addWidget(new QLineEdit(&form));
+        wizard->Loading = true;
+        auto *page = new TWizardPageMv;
+        auto *edit = new QLineEdit(page);
+        edit->setGeometry(10, 10, 150, 24);
+        page->SetWizardControl(wizard);
+        wizard->SetFirstPage(page);
+        wizard->Loaded();
+        wizard->SetButtons(c.change == CancelAddedLater ? TWizardButtons(wbHelp) : TWizardButtons(wbCancel | wbHelp));
+        if (c.change == WizardEnabledLater)
+            wizard->setEnabled(false);
+        if (c.change == WindowEnabledLater)
+            form.setEnabled(false);
+        int cancels = 0;
+        QObject::connect(wizard->CancelButton, &QPushButton::clicked, [&] { ++cancels; });
+        form.resize(500, 340);
+        if (c.change == WindowEnabledLater) {
+            // A disabled window takes no focus: it is activated once enabled.
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            form.setEnabled(true);
+            edit->setFocus();
+        }
+        ASSERT_TRUE(desktop::showAndActivate(&form));
+        wizard->setEnabled(true);
+        if (c.change == CancelAddedLater)
+            wizard->SetButtons(wbCancel | wbHelp);
+        ASSERT_TRUE(wizard->CancelButton->isVisible());
+        ASSERT_TRUE(wizard->CancelButton->isEnabled());
+        edit->setFocus();
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == edit; }));
+
+        desktop::press(Qt::Key_Escape);
+        EXPECT_TRUE(desktop::waitUntil([&] { return !form.isVisible(); }));
+        EXPECT_EQ(cancels, 1);
     }
 }
