@@ -933,6 +933,11 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
         }
     }
     const QString archivo = e.Archivo;
+    // A reply beside a record of unknown outcome (this company's, another's or
+    // nobody's) is that record's: it stays for the record's settling, and the
+    // clerk asked whose a nameless record is is shown it.
+    if (!hayRegistro && !respuesta.isEmpty() && PlainFile::kind(CarpetaEnvio(e.ArchivoIncierto())) != PlainFile::Missing)
+        return QString();
 
     if (respuesta.isEmpty()) {
         // Posted or about to be when it stopped: what the agency did is not
@@ -1711,9 +1716,11 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
             + (respuesta.isEmpty() ? QStringLiteral("No quedó la respuesta de Rentas a ese envío.\n")
                                    : QStringLiteral("Rentas le respondió (%1):\n%2\n").arg(respuesta, dicho.join(u'\n')))
             + QStringLiteral("¿Ese envío lo hizo esta empresa? Responda Sí sólo si está seguro: %1")
-                  .arg(respuesta.isEmpty() ? QStringLiteral("sus comprobantes quedarán como de un envío de esta empresa "
-                                                            "cuyo resultado no se conoce.")
-                                           : QStringLiteral("lo que Rentas respondió se registrará en esta empresa."));
+                  // A record of unknown outcome stays so, its reply beside it.
+                  .arg(respuesta.isEmpty() || registro.endsWith(TEnvioCOT::SufijoIncierto())
+                           ? QStringLiteral("sus comprobantes quedarán como de un envío de esta empresa cuyo "
+                                            "resultado no se conoce.")
+                           : QStringLiteral("lo que Rentas respondió se registrará en esta empresa."));
         // Claimed by the wrong company, the other's COT numbers land here: No is the default.
         const bool si = MirvaMessageBox(texto, GenCotTitulo, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
         TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro sin empresa ") + registro

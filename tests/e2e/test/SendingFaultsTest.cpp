@@ -1553,6 +1553,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         const char *dicho = nullptr; // the reason he is given, after the record's name
         bool antesDelNombre = false; // the reason comes before the record's name
         bool quedan = true; // the sending's files stay as they were (a reply left without its record is set aside)
+        bool incierto = false; // the record was left of unknown outcome, the reply beside it
     } cases[] = {
         {"reply kept, Yes", true, true},
         {"reply kept, No", true, false},
@@ -1581,6 +1582,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
          " ya no está en la carpeta: otro envío lo resolvió o alguien lo retiró después de su respuesta", false, false},
         {"reply kept, Yes, the record replaced by a link", true, true,
          [](const QString &record, const QString &) { LinkInPlace(record); }, ""},
+        {"reply kept beside a record of unknown outcome, Yes", true, true, nullptr, nullptr, false, true, true},
     };
     const int rows = int(std::size(cases));
     const QStringList both = AddInvoices(40, rows);
@@ -1622,6 +1624,11 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         const QJsonValue empresa = o.take(QStringLiteral("empresa"));
         ASSERT_FALSE(empresa.toString().isEmpty()) << c.name;
         testsupport::writeAll(path, QJsonDocument(o).toJson());
+        // Of unknown outcome, the reply under the sending's name its only copy (its dated copy could not be written).
+        const QString named = c.incierto ? base + QStringLiteral("_Incierto.json") : record;
+        if (c.incierto) {
+            ASSERT_TRUE(QFile::rename(path, QDir(System()).filePath(named))) << c.name;
+        }
         const QMap<QString, QByteArray> left = Snapshot(System());
         agency.acceptEveryDocument();
 
@@ -1644,7 +1651,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         }
         QString out;
         // Settled by the claim, with nothing else to send: that is the sending's result.
-        EXPECT_EQ(Finish(*driver, out), c.si && c.respuesta && !c.cambia ? 0 : 1)
+        EXPECT_EQ(Finish(*driver, out), c.si && c.respuesta && !c.cambia && !c.incierto ? 0 : 1)
             << c.name << '\n' << out.toStdString() << errors.toStdString();
         // The start names the reply kept, and the way to settle it.
         if (c.respuesta) {
@@ -1655,7 +1662,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         EXPECT_TRUE(out.contains(QStringLiteral("el programa pregunta si ese envío fue de esa empresa")))
             << c.name << '\n' << out.toStdString();
         // The question names the record, its invoice and what the agency answered for it.
-        const QString question = QStringLiteral("MENSAJE: El registro de envío ") + record
+        const QString question = QStringLiteral("MENSAJE: El registro de envío ") + named
                                  + QStringLiteral(" no dice de qué empresa es, y sus comprobantes están pendientes tanto "
                                                   "en esta empresa como en otra del mismo CUIT. Ese envío llevó:\nFAC ")
                                  + invoice.at(0) + u'\n'
@@ -1668,7 +1675,17 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         // The second company's database is never touched.
         EXPECT_EQ(SecondsLinks(invoice), QStringList{invoice.at(0) + QStringLiteral("|0")}) << c.name;
 
-        if (c.si && c.respuesta && !c.cambia) {
+        if (c.incierto) {
+            // The reply stays that record's, never set aside as one with no record; his Yes records nothing.
+            EXPECT_TRUE(errors.contains(QStringLiteral("Responda Sí sólo si está seguro: sus comprobantes quedarán como de "
+                                                       "un envío de esta empresa cuyo resultado no se conoce.")))
+                << c.name << '\n' << errors.toStdString();
+            EXPECT_FALSE(out.contains(QStringLiteral("no quedó el detalle"))) << c.name << '\n' << out.toStdString();
+            const QString reply = base + QStringLiteral("_FileLogRentas.xml");
+            EXPECT_FALSE(left.value(reply).isEmpty()) << c.name;
+            EXPECT_EQ(Snapshot(System()).value(reply), left.value(reply)) << c.name;
+        }
+        if (c.si && c.respuesta && !c.cambia && !c.incierto) {
             EXPECT_EQ(Recorded(invoice), Expected(invoice, first.number)) << c.name;
             EXPECT_TRUE(out.contains(QStringLiteral("Se completó el envío interrumpido del archivo ") + first.file))
                 << c.name << '\n' << out.toStdString();
@@ -1679,7 +1696,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
             continue;
         }
         EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
-        if (c.si && !c.respuesta) {
+        if (c.si && (!c.respuesta || c.incierto)) {
             // Its own now, of unknown outcome: the next sending asks whether to send it again.
             EXPECT_FALSE(QFile::exists(path)) << c.name;
             const QString incierto = QDir(System()).filePath(base + QStringLiteral("_Incierto.json"));
