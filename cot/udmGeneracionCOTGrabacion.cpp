@@ -32,6 +32,69 @@ namespace {
 const QString kRespuesta = QStringLiteral("FileLogRentas.xml");
 const QString kRespuestaError = QStringLiteral("FileLogRentasError.xml");
 
+// Text of a file in the shared folder, on one line of a question: no line
+// break or control character of its own can forge another line, and none runs on.
+QString UnaLinea(const QString &Texto, qsizetype Tope = 160)
+{
+    QString s;
+    s.reserve(qMin(Texto.size(), Tope) + 3);
+    for (const QChar c : Texto) {
+        if (s.size() >= Tope) {
+            s += QStringLiteral("...");
+            break;
+        }
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            s += u' ';
+            break;
+        default:
+            s += c;
+        }
+    }
+    return s;
+}
+
+// However long the lists, the question and its buttons stay on a 1024-pixel screen.
+constexpr qsizetype kTopeLineas = 8;
+
+QStringList Tope(const QStringList &Lineas, qsizetype Cuantas = kTopeLineas)
+{
+    if (Lineas.size() <= Cuantas)
+        return Lineas;
+    QStringList l = Lineas.mid(0, Cuantas - 1);
+    l << QStringLiteral("... y %1 más").arg(Lineas.size() - (Cuantas - 1));
+    return l;
+}
+
+// The lines of a recovered reply's result, each keyed by its document: the
+// record's own capped, what else the reply names folded by code and capped,
+// so a reply naming one code a million times is a line, not a million.
+struct TLineasRespuesta
+{
+    QStringList propias, otras, claves;
+    QHash<QString, int> veces;
+    void Agregar(bool Propia, const QString &Clave, const QString &Linea)
+    {
+        if (veces[(Propia ? u'1' : u'0') + Clave]++ == 0) {
+            (Propia ? propias : otras) << Linea;
+            if (!Propia)
+                claves << Clave;
+        }
+    }
+    bool isEmpty() const { return propias.isEmpty() && otras.isEmpty(); }
+    QStringList Lineas() const
+    {
+        QStringList o = otras;
+        for (qsizetype i = 0; i < o.size(); ++i)
+            if (const int n = veces.value(u'0' + claves.at(i)); n > 1)
+                o[i] += QStringLiteral(" (%1 veces)").arg(n);
+        return Tope(propias) + Tope(o, 4);
+    }
+};
+
 } // namespace
 
 QSet<QString> TdmGenCOT::DocumentosDeLaGrilla()
@@ -871,6 +934,11 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
         }
     }
     const QString archivo = e.Archivo;
+    // A reply beside a record of unknown outcome (this company's, another's or
+    // nobody's) is that record's: it stays for the record's settling, and the
+    // clerk asked whose a nameless record is is shown it.
+    if (!hayRegistro && !respuesta.isEmpty() && PlainFile::kind(CarpetaEnvio(e.ArchivoIncierto())) != PlainFile::Missing)
+        return QString();
 
     if (respuesta.isEmpty()) {
         // Posted or about to be when it stopped: what the agency did is not
@@ -943,12 +1011,13 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
 
     const QList<TDocRespuesta> documentos = LeerRespuesta(e);
     if (!FRespuestaAjena.isEmpty()) {
-        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + FRespuestaAjena);
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + UnaLinea(FRespuestaAjena, 400));
         return apartarPorque(Desconocido, QStringLiteral("no corresponde a ese envío y no se procesó"));
     }
     TGrabacion g(e);
     GrabarRespuesta(g, documentos);
-    QStringList noGrabados;
+    // The reply's own text is shown and logged on one line each, and bounded.
+    TLineasRespuesta noGrabados;
     QSet<QString> claves;
     QString causa = g.perdido;
     int grabados = 0;
@@ -961,24 +1030,28 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
             causa = a.motivo;
         if (!a.tipo.isEmpty())
             claves.insert(Clave(a.tipo, a.ncomp));
-        noGrabados << a.Documento() + QStringLiteral(" - ") + a.DatosRentas() + QStringLiteral(" - ") + a.motivo;
+        const QString documento = UnaLinea(a.Documento(), 40);
+        noGrabados.Agregar(!a.tipo.isEmpty(), documento,
+                           documento + QStringLiteral(" - ") + UnaLinea(a.DatosRentas(), 240) + QStringLiteral(" - ")
+                               + UnaLinea(a.motivo, 400));
     }
     if (g.sinTransaccion || g.reintentar || !g.completa) {
         // The database refuses writes now: everything stays for the next try.
         return QStringLiteral("La respuesta de Rentas del envío interrumpido del archivo %1 no pudo registrarse todavía "
                               "(%2); se volverá a intentar antes del próximo envío.")
-            .arg(archivo, causa);
+            .arg(archivo, UnaLinea(causa, 400));
     }
-    for (const QString &n : std::as_const(noGrabados))
+    for (const QString &n : noGrabados.Lineas())
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Aceptado por Rentas y no grabado: ") + n);
-    QStringList inciertos;
+    TLineasRespuesta inciertos;
     for (const TIncierto &i : Inciertos(e, e.Indice(), documentos)) {
-        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Sin resultado claro: ") + i.Documento()
-                                            + QStringLiteral(" - ") + i.dicho);
-        inciertos << i.Documento() + QStringLiteral(" - ") + i.dicho;
+        const QString documento = UnaLinea(i.Documento(), 40);
+        inciertos.Agregar(i.doc != nullptr, documento, documento + QStringLiteral(" - ") + UnaLinea(i.dicho, 240));
         if (i.doc)
             claves.insert(Clave(i.doc->Tipo, i.doc->Numero));
     }
+    for (const QString &n : inciertos.Lineas())
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Sin resultado claro: ") + n);
     if (noGrabados.isEmpty() && inciertos.isEmpty()) {
         BorrarPropio(archivo);
         BorrarPropio(respuesta);
@@ -993,11 +1066,11 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
     if (!noGrabados.isEmpty())
         texto = QStringLiteral("Del envío interrumpido del archivo %1, Rentas aceptó comprobantes que no se pudieron "
                                "registrar:\n%2\n")
-                    .arg(archivo, noGrabados.join(u'\n'));
+                    .arg(archivo, noGrabados.Lineas().join(u'\n'));
     if (!inciertos.isEmpty())
         texto += QStringLiteral("Del envío interrumpido del archivo %1, la respuesta de Rentas no dice qué pasó con estos "
                                 "comprobantes:\n%2\n")
-                     .arg(archivo, inciertos.join(u'\n'));
+                     .arg(archivo, inciertos.Lineas().join(u'\n'));
     return texto + QStringLiteral("Su respuesta se guardó en %1.").arg(apartada);
 }
 
@@ -1491,46 +1564,6 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
     return confirmados;
 }
 
-namespace {
-
-// Text of a file in the shared folder, on one line of a question: no line
-// break or control character of its own can forge another line, and none runs on.
-QString UnaLinea(const QString &Texto, qsizetype Tope = 160)
-{
-    QString s;
-    s.reserve(qMin(Texto.size(), Tope) + 3);
-    for (const QChar c : Texto) {
-        if (s.size() >= Tope) {
-            s += QStringLiteral("...");
-            break;
-        }
-        switch (c.category()) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            s += u' ';
-            break;
-        default:
-            s += c;
-        }
-    }
-    return s;
-}
-
-// However long the lists, the question and its buttons stay on a 1024-pixel screen.
-constexpr qsizetype kTopeLineas = 8;
-
-QStringList Tope(const QStringList &Lineas, qsizetype Cuantas = kTopeLineas)
-{
-    if (Lineas.size() <= Cuantas)
-        return Lineas;
-    QStringList l = Lineas.mid(0, Cuantas - 1);
-    l << QStringLiteral("... y %1 más").arg(Lineas.size() - (Cuantas - 1));
-    return l;
-}
-
-} // namespace
 
 QByteArray TdmGenCOT::HuellaRespuesta(const TEnvioCOT &Envio, QString &Respuesta, bool &Error, QByteArray *Bytes,
                                       bool *Leida, QString *Falla)
@@ -1698,9 +1731,11 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
             + (respuesta.isEmpty() ? QStringLiteral("No quedó la respuesta de Rentas a ese envío.\n")
                                    : QStringLiteral("Rentas le respondió (%1):\n%2\n").arg(respuesta, dicho.join(u'\n')))
             + QStringLiteral("¿Ese envío lo hizo esta empresa? Responda Sí sólo si está seguro: %1")
-                  .arg(respuesta.isEmpty() ? QStringLiteral("sus comprobantes quedarán como de un envío de esta empresa "
-                                                            "cuyo resultado no se conoce.")
-                                           : QStringLiteral("lo que Rentas respondió se registrará en esta empresa."));
+                  // A record of unknown outcome stays so, its reply beside it.
+                  .arg(respuesta.isEmpty() || registro.endsWith(TEnvioCOT::SufijoIncierto())
+                           ? QStringLiteral("sus comprobantes quedarán como de un envío de esta empresa cuyo "
+                                            "resultado no se conoce.")
+                           : QStringLiteral("lo que Rentas respondió se registrará en esta empresa."));
         // Claimed by the wrong company, the other's COT numbers land here: No is the default.
         const bool si = MirvaMessageBox(texto, GenCotTitulo, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
         TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro sin empresa ") + registro

@@ -214,6 +214,12 @@ int Run(const QStringList &args)
                     resultado = dm->GenerarEnvio();
                 }
                 out << "[resultado]\t" << resultado.Linea() << '\n';
+                // The result's message with its lines, as the window's box shows it.
+                if (const QString mensaje = qEnvironmentVariable("GENCOT_E2E_MENSAJE"); !mensaje.isEmpty()) {
+                    QFile f(mensaje);
+                    if (f.open(QIODevice::WriteOnly))
+                        f.write(resultado.Mensaje.toUtf8());
+                }
                 out << "[archivo]\t" << dm->UltimoArchivoCOT() << '\n';
                 // The file as composed: a finished sending's file is gone from the folder.
                 if (!dm->UltimoArchivoCOT().isEmpty())

@@ -7,6 +7,7 @@
 
 #include "cot/uEnvioCOT.h"
 #include "support/FakeServers.h"
+#include "support/LogFiles.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -1553,6 +1554,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         const char *dicho = nullptr; // the reason he is given, after the record's name
         bool antesDelNombre = false; // the reason comes before the record's name
         bool quedan = true; // the sending's files stay as they were (a reply left without its record is set aside)
+        bool incierto = false; // the record was left of unknown outcome, the reply beside it
     } cases[] = {
         {"reply kept, Yes", true, true},
         {"reply kept, No", true, false},
@@ -1581,6 +1583,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
          " ya no está en la carpeta: otro envío lo resolvió o alguien lo retiró después de su respuesta", false, false},
         {"reply kept, Yes, the record replaced by a link", true, true,
          [](const QString &record, const QString &) { LinkInPlace(record); }, ""},
+        {"reply kept beside a record of unknown outcome, Yes", true, true, nullptr, nullptr, false, true, true},
     };
     const int rows = int(std::size(cases));
     const QStringList both = AddInvoices(40, rows);
@@ -1622,6 +1625,11 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         const QJsonValue empresa = o.take(QStringLiteral("empresa"));
         ASSERT_FALSE(empresa.toString().isEmpty()) << c.name;
         testsupport::writeAll(path, QJsonDocument(o).toJson());
+        // Of unknown outcome, the reply under the sending's name its only copy (its dated copy could not be written).
+        const QString named = c.incierto ? base + QStringLiteral("_Incierto.json") : record;
+        if (c.incierto) {
+            ASSERT_TRUE(QFile::rename(path, QDir(System()).filePath(named))) << c.name;
+        }
         const QMap<QString, QByteArray> left = Snapshot(System());
         agency.acceptEveryDocument();
 
@@ -1644,7 +1652,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         }
         QString out;
         // Settled by the claim, with nothing else to send: that is the sending's result.
-        EXPECT_EQ(Finish(*driver, out), c.si && c.respuesta && !c.cambia ? 0 : 1)
+        EXPECT_EQ(Finish(*driver, out), c.si && c.respuesta && !c.cambia && !c.incierto ? 0 : 1)
             << c.name << '\n' << out.toStdString() << errors.toStdString();
         // The start names the reply kept, and the way to settle it.
         if (c.respuesta) {
@@ -1655,7 +1663,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         EXPECT_TRUE(out.contains(QStringLiteral("el programa pregunta si ese envío fue de esa empresa")))
             << c.name << '\n' << out.toStdString();
         // The question names the record, its invoice and what the agency answered for it.
-        const QString question = QStringLiteral("MENSAJE: El registro de envío ") + record
+        const QString question = QStringLiteral("MENSAJE: El registro de envío ") + named
                                  + QStringLiteral(" no dice de qué empresa es, y sus comprobantes están pendientes tanto "
                                                   "en esta empresa como en otra del mismo CUIT. Ese envío llevó:\nFAC ")
                                  + invoice.at(0) + u'\n'
@@ -1668,7 +1676,17 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         // The second company's database is never touched.
         EXPECT_EQ(SecondsLinks(invoice), QStringList{invoice.at(0) + QStringLiteral("|0")}) << c.name;
 
-        if (c.si && c.respuesta && !c.cambia) {
+        if (c.incierto) {
+            // The reply stays that record's, never set aside as one with no record; his Yes records nothing.
+            EXPECT_TRUE(errors.contains(QStringLiteral("Responda Sí sólo si está seguro: sus comprobantes quedarán como de "
+                                                       "un envío de esta empresa cuyo resultado no se conoce.")))
+                << c.name << '\n' << errors.toStdString();
+            EXPECT_FALSE(out.contains(QStringLiteral("no quedó el detalle"))) << c.name << '\n' << out.toStdString();
+            const QString reply = base + QStringLiteral("_FileLogRentas.xml");
+            EXPECT_FALSE(left.value(reply).isEmpty()) << c.name;
+            EXPECT_EQ(Snapshot(System()).value(reply), left.value(reply)) << c.name;
+        }
+        if (c.si && c.respuesta && !c.cambia && !c.incierto) {
             EXPECT_EQ(Recorded(invoice), Expected(invoice, first.number)) << c.name;
             EXPECT_TRUE(out.contains(QStringLiteral("Se completó el envío interrumpido del archivo ") + first.file))
                 << c.name << '\n' << out.toStdString();
@@ -1679,7 +1697,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
             continue;
         }
         EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
-        if (c.si && !c.respuesta) {
+        if (c.si && (!c.respuesta || c.incierto)) {
             // Its own now, of unknown outcome: the next sending asks whether to send it again.
             EXPECT_FALSE(QFile::exists(path)) << c.name;
             const QString incierto = QDir(System()).filePath(base + QStringLiteral("_Incierto.json"));
@@ -1745,42 +1763,42 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
 
 // The question about a nameless record gives what the reply kept beside it
 // says of each document of the record, then what else it names, marked,
-// folded and capped, each on a line of its own whatever the reply holds.
+// folded and capped, each on a line of its own whatever the reply holds. On
+// Yes the result and the log tell the reply so too.
 TEST_F(TwoCompaniesOneCuit, TheQuestionTellsTheKeptReplyDocumentByDocument)
 {
-    // A sending of many invoices: the first is the one the rows' replies speak of.
-    const QStringList invoice = AddInvoices(80, 12);
+    // Invoices pending in both companies, for a sending each of twelve.
+    const QStringList invoices = AddInvoices(80, 36);
     AddSecondCompany();
-    const QString documents = WriteDocuments(QStringLiteral("pregunta"), invoice);
-    const QString gate = dir.file(QStringLiteral("responder-pregunta"));
-    agency.acceptEveryDocument(gate);
-    {
+    // A sending of many invoices, cut once the reply is kept, its record as an earlier
+    // version wrote it: the first invoice is the one the rows' replies speak of.
+    int sendings = 0;
+    auto cut = [&](const QStringList &invoice, QString &base) {
+        const QString documents = WriteDocuments(QStringLiteral("pregunta%1").arg(sendings), invoice);
+        const QString gate = dir.file(QStringLiteral("responder-pregunta%1").arg(sendings++));
+        const qsizetype before = agency.requests().size();
+        agency.acceptEveryDocument(gate);
         auto driver = StartDriver(documents);
-        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; }));
         auto other = Connect();
         other->StartTransaction();
+        base = PostedFiles(agency).value(int(before)).file.chopped(4);
+        ASSERT_FALSE(base.isEmpty());
         testsupport::writeAll(gate, "ya");
-        ASSERT_TRUE(WaitFor([&] { return !QDir(System()).entryList({QStringLiteral("TB_*_FileLogRentas.xml")}).isEmpty(); }));
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(QDir(System()).filePath(base + QStringLiteral("_FileLogRentas.xml"))); }));
         driver->kill();
         ASSERT_TRUE(driver->waitForFinished(10000));
         other->Rollback();
-    }
-    const QString base = PostedFiles(agency).value(0).file.chopped(4);
-    const QString path = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
-    QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(path)).object();
-    ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty());
-    testsupport::writeAll(path, QJsonDocument(o).toJson());
-    const QString reply = QDir(System()).filePath(base + QStringLiteral("_FileLogRentas.xml"));
-    const QString kept = QString::fromLatin1(testsupport::readAll(reply));
-    const QString ours = QStringLiteral("01 ") + invoice.at(0);
+        const QString path = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
+        QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(path)).object();
+        ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty());
+        testsupport::writeAll(path, QJsonDocument(o).toJson());
+    };
     auto accepted = [](const QString &code) {
         return QStringLiteral("<remito><numeroUnico>%1</numeroUnico><procesado>SI</procesado></remito>").arg(code);
     };
-    // The agency's numbers are the file's.
-    const QString said = QStringLiteral("aceptado, Nro. Comp. de Rentas: %1 - Cód. de Integridad: %2")
-                             .arg(QRegularExpression(QStringLiteral("<numeroComprobante>(\\d+)<")).match(kept).captured(1),
-                                  QRegularExpression(QStringLiteral("<codigoIntegridad>(\\w+)<")).match(kept).captured(1));
     const QString other = QStringLiteral(" (no es un comprobante de ese envío): aceptado");
+    const QString ours = QStringLiteral("01 {invoice}");
     QString many;
     for (int i = 0; i < 30; ++i)
         many += accepted(QStringLiteral("01 B00010000%1").arg(100 + i));
@@ -1788,33 +1806,72 @@ TEST_F(TwoCompaniesOneCuit, TheQuestionTellsTheKeptReplyDocumentByDocument)
     for (int i = 0; i < 3; ++i)
         manyLines << QStringLiteral("01 B00010000%1").arg(100 + i) + other;
     manyLines << QStringLiteral("... y 27 más");
+    const QString oneCode = QStringLiteral("01 B000100009999");
+    const QString forged = QStringLiteral("01 X\nFAC A000200000001: aceptado\r");
+    const QString flattened = QStringLiteral("01 X FAC A000200000001: aceptado ");
     const struct
     {
         const char *name;
-        QString remitos;
+        QString remitos; // {invoice}: the record's first invoice
         QStringList lines; // after the line of the record's invoice
-        QString invoiceSays;
+        bool invoiceAccepted = false; // else what the question says of it:
+        QString invoiceSays = QStringLiteral("Rentas no lo menciona");
+        bool si = false;
+        QStringList notRecorded = {}; // on Yes: the result's accepted and not recorded
     } cases[] = {
         {"silent on the record's invoice, naming another", accepted(QStringLiteral("01 A000900000001")),
-         {QStringLiteral("01 A000900000001") + other}, QStringLiteral("Rentas no lo menciona")},
+         {QStringLiteral("01 A000900000001") + other}},
         {"another named three times, the invoice rejected",
          accepted(QStringLiteral("01 A000900000002")).repeated(3)
              + QStringLiteral("<remito><numeroUnico>%1</numeroUnico><procesado>NO</procesado></remito>").arg(ours),
-         {QStringLiteral("01 A000900000002") + other + QStringLiteral(" (3 veces)")},
-         QStringLiteral("rechazado")},
-        {"a code with line breaks", accepted(QStringLiteral("01 X\nFAC A000200000001: aceptado\r")),
-         {QStringLiteral("01 X FAC A000200000001: aceptado ") + other}, QStringLiteral("Rentas no lo menciona")},
-        {"many named", accepted(ours) + many, manyLines, said},
+         {QStringLiteral("01 A000900000002") + other + QStringLiteral(" (3 veces)")}, false, QStringLiteral("rechazado")},
+        {"a code with line breaks", accepted(forged), {flattened + other}},
+        {"many named", accepted(ours) + many, manyLines, true},
+        {"a code with line breaks, Yes", accepted(forged), {flattened + other}, false, QStringLiteral("Rentas no lo menciona"),
+         true, {flattened + QStringLiteral(" - ")}},
+        {"many named, one of them 3000 times, Yes", accepted(ours) + accepted(oneCode).repeated(3000) + many,
+         {oneCode + other + QStringLiteral(" (3000 veces)"), QStringLiteral("01 B00010000100") + other,
+          QStringLiteral("01 B00010000101") + other, QStringLiteral("... y 28 más")},
+         true, QString(), true,
+         {oneCode + QStringLiteral(" - "), QStringLiteral("01 B00010000100 - "), QStringLiteral("01 B00010000101 - "),
+          QStringLiteral("... y 28 más")}},
     };
     static const QRegularExpression remitos(QStringLiteral("(<validacionesRemitos[^>]*>).*(</validacionesRemitos>)"),
                                             QRegularExpression::DotMatchesEverythingOption);
-    ASSERT_TRUE(remitos.match(kept).hasMatch());
+    const QString logs = TDemoInstallation::CommonAppData(dir.path()) + QStringLiteral("/Quarv/Logs");
+    // The rows without Yes ask about one sending; each Yes settles a sending of its own.
+    QStringList invoice;
+    QString base;
     for (const auto &c : cases) {
+        if (invoice.isEmpty() || c.si) {
+            invoice = invoices.mid(sendings * 12, 12);
+            cut(invoice, base);
+            if (HasFatalFailure())
+                return;
+        }
+        const QString reply = QDir(System()).filePath(base + QStringLiteral("_FileLogRentas.xml"));
+        const QString kept = QString::fromLatin1(testsupport::readAll(reply));
+        ASSERT_TRUE(remitos.match(kept).hasMatch()) << c.name;
+        // The agency's numbers are the file's.
+        const QString number = QRegularExpression(QStringLiteral("<numeroComprobante>(\\d+)<")).match(kept).captured(1);
+        const QString said = QStringLiteral("aceptado, Nro. Comp. de Rentas: %1 - Cód. de Integridad: %2")
+                                 .arg(number, QRegularExpression(QStringLiteral("<codigoIntegridad>(\\w+)<")).match(kept).captured(1));
         QString x = kept;
-        x.replace(remitos, QStringLiteral("\\1") + c.remitos + QStringLiteral("\\2"));
+        QString replies = c.remitos;
+        replies.replace(QStringLiteral("{invoice}"), invoice.at(0));
+        x.replace(remitos, QStringLiteral("\\1") + replies + QStringLiteral("\\2"));
         testsupport::writeAll(reply, x.toLatin1());
+        const qsizetype before = agency.requests().size();
+        const QString logged = testsupport::logFilesText(logs);
+        QProcessEnvironment env;
+        const QString result = dir.file(QStringLiteral("resultado%1").arg(sendings));
+        if (c.si) {
+            env.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+            env.insert(QStringLiteral("GENCOT_E2E_MENSAJE"), result);
+        }
         QString out;
-        EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
+        EXPECT_EQ(Finish(*StartDriver(dir.file(QStringLiteral("pregunta%1").arg(sendings - 1)), env), out), 1)
+            << c.name << '\n' << out.toStdString();
         const qsizetype from = errors.indexOf(QStringLiteral("_FileLogRentas.xml):\n"));
         const qsizetype to = errors.indexOf(QStringLiteral("\n¿Ese envío lo hizo esta empresa?"));
         ASSERT_TRUE(from > 0 && to > from) << c.name << '\n' << errors.toStdString();
@@ -1822,15 +1879,52 @@ TEST_F(TwoCompaniesOneCuit, TheQuestionTellsTheKeptReplyDocumentByDocument)
         QStringList carried, expected;
         for (int i = 0; i < 7; ++i) {
             carried << QStringLiteral("FAC ") + invoice.at(i);
-            expected << carried.last() + QStringLiteral(": ") + (i == 0 ? c.invoiceSays : QStringLiteral("Rentas no lo menciona"));
+            expected << carried.last() + QStringLiteral(": ")
+                            + (i > 0 ? QStringLiteral("Rentas no lo menciona") : c.invoiceAccepted ? said : c.invoiceSays);
         }
         carried << QStringLiteral("... y 5 más");
         expected << carried.last();
         EXPECT_TRUE(errors.contains(QStringLiteral("Ese envío llevó:\n") + carried.join(u'\n') + QStringLiteral("\nRentas le respondió")))
             << c.name << '\n' << errors.toStdString();
         EXPECT_EQ(lines, expected + c.lines) << c.name << '\n' << errors.toStdString();
-        EXPECT_EQ(agency.requests().size(), 1) << c.name;
-        EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
+        EXPECT_EQ(agency.requests().size(), before) << c.name;
+        EXPECT_EQ(Recorded(invoice.mid(0, 1)), Expected(invoice.mid(0, 1), c.si && c.invoiceAccepted ? number : QStringLiteral("0")))
+            << c.name;
+        EXPECT_EQ(Recorded(invoice.mid(1)), Expected(invoice.mid(1), QStringLiteral("0"))) << c.name;
+        if (!c.si)
+            continue;
+        // The result after Yes: what it did not record, folded and capped as the question has it; then the
+        // record's invoices it says nothing of, capped; never a line of the reply's own.
+        const QString file = base + QStringLiteral(".txt");
+        const QString head = QStringLiteral("Del envío interrumpido del archivo %1, Rentas aceptó comprobantes que no se "
+                                            "pudieron registrar:\n")
+                                 .arg(file);
+        const QString silent = QStringLiteral("Del envío interrumpido del archivo %1, la respuesta de Rentas no dice qué "
+                                              "pasó con estos comprobantes:\n")
+                                   .arg(file);
+        const QString told = QString::fromUtf8(testsupport::readAll(result));
+        const qsizetype a = told.indexOf(head), b = told.indexOf(silent), e = told.indexOf(QStringLiteral("Su respuesta se guardó en "));
+        ASSERT_TRUE(a >= 0 && b > a && e > b) << c.name << '\n' << told.left(20000).toStdString();
+        const QStringList notRecorded = told.mid(a + head.size(), b - a - head.size()).trimmed().split(u'\n');
+        ASSERT_EQ(notRecorded.size(), c.notRecorded.size()) << c.name << '\n' << told.left(20000).toStdString();
+        for (qsizetype i = 0; i < notRecorded.size(); ++i)
+            EXPECT_TRUE(notRecorded.at(i).startsWith(c.notRecorded.at(i))) << c.name << '\n' << notRecorded.at(i).toStdString();
+        if (c.lines.first().endsWith(QStringLiteral(" veces)"))) {
+            EXPECT_TRUE(notRecorded.first().endsWith(QStringLiteral(" (3000 veces)"))) << c.name;
+        }
+        QStringList unsaid;
+        for (int i = c.invoiceAccepted ? 1 : 0; unsaid.size() < 7; ++i)
+            unsaid << QStringLiteral("FAC ") + invoice.at(i) + QStringLiteral(" - La respuesta de Rentas no lo menciona.");
+        unsaid << QStringLiteral("... y %1 más").arg(c.invoiceAccepted ? 4 : 5);
+        EXPECT_EQ(told.mid(b + silent.size(), e - b - silent.size()).trimmed().split(u'\n'), unsaid) << c.name;
+        const QString log = testsupport::logFilesText(logs).mid(logged.size());
+        for (const QString &t : {told, log}) {
+            EXPECT_LT(t.size(), 100000) << c.name;
+            // Beyond the cap, and no line forged by the reply.
+            EXPECT_FALSE(t.contains(QStringLiteral("B00010000129"))) << c.name;
+            for (const QString &l : t.split(u'\n'))
+                EXPECT_FALSE(l.startsWith(QStringLiteral("FAC A000200000001"))) << c.name << '\n' << l.toStdString();
+        }
     }
 }
 
