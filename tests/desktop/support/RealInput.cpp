@@ -9,9 +9,9 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMouseEvent>
-#include <QWindow>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 // Before the X headers, whose macros (None) it would trip on.
 #include <gtest/gtest.h>
