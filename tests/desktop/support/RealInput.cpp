@@ -523,14 +523,15 @@ bool programWindowUnderPointer()
 // Presses a button where the pointer is, once: the press is sent again only
 // when it is known lost (taken by a grab that ended without letting it
 // through, over a window of the program's); a press that arrived, however
-// late, is never doubled.
+// late, is never doubled. The server is asked about grabs only once the
+// press is slow to come: asking before every click upset the window
+// manager's handling of a window closed by Alt+F4 right after.
 bool pressButton(Qt::MouseButton button, const QElapsedTimer &clock)
 {
     const unsigned int number = buttonNumber(button);
     SyncFilter &filter = syncFilter();
     ClickWatch &watch = clickWatch();
     const QPoint at = QCursor::pos();
-    awaitPointer(clock);
     for (int attempt = 1;; ++attempt) {
         watch.arm(at, button);
         const int serverPresses = filter.presses;
