@@ -1,6 +1,7 @@
 #include "QvShareThreadedSplash.h"
 
 #include "Exceptions.h"
+#include "uQvWriteToLog.h"
 
 #include "platform/win/ExeInfo.h"
 
@@ -33,6 +34,13 @@ TThreadedSplash::~TThreadedSplash()
     // A helper that is already gone was not stopped by us: say so.
     checkEnded();
     if (FProcess->state() != QProcess::NotRunning) {
+        flush();
+        // A helper that does not read would not read "quit" either.
+        if (FProcess->bytesToWrite() > 0 || !FHeld.isEmpty()) {
+            FProcess->kill();
+            FProcess->waitForFinished(1000);
+            return;
+        }
         FProcess->write("quit\n");
         FProcess->waitForBytesWritten(200);
         FProcess->closeWriteChannel();
@@ -87,7 +95,6 @@ void TThreadedSplash::Show()
     // and a helper that filled one would hang.
     FErrors = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/gencot-splash-XXXXXX.err"));
     if (FErrors->open()) {
-        FErrors->close();
         FProcess->setStandardErrorFile(FErrors->fileName());
     } else {
         FErrors.reset();
@@ -120,7 +127,12 @@ void TThreadedSplash::Show()
         return;
     }
     FProcess->start(helper, args);
-    if (!FProcess->waitForStarted(3000))
+    const bool started = FProcess->waitForStarted(3000);
+    // The helper opened the file before it started: from here on only the
+    // open handles keep it, and a program killed leaves nothing behind.
+    if (FErrors)
+        QFile::remove(FErrors->fileName());
+    if (!started)
         fail(QStringLiteral("TThreadedSplash.CreateSplashWindow: no se pudo iniciar el programa de la ventana de "
                             "espera %1: %2")
                  .arg(helper, FProcess->errorString()));
@@ -130,6 +142,7 @@ void TThreadedSplash::readHelper()
 {
     if (!FProcess)
         return;
+    flush();
     // No event loop runs while the caller works: look at the pipe directly.
     while (FProcess->state() == QProcess::Running && FProcess->waitForReadyRead(0)) {
     }
@@ -176,8 +189,8 @@ void TThreadedSplash::checkEnded()
     else
         message += QStringLiteral(" (código %1)").arg(FProcess->exitCode());
     if (FErrors) {
-        QFile errors(FErrors->fileName());
-        if (errors.open(QIODevice::ReadOnly)) {
+        QFile &errors = *FErrors;
+        if (errors.seek(0)) {
             // Its first line names the cause ("could not connect to display"),
             // past the warnings of the toolkit's classes ("QStandardPaths: ..."),
             // which any run may print; with none, no cause is named.
@@ -219,8 +232,32 @@ void TThreadedSplash::send(const QByteArray &command, const QString &text)
     QByteArray line = command;
     if (!text.isNull())
         line += ' ' + encode(text);
-    FProcess->write(line + '\n');
-    FProcess->waitForBytesWritten(500);
+    line += '\n';
+    // An older line of the same kind not taken yet is stale.
+    const QByteArray kind = command + ' ';
+    FHeld.removeIf([&](const QByteArray &held) { return held.startsWith(kind) || held == line; });
+    FHeld.append(line);
+    flush();
+}
+
+void TThreadedSplash::flush()
+{
+    if (!FProcess || FProcess->state() != QProcess::Running)
+        return;
+    // No event loop runs while the caller works; a wait of no time writes
+    // what the pipe takes now.
+    if (FProcess->bytesToWrite() > 0)
+        FProcess->waitForBytesWritten(0);
+    while (!FHeld.isEmpty() && FProcess->bytesToWrite() == 0) {
+        FProcess->write(FHeld.takeFirst());
+        FProcess->waitForBytesWritten(0);
+    }
+    if (FProcess->bytesToWrite() > 0 && !FStallLogged) {
+        FStallLogged = true;
+        TManagedLogFile::Write(ltError, QStringLiteral("TThreadedSplash: el programa de la ventana de espera %1 dejó de "
+                                                       "leer; sus textos se le envían cuando vuelva a leer")
+                                            .arg(FProcess->program()));
+    }
 }
 
 void TThreadedSplash::SetText(const QString &value)

@@ -9,6 +9,7 @@
 // on the helper for long: every exchange has a bounded wait, and destruction
 // ends the helper by force when it does not stop in time. One splash at a time.
 #include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -61,6 +62,8 @@ public:
 
 private:
     void send(const QByteArray &command, const QString &text = QString());
+    // Hands the helper what it can take now, never waiting for it.
+    void flush();
     void readHelper();
     // Reports, once, a helper that ended without being told to.
     void checkEnded();
@@ -78,9 +81,13 @@ private:
     bool FCancel = false;
     QRect FWindow;
     QByteArray FPending;
+    // Lines kept back while the helper does not read: the latest of each kind.
+    QList<QByteArray> FHeld;
+    bool FStallLogged = false;
     bool FReady = false;
     bool FEndReported = false;
-    // What the helper says on its standard error, for the report of its end.
+    // What the helper says on its standard error, for the report of its end;
+    // its name is removed once the helper has it open.
     std::unique_ptr<QTemporaryFile> FErrors;
     std::unique_ptr<QProcess> FProcess;
 };

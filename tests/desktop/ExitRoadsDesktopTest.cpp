@@ -287,15 +287,8 @@ void ExitRoadsDesktop::LeaveEveryWay(const std::function<bool(const Field &)> &w
                 // value lost on the road shows.
                 if (valid && field->metaObject() == &QLineEdit::staticMetaObject)
                     field->clear();
-                // On a loaded desktop the window manager may still hold a grab
-                // from the box just answered and take the press: the program
-                // never sees it, so the click is made again.
-                bool entered = false;
-                for (int attempt = 0; attempt < 3 && !entered; ++attempt) {
-                    desktop::click(field);
-                    entered = desktop::waitUntil([&] { return desktop::focused() == field; }, 5000);
-                }
-                ASSERT_TRUE(entered);
+                desktop::click(field);
+                ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
                 desktop::press(Qt::Key_A, Qt::ControlModifier);
                 const bool otro = !f.valid2.isEmpty() && (&r - roads.data()) % 2 == 1;
                 desktop::type(!valid ? f.invalid : otro ? f.valid2 : f.valid);

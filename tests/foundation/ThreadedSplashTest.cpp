@@ -1,10 +1,14 @@
+#include "LogFixture.h"
+
 #include "foundation/QvShareThreadedSplash.h"
 
 #include "platform/win/ExeInfo.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,41 +24,45 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The helper is built into bin/ of the build tree, beside tests/.
+QString builtHelper()
+{
+    return QDir::cleanPath(platform::win::ExeInfo::programDir() + QStringLiteral("/../bin/gencot-splash"));
+}
+
+// Polls like a caller between steps of its work; bounded so a broken
+// helper fails the test instead of hanging it.
+bool eventually(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+bool helperGone(qint64 pid) { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
+// Gone, or ended and not yet collected by its parent.
+bool helperEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 class ThreadedSplashTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         m_old = qgetenv("GENCOT_SPLASH_HELPER");
-        // The helper is built into bin/ of the build tree, beside tests/.
-        const QString helper = QDir::cleanPath(platform::win::ExeInfo::programDir() + QStringLiteral("/../bin/gencot-splash"));
-        qputenv("GENCOT_SPLASH_HELPER", helper.toLocal8Bit());
+        qputenv("GENCOT_SPLASH_HELPER", builtHelper().toLocal8Bit());
         ASSERT_TRUE(QFileInfo(TThreadedSplash::HelperPath()).isExecutable()) << TThreadedSplash::HelperPath().toStdString();
     }
     void TearDown() override { qputenv("GENCOT_SPLASH_HELPER", m_old); }
-
-    // Polls like a caller between steps of its work; bounded so a broken
-    // helper fails the test instead of hanging it.
-    static bool eventually(const std::function<bool()> &condition)
-    {
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired()) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return condition();
-    }
-    static bool helperGone(qint64 pid) { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
-    // Gone, or ended and not yet collected by its parent.
-    static bool helperEnded(qint64 pid)
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray text = stat.readAll();
-        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
-    }
 
     QByteArray m_old;
 };
@@ -262,6 +270,10 @@ TEST_F(ThreadedSplashTest, AHelperThatEndsAtOnceIsReportedOnceWithItsReason)
                 qunsetenv(v.name);
         }
     };
+    // The helper's error output goes to a file of the temporary folder.
+    testsupport::TempDir temp;
+    const testsupport::ScopedEnv tmpdir("TMPDIR", temp.path().toLocal8Bit());
+    const auto tempFiles = [&] { return QDir(temp.path()).entryList(QDir::Files | QDir::Hidden); };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         qputenv("GENCOT_SPLASH_HELPER", c.helper.toLocal8Bit());
@@ -278,6 +290,8 @@ TEST_F(ThreadedSplashTest, AHelperThatEndsAtOnceIsReportedOnceWithItsReason)
             restore();
             const qint64 pid = splash.HelperProcessId();
             ASSERT_GT(pid, 0);
+            // Its name is gone while it runs: a program killed now leaves no file behind.
+            EXPECT_EQ(tempFiles(), QStringList());
             if (c.killShown) {
                 ASSERT_TRUE(eventually([&] { return splash.WindowGeometry().isValid(); }));
                 ASSERT_EQ(::kill(pid_t(pid), c.killShown), 0);
@@ -301,6 +315,71 @@ TEST_F(ThreadedSplashTest, AHelperThatEndsAtOnceIsReportedOnceWithItsReason)
         if (c.killShown) {
             EXPECT_EQ(reported.first(), c.reported) << "no cause but the signal";
         }
+    }
+    EXPECT_EQ(tempFiles(), QStringList());
+}
+
+class StoppedSplashTest : public testsupport::LogFixture
+{
+protected:
+    StoppedSplashTest() : helper("GENCOT_SPLASH_HELPER", builtHelper().toLocal8Bit())
+    {
+        writeIni("[LogFileHelp]\r\n[GLOBAL]\r\nArchivo_Texto_Nivel=1\r\n");
+    }
+    testsupport::ScopedEnv helper;
+};
+
+// A helper stopped (by a debugger, a suspended session) reads nothing; the
+// caller's texts are kept back, the latest of each line, and the caller
+// goes on with its work.
+TEST_F(StoppedSplashTest, AHelperThatStopsReadingHoldsTheCallerNoTime)
+{
+    struct Case
+    {
+        const char *name;
+        bool resumes; // else the splash is freed while the helper is stopped
+    } cases[] = {{"resumes and answers", true}, {"freed while stopped", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(logFile());
+        QStringList reported;
+        auto splash = std::make_unique<TThreadedSplash>();
+        splash->SetOnException([&](const std::exception &e) { reported << QString::fromUtf8(e.what()); });
+        splash->SetVisibleCancelButton(true);
+        splash->Show();
+        ASSERT_TRUE(eventually([&] { return splash->WindowGeometry().isValid(); }));
+        const qint64 pid = splash->HelperProcessId();
+        ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+
+        // Long lines fill the pipe after a few updates; a write that waited
+        // for the helper held each further one half a second.
+        const QString filler(16 * 1024, QLatin1Char('x'));
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 30; ++i) {
+            const QString text = filler + QString::number(i);
+            switch (i % 3) {
+            case 0: splash->SetText(text); break;
+            case 1: splash->SetMensaje2(text); break;
+            default: splash->SetMensajePpal(text); break;
+            }
+            EXPECT_FALSE(splash->Cancel());
+        }
+        splash->PressCancelButton();
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(splash->Text(), filler + QStringLiteral("27"));
+
+        const QStringList logged = lines(logFile()).filter(QStringLiteral("dejó de leer"));
+        EXPECT_EQ(logged.size(), 1) << lines(logFile()).join(u'\n').toStdString();
+
+        if (c.resumes) {
+            ASSERT_EQ(::kill(pid_t(pid), SIGCONT), 0);
+            // What was kept back reaches it whole: the press after the texts.
+            EXPECT_TRUE(eventually([&] { return splash->Cancel(); }));
+        }
+        splash.reset();
+        EXPECT_TRUE(helperGone(pid));
+        EXPECT_EQ(reported, QStringList());
     }
 }
 

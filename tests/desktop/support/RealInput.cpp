@@ -5,10 +5,16 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMouseEvent>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
+
+// Before the X headers, whose macros (None) it would trip on.
+#include <gtest/gtest.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -42,6 +48,50 @@ Display *display()
         return d;
     }();
     return dpy;
+}
+
+// The program's own reading of a click: the presses and releases of one
+// button that reached one of its windows at the point clicked. The server's
+// events alone do not say that much: the window manager may hold a press and
+// let it through seconds later, or take it for good.
+class ClickWatch : public QObject
+{
+public:
+    ClickWatch() { qApp->installEventFilter(this); }
+
+    void arm(QPoint global, Qt::MouseButton button)
+    {
+        m_point = global;
+        m_button = button;
+        presses = releases = 0;
+    }
+
+    int presses = 0;
+    int releases = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) || !event->spontaneous()
+            || !watched->isWindowType())
+            return false;
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
+        const QPoint at = mouse->globalPosition().toPoint();
+        if (mouse->button() == m_button && qAbs(at.x() - m_point.x()) <= 1 && qAbs(at.y() - m_point.y()) <= 1)
+            ++(type == QEvent::MouseButtonPress ? presses : releases);
+        return false;
+    }
+
+private:
+    QPoint m_point{-1, -1};
+    Qt::MouseButton m_button = Qt::NoButton;
+};
+
+ClickWatch &clickWatch()
+{
+    static ClickWatch *watch = new ClickWatch; // lives as long as the application
+    return *watch;
 }
 
 // Seeing a message of ours arrive on Qt's connection proves that everything
@@ -356,57 +406,220 @@ void movePointer(QPoint global)
     desktop::sync();
 }
 
-// Waits until the program has read the button events sent so far. The window
-// manager holds a click on a window it is to activate and lets it through
-// afterwards, so a click is waited for, not only synchronised.
-void waitForButtons(int presses, int releases)
-{
-    SyncFilter &filter = syncFilter();
-    desktop::waitUntil([&] { return filter.presses >= presses && filter.releases >= releases; });
-}
-
 unsigned int buttonNumber(Qt::MouseButton button)
 {
     return button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
 }
 
+// How long a click may take to reach the program before the test is told it
+// never did: well past a loaded window manager's pause, well short of the
+// desktop tests' watchdog.
+constexpr int kClickPatienceMs = 8000;
+
+// Whether another client holds the pointer now (the window manager, for a
+// move, a menu, or a press it has not let through yet): it takes the presses
+// meant for the program while it lasts. Asked of the server by trying a grab
+// of our own, let go at once. A pop-up or a mouse grab of the program's own
+// holds the pointer too; the presses go to the program then.
+bool heldElsewhere()
+{
+    if (QApplication::activePopupWidget() || QWidget::mouseGrabber())
+        return false;
+    Display *dpy = display();
+    const int status =
+        XGrabPointer(dpy, DefaultRootWindow(dpy), False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    if (status != GrabSuccess)
+        return true;
+    XUngrabPointer(dpy, CurrentTime);
+    XSync(dpy, False);
+    return false;
+}
+
+// Where the button events of a click stand after the server was asked about
+// grabs and everything it sent before was read.
+enum class Delivery { Arrived, Held, Lost };
+
+// arrived: the program read what was sent. A grab of another client's that
+// is on may still let the events through; with none on, what has not arrived
+// by now went elsewhere and never will. The question comes before the
+// reading: a grab that ends between them has let its events through first.
+Delivery settle(const std::function<bool()> &arrived)
+{
+    const bool held = heldElsewhere();
+    desktop::sync();
+    if (arrived())
+        return Delivery::Arrived;
+    return held ? Delivery::Held : Delivery::Lost;
+}
+
+// Waits, within the click's time, until arrived() or nothing more can come.
+Delivery await(const std::function<bool()> &arrived, const QElapsedTimer &clock)
+{
+    if (desktop::waitUntil(arrived, 50))
+        return Delivery::Arrived;
+    for (;;) {
+        const Delivery delivery = settle(arrived);
+        if (delivery != Delivery::Held || clock.elapsed() > kClickPatienceMs)
+            return delivery;
+        desktop::waitUntil(arrived, 50);
+    }
+}
+
+// Waits until no other client holds the pointer, so a press is not sent into
+// a grab; gives up at the click's time and lets the press find out.
+void awaitPointer(const QElapsedTimer &clock)
+{
+    while (heldElsewhere() && clock.elapsed() < kClickPatienceMs)
+        desktop::waitUntil([] { return false; }, 20);
+}
+
+// A failed click is the test's failure, with what held it: it never stalls
+// the test nor goes on as if it had landed.
+void clickFailed(const QString &what, QPoint at, Delivery delivery)
+{
+    ADD_FAILURE() << qPrintable(QStringLiteral("%1 at (%2, %3) never reached the program in %4 ms: %5")
+                                    .arg(what)
+                                    .arg(at.x())
+                                    .arg(at.y())
+                                    .arg(kClickPatienceMs)
+                                    .arg(delivery == Delivery::Held
+                                             ? QStringLiteral("another client holds the pointer")
+                                             : QStringLiteral("it went elsewhere")));
+}
+
+// Whether the window under the pointer is one of the program's (not the
+// window manager's frame, the desktop or another client's window).
+bool programWindowUnderPointer()
+{
+    Display *dpy = display();
+    const Window root = DefaultRootWindow(dpy);
+    Window under = root;
+    for (;;) {
+        Window rootReturn = None, child = None;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(dpy, under, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask) || child == None)
+            break;
+        under = child;
+    }
+    QList<Window> ours;
+    for (QWindow *window : QGuiApplication::allWindows())
+        if (window->handle())
+            ours << static_cast<Window>(window->winId());
+    for (Window w = under; w != None && w != root;) {
+        if (ours.contains(w))
+            return true;
+        Window rootReturn = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(dpy, w, &rootReturn, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        w = parent;
+    }
+    return false;
+}
+
+// Presses a button where the pointer is, once: the press is sent again only
+// when it is known lost (taken by a grab that ended without letting it
+// through, over a window of the program's); a press that arrived, however
+// late, is never doubled. The server is asked about grabs only once the
+// press is slow to come: asking before every click upset the window
+// manager's handling of a window closed by Alt+F4 right after.
+bool pressButton(Qt::MouseButton button, const QElapsedTimer &clock)
+{
+    const unsigned int number = buttonNumber(button);
+    SyncFilter &filter = syncFilter();
+    ClickWatch &watch = clickWatch();
+    const QPoint at = QCursor::pos();
+    for (int attempt = 1;; ++attempt) {
+        watch.arm(at, button);
+        const int serverPresses = filter.presses;
+        XTestFakeButtonEvent(display(), number, True, CurrentTime);
+        XSync(display(), False);
+        // A press the server gave the program counts even where the program
+        // drops it unread (a window a modal one blocks).
+        const Delivery delivery = await(
+            [&] { return watch.presses > 0 || filter.presses > serverPresses; }, clock);
+        if (delivery == Delivery::Arrived)
+            return true;
+        // The server holds the button down: let it go before anything else.
+        XTestFakeButtonEvent(display(), number, False, CurrentTime);
+        XSync(display(), False);
+        desktop::sync();
+        if (delivery == Delivery::Held || attempt == 3 || clock.elapsed() > kClickPatienceMs
+            || !programWindowUnderPointer()) {
+            clickFailed(QStringLiteral("the press of button %1").arg(number), at, delivery);
+            return false;
+        }
+        awaitPointer(clock);
+    }
+}
+
+// Releases a pressed button and waits until the program read the release;
+// one that went elsewhere (the pressed window closed) is not waited for.
+void releaseButton(Qt::MouseButton button, const QElapsedTimer &clock)
+{
+    SyncFilter &filter = syncFilter();
+    ClickWatch &watch = clickWatch();
+    const int serverReleases = filter.releases;
+    watch.releases = 0;
+    XTestFakeButtonEvent(display(), buttonNumber(button), False, CurrentTime);
+    XSync(display(), False);
+    await([&] { return watch.releases > 0 || filter.releases > serverReleases; }, clock);
+}
+
 // One half of a click: the press or the release, waited for until the program read it.
 void sendButton(Qt::MouseButton button, bool down)
 {
-    SyncFilter &filter = syncFilter();
-    const int presses = filter.presses, releases = filter.releases;
-    XTestFakeButtonEvent(display(), buttonNumber(button), down ? True : False, CurrentTime);
-    XSync(display(), False);
-    waitForButtons(presses + (down ? 1 : 0), releases + (down ? 0 : 1));
+    QElapsedTimer clock;
+    clock.start();
+    if (down) {
+        clickWatch().arm(QCursor::pos(), button);
+        pressButton(button, clock);
+    } else {
+        releaseButton(button, clock);
+    }
     desktop::sync();
 }
 
 void clickButton(Qt::MouseButton button, int times = 1)
 {
-    const unsigned int number = buttonNumber(button);
-    SyncFilter &filter = syncFilter();
-    const int presses = filter.presses, releases = filter.releases;
+    QElapsedTimer clock;
+    clock.start();
     if (times == 1) {
         // The press is handled before the release is sent, as a hand's click
         // is: a press that closes a pop-up is passed on to what is under the
         // pointer afterwards, and a release read with it would come first.
-        XTestFakeButtonEvent(display(), number, True, CurrentTime);
-        XSync(display(), False);
-        waitForButtons(presses + 1, releases);
+        if (!pressButton(button, clock))
+            return;
         desktop::sync();
-        XTestFakeButtonEvent(display(), number, False, CurrentTime);
-        XSync(display(), False);
-        waitForButtons(presses + 1, releases + 1);
+        releaseButton(button, clock);
         return;
     }
     // The clicks of a double click go together: their times are the server's,
-    // taken when they are sent, however slowly the program reads them.
+    // taken when they are sent, however slowly the program reads them. So
+    // none can be sent again; they go once no grab is on to take them.
+    const unsigned int number = buttonNumber(button);
+    SyncFilter &filter = syncFilter();
+    ClickWatch &watch = clickWatch();
+    const QPoint at = QCursor::pos();
+    awaitPointer(clock);
+    watch.arm(at, button);
+    const int serverPresses = filter.presses, serverReleases = filter.releases;
     for (int i = 0; i < times; ++i) {
         XTestFakeButtonEvent(display(), number, True, CurrentTime);
         XTestFakeButtonEvent(display(), number, False, CurrentTime);
     }
     XSync(display(), False);
-    waitForButtons(presses + times, releases + times);
+    const Delivery delivery = await(
+        [&] {
+            return (watch.presses >= times || filter.presses >= serverPresses + times)
+                   && (watch.releases >= times || filter.releases >= serverReleases + times);
+        },
+        clock);
+    if (delivery != Delivery::Arrived)
+        clickFailed(QStringLiteral("a click of %1 presses").arg(times), at, delivery);
 }
 
 // The X server's keyboard focus: None, PointerRoot or a window.
