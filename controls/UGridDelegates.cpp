@@ -144,8 +144,15 @@ void TNumericFieldDelegate::Verificar(const QLineEdit *Editor, const QModelIndex
     if (FCantidadConValor && (text.isEmpty() || text == QStringLiteral("-") || text == QStringLiteral("+")))
         throw Exception(QStringLiteral("Valor obligatorio"));
     const TField *f = fieldOf(Index);
-    if ((FCantidadConValor && text.startsWith(u'-')) || (f && !Valido(f, text)))
+    if ((FCantidadConValor && text.startsWith(u'-')) || (f && !TextoValido(f, text, FMaxLength)))
         RaiseNotNumericCellText(Editor->text());
+    // A number, but more than the cell may hold: said as such, not as "not numeric".
+    Decimal d;
+    if (f && !text.isEmpty() && !textToDecimal(text, &d))
+        RaiseNotNumericCellText(Editor->text());
+    if (f && !text.isEmpty() && d.toDouble() > FMaximo)
+        throw Exception(QStringLiteral("El valor ingresado %1 supera el máximo permitido, %2.")
+                            .arg(Editor->text(), QString::number(FMaximo, 'f', decimalsOf(f))));
 }
 
 bool TNumericFieldDelegate::Valido(const TField *Field, const QString &Text) const

@@ -102,7 +102,7 @@ TEST(NumericFieldDelegate, ARefusedQuantityKeepsItsEditorOpenOnEveryRoadOut)
         {"emptied", [](QLineEdit *e) { QTest::keyClick(e, Qt::Key_Backspace); }, QStringLiteral("Valor obligatorio"), 100},
         {"over the maximum", [](QLineEdit *e) { QTest::keyClicks(e, QStringLiteral("1000")); }, notNumeric, 100},
         {"over the cell's own maximum", [](QLineEdit *e) { QTest::keyClicks(e, QStringLiteral("500.01")); },
-         QStringLiteral("El valor ingresado 500.01 no es de tipo numérico"), 100},
+         QStringLiteral("El valor ingresado 500.01 supera el máximo permitido, 500.00."), 100},
         {"at the cell's own maximum", [](QLineEdit *e) { QTest::keyClicks(e, QStringLiteral("500")); }, QString(), 500},
         {"valid", [](QLineEdit *e) { QTest::keyClicks(e, QStringLiteral("250.5")); }, QString(), 250.5},
     };

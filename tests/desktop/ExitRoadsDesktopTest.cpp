@@ -626,7 +626,7 @@ TEST_F(ExitRoadsDesktop, ARefusedAmountOrWeightKeepsItsEditorOnEveryRoad)
         {"ImporteConImpuesto", "over the maximum", [] { desktop::type(QStringLiteral("123456789012")); },
          QStringLiteral("El valor ingresado 123456789012 no es de tipo numérico")},
         {"ImporteConImpuesto", "past what the file holds", [] { desktop::type(QStringLiteral("100000000")); },
-         QStringLiteral("El valor ingresado 100000000 no es de tipo numérico")},
+         QStringLiteral("El valor ingresado 100000000 supera el máximo permitido, 99999999.99.")},
         {"TotalKilogramos", "emptied", [] { desktop::type(QStringLiteral("5")); desktop::press(Qt::Key_Backspace); },
          obligatorio},
         {"TotalKilogramos", "a separator alone", [] { desktop::type(QStringLiteral(".")); },
