@@ -162,6 +162,16 @@ protected:
 private:
     void Check()
     {
+        if (m_inReplay) {
+            // A kept key opened a window of its own (another message): the
+            // keys typed after it are that window's, as they would have been.
+            QWidget *modal = QApplication::activeModalWidget();
+            QWidget *focus = QApplication::focusWidget();
+            if (!m_keys.isEmpty() && modal && modal->isVisible() && QApplication::activeWindow() == modal && focus
+                && focus->window() == modal)
+                Replay(m_keys.takeFirst());
+            return;
+        }
         if (!m_box || m_box->isVisible() || m_box->property(kCatcher).toInt() != m_token) {
             Finish();
             return;
@@ -180,6 +190,8 @@ private:
                     SetHolding(false);
                     m_inReplay = false;
                     m_replaying = false;
+                    if (m_finishAfterReplay)
+                        Finish();
                 });
             });
         }
@@ -197,6 +209,12 @@ private:
 
     void Finish()
     {
+        // A replayed key may be inside a window's own loop (another message):
+        // this catcher goes once that replay is back, never under it.
+        if (m_inReplay) {
+            m_finishAfterReplay = true;
+            return;
+        }
         if (m_finished)
             return;
         m_finished = true;
@@ -215,6 +233,7 @@ private:
     bool m_replaying = false; // a hand-over is on its way
     bool m_inReplay = false;  // the kept keys are being handed over now
     bool m_finished = false;
+    bool m_finishAfterReplay = false;
     bool m_holding = false;
     int m_readyRounds = 0;
     QTimer m_timer;
