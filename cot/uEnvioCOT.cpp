@@ -42,6 +42,10 @@ bool TEnvioCOT::EmpresaParaNombre(const QString &Empresa)
 {
     if (Empresa.isEmpty() || Empresa.size() > 32)
         return false;
+    // "<base>_Incierto_Envio.json" would read as another sending's record.
+    for (const QString &sufijo : {QStringLiteral("Envio"), QStringLiteral("Incierto")})
+        if (Empresa.compare(sufijo, Qt::CaseInsensitive) == 0)
+            return false;
     for (QChar c : Empresa)
         if (!(c >= u'0' && c <= u'9') && !(c >= u'A' && c <= u'Z') && !(c >= u'a' && c <= u'z') && c != u'-')
             return false;

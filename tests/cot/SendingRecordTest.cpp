@@ -109,6 +109,32 @@ TEST(SendingRecord, DocumentDatesReadAsTheirFormatSays)
     }
 }
 
+// A company's hold carries its code in its name: only a code that cannot
+// make the name another file's, or read as another kind of record.
+TEST(SendingRecord, ACompanyCodeNamesAHoldOnlyWhenTheNameStaysAHolds)
+{
+    const struct
+    {
+        QString codigo;
+        bool valido;
+    } cases[] = {
+        {QStringLiteral("2"), true},
+        {QStringLiteral("EMP-01"), true},
+        {QString(32, u'9'), true},
+        {QString(33, u'9'), false},
+        {QString(), false},
+        {QStringLiteral("a b"), false},
+        {QStringLiteral("../2"), false},
+        {QStringLiteral("Envio"), false},
+        {QStringLiteral("ENVIO"), false},
+        {QStringLiteral("Incierto"), false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TEnvioCOT::EmpresaParaNombre(c.codigo), c.valido) << c.codigo.toStdString();
+        EXPECT_EQ(TEnvioCOT::SufijoRetencion(c.codigo).isEmpty(), !c.valido) << c.codigo.toStdString();
+    }
+}
+
 // A record found in the shared folder names its sending by its own file
 // name: contents that name another file, a folder, another company or
 // another sequence, a name of another form, a company's hold naming another
