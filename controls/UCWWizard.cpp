@@ -217,6 +217,7 @@ TWizardMv::TWizardMv(QWidget *AnOwner)
         b->setProperty("Tag", tag);
         b->resize(75, 25);
         b->setAutoDefault(false);
+        b->installEventFilter(this);
         connect(b, &QPushButton::clicked, this, click);
         return b;
     };
@@ -811,6 +812,18 @@ bool TWizardMv::eventFilter(QObject *o, QEvent *e)
             return true;
         }
     }
+    // Enter on a focused button presses it, as Space does; the dialog's
+    // default button is for Enter in the fields.
+    if (e->type() == QEvent::KeyPress)
+        if (auto *b = qobject_cast<QPushButton *>(o); b && b->parentWidget() == PanelHorz) {
+            auto *key = static_cast<QKeyEvent *>(e);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (!key->isAutoRepeat() && b->isEnabled() && b->isVisible())
+                    b->click();
+                return true;
+            }
+        }
     // A page made visible from outside becomes the active one.
     if (e->type() == QEvent::ShowToParent && !FChangingPage)
         if (auto *page = qobject_cast<TWizardPageMv *>(o); page && page->FWizardControl == this)

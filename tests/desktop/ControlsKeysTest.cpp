@@ -428,6 +428,7 @@ TEST(ControlsKeys, ArrivingAtAWizardPageTheFocusGoesOn)
         {"Alt+S to a last page with a field", true, true, true, altS(2), 2, LastField},
         {"Alt+S to a middle page without fields", false, true, true, altS(1), 1, Next},
         {"Space on Siguiente to a last page without fields", false, false, true, onNext(Qt::Key_Space, 2), 2, Finish},
+        {"Enter on Siguiente to a last page without fields", false, false, true, onNext(Qt::Key_Return, 2), 2, Finish},
         {"Enter, Siguiente the default, to a last page without fields", true, false, true, enterOnDefault, 2, Finish},
         {"Space on Siguiente to a middle page with a field", true, false, true, onNext(Qt::Key_Space, 1), 1, MiddleField},
         {"Alt+A back to a middle page without fields", false, true, true, back, 1, Next},
