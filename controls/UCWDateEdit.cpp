@@ -678,20 +678,22 @@ void TDateMv::Step(bool Up)
     const bool isNumber = !typedSel.isEmpty() && std::all_of(typedSel.begin(), typedSel.end(), [](QChar c) {
         return c.isDigit();
     });
+    // Validated as a spin step, the flag down again however it ends.
+    const auto validarComoPaso = [this] {
+        SpinButtonClick = true;
+        const struct Bajar
+        {
+            bool &f;
+            ~Bajar() { f = false; }
+        } bajar{SpinButtonClick};
+        ValidateEdit();
+    };
     try {
         // A step of the whole or of a part that is no number moves the date
         // on screen: the typed text is read first, as leaving reads it, and
         // a text that is no date stops the step.
-        if (whole || !isNumber) {
-            SpinButtonClick = true;
-            try {
-                ValidateEdit();
-            } catch (...) {
-                SpinButtonClick = false;
-                throw;
-            }
-            SpinButtonClick = false;
-        }
+        if (whole || !isNumber)
+            validarComoPaso();
         // Reading it may have written it anew (a two-digit year made whole).
         const QString oldText = text();
         const qint64 v = IsEmpty() ? DbValue::fromDate(todayDate()).toMSecs() : FDateTime.toMSecs();
@@ -742,14 +744,7 @@ void TDateMv::Step(bool Up)
         FShowing = true;
         setText(next);
         FShowing = false;
-        SpinButtonClick = true;
-        try {
-            ValidateEdit();
-        } catch (...) {
-            SpinButtonClick = false;
-            throw;
-        }
-        SpinButtonClick = false;
+        validarComoPaso();
         // Stepped by the clerk: Esc undoes it.
         setModified(true);
         setSelection(replaceStart, int(result.size()));
