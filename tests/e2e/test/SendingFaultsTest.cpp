@@ -1299,6 +1299,33 @@ namespace {
 class TwoCompaniesOneCuit : public SendingFaults
 {
 protected:
+    // The first company's sending cut off by a kill once posted: with the
+    // agency's reply saved (its database busy, so nothing recorded) or with no
+    // answer at all. The file as posted; empty when it got no further.
+    Posted CutOff(const QString &documents, bool withReply, const QString &gate)
+    {
+        const qsizetype before = agency.requests().size();
+        if (withReply)
+            agency.acceptEveryDocument(gate);
+        else
+            agency.neverAnswer();
+        auto driver = StartDriver(documents);
+        bool cut = WaitFor([&] { return agency.requests().size() == before + 1; });
+        if (cut && withReply) {
+            auto other = Connect();
+            other->StartTransaction();
+            testsupport::writeAll(gate, "ya");
+            cut = WaitFor([&] { return !QDir(System()).entryList({QStringLiteral("TB_*_FileLogRentas.xml")}).isEmpty(); });
+            driver->kill();
+            driver->waitForFinished(10000);
+            other->Rollback();
+        } else {
+            driver->kill();
+            driver->waitForFinished(10000);
+        }
+        return cut ? PostedFiles(agency).value(int(before)) : Posted{};
+    }
+
     void AddSecondCompany()
     {
         const QString db = dir.file(QStringLiteral("data/prueba.db"));
@@ -1594,28 +1621,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         const QString documents = WriteDocuments(QStringLiteral("doble%1").arg(i), invoice);
         const qsizetype before = agency.requests().size();
         // The first company's sending, cut off with or without the agency's reply saved.
-        if (c.respuesta) {
-            const QString gate = dir.file(QStringLiteral("responder-doble%1").arg(i));
-            agency.acceptEveryDocument(gate);
-            auto driver = StartDriver(documents);
-            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
-            auto other = Connect();
-            other->StartTransaction();
-            testsupport::writeAll(gate, "ya");
-            ASSERT_TRUE(WaitFor([&] {
-                return !QDir(System()).entryList({QStringLiteral("TB_*_FileLogRentas.xml")}).isEmpty();
-            })) << c.name;
-            driver->kill();
-            ASSERT_TRUE(driver->waitForFinished(10000));
-            other->Rollback();
-        } else {
-            agency.neverAnswer();
-            auto driver = StartDriver(documents);
-            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
-            driver->kill();
-            ASSERT_TRUE(driver->waitForFinished(10000));
-        }
-        const Posted first = PostedFiles(agency).value(int(before));
+        const Posted first = CutOff(documents, c.respuesta, dir.file(QStringLiteral("responder-doble%1").arg(i)));
         ASSERT_FALSE(first.file.isEmpty()) << c.name;
         const QString base = first.file.chopped(4);
         // As an earlier version wrote it.
@@ -1963,27 +1969,7 @@ TEST_F(TwoCompaniesOneCuit, TwoClerksClaimingOneRecordAtOnce)
         const QStringList invoice{invoices.at(i)};
         const QString documents = WriteDocuments(QStringLiteral("ambos%1").arg(i), invoice);
         const qsizetype before = agency.requests().size();
-        if (respuesta) {
-            const QString gate = dir.file(QStringLiteral("responder-ambos%1").arg(i));
-            agency.acceptEveryDocument(gate);
-            auto driver = StartDriver(documents);
-            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
-            auto other = Connect();
-            other->StartTransaction();
-            testsupport::writeAll(gate, "ya");
-            ASSERT_TRUE(WaitFor([&] { return !QDir(System()).entryList({QStringLiteral("TB_*_FileLogRentas.xml")}).isEmpty(); }))
-                << c.name;
-            driver->kill();
-            ASSERT_TRUE(driver->waitForFinished(10000));
-            other->Rollback();
-        } else {
-            agency.neverAnswer();
-            auto driver = StartDriver(documents);
-            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
-            driver->kill();
-            ASSERT_TRUE(driver->waitForFinished(10000));
-        }
-        const Posted first = PostedFiles(agency).value(int(before));
+        const Posted first = CutOff(documents, respuesta, dir.file(QStringLiteral("responder-ambos%1").arg(i)));
         ASSERT_FALSE(first.file.isEmpty()) << c.name;
         const QString base = first.file.chopped(4);
         // As an earlier version wrote it.
