@@ -81,6 +81,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Made before the application: the log's last lines are written as the
+    // application goes, and they must not make the scratch folder again.
+    QTemporaryDir work;
     QApplication app(argc, argv);
     QTextStream err(stderr);
     if (argc != 2) {
@@ -93,7 +96,6 @@ int main(int argc, char **argv)
         err << "gencot-gallery: cannot create " << env.OutputDir << "\n";
         return 1;
     }
-    QTemporaryDir work;
     env.WorkDir = work.path();
     // The windows log as they are made: into the scratch folder, unless the
     // caller chose a folder.
