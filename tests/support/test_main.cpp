@@ -8,6 +8,8 @@
 // one machine never share a file.
 #include "TestMainHooks.h"
 
+#include "foundation/uQvWriteToLog.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -68,7 +70,15 @@ int main(int argc, char **argv)
         }
     }
 
+    // Tests point these at folders of their own and remove them; the lines
+    // logged as the application goes must not make those folders again.
+    const QByteArray common = qgetenv("GENCOT_COMMON_APPDATA");
+    const QByteArray messages = qgetenv("GENCOT_MESSAGE_DIR");
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    qputenv("GENCOT_COMMON_APPDATA", common);
+    qputenv("GENCOT_MESSAGE_DIR", messages);
+    TManagedLogFile::ClearThreadData();
+    return result;
 }
