@@ -268,7 +268,8 @@ private:
     // The records naming no company that another company of the CUIT may own
     // too and that hold back documents of the grid: the clerk says whether
     // this company sent each (No is the default). Those he claimed, by name,
-    // with the record and the reply kept beside it as he was shown them.
+    // with the record and the reply kept beside it as he was shown them; each
+    // Yes leaves this company's hold on the record's documents at once.
     struct TReclamo
     {
         QByteArray registro;
