@@ -268,7 +268,8 @@ private:
     // The records naming no company that another company of the CUIT may own
     // too and that hold back documents of the grid: the clerk says whether
     // this company sent each (No is the default). Those he claimed, by name,
-    // with the record and the reply kept beside it as he was shown them.
+    // with the record and the reply kept beside it as he was shown them; each
+    // Yes leaves this company's hold on the record's documents at once.
     struct TReclamo
     {
         QByteArray registro;
@@ -283,6 +284,16 @@ private:
     // Writes this company's hold on the documents of a sending another company
     // took or settled; what became of it, for the clerk (after a "; ").
     QString GrabarRetencion(TEnvioCOT Envio);
+    // Writes this company's hold on the documents of Envio, never over
+    // anything nor through a link. True when a hold of this company that
+    // holds every one of them is there now (written, or found); otherwise
+    // Error says why and Faltan lists those a valid hold found there lacks.
+    bool EscribirRetencion(TEnvioCOT Envio, QString &Nombre, QString &Error, QList<TDocumentoEnviado> &Faltan);
+    // Removes this company's hold on the sending of that base, when there is one.
+    void SoltarRetencion(const QString &Base);
+    // Whether a record of the sending of that base, or any company's hold on
+    // it, other than Excepto, is in the folder: its COT file is theirs too.
+    bool ArchivoNombrado(const QString &Base, const QString &Excepto);
     // The reply kept beside a sending, as found now: its name (empty when none
     // is kept), whether it is the file's rejection, its bytes when it could be
     // read; returns what tells it from any other state of the folder.

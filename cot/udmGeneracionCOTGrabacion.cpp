@@ -977,8 +977,9 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
             MarcarIncierto(registro, e, claves);
             return apartada;
         }
-        // The COT file before its record, so no file outlives the record that names it.
-        if (resultado == Conocido)
+        // The COT file before its record, so no file outlives the record that
+        // names it; another company's hold on the sending keeps it for its clerk.
+        if (resultado == Conocido && !ArchivoNombrado(Base, registro))
             BorrarPropio(archivo);
         BorrarPropio(registro);
         return apartada;
@@ -1053,7 +1054,8 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
     for (const QString &n : inciertos.Lineas())
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Sin resultado claro: ") + n);
     if (noGrabados.isEmpty() && inciertos.isEmpty()) {
-        BorrarPropio(archivo);
+        if (!ArchivoNombrado(Base, registro))
+            BorrarPropio(archivo);
         BorrarPropio(respuesta);
         BorrarPropio(registro);
         return QStringLiteral("Se completó el envío interrumpido del archivo %1: %2 comprobante(s) aceptado(s) por "
@@ -1324,7 +1326,8 @@ bool TdmGenCOT::MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const Q
         LogError(QStringLiteral("TdmGenCOT "), e);
     }
     if (quedan.isEmpty() && !Envio.Documentos.isEmpty()) {
-        BorrarPropio(Envio.Archivo);
+        if (!ArchivoNombrado(Envio.Base(), Registro))
+            BorrarPropio(Envio.Archivo);
         BorrarPropio(Registro);
         return true;
     }
@@ -1408,6 +1411,7 @@ QStringList TdmGenCOT::RegistrosInciertos(const QString &Cuit)
 
 QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
 {
+    using platform::text::PlainFile;
     QHash<QString, TRetenido> retenidos;
     FIlegibles.clear();
     if (PathFile.isEmpty())
@@ -1447,10 +1451,30 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
                 r.confirmable = false;
             }
     }
+    const QString propia = EmpresaEnvio();
     for (const QString &registro : RegistrosInciertos(cuit)) {
         TEnvioCOT e;
         e.Archivo = TEnvioCOT::SinSufijo(registro) + QStringLiteral(".txt");
-        const bool retencion = registro != e.ArchivoIncierto();
+        // A hold whose sending's record names this company (the program
+        // stopped between claiming the record and removing the hold) says
+        // nothing the record does not: the record holds the documents.
+        if (registro != e.ArchivoIncierto()) {
+            bool redundante = false;
+            for (const QString &n : {e.ArchivoEnvio(), e.ArchivoIncierto()}) {
+                QByteArray bytes;
+                TEnvioCOT suyo;
+                redundante = redundante
+                             || (PlainFile::kind(CarpetaEnvio(n)) == PlainFile::Plain
+                                 && PlainFile::read(CarpetaEnvio(n), TopeRegistro, &bytes)
+                                 && TEnvioCOT::LeerRegistro(n, bytes, cuit, suyo) && suyo.Empresa == propia);
+            }
+            if (redundante) {
+                TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT El registro de envío de ") + e.Archivo
+                                                  + QStringLiteral(" es de esta empresa; se borra ") + registro);
+                BorrarPropio(registro);
+                continue;
+            }
+        }
         QString porque;
         TLecturaRegistro lectura;
         if (!LeerRegistroEnvio(registro, cuit, e, porque, &lectura)) {
@@ -1481,8 +1505,8 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
         if (sinRegistrar == 0) {
             TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Los comprobantes del archivo ") + e.Archivo
                                               + QStringLiteral(" ya están registrados; se borran sus archivos"));
-            // The COT file before its record; a hold leaves the file to the record of its sending.
-            if (!retencion)
+            // The COT file before its record, by the last record or hold that names it.
+            if (!ArchivoNombrado(e.Base(), registro))
                 BorrarPropio(e.Archivo);
             BorrarPropio(registro);
         } else if (lectura.sinEmpresa) {
@@ -1493,6 +1517,32 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
                                                    platform::text::DurableFile::ReplaceFile, &error))
                 TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + registro
                                                     + QStringLiteral(": ") + error);
+        }
+    }
+    // A hold under a code no company of the CUIT has here (a company whose
+    // code changed or that was removed, or a file put there by hand): no
+    // company reads, settles nor deletes it, so the clerk is told.
+    const QHash<QString, QString> otras = propia.isEmpty() ? QHash<QString, QString>() : OtrasEmpresasDelCuit();
+    for (const QString &f : propia.isEmpty() ? QStringList()
+                                             : QDir(PathFile).entryList({QStringLiteral("TB_") + cuit
+                                                                         + QStringLiteral("_*_Incierto_*.json")},
+                                                                        QDir::Files | QDir::Dirs | QDir::System
+                                                                            | QDir::NoDotAndDotDot)) {
+        const qsizetype i = f.lastIndexOf(QLatin1String("_Incierto_"));
+        const QString codigo = f.mid(i + 10, f.size() - 5 - (i + 10));
+        if (codigo == propia || otras.contains(codigo) || !TEnvioCOT::BaseValida(f.left(i), cuit))
+            continue;
+        const QString aviso =
+            QStringLiteral("El archivo %1 dice que la empresa de código \"%2\" retiene comprobantes de un envío que pueden "
+                           "haber llegado a Rentas, pero ninguna empresa de esta instalación con el CUIT %3 tiene ese código "
+                           "(se cambió el código de la empresa, se la quitó o el archivo se puso a mano), así que no se "
+                           "tiene en cuenta ni se borra. Si esos comprobantes son de una empresa que ahora tiene otro "
+                           "código, verifique en Rentas cuáles ya tienen COT antes de enviarlos desde ella (el archivo los "
+                           "lista); después quite ese archivo de la carpeta (muévalo a otra).")
+                .arg(CarpetaEnvio(f), UnaLinea(codigo, 40), cuit);
+        if (!FSinEmpresa.contains(aviso)) {
+            FSinEmpresa << aviso;
+            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT ") + aviso);
         }
     }
     return retenidos;
@@ -1509,6 +1559,10 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
     if (registros.isEmpty())
         return confirmados;
     const QSet<QString> enGrilla = DocumentosDeLaGrilla();
+    // A hold on a record the clerk has just claimed stands for that answer: not asked about twice.
+    QSet<QString> reclamados;
+    for (auto r = FReclamados.cbegin(); r != FReclamados.cend(); ++r)
+        reclamados.insert(TEnvioCOT::SinSufijo(r.key()));
     // Each document once, with every sending of unknown outcome it is in.
     QStringList orden;
     QHash<QString, QString> nombres;
@@ -1517,6 +1571,8 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
         for (const QString &registro : registros) {
             TEnvioCOT e;
             e.Archivo = TEnvioCOT::SinSufijo(registro) + QStringLiteral(".txt");
+            if (registro != e.ArchivoIncierto() && reclamados.contains(e.Base()))
+                continue;
             QString porque;
             if (!LeerRegistroEnvio(registro, cuit, e, porque)) {
                 // A record that cannot be read holds every sending back: nothing to ask.
@@ -1741,8 +1797,17 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
         TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro sin empresa ") + registro
                                             + QStringLiteral(" es de esta empresa: ")
                                             + (si ? QStringLiteral("Sí") : QStringLiteral("No")));
-        if (si)
-            reclamados.insert(registro, TReclamo{contenido, huella});
+        if (!si)
+            continue;
+        reclamados.insert(registro, TReclamo{contenido, huella});
+        // On disk at once: lost with the program before the turn, the answer
+        // would leave these documents free to go again once the other company
+        // takes the record. Not written now, it is tried again in the turn.
+        QString nombre, error;
+        QList<TDocumentoEnviado> faltan;
+        if (!EscribirRetencion(e, nombre, error, faltan))
+            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + nombre + QStringLiteral(": ")
+                                                + error);
     }
     return reclamados;
 }
@@ -1764,7 +1829,7 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
         const bool mismaRespuesta = HuellaRespuesta(e, respuesta, error) == r->respuesta;
         // Nothing is settled on the clerk's word but the record and reply he was shown.
         QString motivo;
-        bool perdido = false, tomado = false;
+        bool perdido = false, tomado = false, otraVez = false;
         TLecturaRegistro lectura;
         if (tipo == PlainFile::Missing) {
             motivo = QStringLiteral("el registro de envío %1 ya no está en la carpeta: otro envío lo resolvió o alguien lo "
@@ -1778,6 +1843,7 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
         } else if (ahora != r->registro) {
             TEnvioCOT nuevo;
             if (!TEnvioCOT::LeerRegistro(registro, ahora, cuit, nuevo) || nuevo.Empresa.isEmpty()) {
+                otraVez = true;
                 motivo = QStringLiteral("el registro de envío %1 cambió después de su respuesta (se le preguntará otra vez "
                                         "en el próximo envío)")
                              .arg(registro);
@@ -1785,6 +1851,7 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
                 // Claimed from another workstation of this company: it is settled as its own.
                 TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + registro
                                                     + QStringLiteral(" ya tomado como de esta empresa en otra estación"));
+                SoltarRetencion(TEnvioCOT::SinSufijo(registro));
                 continue;
             } else {
                 motivo = QStringLiteral("el registro de envío %1 lo tomó la empresa %2 después de su respuesta")
@@ -1792,10 +1859,12 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
                 tomado = true;
             }
         } else if (!mismaRespuesta) {
+            otraVez = true;
             motivo = QStringLiteral("la respuesta de Rentas junto al registro de envío %1 cambió o se retiró después de "
                                     "su respuesta (se le preguntará otra vez en el próximo envío)")
                          .arg(registro);
         } else if (LeerRegistroEnvio(registro, cuit, e, porque, &lectura, &ahora) || !lectura.dudoso) {
+            otraVez = true;
             motivo = QStringLiteral("el registro de envío %1 ya no está pendiente en las dos empresas como se le mostró")
                          .arg(registro);
         } else {
@@ -1807,18 +1876,30 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
                                                       platform::text::DurableFile::ReplaceFile, &error)) {
                 TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + registro
                                                     + QStringLiteral(" tomado como de la empresa ") + e.Empresa);
-                // It is this company's now: no longer told as nobody's.
+                // It is this company's now: no longer told as nobody's. The
+                // record holds its documents itself: the hold written at the
+                // answer goes (left by a kill, the next turn drops it).
                 FSinEmpresa.removeIf([&](const QString &a) { return a.contains(CarpetaEnvio(registro)); });
+                SoltarRetencion(TEnvioCOT::SinSufijo(registro));
                 continue;
             }
             TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + registro
                                                 + QStringLiteral(": ") + error);
+            otraVez = true;
             motivo = QStringLiteral("no se pudo anotar en el registro de envío %1 que es de esta empresa%2 (se le "
                                     "preguntará otra vez en el próximo envío)")
                          .arg(registro, error.isEmpty() ? QString() : QStringLiteral(": ") + error);
         }
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + registro
                                             + QStringLiteral(" no se tomó como de esta empresa: ") + motivo);
+        // The answer was about a record and reply that are no longer as the
+        // clerk saw them: it does not stand. The record itself still holds the
+        // documents back (nameless, pending in both, it asks again; readable
+        // as this company's, it is settled here; not pending here, they are
+        // not this company's to send), so the hold written at the answer goes.
+        // Gone, taken, or replaced by a stranger, it is all that remembers his word.
+        if (otraVez)
+            SoltarRetencion(TEnvioCOT::SinSufijo(registro));
         TEnvioCOT antes;
         if (!TEnvioCOT::LeerRegistro(registro, r->registro, cuit, antes))
             continue;
@@ -1834,26 +1915,51 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
     FReclamados.clear();
 }
 
-QString TdmGenCOT::GrabarRetencion(TEnvioCOT Envio)
+bool TdmGenCOT::EscribirRetencion(TEnvioCOT Envio, QString &Nombre, QString &Error, QList<TDocumentoEnviado> &Faltan)
 {
     using platform::text::DurableFile;
     using platform::text::PlainFile;
     Envio.Empresa = EmpresaEnvio();
-    const QString nombre = Envio.ArchivoRetencion(Envio.Empresa);
-    const QByteArray json = Envio.ToJson();
-    QString error;
-    if (nombre.isEmpty()) {
-        error = QStringLiteral("el código de la empresa \"%1\" no puede formar parte del nombre de un archivo")
+    Nombre = Envio.ArchivoRetencion(Envio.Empresa);
+    Error.clear();
+    Faltan.clear();
+    if (Nombre.isEmpty()) {
+        Error = QStringLiteral("el código de la empresa \"%1\" no puede formar parte del nombre de un archivo")
                     .arg(UnaLinea(Envio.Empresa, 40));
-    } else if (DurableFile::write(CarpetaEnvio(nombre), json, DurableFile::NoReplace, &error)) {
-        TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + nombre
-                                            + QStringLiteral(" grabado como de la empresa ") + Envio.Empresa);
-        return QStringLiteral("; quedó como de un envío de esta empresa cuyo resultado no se conoce (%1)").arg(nombre);
-    } else if (QByteArray ya; PlainFile::kind(CarpetaEnvio(nombre)) == PlainFile::Plain
-                              && PlainFile::read(CarpetaEnvio(nombre), TopeRegistro, &ya) && ya == json) {
-        // Written already by another workstation of this company.
-        return QStringLiteral("; quedó como de un envío de esta empresa cuyo resultado no se conoce (%1)").arg(nombre);
+        return false;
     }
+    if (DurableFile::write(CarpetaEnvio(Nombre), Envio.ToJson(), DurableFile::NoReplace, &Error)) {
+        TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + Nombre
+                                            + QStringLiteral(" grabado como de la empresa ") + Envio.Empresa);
+        return true;
+    }
+    // Written already (at the clerk's answer, or by another workstation of
+    // this company from an answer of its own): a valid hold holds what it
+    // lists, and only that.
+    QByteArray ya;
+    TEnvioCOT hay;
+    if (PlainFile::kind(CarpetaEnvio(Nombre)) != PlainFile::Plain || !PlainFile::read(CarpetaEnvio(Nombre), TopeRegistro, &ya)
+        || !TEnvioCOT::LeerRegistro(Nombre, ya, CuitEmpresa(), hay))
+        return false;
+    QSet<QString> tiene;
+    for (const TDocumentoEnviado &d : std::as_const(hay.Documentos))
+        tiene.insert(Clave(d.Tipo, d.Numero) + u'|' + QString::number(d.Vinculo));
+    for (const TDocumentoEnviado &d : std::as_const(Envio.Documentos))
+        if (!tiene.contains(Clave(d.Tipo, d.Numero) + u'|' + QString::number(d.Vinculo)))
+            Faltan << d;
+    if (Faltan.isEmpty())
+        return true;
+    Error = QStringLiteral("ya hay en la carpeta una constancia de esta empresa para ese archivo que no los incluye");
+    return false;
+}
+
+QString TdmGenCOT::GrabarRetencion(TEnvioCOT Envio)
+{
+    using platform::text::PlainFile;
+    QString nombre, error;
+    QList<TDocumentoEnviado> faltan;
+    if (EscribirRetencion(Envio, nombre, error, faltan))
+        return QStringLiteral("; quedó como de un envío de esta empresa cuyo resultado no se conoce (%1)").arg(nombre);
     TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + nombre + QStringLiteral(": ") + error);
     // A link or anything else under its name is told, never followed nor removed.
     if (const PlainFile::Kind k = nombre.isEmpty() ? PlainFile::Missing : PlainFile::kind(CarpetaEnvio(nombre));
@@ -1862,10 +1968,23 @@ QString TdmGenCOT::GrabarRetencion(TEnvioCOT Envio)
         if (!FAvisosCarpeta.contains(extrano))
             FAvisosCarpeta << extrano;
     }
-    // Told whole, whatever else stops the sending: a later one will not ask.
+    // Told whole, whatever else stops the sending: a later one will not ask
+    // about these (a hold found there asks about its own documents only).
     QStringList documentos;
-    for (const TDocumentoEnviado &d : std::as_const(Envio.Documentos))
+    const QList<TDocumentoEnviado> &sueltos = faltan.isEmpty() ? Envio.Documentos : faltan;
+    for (const TDocumentoEnviado &d : sueltos)
         documentos << UnaLinea(d.Tipo + u' ' + d.Numero, 40);
+    if (!faltan.isEmpty()) {
+        FSinRetencion << QStringLiteral("Estos comprobantes del archivo %1 pueden haber llegado a Rentas, pero la constancia "
+                                        "de que esta empresa retiene comprobantes de ese archivo (%2) no los incluye y no "
+                                        "se reemplaza, así que un próximo envío no preguntará antes de enviarlos. "
+                                        "Verifíquelos en Rentas antes de enviarlos otra vez:\n%3")
+                              .arg(Envio.Archivo, nombre, Tope(documentos).join(u'\n'));
+        return QStringLiteral("; la constancia de que esta empresa retiene comprobantes de ese archivo (%1) no incluye "
+                              "%2, así que un próximo envío no preguntará antes de enviarlo%3")
+            .arg(nombre, Tope(documentos, 4).join(QStringLiteral(", ")),
+                 documentos.size() == 1 ? QString() : QStringLiteral("s"));
+    }
     FSinRetencion << QStringLiteral("Estos comprobantes del archivo %1 pueden haber llegado a Rentas, pero no se pudo dejar "
                                     "constancia de que esta empresa los retiene (%2), así que un próximo envío no "
                                     "preguntará antes de enviarlos. Verifíquelos en Rentas antes de enviarlos otra vez:\n%3")
@@ -1873,6 +1992,31 @@ QString TdmGenCOT::GrabarRetencion(TEnvioCOT Envio)
     return QStringLiteral("; no se pudo dejar constancia de que pueden haber llegado a Rentas (%1), así que un próximo "
                           "envío no preguntará antes de enviarlos")
         .arg(error);
+}
+
+void TdmGenCOT::SoltarRetencion(const QString &Base)
+{
+    TEnvioCOT e;
+    e.Archivo = Base + QStringLiteral(".txt");
+    const QString nombre = e.ArchivoRetencion(EmpresaEnvio());
+    if (!nombre.isEmpty() && platform::text::PlainFile::kind(CarpetaEnvio(nombre)) != platform::text::PlainFile::Missing
+        && BorrarPropio(nombre))
+        TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + nombre + QStringLiteral(" borrado"));
+}
+
+bool TdmGenCOT::ArchivoNombrado(const QString &Base, const QString &Excepto)
+{
+    using platform::text::PlainFile;
+    TEnvioCOT e;
+    e.Archivo = Base + QStringLiteral(".txt");
+    for (const QString &n : {e.ArchivoEnvio(), e.ArchivoIncierto()})
+        if (n != Excepto && PlainFile::kind(CarpetaEnvio(n)) != PlainFile::Missing)
+            return true;
+    for (const QString &f : QDir(PathFile).entryList({Base + QStringLiteral("_Incierto_*.json")},
+                                                     QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot))
+        if (f != Excepto)
+            return true;
+    return false;
 }
 
 void TdmGenCOT::BorrarTemporales()

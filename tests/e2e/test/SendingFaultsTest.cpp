@@ -1749,8 +1749,16 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
             }
             const QMap<QString, QByteArray> still = Snapshot(System());
             const QMap<QString, QByteArray> &was = c.cambia ? changed : left;
+            // The hold written at his answer goes when what he was shown
+            // changed (the answer no longer stands, and he is asked again);
+            // it stays while it is all that keeps his word.
+            const QString hold = base + QStringLiteral("_Incierto_1.json");
+            if (c.cambia) {
+                EXPECT_TRUE(was.contains(hold)) << c.name;
+                EXPECT_EQ(still.contains(hold), !QString::fromUtf8(c.dicho).contains(QStringLiteral("cambió"))) << c.name;
+            }
             for (auto f = was.cbegin(); c.quedan && f != was.cend(); ++f) {
-                if (f.key().startsWith(base)) {
+                if (f.key().startsWith(base) && (f.key() != hold || still.contains(hold))) {
                     EXPECT_EQ(still.value(f.key()), f.value()) << c.name << ": " << f.key().toStdString();
                 }
             }
@@ -2050,15 +2058,17 @@ TEST_F(TwoCompaniesOneCuit, TwoClerksClaimingOneRecordAtOnce)
             << c.name << '\n' << out.toStdString() << errors.toStdString();
         EXPECT_EQ(testsupport::readAll(holdPath), held) << c.name;
         const qsizetype started = agency.requests().size();
+        // The COT file stays while a hold names it: the loser's clerk may want its list.
+        EXPECT_TRUE(QFile::exists(QDir(System()).filePath(first.file))) << c.name;
         if (!respuesta) {
-            // The winner settles its own record: the hold stays as it was.
+            // The winner settles its own record: the hold stays as it was, and so does the file.
             QProcessEnvironment si;
             si.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
             EXPECT_EQ(Finish(*start(oursWon, documents, si), out), 0) << c.name << '\n' << out.toStdString() << errors.toStdString();
             ASSERT_EQ(agency.requests().size(), started + 1) << c.name;
             EXPECT_FALSE(unrecorded(oursWon, invoice)) << c.name;
             EXPECT_TRUE(unrecorded(!oursWon, invoice)) << c.name;
-            EXPECT_EQ(Left().filter(base), QStringList{hold}) << c.name << '\n' << Left().join(u' ').toStdString();
+            EXPECT_EQ(Left().filter(base), (QStringList{first.file, hold})) << c.name << '\n' << Left().join(u' ').toStdString();
             EXPECT_EQ(testsupport::readAll(holdPath), held) << c.name;
         }
         const qsizetype sent = agency.requests().size();
@@ -2088,15 +2098,165 @@ TEST_F(TwoCompaniesOneCuit, TwoClerksClaimingOneRecordAtOnce)
     }
 }
 
+// The first company's clerk says Yes to a nameless record with no reply,
+// and the program stops before its turn. His answer is on disk: once the
+// second company takes the record, the first's next sending asks before
+// sending the invoice again (No sends nothing). Stopped after claiming the
+// record but before dropping the hold it wrote at the answer, the next
+// sending asks once, and settles everything on Yes.
+TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
+{
+    enum Corte { TrasLaRespuesta, TrasElReclamo };
+    const struct
+    {
+        const char *name;
+        Corte corte;
+    } cases[] = {
+        {"killed right after the answer", TrasLaRespuesta},
+        {"stopped between the claim and the hold's removal", TrasElReclamo},
+    };
+    const QStringList invoices = AddInvoices(80, int(std::size(cases)));
+    AddSecondCompany();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        const QStringList invoice{invoices.at(i)};
+        const QString documents = WriteDocuments(QStringLiteral("muerta%1").arg(i), invoice);
+        const Posted first = CutOff(documents, false, QString());
+        ASSERT_FALSE(first.file.isEmpty()) << c.name;
+        const QString base = first.file.chopped(4);
+        const QString record = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
+        QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(record)).object();
+        ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty()) << c.name;
+        testsupport::writeAll(record, QJsonDocument(o).toJson());
+        agency.acceptEveryDocument();
+        const qsizetype sent = agency.requests().size();
+        const QString holdPath = QDir(System()).filePath(base + QStringLiteral("_Incierto_1.json"));
+
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+        env.insert(QStringLiteral("GENCOT_E2E_PREGUNTADO"), dir.file(QStringLiteral("preguntado-muerta%1").arg(i)));
+        env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), dir.file(QStringLiteral("partida-muerta%1").arg(i)));
+        auto ours = StartDriver(documents, env);
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(env.value(QStringLiteral("GENCOT_E2E_PREGUNTADO"))); })) << c.name;
+        const QByteArray held = testsupport::readAll(holdPath);
+        ASSERT_FALSE(held.isEmpty()) << c.name;
+        QString out;
+        if (c.corte == TrasLaRespuesta) {
+            ours->kill();
+            ASSERT_TRUE(ours->waitForFinished(10000));
+            // The second company's clerk takes the record.
+            QProcessEnvironment si;
+            si.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+            EXPECT_EQ(Finish(*StartSecond(documents, si), out), 1) << c.name << '\n' << out.toStdString();
+            EXPECT_EQ(QJsonDocument::fromJson(testsupport::readAll(QDir(System()).filePath(base + QStringLiteral("_Incierto.json"))))
+                          .object()
+                          .value(QStringLiteral("empresa"))
+                          .toString(),
+                      QStringLiteral("2"))
+                << c.name;
+        } else {
+            testsupport::writeAll(env.value(QStringLiteral("GENCOT_E2E_PARTIDA")), "ya");
+            EXPECT_EQ(Finish(*ours, out), 1) << c.name << '\n' << out.toStdString();
+            // Claimed: the record holds the invoice and the hold is gone; put back, it is what a stop in between leaves.
+            EXPECT_FALSE(QFile::exists(holdPath)) << c.name;
+            EXPECT_EQ(QJsonDocument::fromJson(testsupport::readAll(QDir(System()).filePath(base + QStringLiteral("_Incierto.json"))))
+                          .object()
+                          .value(QStringLiteral("empresa"))
+                          .toString(),
+                      QStringLiteral("1"))
+                << c.name;
+            testsupport::writeAll(holdPath, held);
+        }
+        EXPECT_EQ(agency.requests().size(), sent) << c.name;
+
+        // The first company's next sending asks, once; No sends nothing.
+        EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
+        const QString question = QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío cuyo "
+                                                "resultado no se conoce:\nFAC ")
+                                 + invoice.at(0) + QStringLiteral(" (archivo ") + first.file + QStringLiteral(")\n");
+        EXPECT_EQ(errors.count(QStringLiteral("MENSAJE: ")), 1) << c.name << '\n' << errors.toStdString();
+        EXPECT_TRUE(errors.contains(question)) << c.name << '\n' << errors.toStdString();
+        EXPECT_EQ(agency.requests().size(), sent) << c.name;
+        EXPECT_TRUE(Recorded(invoice) == Expected(invoice, QStringLiteral("0"))) << c.name;
+
+        if (c.corte == TrasElReclamo) {
+            // Yes: posted once, recorded, and nothing of that sending left.
+            QProcessEnvironment si;
+            si.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+            EXPECT_EQ(Finish(*StartDriver(documents, si), out), 0) << c.name << '\n' << out.toStdString() << errors.toStdString();
+            EXPECT_EQ(errors.count(QStringLiteral("MENSAJE: ")), 1) << c.name << '\n' << errors.toStdString();
+            const QList<Posted> posted = PostedFiles(agency);
+            ASSERT_EQ(posted.size(), sent + 1) << c.name;
+            EXPECT_EQ(Recorded(invoice), Expected(invoice, posted.last().number)) << c.name;
+            EXPECT_EQ(Left().filter(base), QStringList()) << c.name << '\n' << Left().join(u' ').toStdString();
+        } else {
+            EXPECT_EQ(testsupport::readAll(holdPath), held) << c.name;
+        }
+        for (const QString &f : QDir(System()).entryList({base + u'*'}, QDir::Files | QDir::System))
+            QFile::remove(QDir(System()).filePath(f));
+    }
+}
+
+// A hold under a code no company of the installation has (a company whose
+// code changed, or a file put there by hand) is told at the start with its
+// name and what to do; it holds nothing back and stays as it was.
+TEST_F(TwoCompaniesOneCuit, AHoldOfNoCompanyIsToldAndLeftAlone)
+{
+    const QStringList invoices = AddInvoices(90, 2);
+    AddSecondCompany();
+    agency.acceptEveryDocument();
+    QString out;
+    ASSERT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("primera"), {invoices.at(0)})), out), 0)
+        << out.toStdString() << errors.toStdString();
+    const QString base = PostedFiles(agency).value(0).file.chopped(4);
+    ASSERT_FALSE(base.isEmpty());
+    TEnvioCOT e;
+    e.Archivo = base + QStringLiteral(".txt");
+    e.Cuit = base.section(u'_', 1, 1);
+    e.Secuencia = TEnvioCOT::SecuenciaDe(base);
+    e.Empresa = QStringLiteral("7");
+    TDocumentoEnviado d;
+    d.Tipo = QStringLiteral("FAC");
+    d.Numero = invoices.at(1);
+    d.Codigo = QStringLiteral("01 ") + invoices.at(1);
+    e.Documentos << d;
+    const QString hold = QDir(System()).filePath(e.ArchivoRetencion(QStringLiteral("7")));
+    testsupport::writeAll(hold, e.ToJson());
+    const QByteArray planted = testsupport::readAll(hold);
+
+    for (bool demo : {true, false}) {
+        EXPECT_EQ(Finish(demo ? *StartDriver(WriteDocuments(QStringLiteral("nada"), {})) : *StartSecond(WriteDocuments(QStringLiteral("nada"), {})), out), 0)
+            << out.toStdString() << errors.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[al iniciar]"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("El archivo ") + hold
+                                 + QStringLiteral(" dice que la empresa de código \"7\" retiene comprobantes")))
+            << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("después quite ese archivo de la carpeta"))) << out.toStdString();
+        EXPECT_EQ(testsupport::readAll(hold), planted);
+    }
+    // Its invoice goes without a question, and the hold stays as it was.
+    const qsizetype sent = agency.requests().size();
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("segunda"), {invoices.at(1)})), out), 0)
+        << out.toStdString() << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("MENSAJE: "))) << errors.toStdString();
+    ASSERT_EQ(PostedFiles(agency).size(), sent + 1);
+    EXPECT_EQ(PostedFiles(agency).last().codes, QStringList{QStringLiteral("01 ") + invoices.at(1)});
+    EXPECT_EQ(testsupport::readAll(hold), planted);
+}
+
 // The first company's clerk says Yes to a nameless record with no reply
 // while the second's takes it first. A hold that cannot be written (a link
 // under its name, a folder nothing can be created in) is told in the result,
 // the invoice held back and nothing written through the link; a hold found
-// cut, edited into junk or replaced by a link is told at the next sending,
-// which sends nothing, and is neither followed nor removed.
+// cut, edited into junk or into another company's or CUIT's, or replaced by a
+// link is told at the next sending, which sends nothing, and is neither
+// followed nor removed. A valid hold of the company found under the name with
+// other bytes holds what it lists: the invoice, and the next sending asks; or
+// not the invoice, and that is told.
 TEST_F(TwoCompaniesOneCuit, AHoldThatCannotBeWrittenOrReadIsTold)
 {
-    enum Falla { EnlaceAlGrabar, CarpetaInmutable, Cortada, Basura, EnlaceDespues };
+    enum Falla { EnlaceAlGrabar, CarpetaInmutable, Cortada, Basura, EnlaceDespues, OtraEmpresa, OtroCuit, YaConEstos,
+                 YaSinEstos };
     const struct
     {
         const char *name;
@@ -2107,9 +2267,14 @@ TEST_F(TwoCompaniesOneCuit, AHoldThatCannotBeWrittenOrReadIsTold)
         {"the hold cut", Cortada},
         {"the hold edited into junk", Basura},
         {"the hold replaced by a link", EnlaceDespues},
+        {"the hold edited to name the other company", OtraEmpresa},
+        {"the hold edited to name another CUIT", OtroCuit},
+        {"a hold of the company already there, holding the invoice", YaConEstos},
+        {"a hold of the company already there, without the invoice", YaSinEstos},
     };
     const int rows = int(std::size(cases));
-    const QStringList invoices = AddInvoices(60, rows);
+    // One more: the invoice of a hold from another answer.
+    const QStringList invoices = AddInvoices(60, rows + 1);
     AddSecondCompany();
     const QString outside = dir.file(QStringLiteral("fuera.json"));
     // The folder made writable again however the test ends.
@@ -2151,6 +2316,9 @@ TEST_F(TwoCompaniesOneCuit, AHoldThatCannotBeWrittenOrReadIsTold)
         const QString holdPath = QDir(System()).filePath(hold);
 
         // The first company's clerk answers Yes and waits; the second's takes the record meanwhile.
+        if (c.falla == EnlaceAlGrabar) {
+            ASSERT_TRUE(QFile::link(outside, holdPath)) << c.name;
+        }
         QProcessEnvironment env;
         env.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
         env.insert(QStringLiteral("GENCOT_E2E_PREGUNTADO"), dir.file(QStringLiteral("preguntado-retenida%1").arg(i)));
@@ -2163,12 +2331,29 @@ TEST_F(TwoCompaniesOneCuit, AHoldThatCannotBeWrittenOrReadIsTold)
         EXPECT_EQ(Finish(*StartSecond(documents, si), out), 1) << c.name << '\n' << out.toStdString();
         ASSERT_TRUE(QFile::exists(QDir(System()).filePath(base + QStringLiteral("_Incierto.json")))) << c.name;
         bool immutable = false;
-        if (c.falla == EnlaceAlGrabar) {
-            ASSERT_TRUE(QFile::link(outside, holdPath)) << c.name;
-        } else if (c.falla == CarpetaInmutable) {
+        if (c.falla == CarpetaInmutable) {
+            // The hold of the answer lost too (the folder refused it then as well).
+            ASSERT_TRUE(QFile::remove(holdPath)) << c.name;
             immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), System()}) == 0;
             if (!immutable)
                 ADD_FAILURE() << "chattr +i is not available here: " << c.name;
+        }
+        QByteArray planted;
+        if (c.falla == YaConEstos || c.falla == YaSinEstos) {
+            // Written from another answer: the same hold in other bytes, or one of another invoice.
+            QJsonObject h = QJsonDocument::fromJson(testsupport::readAll(holdPath)).object();
+            ASSERT_EQ(h.value(QStringLiteral("empresa")).toString(), QStringLiteral("1")) << c.name;
+            if (c.falla == YaSinEstos) {
+                QJsonArray docs = h.value(QStringLiteral("documentos")).toArray();
+                QJsonObject d = docs.at(0).toObject();
+                d.insert(QStringLiteral("numero"), invoices.at(rows));
+                d.insert(QStringLiteral("codigo"), QStringLiteral("01 ") + invoices.at(rows));
+                docs.replace(0, d);
+                h.insert(QStringLiteral("documentos"), docs);
+            }
+            planted = QJsonDocument(h).toJson(QJsonDocument::Compact);
+            ASSERT_TRUE(QFile::remove(holdPath)) << c.name;
+            testsupport::writeAll(holdPath, planted);
         }
         const QMap<QString, QByteArray> left = Snapshot(System());
         testsupport::writeAll(env.value(QStringLiteral("GENCOT_E2E_PARTIDA")), "ya");
@@ -2203,6 +2388,34 @@ TEST_F(TwoCompaniesOneCuit, AHoldThatCannotBeWrittenOrReadIsTold)
                     << c.name << '\n' << out.toStdString();
             }
             EXPECT_EQ(Snapshot(System()), left) << c.name;
+        } else if (c.falla == YaConEstos || c.falla == YaSinEstos) {
+            EXPECT_EQ(testsupport::readAll(holdPath), planted) << c.name;
+            if (c.falla == YaConEstos) {
+                EXPECT_TRUE(out.contains(held + QStringLiteral("; quedó como de un envío de esta empresa cuyo resultado no "
+                                                               "se conoce (")
+                                         + hold + u')'))
+                    << c.name << '\n' << out.toStdString();
+                EXPECT_FALSE(out.contains(QStringLiteral("no preguntará"))) << c.name << '\n' << out.toStdString();
+                // The next sending asks, from that hold; No sends nothing.
+                EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
+                EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en "
+                                                           "un envío cuyo resultado no se conoce:\nFAC ")
+                                            + invoice.at(0) + QStringLiteral(" (archivo ") + base + QStringLiteral(".txt)")))
+                    << c.name << '\n' << errors.toStdString();
+            } else {
+                EXPECT_TRUE(out.contains(held + QStringLiteral("; la constancia de que esta empresa retiene comprobantes "
+                                                               "de ese archivo (")
+                                         + hold + QStringLiteral(") no incluye FAC ") + invoice.at(0)
+                                         + QStringLiteral(", así que un próximo envío no preguntará antes de enviarlo")))
+                    << c.name << '\n' << out.toStdString();
+                EXPECT_TRUE(out.contains(QStringLiteral("Estos comprobantes del archivo ") + base
+                                         + QStringLiteral(".txt pueden haber llegado a Rentas, pero la constancia de que "
+                                                          "esta empresa retiene comprobantes de ese archivo (")
+                                         + hold + QStringLiteral(") no los incluye")))
+                    << c.name << '\n' << out.toStdString();
+            }
+            EXPECT_EQ(agency.requests().size(), before + 1) << c.name;
+            EXPECT_TRUE(Recorded(invoice) == Expected(invoice, QStringLiteral("0"))) << c.name;
         } else {
             EXPECT_TRUE(out.contains(held + QStringLiteral("; quedó como de un envío de esta empresa cuyo resultado no se "
                                                            "conoce (")
@@ -2214,7 +2427,14 @@ TEST_F(TwoCompaniesOneCuit, AHoldThatCannotBeWrittenOrReadIsTold)
                 testsupport::writeAll(holdPath, whole.left(whole.size() / 2));
             else if (c.falla == Basura)
                 testsupport::writeAll(holdPath, QByteArray("\x01\xff basura", 10));
-            else
+            else if (c.falla == OtraEmpresa || c.falla == OtroCuit) {
+                QJsonObject h = QJsonDocument::fromJson(whole).object();
+                if (c.falla == OtraEmpresa)
+                    h.insert(QStringLiteral("empresa"), QStringLiteral("2"));
+                else
+                    h.insert(QStringLiteral("cuit"), QStringLiteral("30999999993"));
+                testsupport::writeAll(holdPath, QJsonDocument(h).toJson());
+            } else
                 ASSERT_TRUE(QFile::remove(holdPath) && QFile::link(outside, holdPath)) << c.name;
             const QMap<QString, QByteArray> planted = Snapshot(System());
             // The next sending names it and sends nothing; nothing followed or removed.
