@@ -26,6 +26,7 @@
 #if QT_CONFIG(xcb) && __has_include(<xcb/xcb.h>) && __has_include(<dlfcn.h>)
 #define GENCOT_XCB_FOCUS 1
 #include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <dlfcn.h>
 #include <xcb/xcb.h>
@@ -574,19 +575,29 @@ public:
         // it took the hand-over, read at the latest a moment after it.
         while (m_handovers.size() >= 4)
             m_handovers.removeFirst();
-        m_handovers.append({closing, from, to});
+        m_handovers.append({closing, from, to, ServerTimeNow(), m_lastTimeSeen.isValid()});
     }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
-        if (type != "xcb_generic_event_t" || m_handovers.isEmpty())
+        if (type != "xcb_generic_event_t")
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
         const int kind = event->response_type & 0x7f;
-        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) {
+            NoteTime(event);
             return false;
+        }
         // Press and release share their layout.
         auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+        NoteTime(key->time);
+        if (m_handovers.isEmpty())
+            return false;
+        // A key typed well after a hand-over was no key in flight: the
+        // window ids are reused by the server, also for other programs.
+        m_handovers.removeIf([key](const Handover &h) {
+            return !h.to || !h.to->isVisible() || (h.timed && qint32(key->time - h.time) > kInFlightMs);
+        });
         for (const Handover &h : std::as_const(m_handovers)) {
             if (h.from != key->event)
                 continue;
@@ -595,8 +606,12 @@ public:
                 return false;
             if (KnownToTheToolkit(key->event))
                 return false; // the id is another window's now
-            QWidget *to = h.to ? h.to->window() : nullptr;
-            QWindow *target = to && to->isVisible() ? to->windowHandle() : nullptr;
+            QWindow *target = h.to->window()->windowHandle();
+            // A window opened since (another message) blocks the one the
+            // keyboard was handed to, and the toolkit would drop the key
+            // there: it goes where the clerk's next key goes, to that window.
+            if (QWindow *modal = QGuiApplication::modalWindow(); modal && modal != target && modal->isVisible())
+                target = modal;
             if (target && target->handle()) {
                 key->event = xcb_window_t(target->winId());
                 key->child = XCB_WINDOW_NONE;
@@ -607,6 +622,11 @@ public:
     }
 
 private:
+    // A key the server sent to the closed window before it took the
+    // hand-over in bears a time before it; this much later, even on a
+    // loaded machine, a key was typed after it.
+    static constexpr qint32 kInFlightMs = 2000;
+
     static bool KnownToTheToolkit(xcb_window_t id)
     {
         const QWindowList windows = QGuiApplication::allWindows();
@@ -614,13 +634,47 @@ private:
                            [id](QWindow *w) { return w->handle() && xcb_window_t(w->winId()) == id; });
     }
 
+    // The server's clock, as told by the last event that carries it.
+    void NoteTime(const xcb_generic_event_t *event)
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        case XCB_MOTION_NOTIFY:
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY:
+            // The pointer events share the key events' layout up to the time.
+            NoteTime(reinterpret_cast<const xcb_key_press_event_t *>(event)->time);
+            break;
+        case XCB_PROPERTY_NOTIFY: NoteTime(reinterpret_cast<const xcb_property_notify_event_t *>(event)->time); break;
+        default: break;
+        }
+    }
+    void NoteTime(xcb_timestamp_t time)
+    {
+        if (time == XCB_CURRENT_TIME)
+            return;
+        m_lastTime = time;
+        m_lastTimeSeen.start();
+    }
+    // The server's time now, at the latest: the last one told, and the time
+    // gone by since it was read (the server's clock counts milliseconds).
+    xcb_timestamp_t ServerTimeNow() const
+    {
+        return m_lastTimeSeen.isValid() ? xcb_timestamp_t(m_lastTime + m_lastTimeSeen.elapsed()) : m_lastTime;
+    }
+
     struct Handover
     {
         QPointer<QWidget> closing;
         xcb_window_t from;
         QPointer<QWidget> to;
+        xcb_timestamp_t time; // the server's, when the keyboard was handed over
+        bool timed;           // no event told the server's time before
     };
     QList<Handover> m_handovers;
+    xcb_timestamp_t m_lastTime = 0;
+    QElapsedTimer m_lastTimeSeen;
 };
 
 KeysToAClosedWindow &keysToAClosedWindow()
