@@ -69,6 +69,14 @@ QStringList Tope(const QStringList &Lineas, qsizetype Cuantas = kTopeLineas)
     return l;
 }
 
+// The files of the sendings of unknown outcome that name one document, for a
+// question or a result: thousands planted in the folder still make one short line.
+QString ListaArchivos(const QStringList &Archivos)
+{
+    return (Archivos.size() == 1 ? QStringLiteral("el archivo ") : QStringLiteral("los archivos "))
+           + Tope(Archivos, 4).join(QStringLiteral(", "));
+}
+
 // The lines of a recovered reply's result, each keyed by its document: the
 // record's own capped, what else the reply names folded by code and capped,
 // so a reply naming one code a million times is a line, not a million.
@@ -626,6 +634,19 @@ QString TdmGenCOT::ApartarArchivo(const QString &Nombre)
         return apartado;
     TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios No se pudo apartar ") + CarpetaEnvio(Nombre));
     return CarpetaEnvio(Nombre);
+}
+
+void TdmGenCOT::BorrarRespuestas(const TEnvioCOT &Envio)
+{
+    // A link or anything else under a reply's name is told by BorrarPropio, never followed.
+    for (const QString &r : {Envio.ArchivoRespuesta(), Envio.ArchivoRespuestaError()})
+        if (platform::text::PlainFile::kind(CarpetaEnvio(r)) != platform::text::PlainFile::Missing)
+            BorrarPropio(r);
+}
+
+QString TdmGenCOT::ArchivoDeOtra(const TEnvioCOT &Envio)
+{
+    return Envio.Archivo + QStringLiteral(" de la empresa ") + UnaLinea(Envio.Empresa, 40);
 }
 
 bool TdmGenCOT::BorrarPropio(const QString &Nombre)
@@ -1249,6 +1270,12 @@ bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TE
         }
         if (ajeno) {
             Lectura->ajeno = true;
+            // Not this company's to settle, but the agency sees its documents
+            // by CUIT and number: this company's copies are asked about.
+            if (!Lectura->dudoso && leido.DeOtraEmpresa(EmpresaEnvio())) {
+                Lectura->otra = leido.Empresa;
+                Envio = leido;
+            }
             return false;
         }
         // Rewritten later (of unknown outcome), it names its company.
@@ -1408,6 +1435,7 @@ QStringList TdmGenCOT::RegistrosInciertos(const QString &Cuit)
 
 QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
 {
+    using platform::text::PlainFile;
     QHash<QString, TRetenido> retenidos;
     FIlegibles.clear();
     if (PathFile.isEmpty())
@@ -1425,6 +1453,27 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
                 r.confirmable = false;
             }
     };
+    // A sending of unknown outcome names the document, still unrecorded here:
+    // the clerk is asked before it goes again. Archivo names that sending.
+    auto retenerIncierto = [&](const TDocumentoEnviado &d, const QString &archivo) {
+        if (VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
+            return false;
+        const bool nuevo = !retenidos.contains(Clave(d.Tipo, d.Numero));
+        TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
+        if (nuevo)
+            r.confirmable = true;
+        if (!r.archivos.contains(archivo))
+            r.archivos << archivo;
+        if (r.confirmable)
+            r.motivo = QStringLiteral("se envió en %1, cuyo resultado no se conoce").arg(ListaArchivos(r.archivos));
+        return true;
+    };
+    // Another company's sending of the CUIT, left unsettled: the agency took
+    // or may take its documents as this company's copies of them.
+    auto retenerDeOtra = [&](const TEnvioCOT &e) {
+        for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
+            retenerIncierto(d, ArchivoDeOtra(e));
+    };
     // Replies the database did not take yet: the agency has these documents.
     for (const QString &base : TEnvioCOT::Pendientes(PathFile, cuit)) {
         TEnvioCOT e;
@@ -1435,15 +1484,25 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
         if (!LeerRegistroEnvio(registro, cuit, e, porque, &lectura)) {
             if (lectura.dudoso)
                 retenerDudoso(e, registro);
+            else if (!lectura.otra.isEmpty())
+                retenerDeOtra(e);
             else if (!porque.isEmpty())
                 RegistroIlegible(registro, porque);
             continue;
         }
+        // A record the start could not mark of unknown outcome has no reply beside it.
+        const bool respuesta = PlainFile::kind(CarpetaEnvio(e.ArchivoRespuesta())) != PlainFile::Missing
+                               || PlainFile::kind(CarpetaEnvio(e.ArchivoRespuestaError())) != PlainFile::Missing;
+        const QString motivo =
+            respuesta ? QStringLiteral("la respuesta de Rentas al archivo %1 todavía no se registró").arg(e.Archivo)
+                      : QStringLiteral("el envío del archivo %1 se interrumpió sin respuesta de Rentas y su registro no "
+                                       "pudo actualizarse, así que su resultado no se conoce")
+                            .arg(e.Archivo);
         for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
             if (VinculoActual(d.Tipo, d.Numero) == d.Vinculo) {
                 TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
                 if (r.confirmable || r.motivo.isEmpty())
-                    r.motivo = QStringLiteral("la respuesta de Rentas al archivo %1 todavía no se registró").arg(e.Archivo);
+                    r.motivo = motivo;
                 r.confirmable = false;
             }
     }
@@ -1456,34 +1515,27 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
         if (!LeerRegistroEnvio(registro, cuit, e, porque, &lectura)) {
             if (lectura.dudoso)
                 retenerDudoso(e, registro);
+            else if (!lectura.otra.isEmpty() && !retencion)
+                retenerDeOtra(e);
             else if (!porque.isEmpty())
                 RegistroIlegible(registro, porque);
             continue;
         }
         int sinRegistrar = 0;
-        for (const TDocumentoEnviado &d : std::as_const(e.Documentos)) {
-            // Recorded since (by a later sending the clerk confirmed, or found in the agency): settled.
-            if (VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
-                continue;
-            ++sinRegistrar;
-            const bool nuevo = !retenidos.contains(Clave(d.Tipo, d.Numero));
-            TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
-            if (nuevo)
-                r.confirmable = true;
-            if (!r.archivos.contains(e.Archivo))
-                r.archivos << e.Archivo;
-            if (r.confirmable)
-                r.motivo = r.archivos.size() == 1
-                               ? QStringLiteral("se envió en el archivo %1, cuyo resultado no se conoce").arg(e.Archivo)
-                               : QStringLiteral("se envió en los archivos %1, cuyo resultado no se conoce")
-                                     .arg(r.archivos.join(QStringLiteral(", ")));
-        }
+        // Recorded since (by a later sending the clerk confirmed, or found in the agency): settled.
+        for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
+            if (retenerIncierto(d, e.Archivo))
+                ++sinRegistrar;
         if (sinRegistrar == 0) {
             TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Los comprobantes del archivo ") + e.Archivo
                                               + QStringLiteral(" ya están registrados; se borran sus archivos"));
             // The COT file before its record; a hold leaves the file to the record of its sending.
             if (!retencion)
                 BorrarPropio(e.Archivo);
+            // The agency's reply kept beside the record was that sending's:
+            // left behind, the next start would take it for an interrupted one.
+            if (!retencion)
+                BorrarRespuestas(e);
             BorrarPropio(registro);
         } else if (lectura.sinEmpresa) {
             // An earlier version's record, known now to be this company's:
@@ -1501,11 +1553,20 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
 QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
 {
     QHash<QString, QStringList> confirmados;
+    FPreguntados.clear();
     TCustomMemDataMv *g = cmdSeleccionComprobantes;
     if (PathFile.isEmpty() || !g->Active())
         return confirmados;
     const QString cuit = CuitEmpresa();
-    const QStringList registros = RegistrosInciertos(cuit);
+    QStringList registros = RegistrosInciertos(cuit);
+    // Another company's sending left unsettled is of unknown outcome here.
+    QSet<QString> pendientes;
+    for (const QString &base : TEnvioCOT::Pendientes(PathFile, cuit)) {
+        TEnvioCOT e;
+        e.Archivo = base + QStringLiteral(".txt");
+        pendientes.insert(e.ArchivoEnvio());
+        registros << e.ArchivoEnvio();
+    }
     if (registros.isEmpty())
         return confirmados;
     const QSet<QString> enGrilla = DocumentosDeLaGrilla();
@@ -1518,23 +1579,29 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
             TEnvioCOT e;
             e.Archivo = TEnvioCOT::SinSufijo(registro) + QStringLiteral(".txt");
             QString porque;
-            if (!LeerRegistroEnvio(registro, cuit, e, porque)) {
+            TLecturaRegistro lectura;
+            const bool propio = LeerRegistroEnvio(registro, cuit, e, porque, &lectura);
+            // This company's own sending that waits for its reply is not asked about.
+            if (propio && pendientes.contains(registro))
+                continue;
+            if (!propio && lectura.otra.isEmpty()) {
                 // A record that cannot be read holds every sending back: nothing to ask.
-                if (!porque.isEmpty())
+                if (!porque.isEmpty() && !pendientes.contains(registro))
                     return {};
                 continue;
             }
+            const QString archivo = propio ? e.Archivo : ArchivoDeOtra(e);
             for (const TDocumentoEnviado &d : std::as_const(e.Documentos)) {
                 const QString clave = Clave(d.Tipo, d.Numero);
                 // A document listed twice in one record names its file once.
-                if (!enGrilla.contains(clave) || confirmados.value(clave).contains(e.Archivo) ||
+                if (!enGrilla.contains(clave) || confirmados.value(clave).contains(archivo) ||
                     VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
                     continue;
                 if (!confirmados.contains(clave)) {
                     orden << clave;
                     nombres.insert(clave, d.Tipo + u' ' + d.Numero);
                 }
-                confirmados[clave] << e.Archivo;
+                confirmados[clave] << archivo;
             }
         }
     }
@@ -1543,10 +1610,11 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
     QStringList lista;
     for (const QString &clave : std::as_const(orden)) {
         const QStringList &archivos = confirmados[clave];
-        lista << nombres.value(clave)
-                     + (archivos.size() == 1 ? QStringLiteral(" (archivo ") : QStringLiteral(" (archivos "))
-                     + archivos.join(QStringLiteral(", ")) + u')';
+        lista << nombres.value(clave) + (archivos.size() == 1 ? QStringLiteral(" (archivo ") : QStringLiteral(" (archivos "))
+                     + Tope(archivos, 4).join(QStringLiteral(", ")) + u')';
     }
+    lista = Tope(lista);
+    FPreguntados = QSet<QString>(orden.cbegin(), orden.cend());
     // Sent again by mistake, the goods get two COT numbers: No is the default.
     const bool si = MirvaMessageBox(QStringLiteral("Estos comprobantes pueden haber llegado a Rentas en un envío cuyo "
                                                    "resultado no se conoce:\n")
