@@ -330,8 +330,9 @@ private:
     bool LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque,
                            TLecturaRegistro *Lectura = nullptr, const QByteArray *Leido = nullptr);
     QString EmpresaEnvio();
-    // Whether the database (this company's when none) holds the record's documents as its sending left them.
-    bool DocumentosEnEstaBase(const TEnvioCOT &Envio, TCB4DatabaseMV_SQL *Db = nullptr);
+    // Whether the database (this company's when none) holds the record's documents as its sending left them;
+    // Registrado: whether it recorded one of them from that very sending.
+    bool DocumentosEnEstaBase(const TEnvioCOT &Envio, TCB4DatabaseMV_SQL *Db = nullptr, bool *Registrado = nullptr);
     // The installation's other companies with this company's CUIT: their
     // codes in records with their databases' connection strings; empty for
     // one whose database cannot be read now, which may be of the CUIT.

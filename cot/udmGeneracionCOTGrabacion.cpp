@@ -1110,8 +1110,12 @@ QString TdmGenCOT::EmpresaEnvio()
     return QString();
 }
 
-bool TdmGenCOT::DocumentosEnEstaBase(const TEnvioCOT &Envio, TCB4DatabaseMV_SQL *Db)
+bool TdmGenCOT::DocumentosEnEstaBase(const TEnvioCOT &Envio, TCB4DatabaseMV_SQL *Db, bool *Registrado)
 {
+    bool registrado = false;
+    if (!Registrado)
+        Registrado = &registrado;
+    *Registrado = false;
     // A record without documents has nothing to write back into anyone's database.
     if (Envio.Documentos.isEmpty())
         return true;
@@ -1126,16 +1130,19 @@ bool TdmGenCOT::DocumentosEnEstaBase(const TEnvioCOT &Envio, TCB4DatabaseMV_SQL 
     bool propio = false;
     for (const TDocumentoEnviado &d : Envio.Documentos) {
         const qint64 actual = VinculoActual(d.Tipo, d.Numero, Db);
-        if (actual < 0)
+        if (actual < 0) {
+            *Registrado = false;
             return false;
-        if (propio)
+        }
+        if (*Registrado)
             continue;
         if (actual == d.Vinculo) {
             propio = true;
         } else if (actual > 0) {
             const RecordsetPtr rs = Db->OpenQuery(
                 QStringLiteral("select Filler from Gva124 with (nolock) where Id_A_Renta = ?"), {DbValue(actual)});
-            propio = !rs->isEmpty() && secuencia > 0 && rs->value(0).toString().trimmed().toLongLong() == secuencia;
+            *Registrado = !rs->isEmpty() && secuencia > 0 && rs->value(0).toString().trimmed().toLongLong() == secuencia;
+            propio = propio || *Registrado;
         }
     }
     return propio;
@@ -1210,8 +1217,9 @@ bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TE
         };
         // An earlier version's record names no company: settled by the wrong
         // one, the write-back of the one that sent it would be lost.
+        bool registradoAqui = false;
         if (!ajeno && leido.Empresa.isEmpty()) {
-            if (!DocumentosEnEstaBase(leido)) {
+            if (!DocumentosEnEstaBase(leido, nullptr, &registradoAqui)) {
                 ajeno = true;
                 avisar(QStringLiteral("El registro de envío %1 no dice de qué empresa es y sus comprobantes no están "
                                       "pendientes en la base de datos de esta empresa, así que no se procesó ni se "
@@ -1220,24 +1228,32 @@ bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TE
             } else {
                 // A second company's database is often a copy of the first's:
                 // its documents waiting there too, either may have sent it.
-                QStringList tambien;
+                // The database that recorded that very sending's documents
+                // tells whose it is; one where they only wait does not.
+                QStringList tambien, registradoAlla;
                 const QHash<QString, QString> otras = OtrasEmpresasDelCuit();
                 for (auto o = otras.cbegin(); o != otras.cend(); ++o) {
-                    bool suyos = true;
+                    bool suyos = true, registrado = false;
                     if (!o.value().isEmpty()) {
                         try {
                             TCB4DataBaseMV db;
                             db.SetConnectionString(o.value());
                             db.Open();
-                            suyos = DocumentosEnEstaBase(leido, &db);
+                            suyos = DocumentosEnEstaBase(leido, &db, &registrado);
                         } catch (const std::exception &e) {
                             LogError(QStringLiteral("TdmGenCOT "), e);
                         }
                     }
-                    if (suyos)
+                    if (registrado)
+                        registradoAlla << o.key();
+                    if (suyos && (registrado || !registradoAqui))
                         tambien << o.key();
                 }
-                if (!tambien.isEmpty()) {
+                if (!registradoAqui && registradoAlla.size() == 1) {
+                    // That company's sending: its documents here are asked about as of any sending of it.
+                    ajeno = true;
+                    leido.Empresa = registradoAlla.first();
+                } else if (!tambien.isEmpty()) {
                     tambien.sort();
                     ajeno = true;
                     Lectura->dudoso = true;

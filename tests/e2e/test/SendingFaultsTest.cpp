@@ -1884,6 +1884,78 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
     }
 }
 
+// A record of an earlier version, naming no company, cut off between its
+// write-back and its deletion: the second company's database recorded its
+// invoice from that very sending, the first's copy is still unrecorded. It
+// is the second's: the second settles it and is told nothing of another
+// company; the first never claims it, and is asked before posting its copy,
+// told whose sending it was.
+TEST_F(TwoCompaniesOneCuit, ARecordAlreadyWrittenBackInOneCompanyIsThatCompanys)
+{
+    const QStringList invoice = AddInvoices(90, 1);
+    AddSecondCompany();
+    const QString documents = WriteDocuments(QStringLiteral("ambas"), invoice);
+    // The second's sending, its reply kept and its database busy: cut there.
+    const QString gate = dir.file(QStringLiteral("responder"));
+    agency.acceptEveryDocument(gate);
+    auto second = StartSecond(documents);
+    ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
+    const Posted posted = PostedFiles(agency).value(0);
+    const QString base = posted.file.chopped(4);
+    {
+        TCB4DataBaseMV db;
+        db.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dir.file(QStringLiteral("data/prueba.db")));
+        db.Open();
+        db.StartTransaction();
+        testsupport::writeAll(gate, "ya");
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(QDir(System()).filePath(base + QStringLiteral("_FileLogRentas.xml"))); }));
+        second->kill();
+        ASSERT_TRUE(second->waitForFinished(10000));
+        db.Rollback();
+    }
+    const QMap<QString, QByteArray> cut = Snapshot(System());
+    // Its start records the reply; then the record and reply come back as an earlier version, cut, left them.
+    QString out;
+    EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("nada"), {})), out), 0) << out.toStdString();
+    const QStringList recorded = SecondsLinks(invoice);
+    ASSERT_NE(recorded, QStringList{invoice.at(0) + QStringLiteral("|0")}) << out.toStdString();
+    for (const char *suffix : {"_Envio.json", "_FileLogRentas.xml"}) {
+        const QString name = base + QString::fromLatin1(suffix);
+        ASSERT_TRUE(cut.contains(name)) << name.toStdString();
+        QByteArray bytes = cut.value(name);
+        if (name.endsWith(QStringLiteral(".json"))) {
+            QJsonObject o = QJsonDocument::fromJson(bytes).object();
+            ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty());
+            bytes = QJsonDocument(o).toJson();
+        }
+        testsupport::writeAll(QDir(System()).filePath(name), bytes);
+    }
+    const QMap<QString, QByteArray> left = Snapshot(System());
+    const QString both = QStringLiteral("pendientes tanto en esta empresa como en otra");
+    const qsizetype sent = agency.requests().size();
+
+    // The first: asked about its copy (No), told the sending was the second's; nothing posted, nothing touched.
+    EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << out.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                               "cuyo resultado no se conoce:\nFAC ")
+                                + invoice.at(0) + QStringLiteral(" (archivo ") + posted.file
+                                + QStringLiteral(" de la empresa 2)")))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("¿Ese envío lo hizo esta empresa?"))) << errors.toStdString();
+    EXPECT_FALSE(out.contains(both)) << out.toStdString();
+    EXPECT_EQ(agency.requests().size(), sent);
+    EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0")));
+    EXPECT_EQ(Snapshot(System()), left);
+
+    // The second settles it as its own, telling nothing of another company; its row stays as recorded.
+    EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("nada"), {})), out), 0) << out.toStdString();
+    EXPECT_FALSE(out.contains(both)) << out.toStdString();
+    EXPECT_EQ(SecondsLinks(invoice), recorded);
+    EXPECT_FALSE(QFile::exists(QDir(System()).filePath(base + QStringLiteral("_Envio.json"))));
+    for (const Posted &p : PostedFiles(agency).mid(int(sent)))
+        EXPECT_FALSE(p.codes.contains(QStringLiteral("01 ") + invoice.at(0)));
+}
+
 // The question about a nameless record gives what the reply kept beside it
 // says of each document of the record, then what else it names, marked,
 // folded and capped, each on a line of its own whatever the reply holds. On
