@@ -325,6 +325,7 @@ private:
         bool ajeno = false;      // another company's, or maybe another's: not this one's to settle
         bool dudoso = false;     // names no company, and another of the CUIT may own it too
         bool sinEmpresa = false; // this company's, from an earlier version that named none
+        QString otra;            // the other company of the CUIT that it names, read into Envio
     };
     // A sending's record of the work folder (its name, without folder), read
     // as a plain file and checked against its name. False with Porque empty
@@ -340,8 +341,9 @@ private:
     bool LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque,
                            TLecturaRegistro *Lectura = nullptr, const QByteArray *Leido = nullptr);
     QString EmpresaEnvio();
-    // Whether the database (this company's when none) holds the record's documents as its sending left them.
-    bool DocumentosEnEstaBase(const TEnvioCOT &Envio, TCB4DatabaseMV_SQL *Db = nullptr);
+    // Whether the database (this company's when none) holds the record's documents as its sending left them;
+    // Registrado: whether it recorded one of them from that very sending.
+    bool DocumentosEnEstaBase(const TEnvioCOT &Envio, TCB4DatabaseMV_SQL *Db = nullptr, bool *Registrado = nullptr);
     // The installation's other companies with this company's CUIT: their
     // codes in records with their databases' connection strings; empty for
     // one whose database cannot be read now, which may be of the CUIT.
@@ -376,6 +378,10 @@ private:
     QString EnNombreApartado(const QString &Nombre, F Poner);
     QString GuardarCopia(const QByteArray &Respuesta, const QString &Nombre);
     bool BorrarPropio(const QString &Nombre);
+    // The agency's replies saved beside a sending's record, when it settles.
+    void BorrarRespuestas(const TEnvioCOT &Envio);
+    // How a question or a result names another company's sending.
+    static QString ArchivoDeOtra(const TEnvioCOT &Envio);
     bool BuscarComprobanteSeleccion(const QString &CodigoUnico, QString &T_Comp, QString &N_Comp,
                                     QDate &Fecha_Emis, QString &Localidad, QString &Domicilio,
                                     QString *Motivo = nullptr);
@@ -426,6 +432,8 @@ private:
     // The documents of unknown outcome the clerk said to send again in this
     // sending, each with the COT files he was shown for it.
     QHash<QString, QStringList> FConfirmados;
+    // The documents the last re-send question named, whatever the answer.
+    QSet<QString> FPreguntados;
     // The records naming no company the clerk said this company sent, as they were then.
     QHash<QString, TReclamo> FReclamados;
     // The sendings' records that cannot be read, each "name: why".

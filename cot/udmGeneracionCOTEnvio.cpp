@@ -167,6 +167,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
         interrumpido(e);
     }
     FConfirmados.clear();
+    FPreguntados.clear();
     FReclamados.clear();
     FPreguntado = false;
     adsSTA20->Close();
@@ -275,6 +276,9 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
                     if (r->confirmable && dicho != FConfirmados.cend())
                         motivo += QStringLiteral(" (un envío de resultado desconocido que lo incluye apareció después "
                                                  "de su respuesta; se le preguntará otra vez en el próximo envío)");
+                    else if (r->confirmable && !FPreguntados.contains(Clave(t, n)))
+                        motivo += QStringLiteral(" (no se le preguntó en este envío; se le preguntará en el próximo "
+                                                 "si enviarlo otra vez)");
                     fuera.insert(Clave(t, n));
                     FResultado.Retenidos << t + u' ' + n + QStringLiteral(" - ") + motivo;
                     TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII %1 %2 retenido: %3")

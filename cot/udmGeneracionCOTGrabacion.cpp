@@ -69,6 +69,14 @@ QStringList Tope(const QStringList &Lineas, qsizetype Cuantas = kTopeLineas)
     return l;
 }
 
+// The files of the sendings of unknown outcome that name one document, for a
+// question or a result: thousands planted in the folder still make one short line.
+QString ListaArchivos(const QStringList &Archivos)
+{
+    return (Archivos.size() == 1 ? QStringLiteral("el archivo ") : QStringLiteral("los archivos "))
+           + Tope(Archivos, 4).join(QStringLiteral(", "));
+}
+
 // The lines of a recovered reply's result, each keyed by its document: the
 // record's own capped, what else the reply names folded by code and capped,
 // so a reply naming one code a million times is a line, not a million.
@@ -628,6 +636,19 @@ QString TdmGenCOT::ApartarArchivo(const QString &Nombre)
     return CarpetaEnvio(Nombre);
 }
 
+void TdmGenCOT::BorrarRespuestas(const TEnvioCOT &Envio)
+{
+    // A link or anything else under a reply's name is told by BorrarPropio, never followed.
+    for (const QString &r : {Envio.ArchivoRespuesta(), Envio.ArchivoRespuestaError()})
+        if (platform::text::PlainFile::kind(CarpetaEnvio(r)) != platform::text::PlainFile::Missing)
+            BorrarPropio(r);
+}
+
+QString TdmGenCOT::ArchivoDeOtra(const TEnvioCOT &Envio)
+{
+    return Envio.Archivo + QStringLiteral(" de la empresa ") + UnaLinea(Envio.Empresa, 40);
+}
+
 bool TdmGenCOT::BorrarPropio(const QString &Nombre)
 {
     using platform::text::PlainFile;
@@ -1091,8 +1112,12 @@ QString TdmGenCOT::EmpresaEnvio()
     return QString();
 }
 
-bool TdmGenCOT::DocumentosEnEstaBase(const TEnvioCOT &Envio, TCB4DatabaseMV_SQL *Db)
+bool TdmGenCOT::DocumentosEnEstaBase(const TEnvioCOT &Envio, TCB4DatabaseMV_SQL *Db, bool *Registrado)
 {
+    bool registrado = false;
+    if (!Registrado)
+        Registrado = &registrado;
+    *Registrado = false;
     // A record without documents has nothing to write back into anyone's database.
     if (Envio.Documentos.isEmpty())
         return true;
@@ -1107,16 +1132,19 @@ bool TdmGenCOT::DocumentosEnEstaBase(const TEnvioCOT &Envio, TCB4DatabaseMV_SQL 
     bool propio = false;
     for (const TDocumentoEnviado &d : Envio.Documentos) {
         const qint64 actual = VinculoActual(d.Tipo, d.Numero, Db);
-        if (actual < 0)
+        if (actual < 0) {
+            *Registrado = false;
             return false;
-        if (propio)
+        }
+        if (*Registrado)
             continue;
         if (actual == d.Vinculo) {
             propio = true;
         } else if (actual > 0) {
             const RecordsetPtr rs = Db->OpenQuery(
                 QStringLiteral("select Filler from Gva124 with (nolock) where Id_A_Renta = ?"), {DbValue(actual)});
-            propio = !rs->isEmpty() && secuencia > 0 && rs->value(0).toString().trimmed().toLongLong() == secuencia;
+            *Registrado = !rs->isEmpty() && secuencia > 0 && rs->value(0).toString().trimmed().toLongLong() == secuencia;
+            propio = propio || *Registrado;
         }
     }
     return propio;
@@ -1191,8 +1219,9 @@ bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TE
         };
         // An earlier version's record names no company: settled by the wrong
         // one, the write-back of the one that sent it would be lost.
+        bool registradoAqui = false;
         if (!ajeno && leido.Empresa.isEmpty()) {
-            if (!DocumentosEnEstaBase(leido)) {
+            if (!DocumentosEnEstaBase(leido, nullptr, &registradoAqui)) {
                 ajeno = true;
                 avisar(QStringLiteral("El registro de envío %1 no dice de qué empresa es y sus comprobantes no están "
                                       "pendientes en la base de datos de esta empresa, así que no se procesó ni se "
@@ -1201,24 +1230,32 @@ bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TE
             } else {
                 // A second company's database is often a copy of the first's:
                 // its documents waiting there too, either may have sent it.
-                QStringList tambien;
+                // The database that recorded that very sending's documents
+                // tells whose it is; one where they only wait does not.
+                QStringList tambien, registradoAlla;
                 const QHash<QString, QString> otras = OtrasEmpresasDelCuit();
                 for (auto o = otras.cbegin(); o != otras.cend(); ++o) {
-                    bool suyos = true;
+                    bool suyos = true, registrado = false;
                     if (!o.value().isEmpty()) {
                         try {
                             TCB4DataBaseMV db;
                             db.SetConnectionString(o.value());
                             db.Open();
-                            suyos = DocumentosEnEstaBase(leido, &db);
+                            suyos = DocumentosEnEstaBase(leido, &db, &registrado);
                         } catch (const std::exception &e) {
                             LogError(QStringLiteral("TdmGenCOT "), e);
                         }
                     }
-                    if (suyos)
+                    if (registrado)
+                        registradoAlla << o.key();
+                    if (suyos && (registrado || !registradoAqui))
                         tambien << o.key();
                 }
-                if (!tambien.isEmpty()) {
+                if (!registradoAqui && registradoAlla.size() == 1) {
+                    // That company's sending: its documents here are asked about as of any sending of it.
+                    ajeno = true;
+                    leido.Empresa = registradoAlla.first();
+                } else if (!tambien.isEmpty()) {
                     tambien.sort();
                     ajeno = true;
                     Lectura->dudoso = true;
@@ -1251,6 +1288,12 @@ bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TE
         }
         if (ajeno) {
             Lectura->ajeno = true;
+            // Not this company's to settle, but the agency sees its documents
+            // by CUIT and number: this company's copies are asked about.
+            if (!Lectura->dudoso && leido.DeOtraEmpresa(EmpresaEnvio())) {
+                Lectura->otra = leido.Empresa;
+                Envio = leido;
+            }
             return false;
         }
         // Rewritten later (of unknown outcome), it names its company.
@@ -1429,6 +1472,27 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
                 r.confirmable = false;
             }
     };
+    // A sending of unknown outcome names the document, still unrecorded here:
+    // the clerk is asked before it goes again. Archivo names that sending.
+    auto retenerIncierto = [&](const TDocumentoEnviado &d, const QString &archivo) {
+        if (VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
+            return false;
+        const bool nuevo = !retenidos.contains(Clave(d.Tipo, d.Numero));
+        TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
+        if (nuevo)
+            r.confirmable = true;
+        if (!r.archivos.contains(archivo))
+            r.archivos << archivo;
+        if (r.confirmable)
+            r.motivo = QStringLiteral("se envió en %1, cuyo resultado no se conoce").arg(ListaArchivos(r.archivos));
+        return true;
+    };
+    // Another company's sending of the CUIT, left unsettled: the agency took
+    // or may take its documents as this company's copies of them.
+    auto retenerDeOtra = [&](const TEnvioCOT &e) {
+        for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
+            retenerIncierto(d, ArchivoDeOtra(e));
+    };
     // Replies the database did not take yet: the agency has these documents.
     for (const QString &base : TEnvioCOT::Pendientes(PathFile, cuit)) {
         TEnvioCOT e;
@@ -1439,15 +1503,25 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
         if (!LeerRegistroEnvio(registro, cuit, e, porque, &lectura)) {
             if (lectura.dudoso)
                 retenerDudoso(e, registro);
+            else if (!lectura.otra.isEmpty())
+                retenerDeOtra(e);
             else if (!porque.isEmpty())
                 RegistroIlegible(registro, porque);
             continue;
         }
+        // A record the start could not mark of unknown outcome has no reply beside it.
+        const bool respuesta = PlainFile::kind(CarpetaEnvio(e.ArchivoRespuesta())) != PlainFile::Missing
+                               || PlainFile::kind(CarpetaEnvio(e.ArchivoRespuestaError())) != PlainFile::Missing;
+        const QString motivo =
+            respuesta ? QStringLiteral("la respuesta de Rentas al archivo %1 todavía no se registró").arg(e.Archivo)
+                      : QStringLiteral("el envío del archivo %1 se interrumpió sin respuesta de Rentas y su registro no "
+                                       "pudo actualizarse, así que su resultado no se conoce")
+                            .arg(e.Archivo);
         for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
             if (VinculoActual(d.Tipo, d.Numero) == d.Vinculo) {
                 TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
                 if (r.confirmable || r.motivo.isEmpty())
-                    r.motivo = QStringLiteral("la respuesta de Rentas al archivo %1 todavía no se registró").arg(e.Archivo);
+                    r.motivo = motivo;
                 r.confirmable = false;
             }
     }
@@ -1480,34 +1554,27 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
         if (!LeerRegistroEnvio(registro, cuit, e, porque, &lectura)) {
             if (lectura.dudoso)
                 retenerDudoso(e, registro);
+            else if (!lectura.otra.isEmpty() && !retencion)
+                retenerDeOtra(e);
             else if (!porque.isEmpty())
                 RegistroIlegible(registro, porque);
             continue;
         }
         int sinRegistrar = 0;
-        for (const TDocumentoEnviado &d : std::as_const(e.Documentos)) {
-            // Recorded since (by a later sending the clerk confirmed, or found in the agency): settled.
-            if (VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
-                continue;
-            ++sinRegistrar;
-            const bool nuevo = !retenidos.contains(Clave(d.Tipo, d.Numero));
-            TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
-            if (nuevo)
-                r.confirmable = true;
-            if (!r.archivos.contains(e.Archivo))
-                r.archivos << e.Archivo;
-            if (r.confirmable)
-                r.motivo = r.archivos.size() == 1
-                               ? QStringLiteral("se envió en el archivo %1, cuyo resultado no se conoce").arg(e.Archivo)
-                               : QStringLiteral("se envió en los archivos %1, cuyo resultado no se conoce")
-                                     .arg(r.archivos.join(QStringLiteral(", ")));
-        }
+        // Recorded since (by a later sending the clerk confirmed, or found in the agency): settled.
+        for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
+            if (retenerIncierto(d, e.Archivo))
+                ++sinRegistrar;
         if (sinRegistrar == 0) {
             TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Los comprobantes del archivo ") + e.Archivo
                                               + QStringLiteral(" ya están registrados; se borran sus archivos"));
             // The COT file before its record, by the last record or hold that names it.
             if (!ArchivoNombrado(e.Base(), registro))
                 BorrarPropio(e.Archivo);
+            // The agency's reply kept beside the record was that sending's:
+            // left behind, the next start would take it for an interrupted one.
+            if (!retencion)
+                BorrarRespuestas(e);
             BorrarPropio(registro);
         } else if (lectura.sinEmpresa) {
             // An earlier version's record, known now to be this company's:
@@ -1551,11 +1618,20 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
 QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
 {
     QHash<QString, QStringList> confirmados;
+    FPreguntados.clear();
     TCustomMemDataMv *g = cmdSeleccionComprobantes;
     if (PathFile.isEmpty() || !g->Active())
         return confirmados;
     const QString cuit = CuitEmpresa();
-    const QStringList registros = RegistrosInciertos(cuit);
+    QStringList registros = RegistrosInciertos(cuit);
+    // Another company's sending left unsettled is of unknown outcome here.
+    QSet<QString> pendientes;
+    for (const QString &base : TEnvioCOT::Pendientes(PathFile, cuit)) {
+        TEnvioCOT e;
+        e.Archivo = base + QStringLiteral(".txt");
+        pendientes.insert(e.ArchivoEnvio());
+        registros << e.ArchivoEnvio();
+    }
     if (registros.isEmpty())
         return confirmados;
     const QSet<QString> enGrilla = DocumentosDeLaGrilla();
@@ -1574,23 +1650,29 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
             if (registro != e.ArchivoIncierto() && reclamados.contains(e.Base()))
                 continue;
             QString porque;
-            if (!LeerRegistroEnvio(registro, cuit, e, porque)) {
+            TLecturaRegistro lectura;
+            const bool propio = LeerRegistroEnvio(registro, cuit, e, porque, &lectura);
+            // This company's own sending that waits for its reply is not asked about.
+            if (propio && pendientes.contains(registro))
+                continue;
+            if (!propio && lectura.otra.isEmpty()) {
                 // A record that cannot be read holds every sending back: nothing to ask.
-                if (!porque.isEmpty())
+                if (!porque.isEmpty() && !pendientes.contains(registro))
                     return {};
                 continue;
             }
+            const QString archivo = propio ? e.Archivo : ArchivoDeOtra(e);
             for (const TDocumentoEnviado &d : std::as_const(e.Documentos)) {
                 const QString clave = Clave(d.Tipo, d.Numero);
                 // A document listed twice in one record names its file once.
-                if (!enGrilla.contains(clave) || confirmados.value(clave).contains(e.Archivo) ||
+                if (!enGrilla.contains(clave) || confirmados.value(clave).contains(archivo) ||
                     VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
                     continue;
                 if (!confirmados.contains(clave)) {
                     orden << clave;
                     nombres.insert(clave, d.Tipo + u' ' + d.Numero);
                 }
-                confirmados[clave] << e.Archivo;
+                confirmados[clave] << archivo;
             }
         }
     }
@@ -1599,10 +1681,11 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
     QStringList lista;
     for (const QString &clave : std::as_const(orden)) {
         const QStringList &archivos = confirmados[clave];
-        lista << nombres.value(clave)
-                     + (archivos.size() == 1 ? QStringLiteral(" (archivo ") : QStringLiteral(" (archivos "))
-                     + archivos.join(QStringLiteral(", ")) + u')';
+        lista << nombres.value(clave) + (archivos.size() == 1 ? QStringLiteral(" (archivo ") : QStringLiteral(" (archivos "))
+                     + Tope(archivos, 4).join(QStringLiteral(", ")) + u')';
     }
+    lista = Tope(lista);
+    FPreguntados = QSet<QString>(orden.cbegin(), orden.cend());
     // Sent again by mistake, the goods get two COT numbers: No is the default.
     const bool si = MirvaMessageBox(QStringLiteral("Estos comprobantes pueden haber llegado a Rentas en un envío cuyo "
                                                    "resultado no se conoce:\n")

@@ -949,6 +949,67 @@ TEST_F(SendingFaults, TheResendQuestionCoversOnlyTheSendingsItNamed)
         EXPECT_TRUE(f.contains(QLatin1String("_RespuestaRentas_"))) << f.toStdString();
 }
 
+// Records of unknown outcome planted by the hundred, all naming one invoice:
+// the question, the result and the audit line name a few of their files and
+// count the rest, so the box and its buttons fit a screen. His Yes covers
+// every one of them, and once the invoice is recorded they all go.
+TEST_F(SendingFaults, ManyRecordsNamingOneInvoiceMakeAShortQuestion)
+{
+    const QStringList invoice = AddInvoices(0, 1);
+    agency.answer(502, kBadGateway, QByteArrayLiteral("text/html"));
+    QString out;
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("a"), invoice)), out), 1) << out.toStdString();
+    const QString file = PostedFiles(agency).value(0).file;
+    const QString record = QDir(System()).filePath(file.chopped(4) + QStringLiteral("_Incierto.json"));
+    const QJsonObject whole = QJsonDocument::fromJson(testsupport::readAll(record)).object();
+    ASSERT_FALSE(whole.isEmpty()) << record.toStdString();
+    const QString sequence = TEnvioCOT::SecuenciaDe(file.chopped(4));
+    const int planted = 300;
+    auto sequenceOf = [&](int i) {
+        return QStringLiteral("%1").arg(sequence.toInt() + 1000 + i, int(sequence.size()), 10, QChar(u'0'));
+    };
+    for (int i = 1; i <= planted; ++i) {
+        const QString seq = sequenceOf(i);
+        const QString base = file.chopped(4).chopped(sequence.size()) + seq;
+        QJsonObject o = whole;
+        o.insert(QStringLiteral("archivo"), base + QStringLiteral(".txt"));
+        o.insert(QStringLiteral("secuencia"), seq);
+        testsupport::writeAll(QDir(System()).filePath(base + QStringLiteral("_Incierto.json")), QJsonDocument(o).toJson());
+    }
+    agency.acceptEveryDocument();
+    const QString logs = TDemoInstallation::CommonAppData(dir.path()) + QStringLiteral("/Quarv/Logs");
+    const QString logged = testsupport::logFilesText(logs);
+    const QString documents = WriteDocuments(QStringLiteral("b"), invoice);
+    EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << out.left(2000).toStdString();
+    const QString folded = QStringLiteral(", ... y %1 más").arg(planted + 1 - 3);
+    const qsizetype at = errors.indexOf(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado"));
+    ASSERT_GE(at, 0) << errors.left(2000).toStdString();
+    const QString question = errors.mid(at, errors.indexOf(QStringLiteral("¿Desea enviarlos nuevamente?"), at) - at);
+    EXPECT_TRUE(question.contains(QStringLiteral("\nFAC ") + invoice.at(0) + QStringLiteral(" (archivos ") + file
+                                  + QStringLiteral(", ")))
+        << question.left(2000).toStdString();
+    EXPECT_TRUE(question.contains(folded + u')')) << question.left(2000).toStdString();
+    EXPECT_LT(question.size(), 1000) << question.left(2000).toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - se envió en los archivos ") + file))
+        << out.left(2000).toStdString();
+    EXPECT_TRUE(out.contains(folded + QStringLiteral(", cuyo resultado no se conoce"))) << out.left(2000).toStdString();
+    EXPECT_LT(out.size(), 3000) << out.left(2000).toStdString();
+    const QString log = testsupport::logFilesText(logs).mid(logged.size());
+    EXPECT_TRUE(log.contains(QStringLiteral("Reenvío de comprobantes de resultado desconocido: No - FAC ")))
+        << log.left(2000).toStdString();
+    EXPECT_FALSE(log.contains(file.chopped(4).chopped(sequence.size()) + sequenceOf(planted)))
+        << log.left(2000).toStdString();
+    EXPECT_EQ(agency.requests().size(), 1);
+
+    QProcessEnvironment yes;
+    yes.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+    EXPECT_EQ(Finish(*StartDriver(documents, yes), out), 0) << out.left(2000).toStdString();
+    ASSERT_EQ(agency.requests().size(), 2);
+    EXPECT_EQ(Recorded(invoice), Expected(invoice, PostedFiles(agency).at(1).number));
+    for (const QString &f : Left())
+        EXPECT_TRUE(f.contains(QLatin1String("_RespuestaRentas_"))) << f.toStdString();
+}
+
 // A sending that ended well deletes its COT file before its record: killed
 // between the two, or its COT file's delete refused (strace injects the
 // error), no COT file outlives its record for good: the next sending clears
@@ -1382,7 +1443,9 @@ protected:
 // sending of the first records its invoice. When the second's database holds
 // that invoice unrecorded too (a copy of the first's), either may have sent
 // it: neither settles, rewrites nor deletes it, both hold the invoice back,
-// and both say so.
+// and both say so. The first's named record still holds the second's copy
+// of its invoice (one document to the agency): the second's clerk is asked,
+// told whose sending it is, and only his Sí posts it.
 TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
 {
     enum Estado { SinRespuesta, RespuestaPendiente, Incierto };
@@ -1393,6 +1456,7 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         bool sinEmpresa = false;
         bool enAmbas = false; // the invoice is unrecorded in the second's database too
         bool si = false;      // the first's clerk sends it again
+        bool siSegunda = false; // the second's clerk sends it again
     } cases[] = {
         {"other company's record with no reply", SinRespuesta},
         {"other company's record with a pending reply", RespuestaPendiente},
@@ -1403,10 +1467,15 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         {"record without empresa of unknown outcome, its invoice sent again by the first", Incierto, true, false, true},
         {"record without empresa, with no reply, its invoice in both databases", SinRespuesta, true, true},
         {"record without empresa, with a pending reply, its invoice in both databases", RespuestaPendiente, true, true},
+        {"other company's record with no reply, its invoice in both databases", SinRespuesta, false, true},
+        {"other company's record with a pending reply, its invoice in both databases", RespuestaPendiente, false, true},
+        {"other company's record of unknown outcome, its invoice in both databases", Incierto, false, true},
+        {"other company's record of unknown outcome, its invoice sent again by the second", Incierto, false, true, false,
+         true},
     };
     const int rows = int(std::size(cases));
-    const QStringList theirs = AddInvoices(10, rows);
-    const QStringList both = AddInvoices(10 + rows, rows); // in both companies' databases
+    const QStringList theirs = AddInvoices(20, rows);
+    const QStringList both = AddInvoices(20 + rows, rows); // in both companies' databases
     AddSecondCompany();
     const QStringList ours = AddInvoices(0, rows); // only in the first company's database
     for (int i = 0; i < int(std::size(cases)); ++i) {
@@ -1456,6 +1525,14 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
             ASSERT_FALSE(record.isEmpty()) << c.name;
         }
         const QMap<QString, QByteArray> left = Snapshot(System());
+        QString empresa;
+        for (auto f = left.cbegin(); f != left.cend(); ++f)
+            if (f.key().startsWith(file.chopped(4)) && f.key().endsWith(QStringLiteral(".json")))
+                empresa = QJsonDocument::fromJson(f.value()).object().value(QStringLiteral("empresa")).toString();
+        const QString whose = file + QStringLiteral(" de la empresa ") + empresa;
+        const bool dudoso = c.enAmbas && c.sinEmpresa;
+        const QString question = QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío cuyo resultado "
+                                      "no se conoce:\nFAC ");
         const QStringList links = Rows(QStringLiteral("SELECT T_COMP, N_COMP, ID_A_RENTA FROM GVA12 ORDER BY 1, 2"));
 
         // The second company sends its own invoice (and the first's, when it
@@ -1463,11 +1540,24 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         const QString ambas = record + QStringLiteral(" no dice de qué empresa es y sus comprobantes están pendientes "
                                                       "tanto en esta empresa como en otra del mismo CUIT");
         agency.acceptEveryDocument();
+        QProcessEnvironment secondSays;
+        if (c.siSegunda)
+            secondSays.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
         // Holding an invoice back, the sending is not whole.
-        EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("suya"), c.enAmbas ? their + invoice : their)), out),
-                  c.enAmbas ? 1 : 0)
+        EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("suya"), c.enAmbas ? their + invoice : their),
+                                      secondSays),
+                         out),
+                  c.enAmbas && !c.siSegunda ? 1 : 0)
             << c.name << '\n' << out.toStdString() << errors.toStdString();
-        if (c.enAmbas) {
+        if (c.enAmbas && !c.sinEmpresa) {
+            ASSERT_FALSE(empresa.isEmpty()) << c.name;
+            EXPECT_TRUE(errors.contains(question + invoice.at(0) + QStringLiteral(" (archivo ") + whose + u')'))
+                << c.name << '\n' << errors.toStdString();
+            EXPECT_EQ(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - se envió en el archivo ")
+                                   + whose + QStringLiteral(", cuyo resultado no se conoce")),
+                      !c.siSegunda)
+                << c.name << '\n' << out.toStdString();
+        } else if (c.enAmbas) {
             EXPECT_TRUE(out.contains(ambas)) << c.name << '\n' << out.toStdString();
             EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - el registro de envío ")))
                 << c.name << '\n' << out.toStdString();
@@ -1482,11 +1572,18 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         }
         const QList<Posted> posted = PostedFiles(agency);
         ASSERT_EQ(posted.size(), before + 2) << c.name;
-        EXPECT_EQ(posted.last().codes, QStringList{QStringLiteral("01 ") + their.at(0)}) << c.name;
+        QStringList sent{QStringLiteral("01 ") + their.at(0)};
+        if (c.siSegunda)
+            sent << QStringLiteral("01 ") + invoice.at(0);
+        EXPECT_EQ(posted.last().codes, sent) << c.name;
         EXPECT_NE(posted.last().file, file) << c.name;
         const QStringList seconds = SecondsLinks(their + invoice);
         EXPECT_NE(seconds.value(0), their.at(0) + QStringLiteral("|0")) << c.name;
-        EXPECT_EQ(seconds.value(1), invoice.at(0) + (c.enAmbas ? QStringLiteral("|0") : QStringLiteral("|none"))) << c.name;
+        if (c.siSegunda)
+            EXPECT_NE(seconds.value(1), invoice.at(0) + QStringLiteral("|0")) << c.name;
+        else
+            EXPECT_EQ(seconds.value(1), invoice.at(0) + (c.enAmbas ? QStringLiteral("|0") : QStringLiteral("|none")))
+                << c.name;
         EXPECT_EQ(Rows(QStringLiteral("SELECT T_COMP, N_COMP, ID_A_RENTA FROM GVA12 ORDER BY 1, 2")), links) << c.name;
         const QMap<QString, QByteArray> after = Snapshot(System());
         for (auto f = left.cbegin(); f != left.cend(); ++f) {
@@ -1496,7 +1593,7 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         }
 
         // The first company finds its sending: it records the reply, or asks (No) and posts nothing.
-        if (c.enAmbas) {
+        if (dudoso) {
             // Not its own for sure: left as it is, the invoice held back without a question.
             EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
             EXPECT_TRUE(out.contains(ambas)) << c.name << '\n' << out.toStdString();
@@ -1548,8 +1645,8 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
             EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
             EXPECT_EQ(agency.requests().size(), before + 2) << c.name;
         }
-        // Posted once only.
-        for (const Posted &p : PostedFiles(agency).mid(int(before) + 1))
+        // Posted once only, and once more on the second's Sí.
+        for (const Posted &p : PostedFiles(agency).mid(int(before) + (c.siSegunda ? 2 : 1)))
             EXPECT_FALSE(p.codes.contains(QStringLiteral("01 ") + invoice.at(0))) << c.name;
     }
 }
@@ -1704,7 +1801,12 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         }
         EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
         if (c.si && (!c.respuesta || c.incierto)) {
-            // Its own now, of unknown outcome: the next sending asks whether to send it again.
+            // Its own now, of unknown outcome: the next sending asks whether to send it again, and he is told so.
+            EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - se envió en el archivo ")
+                                     + first.file
+                                     + QStringLiteral(", cuyo resultado no se conoce (no se le preguntó en este envío; se "
+                                                      "le preguntará en el próximo si enviarlo otra vez)")))
+                << c.name << '\n' << out.toStdString();
             EXPECT_FALSE(QFile::exists(path)) << c.name;
             const QString incierto = QDir(System()).filePath(base + QStringLiteral("_Incierto.json"));
             EXPECT_EQ(QJsonDocument::fromJson(testsupport::readAll(incierto)).object().value(QStringLiteral("empresa")),
@@ -1717,6 +1819,21 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
                 << c.name << '\n' << errors.toStdString();
             EXPECT_FALSE(out.contains(QStringLiteral("no dice de qué empresa es"))) << c.name << '\n' << out.toStdString();
             EXPECT_EQ(agency.requests().size(), before + 1) << c.name;
+            // Sent again on his Yes and recorded: the record goes with its COT
+            // file and the reply kept beside it, and no start tells of them.
+            QProcessEnvironment yes;
+            yes.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+            EXPECT_EQ(Finish(*StartDriver(documents, yes), out), 0) << c.name << '\n' << out.toStdString();
+            ASSERT_EQ(agency.requests().size(), before + 2) << c.name;
+            EXPECT_EQ(Recorded(invoice), Expected(invoice, PostedFiles(agency).last().number)) << c.name;
+            for (const QString &f : Left())
+                EXPECT_FALSE(f.startsWith(base)) << c.name << ": " << f.toStdString();
+            for (const bool demo : {true, false}) {
+                const QString nothing = WriteDocuments(QStringLiteral("nada%1").arg(i), {});
+                EXPECT_EQ(Finish(demo ? *StartDriver(nothing) : *StartSecond(nothing), out), 0) << c.name;
+                EXPECT_FALSE(out.contains(base)) << c.name << '\n' << out.toStdString();
+            }
+            continue;
         } else {
             // Left as it was (as changed), the invoice held back with what became of the record.
             if (c.cambia) {
@@ -1773,6 +1890,78 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         for (const QString &f : QDir(System()).entryList({base + u'*'}, QDir::Files))
             QFile::remove(QDir(System()).filePath(f));
     }
+}
+
+// A record of an earlier version, naming no company, cut off between its
+// write-back and its deletion: the second company's database recorded its
+// invoice from that very sending, the first's copy is still unrecorded. It
+// is the second's: the second settles it and is told nothing of another
+// company; the first never claims it, and is asked before posting its copy,
+// told whose sending it was.
+TEST_F(TwoCompaniesOneCuit, ARecordAlreadyWrittenBackInOneCompanyIsThatCompanys)
+{
+    const QStringList invoice = AddInvoices(90, 1);
+    AddSecondCompany();
+    const QString documents = WriteDocuments(QStringLiteral("ambas"), invoice);
+    // The second's sending, its reply kept and its database busy: cut there.
+    const QString gate = dir.file(QStringLiteral("responder"));
+    agency.acceptEveryDocument(gate);
+    auto second = StartSecond(documents);
+    ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
+    const Posted posted = PostedFiles(agency).value(0);
+    const QString base = posted.file.chopped(4);
+    {
+        TCB4DataBaseMV db;
+        db.SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dir.file(QStringLiteral("data/prueba.db")));
+        db.Open();
+        db.StartTransaction();
+        testsupport::writeAll(gate, "ya");
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(QDir(System()).filePath(base + QStringLiteral("_FileLogRentas.xml"))); }));
+        second->kill();
+        ASSERT_TRUE(second->waitForFinished(10000));
+        db.Rollback();
+    }
+    const QMap<QString, QByteArray> cut = Snapshot(System());
+    // Its start records the reply; then the record and reply come back as an earlier version, cut, left them.
+    QString out;
+    EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("nada"), {})), out), 0) << out.toStdString();
+    const QStringList recorded = SecondsLinks(invoice);
+    ASSERT_NE(recorded, QStringList{invoice.at(0) + QStringLiteral("|0")}) << out.toStdString();
+    for (const char *suffix : {"_Envio.json", "_FileLogRentas.xml"}) {
+        const QString name = base + QString::fromLatin1(suffix);
+        ASSERT_TRUE(cut.contains(name)) << name.toStdString();
+        QByteArray bytes = cut.value(name);
+        if (name.endsWith(QStringLiteral(".json"))) {
+            QJsonObject o = QJsonDocument::fromJson(bytes).object();
+            ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty());
+            bytes = QJsonDocument(o).toJson();
+        }
+        testsupport::writeAll(QDir(System()).filePath(name), bytes);
+    }
+    const QMap<QString, QByteArray> left = Snapshot(System());
+    const QString both = QStringLiteral("pendientes tanto en esta empresa como en otra");
+    const qsizetype sent = agency.requests().size();
+
+    // The first: asked about its copy (No), told the sending was the second's; nothing posted, nothing touched.
+    EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << out.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                               "cuyo resultado no se conoce:\nFAC ")
+                                + invoice.at(0) + QStringLiteral(" (archivo ") + posted.file
+                                + QStringLiteral(" de la empresa 2)")))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("¿Ese envío lo hizo esta empresa?"))) << errors.toStdString();
+    EXPECT_FALSE(out.contains(both)) << out.toStdString();
+    EXPECT_EQ(agency.requests().size(), sent);
+    EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0")));
+    EXPECT_EQ(Snapshot(System()), left);
+
+    // The second settles it as its own, telling nothing of another company; its row stays as recorded.
+    EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("nada"), {})), out), 0) << out.toStdString();
+    EXPECT_FALSE(out.contains(both)) << out.toStdString();
+    EXPECT_EQ(SecondsLinks(invoice), recorded);
+    EXPECT_FALSE(QFile::exists(QDir(System()).filePath(base + QStringLiteral("_Envio.json"))));
+    for (const Posted &p : PostedFiles(agency).mid(int(sent)))
+        EXPECT_FALSE(p.codes.contains(QStringLiteral("01 ") + invoice.at(0)));
 }
 
 // The question about a nameless record gives what the reply kept beside it
