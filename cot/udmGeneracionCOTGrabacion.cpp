@@ -1529,10 +1529,11 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
     for (const QString &registro : RegistrosInciertos(cuit)) {
         TEnvioCOT e;
         e.Archivo = TEnvioCOT::SinSufijo(registro) + QStringLiteral(".txt");
+        const bool retencion = registro != e.ArchivoIncierto();
         // A hold whose sending's record names this company (the program
         // stopped between claiming the record and removing the hold) says
         // nothing the record does not: the record holds the documents.
-        if (registro != e.ArchivoIncierto()) {
+        if (retencion) {
             bool redundante = false;
             for (const QString &n : {e.ArchivoEnvio(), e.ArchivoIncierto()}) {
                 QByteArray bytes;
