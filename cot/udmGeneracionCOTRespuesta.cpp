@@ -151,10 +151,16 @@ bool TdmGenCOT::ConvertirRespuesta(const QByteArray &Respuesta, bool Error, cons
             } catch (const platform::xml::TransformError &e) {
                 throw platform::xml::TransformError(Origen + QStringLiteral(": ") + Acotado(e.message(), 2000));
             }
-            for (const QString &linea : std::as_const(packet.oversized))
+            // A few lines and a count: a reply of thousands of such values never rotates the log away.
+            constexpr qsizetype kTopeExcedidos = 8;
+            for (const QString &linea : packet.oversized.mid(0, kTopeExcedidos))
                 TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ConvertirXMLaDataset Valor más largo que lo "
                                                                "previsto en la respuesta de Rentas: ")
                                                     + linea);
+            if (packet.oversized.size() > kTopeExcedidos)
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ConvertirXMLaDataset ... y %1 valores más largos "
+                                                               "que lo previsto")
+                                                    .arg(packet.oversized.size() - kTopeExcedidos));
             FRespuestaExcedida = !packet.oversized.isEmpty();
             AdmitirExcedidos(packet);
             LoadDataPacket(Error ? cdsError : cdsCOT, packet);

@@ -1419,7 +1419,7 @@ TEST_F(MainWindowSending, AReplyNamingManyOrForgedCodesIsToldInAFewLines)
         }
         const QString log = testsupport::logFilesText(logs).mid(antes);
         EXPECT_LT(log.count(QStringLiteral("Sin resultado claro")), 8) << log.left(4000).toStdString();
-        EXPECT_LT(log.size(), 20000);
+        EXPECT_LT(log.size(), 20000) << log.right(3000).toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("\nFAC A000100000101 - aceptado"))) << log.toStdString();
         window.reset();
     }
