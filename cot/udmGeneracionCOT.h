@@ -360,8 +360,10 @@ private:
     // called while the turn is held.
     void CerrarEnvio();
     // Turns a record into one of unknown outcome, naming only the documents
-    // given (empty: all of them). False when it could not be written.
-    bool MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const QSet<QString> &Claves);
+    // given (empty: all of them). False when it could not be written. Quedan:
+    // those of them still unrecorded.
+    bool MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const QSet<QString> &Claves,
+                        QList<TDocumentoEnviado> *Quedan = nullptr);
     // Hidden temporary files that a sending of the company left when it died.
     void BorrarTemporales();
     struct TDocRespuesta;
@@ -371,9 +373,11 @@ private:
                      const QHash<QString, QList<int>> &Indice);
     TEnvioCOT EnvioDesdeGrilla();
     bool ConvertirRespuesta(const QByteArray &Respuesta, bool Error, const QString &Origen);
+    QByteArray RespuestaParaCarpeta(const QByteArray &Respuesta, bool Error);
     QString RecuperarPendientes();
     QString Recuperar(const QString &Base, const QString &Cuit);
     QString ApartarArchivo(const QString &Nombre);
+    QString ApartarRespuesta(const QString &Nombre, const QByteArray &Bytes);
     template <typename F>
     QString EnNombreApartado(const QString &Nombre, F Poner);
     QString GuardarCopia(const QByteArray &Respuesta, const QString &Nombre);
@@ -408,6 +412,8 @@ private:
     // The agency's reply to it, as received, and the name it was saved under (empty: not saved).
     QByteArray FRespuesta;
     QString FRespuestaGuardada;
+    // The reply under the sending's name holds a password form (one the agency's values carry).
+    bool FRespuestaConClave = false;
     // The last upload: whether the form left for the agency (so it may have
     // it), what went wrong for the user, the status that came with a reply,
     // and where a body that was not a reply was kept (empty: nowhere).
@@ -441,6 +447,7 @@ private:
     // Links and other strangers found under a sending's names, for the clerk.
     QStringList FAvisosCarpeta;
     QStringList FNoBorrados; // files of settled sendings the folder would not let go
+    QStringList FNoAnotados; // records of unknown outcome the folder would not take
     // Records naming no company whose documents this company's database does not hold.
     QStringList FSinEmpresa;
     // Holds of documents that may have reached the agency and could not be written.

@@ -74,6 +74,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
     FIndiceEnvio.clear();
     FRespuesta.clear();
     FRespuestaGuardada.clear();
+    FRespuestaConClave = false;
     FSecuencia.clear();
     FAvisosCarpeta.clear();
     FNoBorrados.clear();
@@ -406,6 +407,7 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
     bool result = false;
     FRespuesta.clear();
     FRespuestaGuardada.clear();
+    FRespuestaConClave = false;
     FFormularioSalio = false;
     FFalloEnvio.clear();
     FEstadoHttp = 0;
@@ -516,7 +518,9 @@ bool TdmGenCOT::Enviar_Archivo_a_Rentas()
             FRespuestaError = error;
             const QString nombre = error ? FEnvio.ArchivoRespuestaError() : FEnvio.ArchivoRespuesta();
             QString fallo;
-            if (platform::text::DurableFile::write(CarpetaEnvio(nombre), FRespuesta, platform::text::DurableFile::NoReplace,
+            const QByteArray enCarpeta = RespuestaParaCarpeta(FRespuesta, error);
+            FRespuestaConClave = platform::net::maskCredentials(enCarpeta, Credenciales()) != enCarpeta;
+            if (platform::text::DurableFile::write(CarpetaEnvio(nombre), enCarpeta, platform::text::DurableFile::NoReplace,
                                                   &fallo))
                 FRespuestaGuardada = nombre;
             else

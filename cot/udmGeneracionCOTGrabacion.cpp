@@ -59,6 +59,8 @@ QString UnaLinea(const QString &Texto, qsizetype Tope = 160)
 
 // However long the lists, the question and its buttons stay on a 1024-pixel screen.
 constexpr qsizetype kTopeLineas = 8;
+// The result's error rows for what a reply left unsettled; the rest are counted on one more row.
+constexpr qsizetype kTopeFilasError = 200;
 
 QStringList Tope(const QStringList &Lineas, qsizetype Cuantas = kTopeLineas)
 {
@@ -621,6 +623,28 @@ QString TdmGenCOT::GuardarCopia(const QByteArray &Respuesta, const QString &Nomb
     });
 }
 
+QString TdmGenCOT::ApartarRespuesta(const QString &Nombre, const QByteArray &Bytes)
+{
+    // Kept for the clerk as every kept reply is: masked and its owner's only.
+    if (!Bytes.isNull()) {
+        if (const QString copia = GuardarCopia(Bytes, Nombre); !copia.isEmpty()) {
+            TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + Nombre
+                                              + QStringLiteral(" apartado como ") + copia);
+            BorrarPropio(Nombre);
+            return copia;
+        }
+        // No copy could be made: a reply with a password in it is not left
+        // behind under another name; the log keeps it, masked.
+        if (platform::net::maskCredentials(Bytes, Credenciales()) != Bytes) {
+            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Respuesta de Rentas no guardada: ")
+                                                + TextoParaRegistro(Bytes, TopeRespuesta));
+            BorrarPropio(Nombre);
+            return QString();
+        }
+    }
+    return ApartarArchivo(Nombre);
+}
+
 QString TdmGenCOT::ApartarArchivo(const QString &Nombre)
 {
     const QString apartado = EnNombreApartado(Nombre, [&](const QString &nombre) {
@@ -682,7 +706,7 @@ QString TdmGenCOT::GuardarCopiaRespuesta()
     if (!copia.isEmpty()) {
         TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT.ProcesarCot Respuesta de Rentas guardada en ") + copia);
         FResultado.RespuestaGuardada = copia;
-    } else if (!FRespuestaGuardada.isEmpty()) {
+    } else if (!FRespuestaGuardada.isEmpty() && !FRespuestaConClave) {
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot No se pudo copiar la respuesta de Rentas; "
                                                        "se conserva ")
                                             + CarpetaEnvio(FRespuestaGuardada));
@@ -777,17 +801,31 @@ void TdmGenCOT::ProcesarCot()
                     agregarError(d ? d->Tipo : r.unico.left(2), d ? d->Numero : r.unico, d ? d->Fecha : QDate(), codigo,
                                  descripcion);
             }
-            // Every document the reply leaves unsettled is listed with what it said, never dropped.
+            // Every document the reply leaves unsettled is listed with what it
+            // said; the reply's own text on one line each, and bounded, so a
+            // reply naming codes by the thousand is a few lines and rows.
+            TLineasRespuesta inciertos;
+            qsizetype filas = 0, sinFila = 0;
             for (const TIncierto &i : Inciertos(FEnvio, FIndiceEnvio, documentos)) {
-                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Sin resultado claro: ") + i.Documento()
-                                                    + QStringLiteral(" (código ") + i.unico + QStringLiteral(") - ")
-                                                    + i.dicho);
-                FResultado.Inciertos << i.Documento() + QStringLiteral(" - ") + i.dicho;
+                const QString documento = UnaLinea(i.Documento(), 40);
+                inciertos.Agregar(i.doc != nullptr, documento, documento + QStringLiteral(" - ") + UnaLinea(i.dicho, 240));
                 if (i.doc)
                     FClavesInciertas.insert(Clave(i.doc->Tipo, i.doc->Numero));
-                agregarError(i.doc ? i.doc->Tipo : i.unico.left(2), i.doc ? i.doc->Numero : i.unico,
-                             i.doc ? i.doc->Fecha : QDate(), QString(), i.dicho);
+                if (filas >= kTopeFilasError) {
+                    ++sinFila;
+                    continue;
+                }
+                ++filas;
+                agregarError(i.doc ? i.doc->Tipo : UnaLinea(i.unico.left(2), 2), i.doc ? i.doc->Numero : UnaLinea(i.unico, 40),
+                             i.doc ? i.doc->Fecha : QDate(), QString(), UnaLinea(i.dicho, 240));
             }
+            if (sinFila > 0)
+                agregarError(QString(), QString(), QDate(), QString(),
+                             QStringLiteral("... y %1 comprobante(s) más sin resultado claro: ver la respuesta guardada")
+                                 .arg(sinFila));
+            FResultado.Inciertos = inciertos.Lineas();
+            for (const QString &n : std::as_const(FResultado.Inciertos))
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Sin resultado claro: ") + n);
             TGrabacion g(FEnvio);
             GrabarRespuesta(g, documentos);
             aceptados = std::move(g.aceptados);
@@ -966,11 +1004,17 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
         // known here, and its documents are held back until it is.
         if (!hayRegistro)
             return QString();
-        QStringList documentos;
-        for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
-            documentos << d.Tipo + u' ' + d.Numero;
         // A record that cannot be turned stays as it is, and holds its documents back so.
-        MarcarIncierto(registro, e, {});
+        // Only those still unrecorded are named: a sending stopped while it
+        // cleaned up has recorded them all, and is done.
+        QList<TDocumentoEnviado> quedan;
+        MarcarIncierto(registro, e, {}, &quedan);
+        if (quedan.isEmpty() && !e.Documentos.isEmpty())
+            return QString();
+        QStringList documentos;
+        for (const TDocumentoEnviado &d : std::as_const(quedan))
+            documentos << UnaLinea(d.Tipo + u' ' + d.Numero, 40);
+        documentos = Tope(documentos);
         return QStringLiteral("El envío del archivo %1 se interrumpió sin que se guardara la respuesta de Rentas. Sus "
                               "comprobantes pueden haber llegado a Rentas; verifíquelos antes de enviarlos otra vez:\n%2")
             .arg(archivo, documentos.isEmpty() ? QStringLiteral("(sin detalle)") : documentos.join(u'\n'));
@@ -984,6 +1028,12 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
             falla = QStringLiteral("%1 es un enlace simbólico o no es un archivo común").arg(CarpetaEnvio(respuesta));
         // A link or something else under the reply's name is not followed: it stays, and is told.
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + falla);
+        // With no record it holds nothing back: it is only a file that is not the program's.
+        if (!hayRegistro && !comun) {
+            if (!FAvisosCarpeta.contains(falla))
+                FAvisosCarpeta << falla;
+            return QString();
+        }
         return QStringLiteral("No se pudo leer la respuesta de Rentas del envío interrumpido del archivo %1 (%2). No se "
                               "procesó ni se borró; sus comprobantes no se envían otra vez mientras esté en la carpeta.")
             .arg(archivo, falla);
@@ -992,7 +1042,7 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
     // is known, or names the documents whose outcome is not.
     enum TResultado { Conocido, Desconocido, SinDetalle };
     auto apartar = [&](TResultado resultado, const QSet<QString> &claves = {}) {
-        const QString apartada = ApartarArchivo(respuesta);
+        const QString apartada = ApartarRespuesta(respuesta, bytes);
         // A record that cannot be turned stays as it is: its documents stay held back.
         if (resultado == Desconocido && hayRegistro) {
             MarcarIncierto(registro, e, claves);
@@ -1042,10 +1092,10 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
     TLineasRespuesta noGrabados;
     QSet<QString> claves;
     QString causa = g.perdido;
-    int grabados = 0;
+    QStringList grabados;
     for (const TAceptado &a : std::as_const(g.aceptados)) {
         if (a.grabado) {
-            ++grabados;
+            grabados << UnaLinea(a.Documento(), 40) + QStringLiteral(" - ") + UnaLinea(a.DatosRentas(), 240);
             continue;
         }
         if (causa.isEmpty())
@@ -1079,10 +1129,12 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
             BorrarPropio(archivo);
         BorrarPropio(respuesta);
         BorrarPropio(registro);
+        // Named, so the clerk does not send them again.
         return QStringLiteral("Se completó el envío interrumpido del archivo %1: %2 comprobante(s) aceptado(s) por "
-                              "Rentas quedaron registrados.")
+                              "Rentas quedaron registrados:\n%3")
             .arg(archivo)
-            .arg(grabados);
+            .arg(grabados.size())
+            .arg(Tope(grabados).join(u'\n'));
     }
     const QString apartada = claves.isEmpty() ? apartar(Conocido) : apartar(Desconocido, claves);
     QString texto;
@@ -1335,6 +1387,13 @@ QString TdmGenCOT::AvisosCarpeta()
         aviso = QStringLiteral("En la carpeta %1 hay archivos de envíos que no se siguen ni se tocan:\n%2\nQuítelos de la "
                                "carpeta.")
                     .arg(PathFile, FAvisosCarpeta.join(u'\n'));
+    if (!FNoAnotados.isEmpty())
+        aviso += (aviso.isEmpty() ? QString() : QStringLiteral("\n\n"))
+                 + QStringLiteral("No se pudo anotar en la carpeta %1 que el resultado de un envío es desconocido:\n%2\n"
+                                  "Su registro queda como está y sus comprobantes siguen retenidos. Libere espacio en el "
+                                  "disco (o revise los permisos de la carpeta) y vuelva a enviar: se le preguntará por "
+                                  "ellos.")
+                       .arg(PathFile, FNoAnotados.join(u'\n'));
     if (!FNoBorrados.isEmpty())
         aviso += (aviso.isEmpty() ? QString() : QStringLiteral("\n\n"))
                  + QStringLiteral("No se pudieron borrar estos archivos de envíos ya resueltos, que no hacen falta:\n%1\n"
@@ -1345,12 +1404,14 @@ QString TdmGenCOT::AvisosCarpeta()
             aviso += (aviso.isEmpty() ? QString() : QStringLiteral("\n\n")) + s;
     FAvisosCarpeta.clear();
     FNoBorrados.clear();
+    FNoAnotados.clear();
     FSinEmpresa.clear();
     FSinRetencion.clear();
     return aviso;
 }
 
-bool TdmGenCOT::MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const QSet<QString> &Claves)
+bool TdmGenCOT::MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const QSet<QString> &Claves,
+                               QList<TDocumentoEnviado> *Quedan)
 {
     QList<TDocumentoEnviado> quedan;
     for (const TDocumentoEnviado &d : std::as_const(Envio.Documentos))
@@ -1368,6 +1429,8 @@ bool TdmGenCOT::MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const Q
         // Unreadable now: every one of them stays held back.
         LogError(QStringLiteral("TdmGenCOT "), e);
     }
+    if (Quedan)
+        *Quedan = quedan;
     if (quedan.isEmpty() && !Envio.Documentos.isEmpty()) {
         if (!ArchivoNombrado(Envio.Base(), Registro))
             BorrarPropio(Envio.Archivo);
@@ -1381,8 +1444,15 @@ bool TdmGenCOT::MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const Q
                                            platform::text::DurableFile::ReplaceFile, &error)) {
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + Envio.ArchivoIncierto()
                                             + QStringLiteral(": ") + error);
-        if (platform::text::PlainFile::kind(CarpetaEnvio(Envio.ArchivoIncierto())) != platform::text::PlainFile::Plain)
+        // Only something planted under the name is not ours to touch; a write the
+        // disk or the folder refused (full, read-only) leaves the record as it
+        // is, still holding its documents back, and is told as what it is.
+        using platform::text::PlainFile;
+        if (const PlainFile::Kind k = PlainFile::kind(CarpetaEnvio(Envio.ArchivoIncierto()));
+            k != PlainFile::Plain && k != PlainFile::Missing)
             FAvisosCarpeta << error;
+        else if (!FNoAnotados.contains(error))
+            FNoAnotados << error;
         return false;
     }
     TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Resultado desconocido del archivo ") + Envio.Archivo
@@ -1489,7 +1559,13 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
     };
     // Another company's sending of the CUIT, left unsettled: the agency took
     // or may take its documents as this company's copies of them.
+    // This company's own hold on that sending already holds its documents
+    // and names the same file: asked about once, under the hold.
+    const QStringList propias = EmpresaEnvio().isEmpty() ? QStringList()
+                                                         : TEnvioCOT::Retenciones(PathFile, cuit, EmpresaEnvio());
     auto retenerDeOtra = [&](const TEnvioCOT &e) {
+        if (propias.contains(e.Base()))
+            return;
         for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
             retenerIncierto(d, ArchivoDeOtra(e));
     };
@@ -1509,19 +1585,18 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
                 RegistroIlegible(registro, porque);
             continue;
         }
-        // A record the start could not mark of unknown outcome has no reply beside it.
-        const bool respuesta = PlainFile::kind(CarpetaEnvio(e.ArchivoRespuesta())) != PlainFile::Missing
-                               || PlainFile::kind(CarpetaEnvio(e.ArchivoRespuestaError())) != PlainFile::Missing;
-        const QString motivo =
-            respuesta ? QStringLiteral("la respuesta de Rentas al archivo %1 todavía no se registró").arg(e.Archivo)
-                      : QStringLiteral("el envío del archivo %1 se interrumpió sin respuesta de Rentas y su registro no "
-                                       "pudo actualizarse, así que su resultado no se conoce")
-                            .arg(e.Archivo);
+        // A record with no reply beside it is a sending whose outcome could not be noted yet.
+        using platform::text::PlainFile;
+        const bool conRespuesta = PlainFile::kind(CarpetaEnvio(e.ArchivoRespuesta())) != PlainFile::Missing
+                                  || PlainFile::kind(CarpetaEnvio(e.ArchivoRespuestaError())) != PlainFile::Missing;
         for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
             if (VinculoActual(d.Tipo, d.Numero) == d.Vinculo) {
                 TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
                 if (r.confirmable || r.motivo.isEmpty())
-                    r.motivo = motivo;
+                    r.motivo = conRespuesta
+                                   ? QStringLiteral("la respuesta de Rentas al archivo %1 todavía no se registró").arg(e.Archivo)
+                                   : QStringLiteral("el envío del archivo %1 se interrumpió y se desconoce su resultado")
+                                         .arg(e.Archivo);
                 r.confirmable = false;
             }
     }
@@ -1636,6 +1711,8 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
     if (registros.isEmpty())
         return confirmados;
     const QSet<QString> enGrilla = DocumentosDeLaGrilla();
+    const QStringList propias = EmpresaEnvio().isEmpty() ? QStringList()
+                                                         : TEnvioCOT::Retenciones(PathFile, cuit, EmpresaEnvio());
     // A hold on a record the clerk has just claimed stands for that answer: not asked about twice.
     QSet<QString> reclamados;
     for (auto r = FReclamados.cbegin(); r != FReclamados.cend(); ++r)
@@ -1662,6 +1739,9 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
                     return {};
                 continue;
             }
+            // This company's own hold on that sending names the same file.
+            if (!propio && propias.contains(e.Base()))
+                continue;
             const QString archivo = propio ? e.Archivo : ArchivoDeOtra(e);
             for (const TDocumentoEnviado &d : std::as_const(e.Documentos)) {
                 const QString clave = Clave(d.Tipo, d.Numero);
@@ -2143,8 +2223,17 @@ void TdmGenCOT::BorrarHuerfanos()
         bool nombrado = retenidos.contains(e.Base());
         for (const QString &n : {e.ArchivoEnvio(), e.ArchivoIncierto(), e.ArchivoRespuesta(), e.ArchivoRespuestaError()})
             nombrado = nombrado || PlainFile::kind(CarpetaEnvio(n)) != PlainFile::Missing;
+        if (nombrado)
+            continue;
+        // A link or anything else under a COT file's name is told, never followed nor removed.
+        if (PlainFile::kind(CarpetaEnvio(f)) != PlainFile::Plain) {
+            const QString aviso = QStringLiteral("%1 es un enlace simbólico o no es un archivo común").arg(CarpetaEnvio(f));
+            if (!FAvisosCarpeta.contains(aviso))
+                FAvisosCarpeta << aviso;
+            continue;
+        }
         QByteArray bytes;
-        if (nombrado || !PlainFile::readHead(CarpetaEnvio(f), cabecera.size(), &bytes) || !bytes.startsWith(cabecera))
+        if (!PlainFile::readHead(CarpetaEnvio(f), cabecera.size(), &bytes) || !bytes.startsWith(cabecera))
             continue;
         if (BorrarPropio(f))
             TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Archivo de un envío ya terminado borrado: ") + f);

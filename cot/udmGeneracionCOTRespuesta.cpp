@@ -5,9 +5,11 @@
 #include "udmGeneracionCOT_p.h"
 
 #include "foundation/uQvWriteToLog.h"
+#include "platform/net/CredentialMask.h"
 #include "platform/xml/XmlTransformation.h"
 
 #include <QDir>
+#include <optional>
 #include <QFile>
 
 using namespace platform::db;
@@ -149,10 +151,16 @@ bool TdmGenCOT::ConvertirRespuesta(const QByteArray &Respuesta, bool Error, cons
             } catch (const platform::xml::TransformError &e) {
                 throw platform::xml::TransformError(Origen + QStringLiteral(": ") + Acotado(e.message(), 2000));
             }
-            for (const QString &linea : std::as_const(packet.oversized))
+            // A few lines and a count: a reply of thousands of such values never rotates the log away.
+            constexpr qsizetype kTopeExcedidos = 8;
+            for (const QString &linea : packet.oversized.mid(0, kTopeExcedidos))
                 TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ConvertirXMLaDataset Valor más largo que lo "
                                                                "previsto en la respuesta de Rentas: ")
                                                     + linea);
+            if (packet.oversized.size() > kTopeExcedidos)
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ConvertirXMLaDataset ... y %1 valores más largos "
+                                                               "que lo previsto")
+                                                    .arg(packet.oversized.size() - kTopeExcedidos));
             FRespuestaExcedida = !packet.oversized.isEmpty();
             AdmitirExcedidos(packet);
             LoadDataPacket(Error ? cdsError : cdsCOT, packet);
@@ -164,6 +172,55 @@ bool TdmGenCOT::ConvertirRespuesta(const QByteArray &Respuesta, bool Error, cons
     }
     Log(QStringLiteral("TdmGenCOT.ConvertirXMLaDataset sali"));
     return result;
+}
+
+namespace {
+
+// Every value a conversion yields, nested ones too, with whether it was there.
+void Valores(const QList<platform::xml::Row> &Filas, QStringList &Salida)
+{
+    for (const platform::xml::Row &f : Filas) {
+        Salida << QStringLiteral("[");
+        for (const platform::xml::Value &v : f.values) {
+            Salida << (v.isNull ? QStringLiteral("0") : QStringLiteral("1") + v.text);
+            Valores(v.rows, Salida);
+        }
+        Salida << QStringLiteral("]");
+    }
+}
+
+} // namespace
+
+QByteArray TdmGenCOT::RespuestaParaCarpeta(const QByteArray &Respuesta, bool Error)
+{
+    // The reply under the sending's name is read back, maybe by another
+    // workstation, to record its COT numbers, so it keeps the shared folder's
+    // access; a password a page echoed is masked in an acceptance only when
+    // the masked reply converts to exactly the same values: a password that
+    // is part of a number or a code the agency gave is data, and is never
+    // altered. Of a refusal nothing is recorded: it is always masked.
+    const QByteArray enmascarada = platform::net::maskCredentials(Respuesta, Credenciales());
+    if (enmascarada == Respuesta || Error)
+        return enmascarada;
+    QStringList antes, despues;
+    std::optional<platform::xml::XmlTransformation> xtr;
+    try {
+        xtr = platform::xml::XmlTransformation::load(ArchivoTransformacion(
+            PathFile, Error ? QStringLiteral("TransformationError.xtr") : QStringLiteral("TransformationCOT.xtr")));
+        Valores(xtr->convert(Respuesta).rows, antes);
+    } catch (const std::exception &) {
+        // Nothing is read back from a reply that does not convert.
+        return enmascarada;
+    }
+    try {
+        Valores(xtr->convert(enmascarada).rows, despues);
+        if (antes == despues)
+            return enmascarada;
+    } catch (const std::exception &) {
+    }
+    TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.Enviar_Archivo_a_Rentas La respuesta de Rentas lleva la "
+                                                   "clave en sus datos; se guarda como llegó"));
+    return Respuesta;
 }
 
 bool TdmGenCOT::ConvertirXMLaDataset(const QString &ArchivoCOT, const QString &ArchivoError)

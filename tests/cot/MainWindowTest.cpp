@@ -13,6 +13,7 @@
 #include "forms/uDxStatusBar.h"
 #include "platform/db/DataSetModel.h"
 #include "support/FakeServers.h"
+#include "support/LogFiles.h"
 
 #include <QComboBox>
 #include "controls/UCWPeriod.h"
@@ -231,7 +232,8 @@ TEST_F(MainWindow, InterruptedSendingIsFinishedAndSaidAtStart)
                                              "</TBCOMPROBANTE>"));
     Abrir();
     EXPECT_EQ(Textos(), QStringList{QStringLiteral("Se completó el envío interrumpido del archivo ") + e.Archivo
-                                    + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados.")});
+                                    + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados:\n"
+                                                     "FAC A000100000101 - Nro. Comp. de Rentas: 555 - Cód. de Integridad: abc")});
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(Contar(QStringLiteral("SELECT ID_A_RENTA FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'")), 1);
     EXPECT_EQ(Valor(QStringLiteral("SELECT NCOMP_RENT FROM GVA124")).toDouble(), 555);
@@ -1355,6 +1357,70 @@ TEST_F(MainWindowSending, WhatTheClerkIsToldForEachReply)
             const QByteArray respondido = agency.requests().constLast().reply;
             EXPECT_EQ(testsupport::readAll(guardada), c.cortada ? respondido.left(c.cortada) : respondido);
         }
+        window.reset();
+    }
+}
+
+// A reply naming codes the file did not carry by the thousand, or a code
+// carrying line breaks: the clerk reads a few lines, none forged, with a count
+// of the rest; the error rows are bounded, the last saying how many more;
+// the log gets a handful of lines, so its history is not rotated away.
+TEST_F(MainWindowSending, AReplyNamingManyOrForgedCodesIsToldInAFewLines)
+{
+    ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
+    std::vector<QByteArray> codigos;
+    for (int i = 0; i < 5000; ++i)
+        codigos.push_back(QByteArray("01 B") + QByteArray::number(qint64(100000000000) + i));
+    QList<RemitoDeRespuesta> muchos{{"01 A000100000101", "SI"}, {"91 R000100000021", "SI"}};
+    for (const QByteArray &c : codigos)
+        muchos.append(RemitoDeRespuesta{c.constData(), "TAL"});
+    const char *forjado = "99 Z1&#10;[13/12/2026 21:00:00] TdmGenCOT.GenerarASCII Procesado: 1 aceptado(s)&#13;&#10;"
+                          "FAC A000100000101 - aceptado COT 123";
+    const struct
+    {
+        const char *name;
+        QByteArray respuesta;
+        QString dicho; // in the message
+        int filas;     // error rows
+    } cases[] = {
+        {"5000 codes", Aceptada(muchos), QStringLiteral("... y 4997 más"), 201},
+        {"a code with line breaks", Aceptada({{"01 A000100000101", "SI"}, {"91 R000100000021", "SI"}, {forjado, "TAL"}}),
+         QStringLiteral("\n99 Z1 [13/12/2026 21:00:00] TdmGenCOT.Ge... - Rentas no informó si lo procesó"),
+         1},
+    };
+    const QString logs = dir.file(QStringLiteral("common")) + QStringLiteral("/Quarv/Logs");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Requests.clear();
+        Ejecutar(QStringLiteral("DELETE FROM GVA124"));
+        Ejecutar(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 0"));
+        Ejecutar(QStringLiteral("UPDATE STA14 SET ID_A_RENTA = 0"));
+        Ejecutar(QStringLiteral("UPDATE GVA123 SET URL = '") + agency.url() + QStringLiteral("'"));
+        for (const QString &f : QDir(sistema()).entryList({QStringLiteral("TB_*")}, QDir::Files))
+            QFile::remove(QDir(sistema()).filePath(f));
+        agency.answer(200, c.respuesta);
+        const qsizetype antes = testsupport::logFilesText(logs).size();
+        PrepararViaje();
+        Enviar();
+
+        EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::RespuestaIncierta);
+        EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 2);
+        const QStringList textos = Textos();
+        ASSERT_EQ(textos.size(), 1) << textos.join(u'\n').toStdString();
+        EXPECT_TRUE(textos[0].contains(c.dicho)) << textos[0].toStdString();
+        EXPECT_LT(textos[0].count(u'\n'), 16) << textos[0].toStdString();
+        for (const QString &linea : textos[0].split(u'\n'))
+            EXPECT_FALSE(linea.startsWith(QLatin1String("FAC A000100000101"))) << linea.toStdString();
+        const QStringList filas = Filas(dm->cmdErrores, {QStringLiteral("descripcionerror")});
+        ASSERT_EQ(filas.size(), c.filas);
+        if (c.filas > 1) {
+            EXPECT_EQ(filas.constLast(), QStringLiteral("... y 4800 comprobante(s) más sin resultado claro: ver la "
+                                                        "respuesta guardada"));
+        }
+        const QString log = testsupport::logFilesText(logs).mid(antes);
+        EXPECT_LT(log.count(QStringLiteral("Sin resultado claro")), 8) << log.left(4000).toStdString();
+        EXPECT_LT(log.size(), 20000) << log.right(3000).toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("\nFAC A000100000101 - aceptado"))) << log.toStdString();
         window.reset();
     }
 }

@@ -278,7 +278,8 @@ TEST_F(Sending, InterruptedSendingsAreFinishedOrSetAside)
     } cases[] = {
         {"reply and record", [&] { DejarEnvioInterrumpido(work(), e, accepted); },
          QStringLiteral("Se completó el envío interrumpido del archivo ") + e.Archivo
-             + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados."),
+             + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados:\nFAC A000100000101 - Nro. Comp. de Rentas: 555 - "
+                              "Cód. de Integridad: 9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8"),
          1, 1, {}},
         {"recorded by that sending before it stopped",
          [&] {
@@ -287,7 +288,8 @@ TEST_F(Sending, InterruptedSendingsAreFinishedOrSetAside)
              conn->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 5 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
          },
          QStringLiteral("Se completó el envío interrumpido del archivo ") + e.Archivo
-             + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados."),
+             + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados:\nFAC A000100000101 - Nro. Comp. de Rentas: 555 - "
+                              "Cód. de Integridad: 9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8"),
          5, 1, {}},
         {"recorded by another sending",
          [&] {
@@ -314,7 +316,8 @@ TEST_F(Sending, InterruptedSendingsAreFinishedOrSetAside)
          0, 0, {QStringLiteral("^") + e.Base() + QStringLiteral("_Incierto\\.json$")}},
         {"an earlier version's record with its reply", [&] { DejarEnvioInterrumpido(work(), antiguo, accepted); },
          QStringLiteral("Se completó el envío interrumpido del archivo ") + e.Archivo
-             + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados."),
+             + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados:\nFAC A000100000101 - Nro. Comp. de Rentas: 555 - "
+                              "Cód. de Integridad: 9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8"),
          1, 1, {}},
         {"an earlier version's record, recorded by that sending before it stopped",
          [&] {
@@ -323,7 +326,8 @@ TEST_F(Sending, InterruptedSendingsAreFinishedOrSetAside)
              conn->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 5 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
          },
          QStringLiteral("Se completó el envío interrumpido del archivo ") + e.Archivo
-             + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados."),
+             + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados:\nFAC A000100000101 - Nro. Comp. de Rentas: 555 - "
+                              "Cód. de Integridad: 9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8"),
          5, 1, {}},
         {"an earlier version's record, recorded by another sending",
          [&] {

@@ -2663,3 +2663,224 @@ TEST_F(TwoCompaniesOneCuit, SendingInTurnsNeverRepeatsAName)
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 6) << names.join(u' ').toStdString();
     EXPECT_EQ(Left(), QStringList());
 }
+
+// A reply of the agency's kind that echoes the password, as a proxy or the
+// agency's own page may: whether the sending is killed as it cleans up and
+// the next start sets the reply aside, or the reply waits for a database that
+// would not take it, no file of the shared folder holds the password in any
+// form, the copies kept for the clerk are their owner's only, and a reply
+// that waited is recorded with the agency's numbers all the same.
+TEST_F(SendingFaults, AReplyEchoingThePasswordLeavesItInNoFile)
+{
+    Connect()->Execute(QStringLiteral("UPDATE GVA123 SET USER_CONT = 'Secr+ta/9x'"));
+    const QByteArray eco = QByteArrayLiteral("user=30712345671&amp;password=Secr%2Bta%2F9x Secr+ta/9x U2Vjcit0YS85eA== "
+                                             "MzA3MTIzNDU2NzE6U2Vjcit0YS85eA==");
+    const QStringList forms = {QStringLiteral("Secr+ta/9x"), QStringLiteral("Secr%2Bta%2F9x"),
+                               QStringLiteral("U2Vjcit0YS85eA"), QStringLiteral("MzA3MTIzNDU2NzE6U2Vjcit0YS85eA")};
+    auto aceptacion = [&](const QString &remitos) {
+        return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><TBCOMPROBANTE><cuitEmpresa>30712345671"
+                                 "</cuitEmpresa><numeroComprobante>555</numeroComprobante><nombreArchivo>@ARCHIVO@"
+                                 "</nombreArchivo><codigoIntegridad>9c4e1a7b2f6d8e03a5b1c7d9e2f4a6b8</codigoIntegridad><eco>")
+               + eco + QByteArrayLiteral("</eco><validacionesRemitos class=\"list\">") + remitos.toLatin1()
+               + QByteArrayLiteral("</validacionesRemitos></TBCOMPROBANTE>");
+    };
+    const QStringList invoices = AddInvoices(0, 3);
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        const char *paused; // killed as it deletes the file of this ending, else the database refuses the write-back
+        QString said;       // what the next start tells
+    } cases[] = {
+        {"an acceptance naming none of its documents", aceptacion(QString()), "_FileLogRentas.xml",
+         QStringLiteral("la respuesta de Rentas no dice qué pasó con estos comprobantes")},
+        {"a refusal", QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBError><tipoError>ARCHIVO</tipoError>"
+                                        "<codigoError>07</codigoError><mensajeError>")
+                          + eco + QByteArrayLiteral("</mensajeError></TBError>\n"),
+         "_FileLogRentasError.xml", QStringLiteral("Rentas había rechazado el archivo")},
+        {"an acceptance the database would not take", aceptacion(QStringLiteral(
+             "<remito><numeroUnico>01 %1</numeroUnico><procesado>SI</procesado></remito>").arg(invoices.at(2))),
+         nullptr, QStringLiteral("Se completó el envío interrumpido del archivo ")},
+    };
+    auto revisar = [&](const char *name, const char *when) {
+        for (const QFileInfo &f : QDir(System()).entryInfoList(QDir::Files | QDir::Hidden)) {
+            const QByteArray bytes = testsupport::readAll(f.filePath());
+            for (const QString &form : forms)
+                EXPECT_FALSE(bytes.contains(form.toLatin1())) << name << ' ' << when << ": " << f.fileName().toStdString();
+            if (QRegularExpression(QStringLiteral("_FileLogRentas(Error)?_\\d{8}_\\d{6}")).match(f.fileName()).hasMatch()) {
+                EXPECT_EQ(f.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                          QFile::Permissions())
+                    << name << ' ' << when << ": " << f.fileName().toStdString();
+            }
+        }
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        const QStringList first{invoices.at(i)};
+        agency.answer(200, c.reply);
+        QString out;
+        if (c.paused) {
+            const QString gate = dir.file(QStringLiteral("puerta%1").arg(i));
+            QProcessEnvironment held;
+            held.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
+            held.insert(QStringLiteral("GENCOT_PAUSA_SUFIJO"), QString::fromLatin1(c.paused));
+            held.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+            auto a = StartDriver(WriteDocuments(QStringLiteral("a"), first), held);
+            ASSERT_TRUE(WaitFor([&] { return QFile::exists(gate + QStringLiteral(".esperando")); })) << c.name;
+            a->kill();
+            ASSERT_TRUE(a->waitForFinished(10000));
+        } else {
+            Connect()->Execute(QStringLiteral("CREATE TRIGGER LLENA BEFORE INSERT ON GVA124 BEGIN SELECT RAISE(ABORT, "
+                                              "'database or disk is full'); END"));
+            Finish(*StartDriver(WriteDocuments(QStringLiteral("a"), first)), out);
+            EXPECT_TRUE(out.contains(QStringLiteral("La respuesta de Rentas queda pendiente"))) << c.name << '\n'
+                                                                                               << out.toStdString();
+            Connect()->Execute(QStringLiteral("DROP TRIGGER LLENA"));
+        }
+        const QString base = PostedFiles(agency).constLast().file.chopped(4);
+        EXPECT_TRUE(Left().contains(base + QString::fromLatin1(c.paused ? c.paused : "_FileLogRentas.xml")))
+            << c.name << ": " << Left().join(u' ').toStdString();
+        revisar(c.name, "after the sending");
+
+        Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {QStringLiteral("Z999999999999")})), out);
+        EXPECT_TRUE(out.contains(c.said)) << c.name << '\n' << out.toStdString();
+        revisar(c.name, "after the next start");
+        EXPECT_EQ(Recorded(first), Expected(first, c.paused ? QStringLiteral("0") : QStringLiteral("555"))) << c.name;
+        for (const QString &f : Left())
+            QFile::remove(QDir(System()).filePath(f));
+    }
+}
+
+// The disk will not take the note of a sending of unknown outcome (strace
+// injects ENOSPC into every file put in place over its name; the sending's
+// other files are created under new names): the clerk is told so and that its
+// documents stay held, never to take anything out of the folder; a sending
+// meanwhile holds them back for what they are; once the disk takes it, the
+// question is asked and the clerk's Sí sends them.
+TEST_F(SendingFaults, ANoteOfUnknownOutcomeTheDiskRefusesKeepsTheHold)
+{
+    const QStringList first = AddInvoices(0, 1);
+    agency.neverAnswer();
+    auto a = StartDriver(WriteDocuments(QStringLiteral("a"), first));
+    ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
+    a->kill();
+    ASSERT_TRUE(a->waitForFinished(10000));
+    const QString base = PostedFiles(agency).value(0).file.chopped(4);
+
+    agency.acceptEveryDocument();
+    QString out;
+    Finish(*StartDriver(WriteDocuments(QStringLiteral("b"), first), {},
+                        {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                         QStringLiteral("/dev/null"), QStringLiteral("-e"), QStringLiteral("trace=rename"),
+                         QStringLiteral("-e"), QStringLiteral("inject=rename:error=ENOSPC")}),
+           out);
+    const QString told = out + errors;
+    EXPECT_FALSE(told.contains(QStringLiteral("Quítelos"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("No se pudo anotar en la carpeta"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("No space left on device"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("el envío del archivo ") + base
+                              + QStringLiteral(".txt se interrumpió y se desconoce su resultado")))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("todavía no se registró"))) << told.toStdString();
+    EXPECT_EQ(agency.requests().size(), 1);
+    EXPECT_EQ(Left(), (QStringList{base + QStringLiteral(".txt"), base + QStringLiteral("_Envio.json")}));
+
+    QProcessEnvironment si;
+    si.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("c"), first), si), out), 0)
+        << out.toStdString() << errors.toStdString();
+    const QList<Posted> posted = PostedFiles(agency);
+    ASSERT_EQ(posted.size(), 2) << out.toStdString() << errors.toStdString();
+    EXPECT_EQ(posted.at(1).codes, QStringList{QStringLiteral("01 ") + first.at(0)});
+    EXPECT_EQ(Recorded(first), Expected(first, posted.at(1).number));
+}
+
+// A sending that recorded everything is killed at each step of its clean-up:
+// the next start tells only what is true (the documents named with their
+// numbers when it finds the reply, nothing when the reply is gone) and
+// leaves nothing of that sending.
+TEST_F(SendingFaults, KilledAtEachStepOfTheCleanUpTheNextStartTellsTheTruth)
+{
+    agency.acceptEveryDocument();
+    const struct
+    {
+        const char *name;
+        const char *paused; // the ending of the file it was deleting
+        QStringList left;   // the endings of the sending's files then
+        bool told;          // the next start names the documents as recorded
+    } cases[] = {
+        {"before the reply goes", "_FileLogRentas.xml",
+         {QStringLiteral(".txt"), QStringLiteral("_Envio.json"), QStringLiteral("_FileLogRentas.xml")}, true},
+        {"before the COT file goes", ".txt", {QStringLiteral(".txt"), QStringLiteral("_Envio.json")}, false},
+        {"before the record goes", "_Envio.json", {QStringLiteral("_Envio.json")}, false},
+    };
+    const QStringList invoices = AddInvoices(0, int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        const QStringList first{invoices.at(i)};
+        const QString gate = dir.file(QStringLiteral("puerta%1").arg(i));
+        QProcessEnvironment held;
+        held.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
+        held.insert(QStringLiteral("GENCOT_PAUSA_SUFIJO"), QString::fromLatin1(c.paused));
+        held.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+        auto a = StartDriver(WriteDocuments(QStringLiteral("a"), first), held);
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(gate + QStringLiteral(".esperando")); })) << c.name;
+        const QString base = PostedFiles(agency).value(i).file.chopped(4);
+        QStringList left;
+        for (const QString &e : c.left)
+            left << base + e;
+        QStringList found = Left();
+        std::sort(left.begin(), left.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, left) << c.name;
+        a->kill();
+        ASSERT_TRUE(a->waitForFinished(10000));
+        const QString number = PostedFiles(agency).value(i).number;
+        EXPECT_EQ(Recorded(first), Expected(first, number)) << c.name;
+
+        QString out;
+        Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {QStringLiteral("Z999999999999")})), out);
+        const QString told = out + errors;
+        EXPECT_FALSE(told.contains(QStringLiteral("se interrumpió"))) << c.name << '\n' << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("verifíquelos"))) << c.name << '\n' << told.toStdString();
+        EXPECT_EQ(told.contains(QStringLiteral("Se completó el envío interrumpido del archivo ") + base
+                                + QStringLiteral(".txt: 1 comprobante(s) aceptado(s) por Rentas quedaron registrados: FAC ")
+                                + first.at(0) + QStringLiteral(" - Nro. Comp. de Rentas: ") + number),
+                  c.told)
+            << c.name << '\n' << told.toStdString();
+        EXPECT_EQ(agency.requests().size(), i + 1) << c.name;
+        EXPECT_EQ(Recorded(first), Expected(first, number)) << c.name;
+        EXPECT_EQ(Left(), QStringList()) << c.name;
+    }
+}
+
+// A link planted under a COT file's name or a reply's, with no record of the
+// program's beside it: it is named as a file the program neither follows nor
+// touches, holds nothing back, and stays; the sending goes on as usual.
+TEST_F(SendingFaults, ALinkUnderASendingsNameWithNoRecordIsNamed)
+{
+    agency.acceptEveryDocument();
+    const QString target = dir.file(QStringLiteral("ajeno"));
+    testsupport::writeAll(target, "del usuario");
+    const char *names[] = {"TB_30712345671_007012_20261201_000009.txt",
+                           "TB_30712345671_007012_20261201_000009_FileLogRentas.xml"};
+    const QStringList invoices = AddInvoices(0, int(std::size(names)));
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        const QString link = QDir(System()).filePath(QString::fromLatin1(names[i]));
+        ASSERT_TRUE(QFile::link(target, link));
+        const QStringList first{invoices.at(i)};
+        QString out;
+        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("a"), first)), out), 0)
+            << names[i] << '\n' << out.toStdString() << errors.toStdString();
+        const QString told = out + errors;
+        EXPECT_TRUE(told.contains(QStringLiteral("hay archivos de envíos que no se siguen ni se tocan")))
+            << names[i] << '\n' << told.toStdString();
+        EXPECT_TRUE(told.contains(link + QStringLiteral(" es un enlace simbólico o no es un archivo común")))
+            << names[i] << '\n' << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("no se envían otra vez"))) << names[i] << '\n' << told.toStdString();
+        EXPECT_EQ(Recorded(first), Expected(first, PostedFiles(agency).value(i).number)) << names[i];
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << names[i];
+        EXPECT_EQ(testsupport::readAll(target), QByteArray("del usuario")) << names[i];
+        QFile::remove(link);
+    }
+}
