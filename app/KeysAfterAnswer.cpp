@@ -142,9 +142,8 @@ protected:
         // before the code that showed the box went on: what that code does
         // with the focus comes first, so those keys wait too.
         const bool early = !m_box->property(kReturned).toBool() && m_shownBefore.contains(w->window());
-        // Keys the window gets before the kept ones were handed over wait
-        // behind them, also while a kept key's own message is up.
-        const bool behind = !m_keys.isEmpty();
+        // Keys the window gets before the kept ones were handed over wait behind them.
+        const bool behind = !m_keys.isEmpty() && !m_inReplay;
         if (!toBox && !early && !behind)
             return false;
         if (type == QEvent::ShortcutOverride) {
@@ -177,23 +176,21 @@ private:
             Finish();
             return;
         }
-        const bool ready = Ready();
+        QWidget *active = QApplication::activeWindow();
+        const bool ready = m_box->property(kReturned).toBool() && active && active != m_box && !QApplication::activeModalWidget()
+                           && QApplication::focusWidget() && QApplication::focusWidget()->window() == active;
         if (ready && !m_keys.isEmpty() && !m_replaying) {
             // After the window's own return of the focus, which runs once its activation is handled.
             m_replaying = true;
             QTimer::singleShot(0, this, [this] {
                 QTimer::singleShot(0, this, [this] {
                     m_inReplay = true;
-                    // A kept key's message, answered by the keys after it,
-                    // leaves no control with the focus until the window is
-                    // active again: the rest wait for that, as after the first answer.
-                    while (!m_keys.isEmpty() && QApplication::focusWidget() && QApplication::focusWidget()->isVisible())
+                    while (!m_keys.isEmpty())
                         Replay(m_keys.takeFirst());
-                    if (m_keys.isEmpty())
-                        SetHolding(false);
+                    SetHolding(false);
                     m_inReplay = false;
                     m_replaying = false;
-                    if (m_finishAfterReplay && m_keys.isEmpty())
+                    if (m_finishAfterReplay)
                         Finish();
                 });
             });
@@ -201,15 +198,6 @@ private:
         // The keyboard is back where keys arrive of themselves, or no one took it.
         if ((ready && m_keys.isEmpty() && !m_replaying && ++m_readyRounds > 20) || m_clock.elapsed() > kPatienceMs)
             Finish();
-    }
-
-    // The box's code went on and the clerk's window has the keyboard again.
-    bool Ready() const
-    {
-        QWidget *active = QApplication::activeWindow();
-        QWidget *focus = QApplication::focusWidget();
-        return m_box && m_box->property(kReturned).toBool() && active && active != m_box
-               && !QApplication::activeModalWidget() && focus && focus->window() == active;
     }
 
     void SetHolding(bool holding)

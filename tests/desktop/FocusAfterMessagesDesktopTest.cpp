@@ -14,7 +14,6 @@
 #include "controls/UCWNumEdit.h"
 #include "controls/UCWPeriod.h"
 
-#include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -577,22 +576,12 @@ protected:
         QList<desktop::Key> respuestas; // each answers alone
         QList<desktop::Key> siguen;     // in the answer's burst
         std::function<bool()> llegaron;
-        // Messages the burst brings up and answers with the same key, in
-        // its place in siguen (an invalid key there).
-        QStringList luego = {};
-        int veces = 10;
     };
 
     void Correr(const Rafaga &r)
     {
         for (const desktop::Key &respuesta : r.respuestas) {
-            QList<desktop::Key> rafaga{respuesta};
-            for (const desktop::Key &k : r.siguen)
-                rafaga << (k.key == Qt::Key_unknown ? respuesta : k);
-            QList<desktop::ModalAnswer::Answer> respuestas{rafaga};
-            for (qsizetype i = 0; i < r.luego.size(); ++i)
-                respuestas << desktop::ModalAnswer::Answer{};
-            for (int vez = 1; vez <= r.veces; ++vez) {
+            for (int vez = 1; vez <= 10; ++vez) {
                 SCOPED_TRACE(QStringLiteral("answered by %1, round %2")
                                  .arg(QKeySequence(QKeyCombination(respuesta.modifiers, respuesta.key)).toString())
                                  .arg(vez)
@@ -600,7 +589,7 @@ protected:
                 ASSERT_TRUE(window->isVisible());
                 ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
                 r.prepara();
-                desktop::ModalAnswer caja(respuestas);
+                desktop::ModalAnswer caja(QList<desktop::ModalAnswer::Answer>{QList{respuesta} + r.siguen});
                 caja.inOneBurst = true;
                 desktop::press(r.dispara);
                 ASSERT_TRUE(desktop::waitUntil([&] { return caja.answered() > 0 || !caja.failures().isEmpty(); }));
@@ -612,13 +601,8 @@ protected:
                     << window->txtNroComp->displayText().toStdString() << ", carrier "
                     << window->DBLookupTransporte->text().toStdString() << ", list open "
                     << window->DBLookupTransporte->ListVisible();
-                // The burst's own keys may answer a later message before it is seen.
-                EXPECT_GE(caja.answered(), 1);
-                EXPECT_LE(caja.answered(), 1 + r.luego.size()) << caja.texts().join(u'\n').toStdString();
-                for (qsizetype i = 1; i < caja.answered(); ++i)
-                    EXPECT_TRUE(caja.texts().at(i).startsWith(r.luego.value(i - 1))) << caja.texts().at(i).toStdString();
+                EXPECT_EQ(caja.answered(), 1) << caja.texts().join(u'\n').toStdString();
                 EXPECT_EQ(caja.unexpected(), 0) << caja.texts().join(u'\n').toStdString();
-                EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
             }
         }
     }
@@ -636,27 +620,6 @@ TEST_F(KeysInTheAnswersBurstDesktop, DigitsAfterARefusedNumber)
                 return window->txtNroComp->displayText() == QStringLiteral("A123_-________")
                        && desktop::focused() == window->txtNroComp;
             }});
-}
-
-// Tab after the answer leaves the number still refused: its exit check
-// refuses again, the same burst answers that message too, and the digits
-// after it replace the refused text, selected by the refusal.
-TEST_F(KeysInTheAnswersBurstDesktop, DigitsAfterASecondRefusalTheBurstOpened)
-{
-    Abrir();
-    const desktop::Key laRespuesta(Qt::Key_unknown);
-    Correr({[&] {
-                Reiniciar();
-                Teclear(QStringLiteral("FAC"), QStringLiteral("A1"));
-            },
-            desktop::Key(Qt::Key_Return), QStringLiteral("Nro. de comprobante inválido"),
-            {desktop::Key(Qt::Key_Return), desktop::Key(Qt::Key_Escape)},
-            {desktop::Key(Qt::Key_Tab), laRespuesta, desktop::Key(Qt::Key_2), desktop::Key(Qt::Key_3)},
-            [&] {
-                return window->txtNroComp->displayText() == QStringLiteral("_23__-________")
-                       && desktop::focused() == window->txtNroComp && !QApplication::activeModalWidget();
-            },
-            {QString()}, 5});
 }
 
 // Letters that open the carrier's list, then Tab: the row is taken and the
