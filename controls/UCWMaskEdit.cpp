@@ -322,15 +322,36 @@ void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
             return;
         default: break;
         }
-        const QString before = text();
-        const int pos = cursorPosition();
-        QLineEdit::keyPressEvent(e);
         const QString typed = e->text();
         const bool character = typed.size() == 1 && typed.at(0).isPrint() && typed.at(0) != u' '
                                && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        // The line edit deletes a selection before it tries the character:
+        // a character the mask refuses must not empty what was selected.
+        if (character && IsMasked() && !isReadOnly() && hasSelectedText() && !MaskTakes(typed, selectionStart())) {
+            e->accept();
+            RefuseKey();
+            return;
+        }
+        const QString before = text();
+        const int pos = cursorPosition();
+        QLineEdit::keyPressEvent(e);
         if (character && IsMasked() && !isReadOnly() && text() == before && cursorPosition() == pos)
             RefuseKey();
     });
+}
+
+bool TCustomMaskEditMv::MaskTakes(const QString &Typed, int Pos) const
+{
+    // Tried on a copy that nobody sees, the caret where the typing would land.
+    QLineEdit probe;
+    probe.setInputMask(inputMask());
+    probe.setText(text());
+    probe.setCursorPosition(Pos);
+    bool rejected = false;
+    QObject::connect(&probe, &QLineEdit::inputRejected, &probe, [&rejected] { rejected = true; });
+    const QString before = probe.text();
+    probe.insert(Typed);
+    return !rejected && (probe.text() != before || probe.cursorPosition() != Pos);
 }
 
 void TCustomMaskEditMv::RefuseKey()

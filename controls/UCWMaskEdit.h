@@ -118,6 +118,8 @@ protected:
     // past the end): never dropped in silence. A beep; raising refuses it
     // with a message.
     virtual void RefuseKey();
+    // Whether the mask takes the typed character with the caret at Pos.
+    bool MaskTakes(const QString &Typed, int Pos) const;
     // Takes the focus back after a refused value, keeping the text as typed.
     void ReturnFocus();
     TQvExitCheck FExit{this};

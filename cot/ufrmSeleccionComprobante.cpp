@@ -247,7 +247,13 @@ bool TfrmSeleccionComprobante::eventFilter(QObject *Watched, QEvent *Event)
     if (!Watched->isWidgetType())
         return false;
     if (FPasandoEscape) {
-        // The Esc handed to a field that ignores it goes no further (the dialog would close on it).
+        // The Esc handed to a field is the field's: no shortcut acts on it
+        // (the dialog's Esc would close it), and one the field ignores goes
+        // no further.
+        if (Event->type() == QEvent::ShortcutOverride) {
+            Event->accept();
+            return true;
+        }
         return Event->type() == QEvent::KeyPress && Watched != QApplication::focusWidget();
     }
     auto *w = static_cast<QWidget *>(Watched);

@@ -232,25 +232,43 @@ TEST(DateEdit, ADateTypedWithSeparatorsOverAnotherIsTheTypedOne)
 // A key the mask takes nowhere is refused with its message, never dropped.
 TEST(DateEdit, AKeyTheDateCannotTakeIsRefused)
 {
+    // Refused with its message, the text, its selection and the date as they were.
     const struct
     {
         const char *name;
-        Qt::Key before;
+        Qt::Key before; // Qt::Key_unknown: the selection below, or the whole text as entry leaves it
+        int selStart, selLen;
         QString typed;
     } cases[] = {
-        {"a letter", Qt::Key_Home, QStringLiteral("x")},
-        {"a digit past the end", Qt::Key_End, QStringLiteral("1")},
+        {"a letter", Qt::Key_Home, 0, 0, QStringLiteral("x")},
+        {"a digit past the end", Qt::Key_End, 0, 0, QStringLiteral("1")},
+        {"a letter over the whole text, as on entry", Qt::Key_unknown, 0, 0, QStringLiteral("x")},
+        {"a letter over the month", Qt::Key_unknown, 3, 2, QStringLiteral("x")},
+        {"a letter over the year", Qt::Key_unknown, 6, 4, QStringLiteral("a")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CaughtErrors errors;
         DateRig rig;
         rig.edit->setFocus();
-        QTest::keyClick(rig.edit, c.before);
+        if (c.before != Qt::Key_unknown)
+            QTest::keyClick(rig.edit, c.before);
+        else if (c.selLen > 0)
+            rig.edit->setSelection(c.selStart, c.selLen);
+        const int selStart = rig.edit->selectionStart();
+        const QString selected = rig.edit->selectedText();
+        if (c.before == Qt::Key_unknown) {
+            ASSERT_FALSE(selected.isEmpty());
+        }
         QTest::keyClicks(rig.edit, c.typed);
         EXPECT_EQ(errors.codes, QList<int>{1254});
         EXPECT_EQ(errors.messages, QStringList{QStringLiteral("El caracter ingresado es inválido.")});
         EXPECT_EQ(rig.edit->text(), QStringLiteral("14/02/2024"));
+        EXPECT_EQ(rig.edit->selectionStart(), selStart);
+        EXPECT_EQ(rig.edit->selectedText(), selected);
+        rig.leave();
+        EXPECT_EQ(errors.codes, QList<int>{1254});
+        EXPECT_EQ(rig.edit->DateTime().toDate(), QDate(2024, 2, 14));
     }
 }
 

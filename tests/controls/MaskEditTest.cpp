@@ -69,6 +69,51 @@ TEST(MaskEdit, TypingFollowsTheMaskAndTheTextKeepsWhatTheMaskSaves)
     }
 }
 
+TEST(MaskEdit, ACharacterTypedOverASelectionIsTriedBeforeTheSelectionGoes)
+{
+    // A refused character leaves the selected text where it was; a taken one replaces it.
+    const struct
+    {
+        const char *name;
+        const char *mask;
+        QString text;
+        int selStart, selLen; // selLen 0: the whole text, as entry leaves it
+        QString typed;
+        QString shown;
+        QString selected;
+    } cases[] = {
+        {"a letter over the whole hour", "!90:00;1;_", QStringLiteral("21:23"), 0, 0, QStringLiteral("x"),
+         QStringLiteral("21:23"), QStringLiteral("21:23")},
+        {"a letter over the minutes", "!90:00;1;_", QStringLiteral("21:23"), 3, 2, QStringLiteral("x"),
+         QStringLiteral("21:23"), QStringLiteral("23")},
+        {"a sign over the whole CUIT", "99999999999", QStringLiteral("20123456786"), 0, 0, QStringLiteral("-"),
+         QStringLiteral("20123456786"), QStringLiteral("20123456786")},
+        {"a digit over the minutes", "!90:00;1;_", QStringLiteral("21:23"), 3, 2, QStringLiteral("4"),
+         QStringLiteral("21:4_"), QString()},
+        {"a digit over the whole hour", "!90:00;1;_", QStringLiteral("21:23"), 0, 0, QStringLiteral("7"),
+         QStringLiteral("7_:__"), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host;
+        auto *e = host.add(new TMaskEditMv);
+        e->SetEditMask(QString::fromLatin1(c.mask));
+        e->SetText(c.text);
+        host.show();
+        e->setFocus();
+        if (c.selLen > 0)
+            e->setSelection(c.selStart, c.selLen);
+        const bool modified = e->isModified();
+        QTest::keyClicks(e, c.typed);
+        EXPECT_EQ(e->displayText(), c.shown);
+        EXPECT_EQ(e->selectedText(), c.selected);
+        if (!c.selected.isEmpty()) {
+            EXPECT_EQ(e->selectionStart(), c.selLen > 0 ? c.selStart : 0);
+            EXPECT_EQ(e->isModified(), modified);
+        }
+    }
+}
+
 TEST(MaskEdit, ValidationRefusesARequiredBlank)
 {
     TMaskEditMv e;

@@ -494,6 +494,78 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfTheSelectionDialogsFiltersKeepsAValidValu
 
 }
 
+// A letter typed over a date filter, selected as entry leaves it, is refused
+// and the date stays: the search runs with it and lists what it listed.
+TEST_F(ExitRoadsDesktop, ALetterOverASelectedDateFilterIsRefusedAndTheSearchKeepsTheDate)
+{
+    Abrir();
+    const struct
+    {
+        const char *name;
+        std::function<QLineEdit *(TfrmSeleccionComprobante *)> control;
+        QString typed, shown;
+        // Entered from this field by Tab, or by Shift+Tab.
+        std::function<QWidget *(TfrmSeleccionComprobante *)> from;
+        Qt::KeyboardModifiers entry;
+        QDate date;
+    } cases[] = {
+        {"Desde Fecha, entered by Shift+Tab", [](TfrmSeleccionComprobante *d) -> QLineEdit * { return d->dtDesdeFecha; },
+         QStringLiteral("11122026"), QStringLiteral("11/12/2026"),
+         [](TfrmSeleccionComprobante *d) -> QWidget * { return d->dtHastaFecha; }, Qt::ShiftModifier,
+         QDate(2026, 12, 11)},
+    };
+    const auto listados = [this] {
+        QStringList l;
+        platform::db::TDataSet *b = dm->cmdSeleccionComprobantesB;
+        for (b->First(); !b->Eof(); b->Next())
+            l << b->FieldByName(u"T_Comp")->AsString() + u' ' + b->FieldByName(u"N_Comp")->AsString();
+        l.sort();
+        return l;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmSeleccionComprobante dialogo(window.get(), dm.get());
+        ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+        // No minimum amount or weight: the dates alone decide.
+        dialogo.edImporteMinimo->SetText(QStringLiteral("0"));
+        dialogo.edCantidadMinima->SetText(QStringLiteral("0"));
+        QLineEdit *field = c.control(&dialogo);
+        QWidget *from = c.from(&dialogo);
+        desktop::click(field);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+        desktop::type(c.typed);
+        desktop::press(Qt::Key_Tab);
+        ASSERT_EQ(field->text(), c.shown);
+        dm->cmdSeleccionComprobantesB->Close();
+        desktop::press(Qt::Key_O, Qt::AltModifier);
+        ASSERT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
+        const QStringList conLaFecha = listados();
+        ASSERT_FALSE(conLaFecha.isEmpty());
+
+        desktop::click(from);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == from; }));
+        desktop::press(Qt::Key_Tab, c.entry);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+        ASSERT_EQ(field->selectedText(), c.shown);
+        {
+            desktop::ModalAnswer answer(desktop::Key(Qt::Key_Return));
+            desktop::type(QStringLiteral("x"));
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_EQ(answer.texts(), QStringList{QStringLiteral("El caracter ingresado es inválido.")});
+        }
+        EXPECT_EQ(field->text(), c.shown);
+        EXPECT_EQ(desktop::focused(), field);
+        desktop::press(Qt::Key_Tab);
+        dm->cmdSeleccionComprobantesB->Close();
+        desktop::press(Qt::Key_O, Qt::AltModifier);
+        ASSERT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
+        EXPECT_EQ(listados(), conLaFecha);
+        EXPECT_EQ(field->text(), c.shown);
+        EXPECT_EQ(static_cast<TDateMv *>(field)->DateTime().toDate(), c.date);
+    }
+}
+
 TEST_F(ExitRoadsDesktop, EveryRoadOutOfASettingsFieldSavesTheTypedValue)
 {
     Preparar();

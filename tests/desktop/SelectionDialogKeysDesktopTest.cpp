@@ -42,6 +42,13 @@ TEST_F(SelectionDialogKeysDesktop, EscFirstUndoesTheTypingThenLeaves)
         const char *name;
         std::function<QLineEdit *(TfrmSeleccionComprobante &)> campo;
         std::function<void(TfrmSeleccionComprobante &)> teclear;
+        // The field before it in the tab order, for an entry by Tab; none: by a click.
+        std::function<QWidget *(TfrmSeleccionComprobante &)> anterior = {};
+    };
+    // Typed in front: a click leaves the caret after the decimals, which take no more.
+    const auto nueve = [](TfrmSeleccionComprobante &) {
+        desktop::press(Qt::Key_Home);
+        desktop::type(QStringLiteral("9"));
     };
     const Caso casos[] = {
         {"Localidad", [](TfrmSeleccionComprobante &d) { return d.txtLocalidad; },
@@ -60,6 +67,17 @@ TEST_F(SelectionDialogKeysDesktop, EscFirstUndoesTheTypingThenLeaves)
              ASSERT_FALSE(d.DBLookupTransporte->ListVisible());
              ASSERT_EQ(d.DBLookupTransporte->KeyValue().toString(), QStringLiteral("T01"));
          }},
+        {"Desde importe total con impuestos, by a click",
+         [](TfrmSeleccionComprobante &d) -> QLineEdit * { return d.edImporteMinimo; }, nueve},
+        {"Desde importe total con impuestos, by Tab",
+         [](TfrmSeleccionComprobante &d) -> QLineEdit * { return d.edImporteMinimo; }, nueve,
+         [](TfrmSeleccionComprobante &d) -> QWidget * { return d.DBLookupZona; }},
+        {"Desde cantidad total de kilos, by a click",
+         [](TfrmSeleccionComprobante &d) -> QLineEdit * { return d.edCantidadMinima; },
+         nueve},
+        {"Desde cantidad total de kilos, by Tab",
+         [](TfrmSeleccionComprobante &d) -> QLineEdit * { return d.edCantidadMinima; }, nueve,
+         [](TfrmSeleccionComprobante &d) -> QWidget * { return d.edImporteMinimo; }},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.name);
@@ -67,7 +85,14 @@ TEST_F(SelectionDialogKeysDesktop, EscFirstUndoesTheTypingThenLeaves)
         seleccion.txtLocalidad->setText(QStringLiteral("Tandil"));
         ASSERT_TRUE(desktop::showAndActivate(&seleccion));
         QLineEdit *campo = c.campo(seleccion);
-        desktop::click(campo);
+        if (c.anterior) {
+            QWidget *anterior = c.anterior(seleccion);
+            desktop::click(anterior);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == anterior; }));
+            desktop::press(Qt::Key_Tab);
+        } else {
+            desktop::click(campo);
+        }
         ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
         const QString entrada = campo->text();
         c.teclear(seleccion);
