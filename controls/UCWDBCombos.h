@@ -278,6 +278,7 @@ private:
     QRect ButtonRect() const;
     void DoKeyDown(QKeyEvent *e, bool &Handled);
     void DoKeyPress(int Key, QKeyEvent *e);
+    void SearchEditedText();
 
     TPopupDataListMV *FDataList;
     int FButtonWidth;
@@ -292,6 +293,9 @@ private:
     // the search went through on the way.
     platform::db::DbValue FSearchFrom;
     bool FHasSearchFrom = false;
+    QString FSearchFromText;
+    // Set while a typed character reaches the edit: its search has run already.
+    bool FTypedEdit = false;
     bool FMouseInControl = false;
     bool FClosing = false;
     TDropdownPosition FDropDownPosition = dpDown;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 
@@ -546,6 +547,12 @@ TDBLookupComboBoxMv::TDBLookupComboBoxMv(QWidget *parent) : TDBLookupControlMV(p
     resize(145, height());
     ApplyHeight();
     ApplyMargins();
+    // A paste, cut, undo or drop changes the text with no character typed: the
+    // text shown is searched, so the key never stays behind a text it does not match.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!FTypedEdit)
+            ApplicationShell::Guard(this, [this] { SearchEditedText(); });
+    });
 }
 
 TDBLookupComboBoxMv::~TDBLookupComboBoxMv()
@@ -825,6 +832,7 @@ void TDBLookupComboBoxMv::HandleKeyPress(int Key)
         if (!FSearching) {
             FSearchFrom = FKeyValue;
             FHasSearchFrom = true;
+            FSearchFromText = text();
             DropDown();
             FSearching = true;
             if (Key != 8)
@@ -908,14 +916,51 @@ void TDBLookupComboBoxMv::DoKeyPress(int Key, QKeyEvent *e)
     // A Backspace in an empty box has nothing to take back: no list, no search.
     if (Key == 8 && text().isEmpty() && !FSearching)
         return;
+    // Paste and cut search the text they leave, once it is there.
+    if (Key == 22 || Key == 24) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    const QScopedValueRollback typing(FTypedEdit, true);
     HandleKeyPress(Key);
     // The typed character reaches the edit after the search, as a plain edit would take it.
     if (Key != 9 && Key != 13 && Key != 27)
         QLineEdit::keyPressEvent(e);
     // Typing taken back to nothing empties the key: the list has no row left
     // to take, so Tab or leaving keeps the box empty.
-    if ((Key == 8 || Key == 24) && FSearching && text().isEmpty() && FLinkStyle == lsNormal)
+    if (Key == 8 && FSearching && text().isEmpty() && FLinkStyle == lsNormal)
         SelectKeyValue(DbValue::null());
+}
+
+void TDBLookupComboBoxMv::SearchEditedText()
+{
+    if (!CanModify())
+        return;
+    if (!FSearching) {
+        if (FLinkStyle == lsNormal) {
+            FSearchFrom = FKeyValue;
+            FHasSearchFrom = true;
+            FSearchFromText = QString();
+            if (!FKeyValue.isEmptyOrNull() && FListActive && LocateKey(FKeyValue))
+                FSearchFromText = ListFieldText(FListFieldDisplayIndex);
+            const int pos = cursorPosition();
+            DropDown();
+            setCursorPosition(pos);
+        }
+        FSearching = true;
+    }
+    const QString t = text();
+    if (t.isEmpty()) {
+        SelectKeyValue(DbValue::null());
+    } else if (FHasSearchFrom && t == FSearchFromText) {
+        // Undone back to the text the typing began from: its key, as Esc gives it.
+        SelectKeyValue(FSearchFrom);
+    } else {
+        const int pos = cursorPosition();
+        SearchKey(13);
+        deselect();
+        setCursorPosition(pos);
+    }
 }
 
 void TDBLookupComboBoxMv::keyPressEvent(QKeyEvent *e)
@@ -1146,18 +1191,14 @@ void TDBLookupComboBoxMv::dropEvent(QDropEvent *e)
             e->ignore();
             return;
         }
+        const QScopedValueRollback dropping(FTypedEdit, true);
         del();
     }
     ApplicationShell::Guard(this, [&] {
         try {
             setFocus();
             setText(S);
-            if (!FSearching) {
-                DropDown();
-                FSearching = true;
-                selectAll();
-            }
-            SearchKey(22);
+            SearchEditedText();
             deselect();
             setCursorPosition(int(S.size()));
             QvEditButton::AcceptTextDrop(e);

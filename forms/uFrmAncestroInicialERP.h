@@ -329,7 +329,7 @@ public:
     static QString AyudaDeBarra(const QAction *Action);
     // Whether Esc in the focused control A closes the window (before asking
     // the window), by the kind and state of A.
-    static bool EscapeCierraSegunControl(QWidget *A);
+    bool EscapeCierraSegunControl(QWidget *A) const;
 
     // State other parts read.
     bool NoEjecutarAcciones = false;

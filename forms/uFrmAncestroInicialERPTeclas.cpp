@@ -226,7 +226,7 @@ void TfrmAncestroInicialERP::ResumenShortcuts(QString &Texto)
 // ---------------------------------------------------------------------------
 // Esc
 
-bool TfrmAncestroInicialERP::EscapeCierraSegunControl(QWidget *A)
+bool TfrmAncestroInicialERP::EscapeCierraSegunControl(QWidget *A) const
 {
     if (!A)
         return true;
@@ -246,7 +246,10 @@ bool TfrmAncestroInicialERP::EscapeCierraSegunControl(QWidget *A)
         if (ds && (ds->State() == platform::db::dsEdit || ds->State() == platform::db::dsInsert))
             return false;
     }
-    if (auto *edit = qobject_cast<QLineEdit *>(A); edit && edit->isModified())
+    // Qt keeps an edit modified after the clerk leaves it: a text typed on an
+    // earlier visit is no typing of this one, and Esc is the window's.
+    if (auto *edit = qobject_cast<QLineEdit *>(A); edit && edit->isModified()
+        && !(!TQvExitCheck::Of(edit) && edit == FEditEntrado && edit->text() == FTextoDeEntrada))
         return false;
     if (auto *memo = qobject_cast<QTextEdit *>(A); memo && memo->document()->isModified())
         return false;

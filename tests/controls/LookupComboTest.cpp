@@ -4,10 +4,16 @@
 
 #include "InputFixture.h"
 
+#include "platform/ui/ApplicationShell.h"
+
+#include <QClipboard>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QScreen>
 
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +184,90 @@ TEST(LookupCombo, TabLeavesAcceptingTheListsRow)
     EXPECT_TRUE(rig.other->hasFocus());
     EXPECT_EQ(rig.db.trips->FieldByName(u"COD_TRANSP")->AsInteger(), 150);
     EXPECT_EQ(rig.cbo->text(), QStringLiteral("ALFA"));
+}
+
+// Edits that are not a typed character: each searches the text it leaves, so the
+// key taken on leaving is the one the box shows, never the one from before the edit.
+TEST(LookupCombo, EditsThatAreNotTypedSearchTheTextTheyLeave)
+{
+    using Edit = std::function<void(TDBLookupComboBoxMv *)>;
+    const auto keys = [](std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> list) {
+        return Edit([ks = std::vector(list)](TDBLookupComboBoxMv *c) {
+            for (const auto &[k, m] : ks) {
+                const bool letter = k >= Qt::Key_A && k <= Qt::Key_Z && m == Qt::NoModifier;
+                QKeyEvent press(QEvent::KeyPress, k, m, letter ? QString(QChar(k)).toLower() : QString());
+                QCoreApplication::sendEvent(c, &press);
+            }
+        });
+    };
+    const auto ctrlV = keys({{Qt::Key_V, Qt::ControlModifier}});
+    const Edit shiftIns = [](TDBLookupComboBoxMv *c) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Insert, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(c, &press);
+    };
+    const auto selectAll = keys({{Qt::Key_A, Qt::ControlModifier}});
+    const Edit menuPaste = [](TDBLookupComboBoxMv *c) { c->paste(); }; // what the context menu's paste runs
+    const Edit drop = [](TDBLookupComboBoxMv *c) {
+        QMimeData data;
+        data.setText(QGuiApplication::clipboard()->text());
+        QDropEvent e(QPointF(1, c->height() / 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject *>(c)->event(&e);
+    };
+    const auto then = [](Edit a, Edit b) { return Edit([a, b](TDBLookupComboBoxMv *c) { a(c); b(c); }); };
+    const struct
+    {
+        const char *name;
+        bool empty; // else the trip's carrier, 27 "abeto"
+        const char *clip;
+        Edit edit;
+        QVariant key;
+        const char *shown; // after leaving
+    } cases[] = {
+        {"Ctrl+V into the empty box", true, "al", ctrlV, 150, "ALFA"},
+        {"Ctrl+V over the key's text", false, "al", then(selectAll, ctrlV), 150, "ALFA"},
+        {"Shift+Insert into the empty box", true, "ABA", shiftIns, 15, "ABACO"},
+        {"Shift+Insert over the key's text", false, "al", then(selectAll, shiftIns), 150, "ALFA"},
+        {"the menu's paste into the empty box", true, "al", menuPaste, 150, "ALFA"},
+        {"the menu's paste over the key's text", false, "ABA", then(selectAll, menuPaste), 15, "ABACO"},
+        {"a drop on the empty box", true, "al", drop, 150, "ALFA"},
+        {"a drop on the key's text", false, "ABA", drop, 15, "ABACO"},
+        {"a pasted text no row begins with: as typed, the key stays", false, "xyz", then(selectAll, ctrlV), 27,
+         "abeto"},
+        {"a pasted text no row begins with, empty box: none", true, "xyz", ctrlV, QVariant(), ""},
+        {"Ctrl+X of the whole text: no key", false, "", then(selectAll, keys({{Qt::Key_X, Qt::ControlModifier}})),
+         QVariant(), ""},
+        {"Ctrl+X of the end leaves ab", false, "",
+         keys({{Qt::Key_End, {}}, {Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_Left, Qt::ShiftModifier},
+               {Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_X, Qt::ControlModifier}}),
+         15, "ABACO"},
+        {"typed then Ctrl+Z: the key from before the typing", false, "",
+         keys({{Qt::Key_A, {}}, {Qt::Key_L, {}}, {Qt::Key_Z, Qt::ControlModifier}}), 27, "abeto"},
+        {"typed into the empty box then Ctrl+Z: none", true, "",
+         keys({{Qt::Key_A, {}}, {Qt::Key_L, {}}, {Qt::Key_Z, Qt::ControlModifier}}), QVariant(), ""},
+        {"pasted then Ctrl+Z: the key from before the paste", false, "al",
+         then(then(selectAll, ctrlV), keys({{Qt::Key_Z, Qt::ControlModifier}})), 27, "abeto"},
+    };
+    for (const bool byWindowKey : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byWindowKey ? ", left by a window's key" : ", left by Tab"));
+            LookupRig rig(QStringLiteral("NOMBRE"), true);
+            if (c.empty)
+                QTest::keyClick(rig.cbo, Qt::Key_Delete);
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clip));
+            c.edit(rig.cbo);
+            if (byWindowKey) {
+                // F10 and the window's other keys accept the open list first.
+                platform::ui::AcceptListEvent accept;
+                QCoreApplication::sendEvent(rig.cbo, &accept);
+            } else {
+                QTest::keyClick(rig.cbo, Qt::Key_Tab);
+            }
+            EXPECT_FALSE(rig.cbo->ListVisible());
+            EXPECT_EQ(rig.key(), c.key);
+            EXPECT_EQ(toQVariant(rig.db.trips->FieldByName(u"COD_TRANSP")->Value()), c.key);
+            EXPECT_EQ(rig.cbo->text(), QString::fromLatin1(c.shown));
+        }
+    }
 }
 
 TEST(LookupCombo, ArrowsStepTheListAndAltDownDropsIt)

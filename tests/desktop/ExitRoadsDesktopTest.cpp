@@ -1207,6 +1207,56 @@ TEST_F(ExitRoadsDesktop, EscPutsBackTheValueTheFieldHadOnEntry)
     EXPECT_EQ(dm->Razon_Social(), QStringLiteral("Empresa Demo SA"));
 }
 
+// A field typed in and left keeps its typing as its value: entered again with
+// nothing typed, the first Esc is the window's (it asks), and the text stays.
+TEST_F(ExitRoadsDesktop, EscOnASecondVisitWithNothingTypedAsksAtOnce)
+{
+    Abrir();
+    const struct
+    {
+        const char *name;
+        std::function<QLineEdit *(TfrmMain *)> control;
+        QString typed; // at Home
+    } fields[] = {
+        {"plain edit", [](TfrmMain *w) { return w->txtRazonSocial; }, QStringLiteral("Prueba ")},
+        {"mask edit", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, QStringLiteral("1")},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(QLineEdit *field)> back; // from the next field to field
+    } entries[] = {
+        {"by Shift+Tab", [](QLineEdit *) { desktop::press(Qt::Key_Tab, Qt::ShiftModifier); }},
+        {"by a click", [](QLineEdit *field) { desktop::click(field); }},
+    };
+    for (const auto &f : fields) {
+        for (const auto &e : entries) {
+            SCOPED_TRACE(std::string(f.name) + ", entered again " + e.name);
+            window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+            QLineEdit *field = f.control(window.get());
+            desktop::click(field);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+            desktop::press(Qt::Key_Home);
+            desktop::type(f.typed);
+            const QString typed = field->text();
+            desktop::press(Qt::Key_Tab);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() != field; }));
+            e.back(field);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+
+            desktop::ModalAnswer answer(desktop::Key(Qt::Key_N));
+            desktop::press(Qt::Key_Escape);
+            ASSERT_TRUE(desktop::waitUntil([&] { return answer.answered() == 1; }))
+                << "the first Esc asked nothing";
+            ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(field->text(), typed);
+            EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+            EXPECT_EQ(answer.unexpected(), 0) << answer.texts().join(u'|').toStdString();
+        }
+    }
+}
+
 // A dialog, a message box or the menu taken on the way is no new entry: Esc
 // after it still undoes the typing, and Esc that leaves the menu bar only
 // gives the field back.
