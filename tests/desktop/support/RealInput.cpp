@@ -874,6 +874,15 @@ void desktop::ModalAnswer::poll()
     // that one is new.
     if (!modal || m_answering.contains(modal) || m_left.contains(modal) || m_before.contains(modal))
         return;
+    if (modal == m_typedAhead) {
+        if (m_typedAheadAt.elapsed() <= kPatienceMs)
+            return;
+        m_typedAhead = nullptr;
+        m_failures << QStringLiteral("\"%1\" was left up by the keys that answer it").arg(modal->windowTitle());
+        ++m_unexpected;
+        press(Qt::Key_Escape);
+        return;
+    }
     if (modal != m_current) {
         m_current = modal;
         m_seenAt.start();
@@ -906,6 +915,10 @@ void desktop::ModalAnswer::poll()
     if (m_answers.isEmpty()) {
         ++m_unexpected;
         press(Qt::Key_Escape);
+    } else if (m_answers.first().isEmpty()) {
+        m_answers.removeFirst();
+        m_typedAhead = modal;
+        m_typedAheadAt.start();
     } else if (inOneBurst) {
         g_typingAhead = true;
         for (const Key &key : m_answers.takeFirst())

@@ -90,6 +90,9 @@ QWidget *focused();
 class ModalAnswer
 {
 public:
+    // An empty answer is a window the keys sent with an earlier answer
+    // answer: it is left alone, and closed with Esc (and counted in
+    // unexpected()) only when it is still up after a patient wait.
     using Answer = QList<Key>;
     explicit ModalAnswer(QList<Answer> answers);
     // One answer of one key.
@@ -129,6 +132,8 @@ private:
     int m_unexpected = 0;
     QPointer<QWidget> m_current;
     QElapsedTimer m_seenAt;
+    QPointer<QWidget> m_typedAhead; // answered by keys already sent
+    QElapsedTimer m_typedAheadAt;
     QList<QPointer<QWidget>> m_answering;
     QList<QPointer<QWidget>> m_left;
     QList<QPointer<QWidget>> m_before; // modal windows up before it
