@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -991,6 +992,11 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
             RegistroIlegible(registro, porque);
             return QString();
         }
+        // The record is this company's: its own hold on the sending (left by
+        // a stop between claiming the record and removing the hold) says
+        // nothing more, and must not outlive the record's settling.
+        if (hayRegistro)
+            SoltarRetencion(Base);
     }
     const QString archivo = e.Archivo;
     // A reply beside a record of unknown outcome (this company's, another's or
@@ -1961,8 +1967,11 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
         TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro sin empresa ") + registro
                                             + QStringLiteral(" es de esta empresa: ")
                                             + (si ? QStringLiteral("Sí") : QStringLiteral("No")));
-        if (!si)
+        if (!si) {
+            // A Sí lost with the program before its turn is taken back.
+            SoltarRetencion(TEnvioCOT::SinSufijo(registro));
             continue;
+        }
         reclamados.insert(registro, TReclamo{contenido, huella});
         // On disk at once: lost with the program before the turn, the answer
         // would leave these documents free to go again once the other company
@@ -2197,6 +2206,13 @@ void TdmGenCOT::BorrarTemporales()
                                                      QDir::Files | QDir::Hidden | QDir::System)) {
         if (f.startsWith(contador) && !sufijoContador.match(f.mid(contador.size())).hasMatch())
             continue;
+        // A company's hold is written at the clerk's answer, outside the turn:
+        // one being written now is left alone; one left by a stop goes later.
+        if (f.contains(QLatin1String("_Incierto_")) && f.contains(QLatin1String(".json."))) {
+            const QFileInfo info(CarpetaEnvio(f));
+            if (!info.isSymLink() && info.lastModified().secsTo(QDateTime::currentDateTime()) < 600)
+                continue;
+        }
         if (BorrarPropio(f))
             TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT Temporal de un envío interrumpido borrado: ") + f);
     }

@@ -399,10 +399,21 @@ TEST_F(Sending, AFinishedSendingLeavesNothingBehind)
 {
     const QString muerto = QStringLiteral(".TB_30712345671_007012_20261212_000009_Envio.json.4242-1.tmp");
     const QString ajeno = QStringLiteral(".TB_20111111112_007012_20261212_000009_Envio.json.4242-1.tmp");
+    // A company's hold is written at the clerk's answer, outside the turn:
+    // one being written stays; one left by a stop long ago goes.
+    const QString reteniendo = QStringLiteral(".TB_30712345671_007012_20261212_000010_Incierto_1.json.4243-1.tmp");
+    const QString retenidoMuerto = QStringLiteral(".TB_30712345671_007012_20261212_000008_Incierto_1.json.4241-1.tmp");
     testsupport::writeAll(QDir(work()).filePath(muerto), "{");
     testsupport::writeAll(QDir(work()).filePath(ajeno), "{");
+    testsupport::writeAll(QDir(work()).filePath(reteniendo), "{");
+    testsupport::writeAll(QDir(work()).filePath(retenidoMuerto), "{");
+    {
+        QFile viejo(QDir(work()).filePath(retenidoMuerto));
+        ASSERT_TRUE(viejo.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(viejo.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
     // The counter of the CUIT's file names stays with the installation's own files.
-    const QStringList quedan{ajeno, QStringLiteral("EnvioCOT.lock"), QStringLiteral("SecuenciaCOT_30712345671.txt"),
+    const QStringList quedan{ajeno, reteniendo, QStringLiteral("EnvioCOT.lock"), QStringLiteral("SecuenciaCOT_30712345671.txt"),
                              QStringLiteral("TransformationCOT.xtr"), QStringLiteral("TransformationError.xtr")};
     Cargar({{QStringLiteral("FAC"), QStringLiteral("A000100000101")}});
     ASSERT_TRUE(dm->GenerarASCII());

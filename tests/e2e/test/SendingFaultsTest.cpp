@@ -2295,7 +2295,7 @@ TEST_F(TwoCompaniesOneCuit, TwoClerksClaimingOneRecordAtOnce)
 // sending asks once, and settles everything on Yes.
 TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
 {
-    enum Corte { TrasLaRespuesta, TrasElReclamo };
+    enum Corte { TrasLaRespuesta, TrasElReclamo, TrasLaRespuestaYNo };
     const struct
     {
         const char *name;
@@ -2303,6 +2303,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
     } cases[] = {
         {"killed right after the answer", TrasLaRespuesta},
         {"stopped between the claim and the hold's removal", TrasElReclamo},
+        {"killed right after the answer, then No", TrasLaRespuestaYNo},
     };
     const QStringList invoices = AddInvoices(80, int(std::size(cases)));
     AddSecondCompany();
@@ -2330,6 +2331,22 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
         const QByteArray held = testsupport::readAll(holdPath);
         ASSERT_FALSE(held.isEmpty()) << c.name;
         QString out;
+        if (c.corte == TrasLaRespuestaYNo) {
+            ours->kill();
+            ASSERT_TRUE(ours->waitForFinished(10000));
+            // The clerk takes the answer back: asked whose the record is, once,
+            // the hold goes with the Sí, and the nameless record still holds the invoice.
+            EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
+            EXPECT_TRUE(errors.contains(QStringLiteral("¿Ese envío lo hizo esta empresa?"))) << c.name << '\n' << errors.toStdString();
+            EXPECT_FALSE(errors.contains(QStringLiteral("en un envío cuyo resultado no se conoce")))
+                << c.name << '\n' << errors.toStdString();
+            EXPECT_FALSE(QFile::exists(holdPath)) << c.name;
+            EXPECT_EQ(agency.requests().size(), sent) << c.name;
+            EXPECT_TRUE(Recorded(invoice) == Expected(invoice, QStringLiteral("0"))) << c.name;
+            for (const QString &f : QDir(System()).entryList({base + u'*'}, QDir::Files | QDir::System))
+                QFile::remove(QDir(System()).filePath(f));
+            continue;
+        }
         if (c.corte == TrasLaRespuesta) {
             ours->kill();
             ASSERT_TRUE(ours->waitForFinished(10000));
