@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QDateTime>
+#include <algorithm>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -1013,10 +1014,27 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
         // A record that cannot be turned stays as it is, and holds its documents back so.
         // Only those still unrecorded are named: a sending stopped while it
         // cleaned up has recorded them all, and is done.
+        // A document no longer in the database is not known to be recorded:
+        // entered again under its number, it would go again; it is named.
+        QList<TDocumentoEnviado> borrados;
+        try {
+            const ReadBatch lecturas(Conexion()->Backend());
+            for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
+                if (VinculoActual(d.Tipo, d.Numero) < 0)
+                    borrados << d;
+        } catch (const std::exception &ex) {
+            LogError(QStringLiteral("TdmGenCOT "), ex);
+            borrados = e.Documentos;
+        }
         QList<TDocumentoEnviado> quedan;
         MarcarIncierto(registro, e, {}, &quedan);
-        if (quedan.isEmpty() && !e.Documentos.isEmpty())
+        if (quedan.isEmpty() && borrados.isEmpty() && !e.Documentos.isEmpty())
             return QString();
+        for (const TDocumentoEnviado &d : std::as_const(borrados))
+            if (std::none_of(quedan.cbegin(), quedan.cend(), [&](const TDocumentoEnviado &q) {
+                    return q.Tipo == d.Tipo && q.Numero == d.Numero;
+                }))
+                quedan << d;
         QStringList documentos;
         for (const TDocumentoEnviado &d : std::as_const(quedan))
             documentos << UnaLinea(d.Tipo + u' ' + d.Numero, 40);
