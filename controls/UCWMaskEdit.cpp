@@ -8,6 +8,8 @@
 #include "platform/db/FormatSettings.h"
 #include "platform/ui/ApplicationShell.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 
@@ -321,6 +323,16 @@ void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
             e->ignore();
             return;
         default: break;
+        }
+        // A paste over a selection goes the same way: the line edit deletes
+        // the selection before it tries the pasted text.
+        if (e->matches(QKeySequence::Paste) && IsMasked() && !isReadOnly() && hasSelectedText()) {
+            const QString pasted = QGuiApplication::clipboard()->text();
+            if (!pasted.isEmpty() && !MaskTakes(pasted, selectionStart())) {
+                e->accept();
+                RefuseKey();
+                return;
+            }
         }
         const QString typed = e->text();
         const bool character = typed.size() == 1 && typed.at(0).isPrint() && typed.at(0) != u' '

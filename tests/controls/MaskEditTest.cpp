@@ -4,6 +4,9 @@
 
 #include "InputFixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 using inputfixture::Host;
@@ -93,8 +96,12 @@ TEST(MaskEdit, ACharacterTypedOverASelectionIsTriedBeforeTheSelectionGoes)
         {"a digit over the whole hour", "!90:00;1;_", QStringLiteral("21:23"), 0, 0, QStringLiteral("7"),
          QStringLiteral("7_:__"), QString()},
     };
-    for (const auto &c : cases) {
+    // Typed, or pasted by either key.
+    enum Road { Typed, CtrlV, ShiftInsert };
+    for (const auto &c : cases)
+    for (const Road road : {Typed, CtrlV, ShiftInsert}) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(road == Typed ? "typed" : road == CtrlV ? "Ctrl+V" : "Shift+Insert");
         Host host;
         auto *e = host.add(new TMaskEditMv);
         e->SetEditMask(QString::fromLatin1(c.mask));
@@ -104,7 +111,15 @@ TEST(MaskEdit, ACharacterTypedOverASelectionIsTriedBeforeTheSelectionGoes)
         if (c.selLen > 0)
             e->setSelection(c.selStart, c.selLen);
         const bool modified = e->isModified();
-        QTest::keyClicks(e, c.typed);
+        if (road == Typed) {
+            QTest::keyClicks(e, c.typed);
+        } else {
+            QGuiApplication::clipboard()->setText(c.typed);
+            if (road == CtrlV)
+                QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+            else
+                QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier);
+        }
         EXPECT_EQ(e->displayText(), c.shown);
         EXPECT_EQ(e->selectedText(), c.selected);
         if (!c.selected.isEmpty()) {
