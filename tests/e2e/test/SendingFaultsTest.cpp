@@ -56,6 +56,17 @@ QList<Posted> PostedFiles(const testsupport::FakeAgency &agency)
     return posted;
 }
 
+// Makes a record read as an earlier version wrote it, naming no company;
+// false when it named none to begin with.
+bool AsWithoutCompany(const QString &path)
+{
+    QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(path)).object();
+    if (o.take(QStringLiteral("empresa")).toString().isEmpty())
+        return false;
+    testsupport::writeAll(path, QJsonDocument(o).toJson());
+    return true;
+}
+
 class SendingFaults : public E2eFixture
 {
 protected:
@@ -1517,9 +1528,7 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
                 const QString path = QDir(System()).filePath(file.chopped(4) + QString::fromLatin1(suffix));
                 if (!QFile::exists(path))
                     continue;
-                QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(path)).object();
-                ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty()) << c.name;
-                testsupport::writeAll(path, QJsonDocument(o).toJson());
+                ASSERT_TRUE(AsWithoutCompany(path)) << c.name;
                 record = QFileInfo(path).fileName();
             }
             ASSERT_FALSE(record.isEmpty()) << c.name;
@@ -1993,9 +2002,7 @@ TEST_F(TwoCompaniesOneCuit, TheQuestionTellsTheKeptReplyDocumentByDocument)
         ASSERT_TRUE(driver->waitForFinished(10000));
         other->Rollback();
         const QString path = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
-        QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(path)).object();
-        ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty());
-        testsupport::writeAll(path, QJsonDocument(o).toJson());
+        ASSERT_TRUE(AsWithoutCompany(path));
     };
     auto accepted = [](const QString &code) {
         return QStringLiteral("<remito><numeroUnico>%1</numeroUnico><procesado>SI</procesado></remito>").arg(code);
@@ -2315,9 +2322,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
         ASSERT_FALSE(first.file.isEmpty()) << c.name;
         const QString base = first.file.chopped(4);
         const QString record = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
-        QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(record)).object();
-        ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty()) << c.name;
-        testsupport::writeAll(record, QJsonDocument(o).toJson());
+        ASSERT_TRUE(AsWithoutCompany(record)) << c.name;
         agency.acceptEveryDocument();
         const qsizetype sent = agency.requests().size();
         const QString holdPath = QDir(System()).filePath(base + QStringLiteral("_Incierto_1.json"));
@@ -2513,9 +2518,7 @@ TEST_F(TwoCompaniesOneCuit, AHoldThatCannotBeWrittenOrReadIsTold)
         }
         const QString base = PostedFiles(agency).value(int(before)).file.chopped(4);
         const QString record = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
-        QJsonObject o = QJsonDocument::fromJson(testsupport::readAll(record)).object();
-        ASSERT_FALSE(o.take(QStringLiteral("empresa")).toString().isEmpty()) << c.name;
-        testsupport::writeAll(record, QJsonDocument(o).toJson());
+        ASSERT_TRUE(AsWithoutCompany(record)) << c.name;
         agency.acceptEveryDocument();
         testsupport::writeAll(outside, "intacto");
         const QString hold = base + QStringLiteral("_Incierto_1.json");
