@@ -381,11 +381,14 @@ void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
             }
         }
         const QString typed = e->text();
-        const bool character = typed.size() == 1 && typed.at(0).isPrint() && typed.at(0) != u' '
+        const bool printable = typed.size() == 1 && typed.at(0).isPrint()
                                && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool character = printable && typed.at(0) != u' ';
         // The line edit deletes a selection before it tries the character:
-        // a character the mask refuses must not empty what was selected.
-        if (character && IsMasked() && !isReadOnly() && hasSelectedText() && !MaskTakes(typed, selectionStart())) {
+        // a character the mask refuses must not empty what was selected. A
+        // space neither: Delete and Backspace empty a field on purpose, a
+        // space over it is a slip.
+        if (printable && IsMasked() && !isReadOnly() && hasSelectedText() && !MaskTakes(typed, selectionStart())) {
             e->accept();
             RefuseKey();
             return;
@@ -563,7 +566,7 @@ bool TCustomMaskEditMv::DropText(const QString &S, bool Own, int Pos)
         setModified(true);
         // A text the mask takes nothing of is refused, even where the mask
         // lets the field be empty.
-        if (!Own && !S.trimmed().isEmpty() && EditText() == EmptyMaskText())
+        if (!Own && !S.isEmpty() && EditText() == EmptyMaskText())
             return false;
         try {
             TCustomMaskEditMv::ValidateEdit();

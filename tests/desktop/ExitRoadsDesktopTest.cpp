@@ -496,10 +496,10 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfTheSelectionDialogsFiltersKeepsAValidValu
 
 }
 
-// Letters typed or pasted over a date filter, selected as entry leaves it,
-// are refused with the date's message and the date stays: the search runs
-// with it and lists what it listed.
-TEST_F(ExitRoadsDesktop, LettersOverASelectedDateFilterAreRefusedAndTheSearchKeepsTheDate)
+// Letters or a space, typed or pasted over a date filter selected as entry
+// leaves it, are refused with the date's message and the date stays: the
+// search runs with it and lists what it listed.
+TEST_F(ExitRoadsDesktop, WhatTheDateCannotTakeOverASelectedDateFilterIsRefusedAndTheSearchKeepsTheDate)
 {
     Abrir();
     const struct
@@ -508,6 +508,7 @@ TEST_F(ExitRoadsDesktop, LettersOverASelectedDateFilterAreRefusedAndTheSearchKee
         std::function<void(QLineEdit *field)> put;
     } roads[] = {
         {"a letter typed", [](QLineEdit *) { desktop::type(QStringLiteral("x")); }},
+        {"a space typed", [](QLineEdit *) { desktop::type(QStringLiteral(" ")); }},
         {"letters pasted by Ctrl+V",
          [](QLineEdit *) {
              QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
