@@ -122,9 +122,9 @@ protected:
     bool MaskTakes(const QString &Typed, int Pos) const;
     // Takes the focus back after a refused value, keeping the text as typed.
     void ReturnFocus();
-    // Whether the line edit's change under way is to be undone whole: its
-    // insert took nothing (a paste the mask refuses, by any road) after the
-    // selection had gone.
+    // Whether the line edit's change under way is to be undone whole, its
+    // selection back: the mask took nothing of what was put in (a paste it
+    // refuses, by any road).
     bool RefusesChange();
     TQvExitCheck FExit{this};
 
