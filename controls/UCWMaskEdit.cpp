@@ -12,8 +12,29 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QValidator>
+
+#include <functional>
 
 using platform::ui::ApplicationShell;
+
+namespace {
+
+// The line edit checks every change of its text, whatever made it (a key,
+// the context menu's paste, a call of paste(), an input method), and undoes
+// a change this check refuses whole: the text and the selection come back.
+class TChangeCheck : public QValidator
+{
+public:
+    TChangeCheck(std::function<bool()> Refuses, QObject *parent) : QValidator(parent), FRefuses(std::move(Refuses)) {}
+    State validate(QString &, int &) const override { return FRefuses() ? Invalid : Acceptable; }
+
+private:
+    std::function<bool()> FRefuses;
+};
+
+} // namespace
 
 TQtEditMask TranslateEditMask(const QString &EditMask)
 {
@@ -120,6 +141,31 @@ TCustomMaskEditMv::TCustomMaskEditMv(QWidget *parent) : QLineEdit(parent)
     setMouseTracking(true);
     setDragEnabled(true);
     FExit.SetCommit([this] { CommitCheck(); });
+    // The line edit deletes a selection before it tries what is put in its
+    // place: when the mask takes nothing of it, the selected text must not
+    // be lost in silence.
+    setValidator(new TChangeCheck([this] { return RefusesChange(); }, this));
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        if (FInsertCheck == TInsertCheck::Undoing) {
+            // The refusal is told once the line edit has put everything back;
+            // a key tells its own.
+            FInsertCheck = TInsertCheck::Idle;
+            if (!FKeyRoad)
+                QMetaObject::invokeMethod(
+                    this, [this] { ApplicationShell::Guard(this, [this] { RefuseKey(); }); }, Qt::QueuedConnection);
+            return;
+        }
+        if (IsMasked() && !isReadOnly())
+            FInsertCheck = TInsertCheck::Rejected;
+    });
+}
+
+bool TCustomMaskEditMv::RefusesChange()
+{
+    if (FInsertCheck != TInsertCheck::Rejected)
+        return false;
+    FInsertCheck = TInsertCheck::Undoing;
+    return true;
 }
 
 void TCustomMaskEditMv::SetEditMask(const QString &Value)
@@ -324,28 +370,33 @@ void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
             return;
         default: break;
         }
-        // A paste over a selection goes the same way: the line edit deletes
-        // the selection before it tries the pasted text.
-        if (e->matches(QKeySequence::Paste) && IsMasked() && !isReadOnly() && hasSelectedText()) {
+        // A paste goes the same way: the line edit deletes the selection
+        // before it tries the pasted text.
+        if (e->matches(QKeySequence::Paste) && IsMasked() && !isReadOnly()) {
             const QString pasted = QGuiApplication::clipboard()->text();
-            if (!pasted.isEmpty() && !MaskTakes(pasted, selectionStart())) {
+            if (!pasted.isEmpty() && !MaskTakes(pasted, hasSelectedText() ? selectionStart() : cursorPosition())) {
                 e->accept();
                 RefuseKey();
                 return;
             }
         }
         const QString typed = e->text();
-        const bool character = typed.size() == 1 && typed.at(0).isPrint() && typed.at(0) != u' '
+        const bool printable = typed.size() == 1 && typed.at(0).isPrint()
                                && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool character = printable && typed.at(0) != u' ';
         // The line edit deletes a selection before it tries the character:
-        // a character the mask refuses must not empty what was selected.
-        if (character && IsMasked() && !isReadOnly() && hasSelectedText() && !MaskTakes(typed, selectionStart())) {
+        // a character the mask refuses must not empty what was selected. A
+        // space neither: Delete and Backspace empty a field on purpose, a
+        // space over it is a slip.
+        if (printable && IsMasked() && !isReadOnly() && hasSelectedText() && !MaskTakes(typed, selectionStart())) {
             e->accept();
             RefuseKey();
             return;
         }
         const QString before = text();
         const int pos = cursorPosition();
+        FKeyRoad = true;
+        const auto keyDone = qScopeGuard([this] { FKeyRoad = false; });
         QLineEdit::keyPressEvent(e);
         if (character && IsMasked() && !isReadOnly() && text() == before && cursorPosition() == pos)
             RefuseKey();
@@ -513,6 +564,10 @@ bool TCustomMaskEditMv::DropText(const QString &S, bool Own, int Pos)
         const QString t = EditText();
         setText(Own ? t.left(Pos) + S + t.mid(Pos) : S);
         setModified(true);
+        // A text the mask takes nothing of is refused, even where the mask
+        // lets the field be empty.
+        if (!Own && !S.isEmpty() && EditText() == EmptyMaskText())
+            return false;
         try {
             TCustomMaskEditMv::ValidateEdit();
         } catch (const EDBEditError &) {
@@ -531,6 +586,9 @@ void TCustomMaskEditMv::dropEvent(QDropEvent *e)
 {
     const QString S = e->mimeData() ? e->mimeData()->text() : QString();
     const QString remembered = text();
+    const int rememberedStart = selectionStart();
+    const int rememberedLength = int(selectedText().size());
+    const bool rememberedModified = isModified();
     const bool own = e->source() == this;
     int P = cursorPositionAt(e->position().toPoint());
     if (own && hasSelectedText()) {
@@ -556,6 +614,9 @@ void TCustomMaskEditMv::dropEvent(QDropEvent *e)
     }
     if (!ok) {
         setText(remembered);
+        setModified(rememberedModified);
+        if (rememberedLength > 0)
+            setSelection(rememberedStart, rememberedLength);
         QvEditButton::Beep();
         e->ignore();
         return;

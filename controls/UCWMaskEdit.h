@@ -122,6 +122,10 @@ protected:
     bool MaskTakes(const QString &Typed, int Pos) const;
     // Takes the focus back after a refused value, keeping the text as typed.
     void ReturnFocus();
+    // Whether the line edit's change under way is to be undone whole, its
+    // selection back: the mask took nothing of what was put in (a paste it
+    // refuses, by any road).
+    bool RefusesChange();
     TQvExitCheck FExit{this};
 
     QvEditButton::TButtonTracking FButton;
@@ -131,6 +135,12 @@ protected:
     QString FEditMask;
     TQtEditMask FMask;
     QString FEntryText;
+    // An insert the mask took nothing of, waiting for the change's check;
+    // then the change being undone.
+    enum class TInsertCheck { Idle, Rejected, Undoing };
+    TInsertCheck FInsertCheck = TInsertCheck::Idle;
+    // A key is being handled: the key's own checks tell a refusal.
+    bool FKeyRoad = false;
 };
 
 class TMaskEditMv : public TCustomMaskEditMv

@@ -202,7 +202,9 @@ bool TfrmSeleccionComprobante::EscapeDeshace(QWidget *Control) const
         // The text follows the key; blanks alone (the type's on showing) are no typing.
         return !mismaClave || lookup->text().trimmed() != FTextoDeEntrada.trimmed();
     }
-    return edit->isModified() || edit->text() != FTextoDeEntrada;
+    // Qt keeps an edit modified after the clerk leaves it: a text typed on an
+    // earlier visit is no typing of this one, and Esc is the dialog's.
+    return edit->text() != FTextoDeEntrada;
 }
 
 void TfrmSeleccionComprobante::Deshacer(QWidget *Control, const QKeyEvent *Escape)

@@ -245,6 +245,8 @@ TEST(DateEdit, AKeyTheDateCannotTakeIsRefused)
         {"a letter over the whole text, as on entry", Qt::Key_unknown, 0, 0, QStringLiteral("x")},
         {"a letter over the month", Qt::Key_unknown, 3, 2, QStringLiteral("x")},
         {"a letter over the year", Qt::Key_unknown, 6, 4, QStringLiteral("a")},
+        {"a space over the whole text, as on entry", Qt::Key_unknown, 0, 0, QStringLiteral(" ")},
+        {"a space over the month", Qt::Key_unknown, 3, 2, QStringLiteral(" ")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,6 +271,24 @@ TEST(DateEdit, AKeyTheDateCannotTakeIsRefused)
         rig.leave();
         EXPECT_EQ(errors.codes, QList<int>{1254});
         EXPECT_EQ(rig.edit->DateTime().toDate(), QDate(2024, 2, 14));
+    }
+}
+
+// A space over the selected date is refused; the keys that erase still
+// empty it, and leaving it empty leaves no date.
+TEST(DateEdit, DeleteAndBackspaceStillEmptyTheSelectedDate)
+{
+    for (const Qt::Key erase : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        SCOPED_TRACE(erase == Qt::Key_Delete ? "Delete" : "Backspace");
+        CaughtErrors errors;
+        DateRig rig;
+        rig.edit->setFocus();
+        rig.edit->selectAll();
+        QTest::keyClick(rig.edit, erase);
+        EXPECT_EQ(rig.edit->EditText(), rig.edit->EmptyText());
+        rig.leave();
+        EXPECT_TRUE(errors.codes.isEmpty());
+        EXPECT_TRUE(rig.edit->IsEmpty());
     }
 }
 

@@ -4,8 +4,14 @@
 
 #include "InputFixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -72,22 +78,98 @@ TEST(MaskEdit, TypingFollowsTheMaskAndTheTextKeepsWhatTheMaskSaves)
     }
 }
 
-TEST(MaskEdit, ACharacterTypedOverASelectionIsTriedBeforeTheSelectionGoes)
+// A mask edit that counts its refusals (a beep on the screen).
+class CountingMaskEdit : public TMaskEditMv
 {
-    // A refused character leaves the selected text where it was; a taken one replaces it.
+public:
+    int refusals = 0;
+
+protected:
+    void RefuseKey() override { ++refusals; }
+};
+
+enum class Road { Typed, CtrlV, ShiftInsert, Menu, Drop, PasteCall };
+
+const char *roadName(Road road)
+{
+    switch (road) {
+    case Road::Typed: return "typed";
+    case Road::CtrlV: return "Ctrl+V";
+    case Road::ShiftInsert: return "Shift+Insert";
+    case Road::Menu: return "the context menu's paste";
+    case Road::Drop: return "a drop";
+    case Road::PasteCall: return "paste()";
+    }
+    return "";
+}
+
+// Puts a text into the edit by one road, as the clerk or a caller would.
+void putBy(Road road, QLineEdit *e, const QString &text)
+{
+    if (road == Road::Typed) {
+        QTest::keyClicks(e, text);
+        return;
+    }
+    if (road == Road::Drop) {
+        QMimeData data;
+        data.setText(text);
+        QDropEvent drop(QPointF(2, e->height() / 2), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        // Straight to the control: the application routes drops through its drag manager only.
+        static_cast<QObject *>(e)->event(&drop);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(text);
+    switch (road) {
+    case Road::CtrlV: QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier); break;
+    case Road::ShiftInsert: QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier); break;
+    case Road::PasteCall: e->paste(); break;
+    case Road::Menu: {
+        const QPoint at(2, e->height() / 2);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, e->mapToGlobal(at));
+        QApplication::sendEvent(e, &menuEvent);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction *paste = nullptr;
+        for (QAction *a : menu->actions()) {
+            const QString caption = a->text().remove(u'&').section(u'\t', 0, 0);
+            if (caption == QStringLiteral("Paste") || caption == QStringLiteral("Pegar"))
+                paste = a;
+        }
+        ASSERT_NE(paste, nullptr);
+        menu->close();
+        paste->trigger();
+        break;
+    }
+    default: break;
+    }
+}
+
+TEST(MaskEdit, WhatTheMaskCannotTakeOverASelectionLeavesItByEveryRoad)
+{
+    // A refused text leaves the selected text where it was, by every road;
+    // a taken one replaces the selection.
     const struct
     {
         const char *name;
         const char *mask;
         QString text;
         int selStart, selLen; // selLen 0: the whole text, as entry leaves it
-        QString typed;
+        QString put;
         QString shown;
-        QString selected;
+        QString selected; // empty: taken
     } cases[] = {
-        {"a letter over the whole hour", "!90:00;1;_", QStringLiteral("21:23"), 0, 0, QStringLiteral("x"),
+        {"letters over the whole date, all places optional", "!99/99/9999;1;_", QStringLiteral("11/12/2026"), 0, 0,
+         QStringLiteral("abc"), QStringLiteral("11/12/2026"), QStringLiteral("11/12/2026")},
+        {"letters over the whole date", "00/00/0000;1; ", QStringLiteral("11/12/2026"), 0, 0, QStringLiteral("abc"),
+         QStringLiteral("11/12/2026"), QStringLiteral("11/12/2026")},
+        {"letters over the whole hour", "!90:00;1;_", QStringLiteral("21:23"), 0, 0, QStringLiteral("ab"),
          QStringLiteral("21:23"), QStringLiteral("21:23")},
-        {"a letter over the minutes", "!90:00;1;_", QStringLiteral("21:23"), 3, 2, QStringLiteral("x"),
+        {"letters over the minutes", "!90:00;1;_", QStringLiteral("21:23"), 3, 2, QStringLiteral("ab"),
+         QStringLiteral("21:23"), QStringLiteral("23")},
+        {"a space over the whole date", "00/00/0000;1; ", QStringLiteral("11/12/2026"), 0, 0, QStringLiteral(" "),
+         QStringLiteral("11/12/2026"), QStringLiteral("11/12/2026")},
+        {"a space over the minutes", "!90:00;1;_", QStringLiteral("21:23"), 3, 2, QStringLiteral(" "),
          QStringLiteral("21:23"), QStringLiteral("23")},
         {"a sign over the whole CUIT", "99999999999", QStringLiteral("20123456786"), 0, 0, QStringLiteral("-"),
          QStringLiteral("20123456786"), QStringLiteral("20123456786")},
@@ -95,36 +177,41 @@ TEST(MaskEdit, ACharacterTypedOverASelectionIsTriedBeforeTheSelectionGoes)
          QStringLiteral("21:4_"), QString()},
         {"a digit over the whole hour", "!90:00;1;_", QStringLiteral("21:23"), 0, 0, QStringLiteral("7"),
          QStringLiteral("7_:__"), QString()},
+        {"day and month over the whole date", "!99/99/9999;1;_", QStringLiteral("11/12/2026"), 0, 0,
+         QStringLiteral("1012"), QStringLiteral("10/12/____"), QString()},
     };
-    // Typed, or pasted by either key.
-    enum Road { Typed, CtrlV, ShiftInsert };
-    for (const auto &c : cases)
-    for (const Road road : {Typed, CtrlV, ShiftInsert}) {
-        SCOPED_TRACE(c.name);
-        SCOPED_TRACE(road == Typed ? "typed" : road == CtrlV ? "Ctrl+V" : "Shift+Insert");
-        Host host;
-        auto *e = host.add(new TMaskEditMv);
-        e->SetEditMask(QString::fromLatin1(c.mask));
-        e->SetText(c.text);
-        host.show();
-        e->setFocus();
-        if (c.selLen > 0)
-            e->setSelection(c.selStart, c.selLen);
-        const bool modified = e->isModified();
-        if (road == Typed) {
-            QTest::keyClicks(e, c.typed);
-        } else {
-            QGuiApplication::clipboard()->setText(c.typed);
-            if (road == CtrlV)
-                QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
-            else
-                QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier);
-        }
-        EXPECT_EQ(e->displayText(), c.shown);
-        EXPECT_EQ(e->selectedText(), c.selected);
-        if (!c.selected.isEmpty()) {
-            EXPECT_EQ(e->selectionStart(), c.selLen > 0 ? c.selStart : 0);
-            EXPECT_EQ(e->isModified(), modified);
+    for (const auto &c : cases) {
+        // A drop replaces the whole text and checks it whole (see the drop
+        // tests): only its refusals belong here.
+        const bool refused = !c.selected.isEmpty();
+        for (const Road road : {Road::Typed, Road::CtrlV, Road::ShiftInsert, Road::Menu, Road::Drop, Road::PasteCall}) {
+            if (road == Road::Drop && !refused)
+                continue;
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(roadName(road));
+            Host host;
+            auto *e = host.add(new CountingMaskEdit);
+            e->SetEditMask(QString::fromLatin1(c.mask));
+            e->SetText(c.text);
+            host.show();
+            e->setFocus();
+            if (c.selLen > 0)
+                e->setSelection(c.selStart, c.selLen);
+            const bool modified = e->isModified();
+            putBy(road, e, c.put);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(e->displayText(), c.shown);
+            EXPECT_EQ(e->selectedText(), c.selected);
+            if (refused) {
+                EXPECT_EQ(e->selectionStart(), c.selLen > 0 ? c.selStart : 0);
+                EXPECT_EQ(e->isModified(), modified);
+                // Once per key typed, once for a paste (a drop beeps by itself).
+                if (road != Road::Drop) {
+                    EXPECT_EQ(e->refusals, road == Road::Typed ? int(c.put.size()) : 1);
+                }
+            } else {
+                EXPECT_EQ(e->refusals, 0);
+            }
         }
     }
 }

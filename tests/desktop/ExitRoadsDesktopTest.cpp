@@ -18,6 +18,8 @@
 #include "platform/ui/ApplicationShell.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -494,25 +496,43 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfTheSelectionDialogsFiltersKeepsAValidValu
 
 }
 
-// A letter typed over a date filter, selected as entry leaves it, is refused
-// and the date stays: the search runs with it and lists what it listed.
-TEST_F(ExitRoadsDesktop, ALetterOverASelectedDateFilterIsRefusedAndTheSearchKeepsTheDate)
+// Letters or a space, typed or pasted over a date filter selected as entry
+// leaves it, are refused with the date's message and the date stays: the
+// search runs with it and lists what it listed.
+TEST_F(ExitRoadsDesktop, WhatTheDateCannotTakeOverASelectedDateFilterIsRefusedAndTheSearchKeepsTheDate)
 {
     Abrir();
     const struct
     {
         const char *name;
-        std::function<QLineEdit *(TfrmSeleccionComprobante *)> control;
-        QString typed, shown;
-        // Entered from this field by Tab, or by Shift+Tab.
-        std::function<QWidget *(TfrmSeleccionComprobante *)> from;
-        Qt::KeyboardModifiers entry;
-        QDate date;
-    } cases[] = {
-        {"Desde Fecha, entered by Shift+Tab", [](TfrmSeleccionComprobante *d) -> QLineEdit * { return d->dtDesdeFecha; },
-         QStringLiteral("11122026"), QStringLiteral("11/12/2026"),
-         [](TfrmSeleccionComprobante *d) -> QWidget * { return d->dtHastaFecha; }, Qt::ShiftModifier,
-         QDate(2026, 12, 11)},
+        std::function<void(QLineEdit *field)> put;
+    } roads[] = {
+        {"a letter typed", [](QLineEdit *) { desktop::type(QStringLiteral("x")); }},
+        {"a space typed", [](QLineEdit *) { desktop::type(QStringLiteral(" ")); }},
+        {"letters pasted by Ctrl+V",
+         [](QLineEdit *) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+             desktop::press(Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"letters pasted from the context menu",
+         [](QLineEdit *field) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+             desktop::click(field, QPoint(-1, -1), Qt::RightButton);
+             QMenu *menu = nullptr;
+             ASSERT_TRUE(desktop::waitUntil([&] {
+                 menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                 return menu && menu->isVisible();
+             }));
+             QAction *paste = nullptr;
+             for (QAction *a : menu->actions()) {
+                 const QString caption = a->text().remove(u'&');
+                 if (caption.startsWith(QStringLiteral("Pegar")) || caption.startsWith(QStringLiteral("Paste")))
+                     paste = a;
+             }
+             ASSERT_NE(paste, nullptr);
+             ASSERT_TRUE(paste->isEnabled());
+             desktop::click(menu, menu->actionGeometry(paste).center());
+         }},
     };
     const auto listados = [this] {
         QStringList l;
@@ -522,47 +542,54 @@ TEST_F(ExitRoadsDesktop, ALetterOverASelectedDateFilterIsRefusedAndTheSearchKeep
         l.sort();
         return l;
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto buscar = [&] {
+        dm->cmdSeleccionComprobantesB->Close();
+        desktop::press(Qt::Key_O, Qt::AltModifier);
+        EXPECT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
+        return listados();
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.name);
         TfrmSeleccionComprobante dialogo(window.get(), dm.get());
         ASSERT_TRUE(desktop::showAndActivate(&dialogo));
         // No minimum amount or weight: the dates alone decide.
         dialogo.edImporteMinimo->SetText(QStringLiteral("0"));
         dialogo.edCantidadMinima->SetText(QStringLiteral("0"));
-        QLineEdit *field = c.control(&dialogo);
-        QWidget *from = c.from(&dialogo);
+        const QStringList sinFechas = buscar();
+        TDateMv *field = dialogo.dtDesdeFecha;
         desktop::click(field);
         ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
-        desktop::type(c.typed);
+        desktop::press(Qt::Key_Home);
+        desktop::type(QStringLiteral("11122026"));
         desktop::press(Qt::Key_Tab);
-        ASSERT_EQ(field->text(), c.shown);
-        dm->cmdSeleccionComprobantesB->Close();
-        desktop::press(Qt::Key_O, Qt::AltModifier);
-        ASSERT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
-        const QStringList conLaFecha = listados();
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == dialogo.dtHastaFecha; }));
+        desktop::type(QStringLiteral("31122026"));
+        desktop::press(Qt::Key_Tab);
+        ASSERT_EQ(field->text(), QStringLiteral("11/12/2026"));
+        const QStringList conLaFecha = buscar();
         ASSERT_FALSE(conLaFecha.isEmpty());
+        ASSERT_LT(conLaFecha.size(), sinFechas.size()) << "the date must leave documents out";
 
-        desktop::click(from);
-        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == from; }));
-        desktop::press(Qt::Key_Tab, c.entry);
+        desktop::click(dialogo.dtHastaFecha);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == dialogo.dtHastaFecha; }));
+        desktop::press(Qt::Key_Tab, Qt::ShiftModifier);
         ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
-        ASSERT_EQ(field->selectedText(), c.shown);
+        ASSERT_EQ(field->selectedText(), QStringLiteral("11/12/2026"));
         {
             desktop::ModalAnswer answer(desktop::Key(Qt::Key_Return));
-            desktop::type(QStringLiteral("x"));
+            r.put(field);
+            ASSERT_TRUE(desktop::waitUntil([&] { return answer.answered() == 1; })) << "refused in silence";
             desktop::sync();
             ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
             EXPECT_EQ(answer.texts(), QStringList{QStringLiteral("El caracter ingresado es inválido.")});
+            EXPECT_EQ(answer.unexpected(), 0);
         }
-        EXPECT_EQ(field->text(), c.shown);
-        EXPECT_EQ(desktop::focused(), field);
+        EXPECT_EQ(field->text(), QStringLiteral("11/12/2026"));
+        EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
         desktop::press(Qt::Key_Tab);
-        dm->cmdSeleccionComprobantesB->Close();
-        desktop::press(Qt::Key_O, Qt::AltModifier);
-        ASSERT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
-        EXPECT_EQ(listados(), conLaFecha);
-        EXPECT_EQ(field->text(), c.shown);
-        EXPECT_EQ(static_cast<TDateMv *>(field)->DateTime().toDate(), c.date);
+        EXPECT_EQ(buscar(), conLaFecha);
+        EXPECT_EQ(field->text(), QStringLiteral("11/12/2026"));
+        EXPECT_EQ(field->DateTime().toDate(), QDate(2026, 12, 11));
     }
 }
 

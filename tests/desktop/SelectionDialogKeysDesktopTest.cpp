@@ -114,6 +114,73 @@ TEST_F(SelectionDialogKeysDesktop, EscFirstUndoesTheTypingThenLeaves)
     }
 }
 
+// Qt keeps an edit modified after the clerk leaves it: on a second visit
+// with nothing typed, the first Esc leaves, whatever kind of field it is and
+// however the clerk came back.
+TEST_F(SelectionDialogKeysDesktop, EscOnASecondVisitWithNothingTypedLeavesAtOnce)
+{
+    Abrir();
+    const struct
+    {
+        const char *name;
+        std::function<QLineEdit *(TfrmSeleccionComprobante &)> campo;
+        std::function<void(TfrmSeleccionComprobante &)> teclear; // on the first visit, entered by a click
+    } campos[] = {
+        {"plain edit (Localidad)", [](TfrmSeleccionComprobante &d) { return d.txtLocalidad; },
+         [](TfrmSeleccionComprobante &) {
+             desktop::press(Qt::Key_A, Qt::ControlModifier);
+             desktop::type(QStringLiteral("Tigre"));
+         }},
+        {"number edit", [](TfrmSeleccionComprobante &d) -> QLineEdit * { return d.edImporteMinimo; },
+         [](TfrmSeleccionComprobante &) {
+             desktop::press(Qt::Key_Home);
+             desktop::type(QStringLiteral("9"));
+         }},
+        {"date", [](TfrmSeleccionComprobante &d) -> QLineEdit * { return d.dtDesdeFecha; },
+         [](TfrmSeleccionComprobante &) {
+             desktop::press(Qt::Key_Home);
+             desktop::type(QStringLiteral("11122026"));
+         }},
+        {"lookup", [](TfrmSeleccionComprobante &d) -> QLineEdit * { return d.DBLookupTransporte; },
+         [](TfrmSeleccionComprobante &d) {
+             desktop::type(QStringLiteral("Tra"));
+             ASSERT_TRUE(desktop::waitUntil([&] { return d.DBLookupTransporte->ListVisible(); }));
+         }},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(QLineEdit *campo)> volver; // from the next field
+    } entradas[] = {
+        {"by Shift+Tab", [](QLineEdit *) { desktop::press(Qt::Key_Tab, Qt::ShiftModifier); }},
+        {"by a click", [](QLineEdit *campo) { desktop::click(campo); }},
+    };
+    for (const auto &c : campos) {
+        for (const auto &e : entradas) {
+            SCOPED_TRACE(std::string(c.name) + ", entered again " + e.name);
+            TfrmSeleccionComprobante seleccion(window.get(), dm.get());
+            ASSERT_TRUE(desktop::showAndActivate(&seleccion));
+            QLineEdit *campo = c.campo(seleccion);
+            desktop::click(campo);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
+            const QString entrada = campo->text();
+            c.teclear(seleccion);
+            desktop::press(Qt::Key_Tab);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() != campo; }));
+            e.volver(campo);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
+            const QString tecleado = campo->text();
+            ASSERT_NE(tecleado, entrada);
+
+            desktop::press(Qt::Key_Escape);
+
+            EXPECT_TRUE(desktop::waitUntil([&] { return !seleccion.isVisible(); })) << "the first Esc did not leave";
+            EXPECT_EQ(seleccion.result(), int(QDialog::Rejected));
+            EXPECT_EQ(campo->text(), tecleado);
+        }
+    }
+}
+
 TEST_F(SelectionDialogKeysDesktop, TickAndUntickAllActFromEveryFieldAndAcceptCarriesTheTicks)
 {
     Abrir();
