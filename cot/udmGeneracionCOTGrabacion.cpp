@@ -63,6 +63,9 @@ QString UnaLinea(const QString &Texto, qsizetype Tope = 160)
 constexpr qsizetype kTopeLineas = 8;
 // The result's error rows for what a reply left unsettled; the rest are counted on one more row.
 constexpr qsizetype kTopeFilasError = 200;
+// The agency's numbers of one document: each value is already bounded when the
+// reply is read, so this only keeps a line from running on.
+constexpr qsizetype kTopeDatosRentas = 1800;
 
 QStringList Tope(const QStringList &Lineas, qsizetype Cuantas = kTopeLineas)
 {
@@ -200,7 +203,7 @@ void Cabe(const QHash<QString, int> &Tamanos, const char *Columna, const QString
     const int tope = Tamanos.value(QString::fromLatin1(Columna), 0);
     if (tope > 0 && Valor.size() > tope)
         throw Exception(QStringLiteral("El valor \"%1\" no entra en la columna %2 (%3 caracteres).")
-                            .arg(Valor, QString::fromLatin1(Columna))
+                            .arg(UnaLinea(Valor, 80), QString::fromLatin1(Columna))
                             .arg(tope));
 }
 
@@ -317,7 +320,8 @@ bool TdmGenCOT::GrabarComprobante(TGrabacion &g, TAceptado &a, const TDocumentoE
         bool okNumero = false;
         const qint64 ncompRent = a.numero.trimmed().toLongLong(&okNumero);
         if (!okNumero || ncompRent < 0)
-            throw Exception(QStringLiteral("El número de comprobante de Rentas \"%1\" no es válido.").arg(a.numero));
+            throw Exception(
+                QStringLiteral("El número de comprobante de Rentas \"%1\" no es válido.").arg(UnaLinea(a.numero, 40)));
         const TEnvioCOT &e = g.Envio;
         const QString hora = e.HoraSalida + QStringLiteral("00");
         Cabe(g.tamanos, "COD_INTEG", a.integridad);
@@ -840,6 +844,10 @@ void TdmGenCOT::ProcesarCot()
     }
 
     // The result lists and the outcome, once the transaction's fate is known.
+    // What the reply said of a document it accepted and nobody could record is
+    // shown and logged on one line each and bounded, as what it left unsettled.
+    TLineasRespuesta noGrabados, enRegistro;
+    qsizetype filasNoGrabados = 0, sinFilaNoGrabados = 0;
     try {
         for (const TAceptado &a : std::as_const(aceptados)) {
             if (a.grabado) {
@@ -857,22 +865,37 @@ void TdmGenCOT::ProcesarCot()
                 continue;
             }
             // What the agency gave this document is logged and listed: it is not lost.
-            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Aceptado por Rentas y no grabado: ")
-                                                + a.Documento() + QStringLiteral(" (código ") + a.unico
-                                                + QStringLiteral(") - ") + a.DatosRentas() + QStringLiteral(" - ")
-                                                + a.motivo);
-            FResultado.NoGrabados << a.Documento() + QStringLiteral(" - ") + a.DatosRentas();
+            const QString documento = UnaLinea(a.Documento(), 40);
+            const QString datos = UnaLinea(a.DatosRentas(), kTopeDatosRentas);
+            const QString motivo = UnaLinea(a.motivo, 400);
+            noGrabados.Agregar(!a.tipo.isEmpty(), documento, documento + QStringLiteral(" - ") + datos);
+            enRegistro.Agregar(!a.tipo.isEmpty(), documento,
+                             documento + QStringLiteral(" (código ") + UnaLinea(a.unico, 40) + QStringLiteral(") - ") + datos
+                                 + QStringLiteral(" - ") + motivo);
             if (!a.tipo.isEmpty())
                 FClavesInciertas.insert(Clave(a.tipo, a.ncomp));
-            // The agency's data first and whole; the reason shortened when the column is short (it is logged whole).
-            QString descripcion = QStringLiteral("Aceptado por Rentas y no grabado. ") + a.DatosRentas()
-                                  + QStringLiteral(". Motivo: ") + a.motivo;
+            if (filasNoGrabados >= kTopeFilasError) {
+                ++sinFilaNoGrabados;
+                continue;
+            }
+            ++filasNoGrabados;
+            // The agency's data first and whole; the reason shortened when the column is short.
+            QString descripcion = QStringLiteral("Aceptado por Rentas y no grabado. ") + datos
+                                  + QStringLiteral(". Motivo: ") + motivo;
             const int tope = cmdErrores->FieldByName(u"descripcionerror")->Size();
             if (tope > 3 && descripcion.size() > tope)
                 descripcion = descripcion.left(tope - 3) + QStringLiteral("...");
-            agregarError(a.tipo.isEmpty() ? a.unico.left(2) : a.tipo, a.ncomp.isEmpty() ? a.unico : a.ncomp, a.fecha,
-                         QString(), descripcion);
+            agregarError(a.tipo.isEmpty() ? UnaLinea(a.unico.left(2), 2) : a.tipo,
+                         a.ncomp.isEmpty() ? UnaLinea(a.unico, 40) : a.ncomp, a.fecha, QString(), descripcion);
         }
+        if (sinFilaNoGrabados > 0)
+            agregarError(QString(), QString(), QDate(), QString(),
+                         QStringLiteral("... y %1 comprobante(s) más aceptados por Rentas y no grabados: ver la "
+                                        "respuesta guardada")
+                             .arg(sinFilaNoGrabados));
+        FResultado.NoGrabados = noGrabados.Lineas();
+        for (const QString &n : enRegistro.Lineas())
+            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Aceptado por Rentas y no grabado: ") + n);
         for (TCustomMemDataMv *t : {cmdAceptados, cmdErrores, cmdTBError})
             if (t->Active())
                 t->First();
