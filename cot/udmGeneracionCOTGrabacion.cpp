@@ -1282,6 +1282,71 @@ QHash<QString, QString> TdmGenCOT::OtrasEmpresasDelCuit()
     return otras;
 }
 
+QList<QPair<QString, QString>> TdmGenCOT::RegistradosEnOtrasEmpresas()
+{
+    QList<QPair<QString, QString>> registrados;
+    TCustomMemDataMv *g = cmdSeleccionComprobantes;
+    if (!g->Active())
+        return registrados;
+    if (g->State() == dsEdit || g->State() == dsInsert)
+        g->Post();
+    QList<QPair<QString, QString>> documentos;
+    QSet<QString> vistos;
+    const TField *tipo = g->FieldByName(u"T_Comp");
+    const TField *numero = g->FieldByName(u"N_Comp");
+    for (int i = 0; i < int(g->VisibleRows().size()); ++i) {
+        const QString t = g->FieldValueAt(i, tipo).toString();
+        const QString n = g->FieldValueAt(i, numero).toString();
+        if (!vistos.contains(Clave(t, n))) {
+            vistos.insert(Clave(t, n));
+            documentos.append({t, n});
+        }
+    }
+    if (documentos.isEmpty())
+        return registrados;
+    // The agency knows a document by its CUIT, type and number: one that a
+    // company of the CUIT recorded is at the agency, whichever company sends it.
+    QHash<QString, QString> dichos;
+    const QHash<QString, QString> otras = OtrasEmpresasDelCuit();
+    QStringList empresas = otras.keys();
+    std::sort(empresas.begin(), empresas.end());
+    for (const QString &empresa : std::as_const(empresas)) {
+        const QString conexion = otras.value(empresa);
+        if (conexion.isEmpty())
+            continue;
+        try {
+            TCB4DataBaseMV db;
+            db.SetConnectionString(conexion);
+            db.Open();
+            const ReadBatch lecturas(db.Backend());
+            for (const auto &[t, n] : std::as_const(documentos)) {
+                const qint64 vinculo = VinculoActual(t, n, &db);
+                if (vinculo <= 0)
+                    continue;
+                const RecordsetPtr rs = db.OpenQuery(
+                    QStringLiteral("select NComp_Rent, COT from Gva124 with (nolock) where Id_A_Renta = ?"), {DbValue(vinculo)});
+                if (rs->isEmpty())
+                    continue;
+                QString dicho = QStringLiteral("registrado por la empresa %1 con el Nro. Comp. de Rentas %2")
+                                    .arg(UnaLinea(empresa, 40))
+                                    .arg(rs->value(0).isEmptyOrNull() ? 0 : rs->value(0).toInt64());
+                if (const QString cot = rs->value(1).isEmptyOrNull() ? QString() : rs->value(1).toString().trimmed();
+                    !cot.isEmpty())
+                    dicho += QStringLiteral(" - COT: ") + UnaLinea(cot, 40);
+                QString &todo = dichos[Clave(t, n)];
+                todo += (todo.isEmpty() ? QString() : QStringLiteral("; ")) + dicho;
+            }
+        } catch (const std::exception &e) {
+            // Not readable now: the sending goes as it would without that company.
+            LogError(QStringLiteral("TdmGenCOT Base de datos de la empresa ") + empresa + u' ', e);
+        }
+    }
+    for (const auto &[t, n] : std::as_const(documentos))
+        if (const auto d = dichos.constFind(Clave(t, n)); d != dichos.cend())
+            registrados.append({Clave(t, n), *d});
+    return registrados;
+}
+
 bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque,
                                   TLecturaRegistro *Lectura, const QByteArray *Leido)
 {
@@ -1755,7 +1820,9 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
         pendientes.insert(e.ArchivoEnvio());
         registros << e.ArchivoEnvio();
     }
-    if (registros.isEmpty())
+    // A document another company of the CUIT recorded is at the agency already.
+    const QList<QPair<QString, QString>> deOtras = RegistradosEnOtrasEmpresas();
+    if (registros.isEmpty() && deOtras.isEmpty())
         return confirmados;
     const QSet<QString> enGrilla = DocumentosDeLaGrilla();
     const QStringList propias = EmpresaEnvio().isEmpty() ? QStringList()
@@ -1804,19 +1871,39 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
             }
         }
     }
+    QHash<QString, QString> registrados;
+    for (const auto &[clave, dicho] : deOtras) {
+        if (!confirmados.contains(clave)) {
+            orden << clave;
+            nombres.insert(clave, QString(clave).replace(u'|', u' '));
+        }
+        confirmados[clave] << dicho;
+        registrados.insert(clave, dicho);
+    }
     if (orden.isEmpty())
         return confirmados;
     QStringList lista;
     for (const QString &clave : std::as_const(orden)) {
-        const QStringList &archivos = confirmados[clave];
-        lista << nombres.value(clave) + (archivos.size() == 1 ? QStringLiteral(" (archivo ") : QStringLiteral(" (archivos "))
-                     + Tope(archivos, 4).join(QStringLiteral(", ")) + u')';
+        QStringList archivos = confirmados[clave];
+        QStringList partes;
+        if (const auto r = registrados.constFind(clave); r != registrados.cend()) {
+            archivos.removeOne(*r);
+            partes << *r;
+        }
+        if (!archivos.isEmpty())
+            partes.prepend((archivos.size() == 1 ? QStringLiteral("archivo ") : QStringLiteral("archivos "))
+                           + Tope(archivos, 4).join(QStringLiteral(", ")));
+        lista << nombres.value(clave) + QStringLiteral(" (") + partes.join(QStringLiteral("; ")) + u')';
     }
     lista = Tope(lista);
     FPreguntados = QSet<QString>(orden.cbegin(), orden.cend());
     // Sent again by mistake, the goods get two COT numbers: No is the default.
-    const bool si = MirvaMessageBox(QStringLiteral("Estos comprobantes pueden haber llegado a Rentas en un envío cuyo "
-                                                   "resultado no se conoce:\n")
+    const bool si = MirvaMessageBox((registrados.isEmpty()
+                                         ? QStringLiteral("Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                                          "cuyo resultado no se conoce:\n")
+                                         : QStringLiteral("Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                                          "cuyo resultado no se conoce, o ya los registró otra empresa "
+                                                          "con el mismo CUIT:\n"))
                                         + lista.join(u'\n')
                                         + QStringLiteral("\nVerifique en Rentas si ya tienen COT. ¿Desea enviarlos "
                                                          "nuevamente?"),

@@ -2684,6 +2684,65 @@ TEST_F(TwoCompaniesOneCuit, SendingInTurnsNeverRepeatsAName)
     EXPECT_EQ(Left(), QStringList());
 }
 
+// The agency knows a document by its CUIT, type and number: this company's
+// copy of one the other company of the CUIT has recorded is asked about
+// before it is posted, naming that company and the agency's number; a copy
+// the other holds unrecorded is not. No holds it back and sends the rest;
+// Sí sends it.
+TEST_F(TwoCompaniesOneCuit, ADocumentTheOtherCompanyRecordedIsAskedAbout)
+{
+    const QStringList both = AddInvoices(20, 2);
+    AddSecondCompany();
+    agency.acceptEveryDocument();
+    QString out;
+    ASSERT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("suya"), {both.at(0)})), out), 0)
+        << out.toStdString() << errors.toStdString();
+    ASSERT_NE(SecondsLinks({both.at(0)}), QStringList{both.at(0) + QStringLiteral("|0")});
+    const QString number = PostedFiles(agency).constLast().number;
+    const QString said = QStringLiteral("FAC ") + both.at(0) + QStringLiteral(" (registrado por la empresa 2 con el Nro. "
+                                                                             "Comp. de Rentas ")
+                         + number + u')';
+    const struct
+    {
+        const char *name;
+        bool si;
+        QStringList documents;
+        QStringList posted; // of this company's documents, each recorded with the agency's number
+    } cases[] = {
+        {"No", false, both, {both.at(1)}},
+        {"Sí", true, {both.at(0)}, {both.at(0)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = agency.requests().size();
+        QProcessEnvironment env;
+        if (c.si)
+            env.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+        Finish(*StartDriver(WriteDocuments(QStringLiteral("nuestra"), c.documents), env), out);
+        EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                                   "cuyo resultado no se conoce, o ya los registró otra empresa con el "
+                                                   "mismo CUIT:\n")
+                                    + said + QStringLiteral("\nVerifique en Rentas si ya tienen COT.")))
+            << errors.toStdString();
+        EXPECT_FALSE(errors.contains(both.at(1) + QStringLiteral(" ("))) << errors.toStdString();
+        ASSERT_EQ(agency.requests().size(), before + 1) << out.toStdString() << errors.toStdString();
+        QStringList posted;
+        for (const QString &code : PostedFiles(agency).constLast().codes)
+            posted << code.mid(3);
+        EXPECT_EQ(posted, c.posted);
+        EXPECT_EQ(out.contains(QStringLiteral("Estos comprobantes no se enviaron: un envío anterior puede haberlos hecho "
+                                              "llegar a Rentas. FAC ")
+                               + both.at(0) + QStringLiteral(" - registrado por la empresa 2 con el Nro. Comp. de Rentas ")
+                               + number),
+                  !c.si)
+            << out.toStdString();
+        EXPECT_EQ(Recorded(c.posted), Expected(c.posted, PostedFiles(agency).constLast().number));
+        if (!c.si) {
+            EXPECT_EQ(Recorded({both.at(0)}), Expected({both.at(0)}, QStringLiteral("0")));
+        }
+    }
+}
+
 // A reply of the agency's kind that echoes the password, as a proxy or the
 // agency's own page may: whether the sending is killed as it cleans up and
 // the next start sets the reply aside, or the reply waits for a database that
