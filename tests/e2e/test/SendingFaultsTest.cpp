@@ -1647,9 +1647,14 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
             EXPECT_EQ(Recorded(invoice), Expected(invoice, posted.at(int(before)).number)) << c.name;
         } else {
             EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
-            EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un "
-                                                       "envío cuyo resultado no se conoce:\nFAC ")
-                                        + invoice.at(0) + QStringLiteral(" (archivo ") + file + u')'))
+            // Sent again by the second, it is recorded there too.
+            EXPECT_TRUE(errors.contains(
+                (c.siSegunda ? QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío cuyo "
+                                              "resultado no se conoce, o ya los registró otra empresa con el mismo CUIT:\nFAC ")
+                             : QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío cuyo "
+                                              "resultado no se conoce:\nFAC "))
+                + invoice.at(0) + QStringLiteral(" (archivo ") + file
+                + (c.siSegunda ? QStringLiteral("; registrado por la empresa 2 con el Nro. Comp. de Rentas ") : QStringLiteral(")"))))
                 << c.name << '\n' << errors.toStdString();
             EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
             EXPECT_EQ(agency.requests().size(), before + 2) << c.name;
@@ -1951,12 +1956,16 @@ TEST_F(TwoCompaniesOneCuit, ARecordAlreadyWrittenBackInOneCompanyIsThatCompanys)
     const QString both = QStringLiteral("pendientes tanto en esta empresa como en otra");
     const qsizetype sent = agency.requests().size();
 
-    // The first: asked about its copy (No), told the sending was the second's; nothing posted, nothing touched.
+    // The first: asked about its copy (No), told the sending was the second's, which recorded it;
+    // nothing posted, nothing touched.
     EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << out.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
-                                               "cuyo resultado no se conoce:\nFAC ")
+                                               "cuyo resultado no se conoce, o ya los registró otra empresa con el "
+                                               "mismo CUIT:\nFAC ")
                                 + invoice.at(0) + QStringLiteral(" (archivo ") + posted.file
-                                + QStringLiteral(" de la empresa 2)")))
+                                + QStringLiteral(" de la empresa 2; registrado por la empresa 2 con el Nro. Comp. de "
+                                                 "Rentas ")
+                                + posted.number + QStringLiteral(")\n")))
         << errors.toStdString();
     EXPECT_FALSE(errors.contains(QStringLiteral("¿Ese envío lo hizo esta empresa?"))) << errors.toStdString();
     EXPECT_FALSE(out.contains(both)) << out.toStdString();
@@ -2271,9 +2280,12 @@ TEST_F(TwoCompaniesOneCuit, TwoClerksClaimingOneRecordAtOnce)
 
         // The loser's next sending asks first; No sends nothing.
         EXPECT_EQ(Finish(*start(!oursWon, documents), out), 1) << c.name << '\n' << out.toStdString();
+        // The winner recorded it: that is said too.
         EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
-                                                   "cuyo resultado no se conoce:\nFAC ")
-                                    + invoice.at(0) + QStringLiteral(" (archivo ") + first.file + u')'))
+                                                   "cuyo resultado no se conoce, o ya los registró otra empresa con el "
+                                                   "mismo CUIT:\nFAC ")
+                                    + invoice.at(0) + QStringLiteral(" (archivo ") + first.file
+                                    + QStringLiteral("; registrado por la empresa ")))
             << c.name << '\n' << errors.toStdString();
         EXPECT_EQ(agency.requests().size(), sent) << c.name;
         EXPECT_TRUE(unrecorded(!oursWon, invoice)) << c.name;
