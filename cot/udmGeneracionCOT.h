@@ -349,6 +349,10 @@ private:
     // one whose database cannot be read now, which may be of the CUIT.
     QHash<QString, QString> OtrasEmpresasDelCuit();
     std::optional<QHash<QString, QString>> FOtrasEmpresas;
+    // The grid's documents that another company of the CUIT has already
+    // recorded with a number of the agency, in the grid's order, each with
+    // what that company recorded.
+    QList<QPair<QString, QString>> RegistradosEnOtrasEmpresas();
     void RegistroIlegible(const QString &Nombre, const QString &Porque);
     // For the clerk: the records that cannot be read, and what to do (empty when none).
     QString AvisoIlegibles() const;

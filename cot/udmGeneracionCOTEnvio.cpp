@@ -232,6 +232,16 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
     // A document that an earlier sending may have brought to the agency is
     // held back, unless the clerk said to send it again.
     QHash<QString, TRetenido> retenidos = DocumentosRetenidos();
+    // The agency has a document another company of the CUIT recorded: held
+    // back like one of unknown outcome, unless the clerk said to send it.
+    for (const auto &[clave, dicho] : RegistradosEnOtrasEmpresas()) {
+        TRetenido &t = retenidos[clave];
+        if (!t.motivo.isEmpty() && !t.confirmable)
+            continue;
+        t.motivo = t.motivo.isEmpty() ? dicho : t.motivo + QStringLiteral("; ") + dicho;
+        t.confirmable = true;
+        t.archivos << dicho;
+    }
     for (auto r = reclamoFallido.cbegin(); r != reclamoFallido.cend(); ++r) {
         TRetenido &t = retenidos[r.key()];
         t.motivo = r.value();

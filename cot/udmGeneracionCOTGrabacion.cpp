@@ -63,6 +63,9 @@ QString UnaLinea(const QString &Texto, qsizetype Tope = 160)
 constexpr qsizetype kTopeLineas = 8;
 // The result's error rows for what a reply left unsettled; the rest are counted on one more row.
 constexpr qsizetype kTopeFilasError = 200;
+// The agency's numbers of one document: each value is already bounded when the
+// reply is read, so this only keeps a line from running on.
+constexpr qsizetype kTopeDatosRentas = 1800;
 
 QStringList Tope(const QStringList &Lineas, qsizetype Cuantas = kTopeLineas)
 {
@@ -200,7 +203,7 @@ void Cabe(const QHash<QString, int> &Tamanos, const char *Columna, const QString
     const int tope = Tamanos.value(QString::fromLatin1(Columna), 0);
     if (tope > 0 && Valor.size() > tope)
         throw Exception(QStringLiteral("El valor \"%1\" no entra en la columna %2 (%3 caracteres).")
-                            .arg(Valor, QString::fromLatin1(Columna))
+                            .arg(UnaLinea(Valor, 80), QString::fromLatin1(Columna))
                             .arg(tope));
 }
 
@@ -317,7 +320,8 @@ bool TdmGenCOT::GrabarComprobante(TGrabacion &g, TAceptado &a, const TDocumentoE
         bool okNumero = false;
         const qint64 ncompRent = a.numero.trimmed().toLongLong(&okNumero);
         if (!okNumero || ncompRent < 0)
-            throw Exception(QStringLiteral("El número de comprobante de Rentas \"%1\" no es válido.").arg(a.numero));
+            throw Exception(
+                QStringLiteral("El número de comprobante de Rentas \"%1\" no es válido.").arg(UnaLinea(a.numero, 40)));
         const TEnvioCOT &e = g.Envio;
         const QString hora = e.HoraSalida + QStringLiteral("00");
         Cabe(g.tamanos, "COD_INTEG", a.integridad);
@@ -840,6 +844,10 @@ void TdmGenCOT::ProcesarCot()
     }
 
     // The result lists and the outcome, once the transaction's fate is known.
+    // What the reply said of a document it accepted and nobody could record is
+    // shown and logged on one line each and bounded, as what it left unsettled.
+    TLineasRespuesta noGrabados, enRegistro;
+    qsizetype filasNoGrabados = 0, sinFilaNoGrabados = 0;
     try {
         for (const TAceptado &a : std::as_const(aceptados)) {
             if (a.grabado) {
@@ -857,22 +865,37 @@ void TdmGenCOT::ProcesarCot()
                 continue;
             }
             // What the agency gave this document is logged and listed: it is not lost.
-            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Aceptado por Rentas y no grabado: ")
-                                                + a.Documento() + QStringLiteral(" (código ") + a.unico
-                                                + QStringLiteral(") - ") + a.DatosRentas() + QStringLiteral(" - ")
-                                                + a.motivo);
-            FResultado.NoGrabados << a.Documento() + QStringLiteral(" - ") + a.DatosRentas();
+            const QString documento = UnaLinea(a.Documento(), 40);
+            const QString datos = UnaLinea(a.DatosRentas(), kTopeDatosRentas);
+            const QString motivo = UnaLinea(a.motivo, 400);
+            noGrabados.Agregar(!a.tipo.isEmpty(), documento, documento + QStringLiteral(" - ") + datos);
+            enRegistro.Agregar(!a.tipo.isEmpty(), documento,
+                             documento + QStringLiteral(" (código ") + UnaLinea(a.unico, 40) + QStringLiteral(") - ") + datos
+                                 + QStringLiteral(" - ") + motivo);
             if (!a.tipo.isEmpty())
                 FClavesInciertas.insert(Clave(a.tipo, a.ncomp));
-            // The agency's data first and whole; the reason shortened when the column is short (it is logged whole).
-            QString descripcion = QStringLiteral("Aceptado por Rentas y no grabado. ") + a.DatosRentas()
-                                  + QStringLiteral(". Motivo: ") + a.motivo;
+            if (filasNoGrabados >= kTopeFilasError) {
+                ++sinFilaNoGrabados;
+                continue;
+            }
+            ++filasNoGrabados;
+            // The agency's data first and whole; the reason shortened when the column is short.
+            QString descripcion = QStringLiteral("Aceptado por Rentas y no grabado. ") + datos
+                                  + QStringLiteral(". Motivo: ") + motivo;
             const int tope = cmdErrores->FieldByName(u"descripcionerror")->Size();
             if (tope > 3 && descripcion.size() > tope)
                 descripcion = descripcion.left(tope - 3) + QStringLiteral("...");
-            agregarError(a.tipo.isEmpty() ? a.unico.left(2) : a.tipo, a.ncomp.isEmpty() ? a.unico : a.ncomp, a.fecha,
-                         QString(), descripcion);
+            agregarError(a.tipo.isEmpty() ? UnaLinea(a.unico.left(2), 2) : a.tipo,
+                         a.ncomp.isEmpty() ? UnaLinea(a.unico, 40) : a.ncomp, a.fecha, QString(), descripcion);
         }
+        if (sinFilaNoGrabados > 0)
+            agregarError(QString(), QString(), QDate(), QString(),
+                         QStringLiteral("... y %1 comprobante(s) más aceptados por Rentas y no grabados: ver la "
+                                        "respuesta guardada")
+                             .arg(sinFilaNoGrabados));
+        FResultado.NoGrabados = noGrabados.Lineas();
+        for (const QString &n : enRegistro.Lineas())
+            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.ProcesarCot Aceptado por Rentas y no grabado: ") + n);
         for (TCustomMemDataMv *t : {cmdAceptados, cmdErrores, cmdTBError})
             if (t->Active())
                 t->First();
@@ -1257,6 +1280,71 @@ QHash<QString, QString> TdmGenCOT::OtrasEmpresasDelCuit()
     }
     FOtrasEmpresas = otras;
     return otras;
+}
+
+QList<QPair<QString, QString>> TdmGenCOT::RegistradosEnOtrasEmpresas()
+{
+    QList<QPair<QString, QString>> registrados;
+    TCustomMemDataMv *g = cmdSeleccionComprobantes;
+    if (!g->Active())
+        return registrados;
+    if (g->State() == dsEdit || g->State() == dsInsert)
+        g->Post();
+    QList<QPair<QString, QString>> documentos;
+    QSet<QString> vistos;
+    const TField *tipo = g->FieldByName(u"T_Comp");
+    const TField *numero = g->FieldByName(u"N_Comp");
+    for (int i = 0; i < int(g->VisibleRows().size()); ++i) {
+        const QString t = g->FieldValueAt(i, tipo).toString();
+        const QString n = g->FieldValueAt(i, numero).toString();
+        if (!vistos.contains(Clave(t, n))) {
+            vistos.insert(Clave(t, n));
+            documentos.append({t, n});
+        }
+    }
+    if (documentos.isEmpty())
+        return registrados;
+    // The agency knows a document by its CUIT, type and number: one that a
+    // company of the CUIT recorded is at the agency, whichever company sends it.
+    QHash<QString, QString> dichos;
+    const QHash<QString, QString> otras = OtrasEmpresasDelCuit();
+    QStringList empresas = otras.keys();
+    std::sort(empresas.begin(), empresas.end());
+    for (const QString &empresa : std::as_const(empresas)) {
+        const QString conexion = otras.value(empresa);
+        if (conexion.isEmpty())
+            continue;
+        try {
+            TCB4DataBaseMV db;
+            db.SetConnectionString(conexion);
+            db.Open();
+            const ReadBatch lecturas(db.Backend());
+            for (const auto &[t, n] : std::as_const(documentos)) {
+                const qint64 vinculo = VinculoActual(t, n, &db);
+                if (vinculo <= 0)
+                    continue;
+                const RecordsetPtr rs = db.OpenQuery(
+                    QStringLiteral("select NComp_Rent, COT from Gva124 with (nolock) where Id_A_Renta = ?"), {DbValue(vinculo)});
+                if (rs->isEmpty())
+                    continue;
+                QString dicho = QStringLiteral("registrado por la empresa %1 con el Nro. Comp. de Rentas %2")
+                                    .arg(UnaLinea(empresa, 40))
+                                    .arg(rs->value(0).isEmptyOrNull() ? 0 : rs->value(0).toInt64());
+                if (const QString cot = rs->value(1).isEmptyOrNull() ? QString() : rs->value(1).toString().trimmed();
+                    !cot.isEmpty())
+                    dicho += QStringLiteral(" - COT: ") + UnaLinea(cot, 40);
+                QString &todo = dichos[Clave(t, n)];
+                todo += (todo.isEmpty() ? QString() : QStringLiteral("; ")) + dicho;
+            }
+        } catch (const std::exception &e) {
+            // Not readable now: the sending goes as it would without that company.
+            LogError(QStringLiteral("TdmGenCOT Base de datos de la empresa ") + empresa + u' ', e);
+        }
+    }
+    for (const auto &[t, n] : std::as_const(documentos))
+        if (const auto d = dichos.constFind(Clave(t, n)); d != dichos.cend())
+            registrados.append({Clave(t, n), *d});
+    return registrados;
 }
 
 bool TdmGenCOT::LeerRegistroEnvio(const QString &Nombre, const QString &Cuit, TEnvioCOT &Envio, QString &Porque,
@@ -1732,7 +1820,9 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
         pendientes.insert(e.ArchivoEnvio());
         registros << e.ArchivoEnvio();
     }
-    if (registros.isEmpty())
+    // A document another company of the CUIT recorded is at the agency already.
+    const QList<QPair<QString, QString>> deOtras = RegistradosEnOtrasEmpresas();
+    if (registros.isEmpty() && deOtras.isEmpty())
         return confirmados;
     const QSet<QString> enGrilla = DocumentosDeLaGrilla();
     const QStringList propias = EmpresaEnvio().isEmpty() ? QStringList()
@@ -1781,19 +1871,39 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
             }
         }
     }
+    QHash<QString, QString> registrados;
+    for (const auto &[clave, dicho] : deOtras) {
+        if (!confirmados.contains(clave)) {
+            orden << clave;
+            nombres.insert(clave, QString(clave).replace(u'|', u' '));
+        }
+        confirmados[clave] << dicho;
+        registrados.insert(clave, dicho);
+    }
     if (orden.isEmpty())
         return confirmados;
     QStringList lista;
     for (const QString &clave : std::as_const(orden)) {
-        const QStringList &archivos = confirmados[clave];
-        lista << nombres.value(clave) + (archivos.size() == 1 ? QStringLiteral(" (archivo ") : QStringLiteral(" (archivos "))
-                     + Tope(archivos, 4).join(QStringLiteral(", ")) + u')';
+        QStringList archivos = confirmados[clave];
+        QStringList partes;
+        if (const auto r = registrados.constFind(clave); r != registrados.cend()) {
+            archivos.removeOne(*r);
+            partes << *r;
+        }
+        if (!archivos.isEmpty())
+            partes.prepend((archivos.size() == 1 ? QStringLiteral("archivo ") : QStringLiteral("archivos "))
+                           + Tope(archivos, 4).join(QStringLiteral(", ")));
+        lista << nombres.value(clave) + QStringLiteral(" (") + partes.join(QStringLiteral("; ")) + u')';
     }
     lista = Tope(lista);
     FPreguntados = QSet<QString>(orden.cbegin(), orden.cend());
     // Sent again by mistake, the goods get two COT numbers: No is the default.
-    const bool si = MirvaMessageBox(QStringLiteral("Estos comprobantes pueden haber llegado a Rentas en un envío cuyo "
-                                                   "resultado no se conoce:\n")
+    const bool si = MirvaMessageBox((registrados.isEmpty()
+                                         ? QStringLiteral("Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                                          "cuyo resultado no se conoce:\n")
+                                         : QStringLiteral("Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                                          "cuyo resultado no se conoce, o ya los registró otra empresa "
+                                                          "con el mismo CUIT:\n"))
                                         + lista.join(u'\n')
                                         + QStringLiteral("\nVerifique en Rentas si ya tienen COT. ¿Desea enviarlos "
                                                          "nuevamente?"),

@@ -62,10 +62,23 @@ struct Credential
 {
     QList<Character> chars;
     std::array<bool, 256> starts{}; // the bytes an occurrence may begin with
+    std::array<bool, 256> first{};  // the first bytes of its first character, in either encoding
 };
+
+// How many times over an escape's own characters may have been escaped.
+constexpr int kLayers = 3;
 
 class Masker
 {
+    // A character of the text and where it ends; end < 0 when there is none.
+    struct Unit
+    {
+        char32_t code = 0;
+        qsizetype end = -1;
+    };
+    // Outside Unicode: a byte that is not ASCII, which stands for no character on its own.
+    static constexpr char32_t kByte = 0x110000;
+
 public:
     Masker(const QStringList &credentials, bool rawAnsi) : m_rawAnsi(rawAnsi)
     {
@@ -89,6 +102,9 @@ public:
                 credential.chars << ch;
             }
             const Character &first = credential.chars.first();
+            credential.first[uchar(first.utf8.at(0))] = true;
+            if (!first.ansi.isEmpty())
+                credential.first[uchar(first.ansi.at(0))] = true;
             credential.starts[uchar(first.utf8.at(0))] = true;
             if (m_rawAnsi && !first.ansi.isEmpty())
                 credential.starts[uchar(first.ansi.at(0))] = true;
@@ -116,10 +132,24 @@ public:
                 continue;
             }
             qsizetype end = -1;
+            // The escapes at p read once for every credential.
+            Unit first[kLayers];
+            for (int layers = 1; layers <= kLayers; ++layers)
+                first[layers - 1] = read(in, p, layers);
+            const uchar b = uchar(in.at(p));
             for (const Credential &c : m_credentials) {
-                if (!c.starts[uchar(in.at(p))])
+                if (!c.starts[b])
                     continue;
-                end = match(in, c, 0, p);
+                // At an escape, only a credential whose first character it may be.
+                if ((b == '&' || b == '\\' || b == '%') && !c.first[b]) {
+                    bool may = false;
+                    for (const Unit &u : first)
+                        may = may || (u.end > p && (u.code == c.chars.first().code
+                                                    || (u.code >= kByte && c.first[u.code - kByte])));
+                    if (!may)
+                        continue;
+                }
+                end = match(in, c, 0, p, first);
                 if (end > p)
                     break;
             }
@@ -141,26 +171,33 @@ public:
 
 private:
     // The end of the credential's characters from i on, matched at p; -1 when they are not there.
-    qsizetype match(const QByteArray &in, const Credential &c, qsizetype i, qsizetype p) const
+    // First: the escapes at p, when already read.
+    qsizetype match(const QByteArray &in, const Credential &c, qsizetype i, qsizetype p,
+                    const Unit *first = nullptr) const
     {
         if (i == c.chars.size())
             return p;
         const Character &ch = c.chars.at(i);
-        auto next = [&](qsizetype q) { return q < 0 ? -1 : match(in, c, i + 1, q); };
+        // Each end once: the rest from one place matches or not, whichever form led there.
+        std::array<qsizetype, 3 + kLayers> tried;
+        std::size_t count = 0;
+        auto next = [&](qsizetype q) -> qsizetype {
+            if (q < 0 || std::find(tried.begin(), tried.begin() + count, q) != tried.begin() + count)
+                return -1;
+            tried[count++] = q;
+            return match(in, c, i + 1, q);
+        };
         qsizetype end = next(bytes(in, p, ch.utf8, true));
         if (end < 0 && !ch.ansi.isEmpty())
             end = next(bytes(in, p, ch.ansi, m_rawAnsi));
         if (end < 0 && ch.code == U' ' && p < in.size() && in.at(p) == '+')
             end = next(p + 1);
-        if (end < 0 && p < in.size() && in.at(p) == '&') {
-            qsizetype after = -1;
-            if (entity(in, p, &after) == ch.code)
-                end = next(after);
-        }
-        if (end < 0 && p < in.size() && in.at(p) == '\\') {
-            qsizetype after = -1;
-            if (jsonEscape(in, p, &after) == ch.code)
-                end = next(after);
+        // An escape, or an escape whose own characters were escaped again
+        // (JSON put inside XML, an entity encoded twice), a few layers deep.
+        for (int layers = 1; end < 0 && layers <= kLayers; ++layers) {
+            const Unit u = first ? first[layers - 1] : read(in, p, layers);
+            if (u.end > p && u.code == ch.code)
+                end = next(u.end);
         }
         return end;
     }
@@ -184,90 +221,120 @@ private:
         return p;
     }
 
-    // The character a JSON escape at p stands for ("\\"", "\\/", "\\u00f1", a
-    // surrogate pair), with its end; 0 when there is none.
-    static char32_t jsonEscape(const QByteArray &in, qsizetype p, qsizetype *end)
+    // The character at p with up to Layers layers of escapes (references,
+    // JSON escapes, %XX of ASCII) taken off, the characters of each escape
+    // read with one layer less.
+    static Unit read(const QByteArray &in, qsizetype p, int layers)
     {
-        const qsizetype n = in.size();
-        if (p + 1 >= n || in.at(p) != '\\')
-            return 0;
-        switch (in.at(p + 1)) {
-        case '"': *end = p + 2; return U'"';
-        case '\\': *end = p + 2; return U'\\';
-        case '/': *end = p + 2; return U'/';
-        case 'b': *end = p + 2; return U'\b';
-        case 'f': *end = p + 2; return U'\f';
-        case 'n': *end = p + 2; return U'\n';
-        case 'r': *end = p + 2; return U'\r';
-        case 't': *end = p + 2; return U'\t';
-        case 'u': break;
-        default: return 0;
+        if (p >= in.size())
+            return {};
+        const uchar b = uchar(in.at(p));
+        if (layers == 0 || (b != '&' && b != '\\' && b != '%'))
+            return {b < 0x80 ? char32_t(b) : kByte + b, p + 1};
+        const Unit c = read(in, p, layers - 1);
+        Unit e;
+        switch (c.code) {
+        case U'&': e = entity(in, c.end, layers - 1); break;
+        case U'\\': e = jsonEscape(in, c.end, layers - 1); break;
+        case U'%': e = percent(in, c.end, layers - 1); break;
+        default: break;
         }
-        auto unit = [&](qsizetype q) -> int {
-            if (q + 6 > n || in.at(q) != '\\' || in.at(q + 1) != 'u')
-                return -1;
-            int value = 0;
-            for (qsizetype i = q + 2; i < q + 6; ++i) {
-                const int d = hexDigit(in.at(i));
-                if (d < 0)
-                    return -1;
-                value = value * 16 + d;
-            }
-            return value;
-        };
-        const int first = unit(p);
-        if (first < 0)
-            return 0;
-        if (first >= 0xD800 && first <= 0xDBFF) {
-            const int second = unit(p + 6);
-            if (second < 0xDC00 || second > 0xDFFF)
-                return 0;
-            *end = p + 12;
-            return char32_t(0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
-        }
-        if (first >= 0xDC00 && first <= 0xDFFF)
-            return 0;
-        *end = p + 6;
-        return char32_t(first);
+        return e.end >= 0 ? e : c;
     }
 
-    // The character a reference at p ("&...;") stands for, with its end; 0 when there is none.
-    static char32_t entity(const QByteArray &in, qsizetype p, qsizetype *end)
+    static int hexValue(char32_t c) { return c < 0x80 ? hexDigit(char(c)) : -1; }
+
+    // After a "%": two hexadecimal digits of an ASCII character.
+    static Unit percent(const QByteArray &in, qsizetype p, int layers)
     {
-        const qsizetype n = in.size();
-        qsizetype q = p + 1;
-        if (q < n && in.at(q) == '#') {
-            ++q;
-            const bool hex = q < n && (in.at(q) == 'x' || in.at(q) == 'X');
-            if (hex)
-                ++q;
-            const qsizetype start = q;
+        const Unit hi = read(in, p, layers);
+        const Unit lo = hi.end < 0 ? Unit() : read(in, hi.end, layers);
+        if (lo.end < 0 || hexValue(hi.code) < 0 || hexValue(lo.code) < 0)
+            return {};
+        const int value = hexValue(hi.code) * 16 + hexValue(lo.code);
+        return {value < 0x80 ? char32_t(value) : kByte + char32_t(value), lo.end};
+    }
+
+    // After a "\\": the character a JSON escape stands for ("\\"", "\\/",
+    // "\\u00f1", a surrogate pair).
+    static Unit jsonEscape(const QByteArray &in, qsizetype p, int layers)
+    {
+        const Unit c = read(in, p, layers);
+        if (c.end < 0)
+            return {};
+        switch (c.code) {
+        case U'"': return {U'"', c.end};
+        case U'\\': return {U'\\', c.end};
+        case U'/': return {U'/', c.end};
+        case U'b': return {U'\b', c.end};
+        case U'f': return {U'\f', c.end};
+        case U'n': return {U'\n', c.end};
+        case U'r': return {U'\r', c.end};
+        case U't': return {U'\t', c.end};
+        case U'u': break;
+        default: return {};
+        }
+        // Four hexadecimal digits from q on.
+        auto digits = [&](qsizetype q) -> Unit {
             char32_t value = 0;
-            for (; q < n && q - start < 10; ++q) {
-                const int d = hex ? hexDigit(in.at(q)) : (in.at(q) >= '0' && in.at(q) <= '9' ? in.at(q) - '0' : -1);
+            for (int i = 0; i < 4; ++i) {
+                const Unit d = read(in, q, layers);
+                if (d.end < 0 || hexValue(d.code) < 0)
+                    return {};
+                value = value * 16 + char32_t(hexValue(d.code));
+                q = d.end;
+            }
+            return {value, q};
+        };
+        const Unit first = digits(c.end);
+        if (first.end < 0 || (first.code >= 0xDC00 && first.code <= 0xDFFF))
+            return {};
+        if (first.code < 0xD800 || first.code > 0xDBFF)
+            return first;
+        // A high surrogate: its low half follows as an escape of its own.
+        const Unit slash = read(in, first.end, layers);
+        const Unit u = slash.code == U'\\' ? read(in, slash.end, layers) : Unit();
+        const Unit second = u.code == U'u' ? digits(u.end) : Unit();
+        if (second.end < 0 || second.code < 0xDC00 || second.code > 0xDFFF)
+            return {};
+        return {char32_t(0x10000 + ((first.code - 0xD800) << 10) + (second.code - 0xDC00)), second.end};
+    }
+
+    // After a "&": the character a reference stands for ("#NN;", "#xHH;", a name and ";").
+    static Unit entity(const QByteArray &in, qsizetype p, int layers)
+    {
+        Unit c = read(in, p, layers);
+        if (c.end < 0)
+            return {};
+        if (c.code == U'#') {
+            c = read(in, c.end, layers);
+            const bool hex = c.code == U'x' || c.code == U'X';
+            if (hex)
+                c = read(in, c.end, layers);
+            char32_t value = 0;
+            int count = 0;
+            for (; c.end >= 0 && count < 10; ++count, c = read(in, c.end, layers)) {
+                const int d = hex ? hexValue(c.code) : (c.code >= U'0' && c.code <= U'9' ? int(c.code - U'0') : -1);
                 if (d < 0)
                     break;
                 value = value * (hex ? 16 : 10) + char32_t(d);
             }
-            if (q == start || q >= n || in.at(q) != ';' || value > 0x10FFFF)
-                return 0;
-            *end = q + 1;
-            return value;
+            if (count == 0 || c.end < 0 || c.code != U';' || value > 0x10FFFF)
+                return {};
+            return {value, c.end};
         }
-        const qsizetype start = q;
-        while (q < n && q - start < 8 && isAsciiAlnum(in.at(q)))
-            ++q;
-        if (q == start || q >= n || in.at(q) != ';')
-            return 0;
-        const QByteArray name = in.mid(start, q - start);
-        *end = q + 1;
+        QByteArray name;
+        for (; c.end >= 0 && name.size() < 8 && c.code < 0x80 && isAsciiAlnum(char(c.code)); c = read(in, c.end, layers))
+            name += char(c.code);
+        if (name.isEmpty() || c.end < 0 || c.code != U';')
+            return {};
         for (const NamedEntity &e : kOtherNames)
             if (name == e.name)
-                return e.value;
+                return {e.value, c.end};
         for (int i = 0; i < 96; ++i)
             if (name == kLatin1Names[i])
-                return char32_t(0xA0 + i);
-        return 0;
+                return {char32_t(0xA0 + i), c.end};
+        return {};
     }
 
     QList<Credential> m_credentials;

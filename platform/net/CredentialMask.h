@@ -3,8 +3,9 @@
 // it received may show a password as it was typed, HTML-escaped (named,
 // decimal or hexadecimal references), URL-encoded (%XX of its UTF-8 or
 // Windows-1252 bytes, "+" for a blank) or JSON-escaped ("\"", "\/",
-// "\uXXXX"), and in any mix of these, character by character. Every such
-// occurrence becomes "***".
+// "\uXXXX"), and in any mix of these, character by character, also when an
+// escape's own characters were escaped again (JSON inside XML, "&amp;#67;"),
+// up to three layers deep. Every such occurrence becomes "***".
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -1362,9 +1362,10 @@ TEST_F(MainWindowSending, WhatTheClerkIsToldForEachReply)
 }
 
 // A reply naming codes the file did not carry by the thousand, or a code
-// carrying line breaks: the clerk reads a few lines, none forged, with a count
-// of the rest; the error rows are bounded, the last saying how many more;
-// the log gets a handful of lines, so its history is not rotated away.
+// carrying line breaks, unsettled or accepted: the clerk reads a few lines,
+// none forged, with a count of the rest; the error rows are bounded, the last
+// saying how many more; the log gets a handful of lines, so its history is
+// not rotated away.
 TEST_F(MainWindowSending, AReplyNamingManyOrForgedCodesIsToldInAFewLines)
 {
     ASSERT_TRUE(agency.isRunning()) << agency.error().toStdString();
@@ -1372,21 +1373,37 @@ TEST_F(MainWindowSending, AReplyNamingManyOrForgedCodesIsToldInAFewLines)
     for (int i = 0; i < 5000; ++i)
         codigos.push_back(QByteArray("01 B") + QByteArray::number(qint64(100000000000) + i));
     QList<RemitoDeRespuesta> muchos{{"01 A000100000101", "SI"}, {"91 R000100000021", "SI"}};
-    for (const QByteArray &c : codigos)
+    QList<RemitoDeRespuesta> muchosAceptados = muchos;
+    for (const QByteArray &c : codigos) {
         muchos.append(RemitoDeRespuesta{c.constData(), "TAL"});
+        muchosAceptados.append(RemitoDeRespuesta{c.constData(), "SI"});
+    }
     const char *forjado = "99 Z1&#10;[13/12/2026 21:00:00] TdmGenCOT.GenerarASCII Procesado: 1 aceptado(s)&#13;&#10;"
                           "FAC A000100000101 - aceptado COT 123";
+    const QString sinResultado = QStringLiteral("... y 4800 comprobante(s) más sin resultado claro: ver la respuesta "
+                                                "guardada");
+    const QString sinGrabar = QStringLiteral("... y 4800 comprobante(s) más aceptados por Rentas y no grabados: ver la "
+                                             "respuesta guardada");
     const struct
     {
         const char *name;
         QByteArray respuesta;
         QString dicho; // in the message
         int filas;     // error rows
+        TEstadoEnvio estado;
+        QString ultima; // the last error row, when they are more than one
     } cases[] = {
-        {"5000 codes", Aceptada(muchos), QStringLiteral("... y 4997 más"), 201},
+        {"5000 codes", Aceptada(muchos), QStringLiteral("... y 4997 más"), 201, TEstadoEnvio::RespuestaIncierta,
+         sinResultado},
         {"a code with line breaks", Aceptada({{"01 A000100000101", "SI"}, {"91 R000100000021", "SI"}, {forjado, "TAL"}}),
-         QStringLiteral("\n99 Z1 [13/12/2026 21:00:00] TdmGenCOT.Ge... - Rentas no informó si lo procesó"),
-         1},
+         QStringLiteral("\n99 Z1 [13/12/2026 21:00:00] TdmGenCOT.Ge... - Rentas no informó si lo procesó"), 1,
+         TEstadoEnvio::RespuestaIncierta, QString()},
+        {"5000 codes accepted", Aceptada(muchosAceptados), QStringLiteral("... y 4997 más"), 201,
+         TEstadoEnvio::AceptadosSinGrabar, sinGrabar},
+        {"an accepted code with line breaks",
+         Aceptada({{"01 A000100000101", "SI"}, {"91 R000100000021", "SI"}, {forjado, "SI"}}),
+         QStringLiteral("\n99 Z1 [13/12/2026 21:00:00] TdmGenCOT.Ge... - Nro. Comp. de Rentas: 104857361 - "), 1,
+         TEstadoEnvio::AceptadosSinGrabar, QString()},
     };
     const QString logs = dir.file(QStringLiteral("common")) + QStringLiteral("/Quarv/Logs");
     for (const auto &c : cases) {
@@ -1403,7 +1420,7 @@ TEST_F(MainWindowSending, AReplyNamingManyOrForgedCodesIsToldInAFewLines)
         PrepararViaje();
         Enviar();
 
-        EXPECT_EQ(dm->ResultadoEnvio().Estado, TEstadoEnvio::RespuestaIncierta);
+        EXPECT_EQ(dm->ResultadoEnvio().Estado, c.estado);
         EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM GVA124")), 2);
         const QStringList textos = Textos();
         ASSERT_EQ(textos.size(), 1) << textos.join(u'\n').toStdString();
@@ -1414,11 +1431,13 @@ TEST_F(MainWindowSending, AReplyNamingManyOrForgedCodesIsToldInAFewLines)
         const QStringList filas = Filas(dm->cmdErrores, {QStringLiteral("descripcionerror")});
         ASSERT_EQ(filas.size(), c.filas);
         if (c.filas > 1) {
-            EXPECT_EQ(filas.constLast(), QStringLiteral("... y 4800 comprobante(s) más sin resultado claro: ver la "
-                                                        "respuesta guardada"));
+            EXPECT_EQ(filas.constLast(), c.ultima);
         }
+        for (const QString &fila : filas)
+            EXPECT_FALSE(fila.contains(u'\n')) << fila.toStdString();
         const QString log = testsupport::logFilesText(logs).mid(antes);
         EXPECT_LT(log.count(QStringLiteral("Sin resultado claro")), 8) << log.left(4000).toStdString();
+        EXPECT_LT(log.count(QStringLiteral("Aceptado por Rentas y no grabado")), 8) << log.left(4000).toStdString();
         EXPECT_LT(log.size(), 20000) << log.right(3000).toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("\nFAC A000100000101 - aceptado"))) << log.toStdString();
         window.reset();

@@ -1647,9 +1647,14 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
             EXPECT_EQ(Recorded(invoice), Expected(invoice, posted.at(int(before)).number)) << c.name;
         } else {
             EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
-            EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un "
-                                                       "envío cuyo resultado no se conoce:\nFAC ")
-                                        + invoice.at(0) + QStringLiteral(" (archivo ") + file + u')'))
+            // Sent again by the second, it is recorded there too.
+            EXPECT_TRUE(errors.contains(
+                (c.siSegunda ? QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío cuyo "
+                                              "resultado no se conoce, o ya los registró otra empresa con el mismo CUIT:\nFAC ")
+                             : QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío cuyo "
+                                              "resultado no se conoce:\nFAC "))
+                + invoice.at(0) + QStringLiteral(" (archivo ") + file
+                + (c.siSegunda ? QStringLiteral("; registrado por la empresa 2 con el Nro. Comp. de Rentas ") : QStringLiteral(")"))))
                 << c.name << '\n' << errors.toStdString();
             EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
             EXPECT_EQ(agency.requests().size(), before + 2) << c.name;
@@ -1951,12 +1956,16 @@ TEST_F(TwoCompaniesOneCuit, ARecordAlreadyWrittenBackInOneCompanyIsThatCompanys)
     const QString both = QStringLiteral("pendientes tanto en esta empresa como en otra");
     const qsizetype sent = agency.requests().size();
 
-    // The first: asked about its copy (No), told the sending was the second's; nothing posted, nothing touched.
+    // The first: asked about its copy (No), told the sending was the second's, which recorded it;
+    // nothing posted, nothing touched.
     EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << out.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
-                                               "cuyo resultado no se conoce:\nFAC ")
+                                               "cuyo resultado no se conoce, o ya los registró otra empresa con el "
+                                               "mismo CUIT:\nFAC ")
                                 + invoice.at(0) + QStringLiteral(" (archivo ") + posted.file
-                                + QStringLiteral(" de la empresa 2)")))
+                                + QStringLiteral(" de la empresa 2; registrado por la empresa 2 con el Nro. Comp. de "
+                                                 "Rentas ")
+                                + posted.number + QStringLiteral(")\n")))
         << errors.toStdString();
     EXPECT_FALSE(errors.contains(QStringLiteral("¿Ese envío lo hizo esta empresa?"))) << errors.toStdString();
     EXPECT_FALSE(out.contains(both)) << out.toStdString();
@@ -2271,9 +2280,12 @@ TEST_F(TwoCompaniesOneCuit, TwoClerksClaimingOneRecordAtOnce)
 
         // The loser's next sending asks first; No sends nothing.
         EXPECT_EQ(Finish(*start(!oursWon, documents), out), 1) << c.name << '\n' << out.toStdString();
+        // The winner recorded it: that is said too.
         EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
-                                                   "cuyo resultado no se conoce:\nFAC ")
-                                    + invoice.at(0) + QStringLiteral(" (archivo ") + first.file + u')'))
+                                                   "cuyo resultado no se conoce, o ya los registró otra empresa con el "
+                                                   "mismo CUIT:\nFAC ")
+                                    + invoice.at(0) + QStringLiteral(" (archivo ") + first.file
+                                    + QStringLiteral("; registrado por la empresa ")))
             << c.name << '\n' << errors.toStdString();
         EXPECT_EQ(agency.requests().size(), sent) << c.name;
         EXPECT_TRUE(unrecorded(!oursWon, invoice)) << c.name;
@@ -2684,6 +2696,65 @@ TEST_F(TwoCompaniesOneCuit, SendingInTurnsNeverRepeatsAName)
     EXPECT_EQ(Left(), QStringList());
 }
 
+// The agency knows a document by its CUIT, type and number: this company's
+// copy of one the other company of the CUIT has recorded is asked about
+// before it is posted, naming that company and the agency's number; a copy
+// the other holds unrecorded is not. No holds it back and sends the rest;
+// Sí sends it.
+TEST_F(TwoCompaniesOneCuit, ADocumentTheOtherCompanyRecordedIsAskedAbout)
+{
+    const QStringList both = AddInvoices(20, 2);
+    AddSecondCompany();
+    agency.acceptEveryDocument();
+    QString out;
+    ASSERT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("suya"), {both.at(0)})), out), 0)
+        << out.toStdString() << errors.toStdString();
+    ASSERT_NE(SecondsLinks({both.at(0)}), QStringList{both.at(0) + QStringLiteral("|0")});
+    const QString number = PostedFiles(agency).constLast().number;
+    const QString said = QStringLiteral("FAC ") + both.at(0) + QStringLiteral(" (registrado por la empresa 2 con el Nro. "
+                                                                             "Comp. de Rentas ")
+                         + number + u')';
+    const struct
+    {
+        const char *name;
+        bool si;
+        QStringList documents;
+        QStringList posted; // of this company's documents, each recorded with the agency's number
+    } cases[] = {
+        {"No", false, both, {both.at(1)}},
+        {"Sí", true, {both.at(0)}, {both.at(0)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = agency.requests().size();
+        QProcessEnvironment env;
+        if (c.si)
+            env.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+        Finish(*StartDriver(WriteDocuments(QStringLiteral("nuestra"), c.documents), env), out);
+        EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                                   "cuyo resultado no se conoce, o ya los registró otra empresa con el "
+                                                   "mismo CUIT:\n")
+                                    + said + QStringLiteral("\nVerifique en Rentas si ya tienen COT.")))
+            << errors.toStdString();
+        EXPECT_FALSE(errors.contains(both.at(1) + QStringLiteral(" ("))) << errors.toStdString();
+        ASSERT_EQ(agency.requests().size(), before + 1) << out.toStdString() << errors.toStdString();
+        QStringList posted;
+        for (const QString &code : PostedFiles(agency).constLast().codes)
+            posted << code.mid(3);
+        EXPECT_EQ(posted, c.posted);
+        EXPECT_EQ(out.contains(QStringLiteral("Estos comprobantes no se enviaron: un envío anterior puede haberlos hecho "
+                                              "llegar a Rentas. FAC ")
+                               + both.at(0) + QStringLiteral(" - registrado por la empresa 2 con el Nro. Comp. de Rentas ")
+                               + number),
+                  !c.si)
+            << out.toStdString();
+        EXPECT_EQ(Recorded(c.posted), Expected(c.posted, PostedFiles(agency).constLast().number));
+        if (!c.si) {
+            EXPECT_EQ(Recorded({both.at(0)}), Expected({both.at(0)}, QStringLiteral("0")));
+        }
+    }
+}
+
 // A reply of the agency's kind that echoes the password, as a proxy or the
 // agency's own page may: whether the sending is killed as it cleans up and
 // the next start sets the reply aside, or the reply waits for a database that
@@ -2694,9 +2765,11 @@ TEST_F(SendingFaults, AReplyEchoingThePasswordLeavesItInNoFile)
 {
     Connect()->Execute(QStringLiteral("UPDATE GVA123 SET USER_CONT = 'Secr+ta/9x'"));
     const QByteArray eco = QByteArrayLiteral("user=30712345671&amp;password=Secr%2Bta%2F9x Secr+ta/9x U2Vjcit0YS85eA== "
-                                             "MzA3MTIzNDU2NzE6U2Vjcit0YS85eA==");
+                                             "MzA3MTIzNDU2NzE6U2Vjcit0YS85eA== Secr+ta\\&#47;9x "
+                                             "Secr&amp;#43;ta&amp;#47;9x");
     const QStringList forms = {QStringLiteral("Secr+ta/9x"), QStringLiteral("Secr%2Bta%2F9x"),
-                               QStringLiteral("U2Vjcit0YS85eA"), QStringLiteral("MzA3MTIzNDU2NzE6U2Vjcit0YS85eA")};
+                               QStringLiteral("U2Vjcit0YS85eA"), QStringLiteral("MzA3MTIzNDU2NzE6U2Vjcit0YS85eA"),
+                               QStringLiteral("Secr+ta\\&#47;9x"), QStringLiteral("Secr&amp;#43;ta&amp;#47;9x")};
     auto aceptacion = [&](const QString &remitos) {
         return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><TBCOMPROBANTE><cuitEmpresa>30712345671"
                                  "</cuitEmpresa><numeroComprobante>555</numeroComprobante><nombreArchivo>@ARCHIVO@"

@@ -28,6 +28,12 @@ TEST(CredentialMask, EveryFormOfAnEchoedPasswordIsMasked)
         {"URL-encoded, UTF-8", QByteArray("p%3Ca%3E%26%C3%B1+%229")},
         {"URL-encoded, Windows-1252, lower case", QByteArray("p%3ca%3e%26%f1%20%229")},
         {"mixed", QByteArray("p&lt;a%3E&amp;%C3%B1 &#34;9")},
+        // An escape whose own characters were escaped again.
+        {"JSON inside XML", QByteArray("p&lt;a&gt;&amp;\\u00f1 \\&quot;9")},
+        {"references escaped twice", QByteArray("&amp;#112;&amp;lt;a&amp;gt;&amp;amp;&amp;#241;&amp;#32;&amp;quot;9")},
+        {"a reference URL-encoded", QByteArray("p%26lt%3Ba%26gt%3B%26amp%3B%26ntilde%3B%20%26quot%3B9")},
+        {"JSON inside XML escaped twice", QByteArray("p&amp;lt;a&amp;gt;&amp;amp;\\u00f1 \\&amp;quot;9")},
+        {"a JSON escape whose digits are references", QByteArray("p<a>&\\u00&#102;&#49; \"9")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,6 +51,9 @@ TEST(CredentialMask, OnlyTheCredentialsChange)
     // Near misses stay: a cut password, another letter case, an unknown reference.
     const QByteArray page("p<a>&n \"9 P<A>&\xf1 \"9 p&lt;a&gt;&amp;&eacute; &quot;9 p<a>&\xf1");
     EXPECT_EQ(maskCredentials(page, {kPassword}), page);
+    // Escaped more times over than is looked into, or an escape of another character.
+    const QByteArray deep("&amp;amp;amp;#112;&lt;a&gt;&amp;&ntilde; &quot;9 p&lt;a&gt;&amp;\\u00f2 \\&quot;9");
+    EXPECT_EQ(maskCredentials(deep, {kPassword}), deep);
     EXPECT_EQ(maskCredentials(page, {}), page);
     EXPECT_EQ(maskCredentials(page, {QString()}), page);
     // Every credential, the longer first when one holds another.
