@@ -446,6 +446,8 @@ private:
     QSet<QString> FPreguntados;
     // The records naming no company the clerk said this company sent, as they were then.
     QHash<QString, TReclamo> FReclamados;
+    // The bases of the records naming no company the clerk said this company did not send.
+    QSet<QString> FNegados;
     // The sendings' records that cannot be read, each "name: why".
     QStringList FIlegibles;
     // Links and other strangers found under a sending's names, for the clerk.

@@ -1827,10 +1827,12 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
     const QSet<QString> enGrilla = DocumentosDeLaGrilla();
     const QStringList propias = EmpresaEnvio().isEmpty() ? QStringList()
                                                          : TEnvioCOT::Retenciones(PathFile, cuit, EmpresaEnvio());
-    // A hold on a record the clerk has just claimed stands for that answer: not asked about twice.
+    // A hold on a record the clerk has just answered about is not asked about twice:
+    // claimed, the hold stands for that answer; denied, the record holds its documents.
     QSet<QString> reclamados;
     for (auto r = FReclamados.cbegin(); r != FReclamados.cend(); ++r)
         reclamados.insert(TEnvioCOT::SinSufijo(r.key()));
+    reclamados.unite(FNegados);
     // Each document once, with every sending of unknown outcome it is in.
     QStringList orden;
     QHash<QString, QString> nombres;
@@ -2039,6 +2041,7 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
 {
     using platform::text::PlainFile;
     QHash<QString, TReclamo> reclamados;
+    FNegados.clear();
     TCustomMemDataMv *g = cmdSeleccionComprobantes;
     if (PathFile.isEmpty() || !g->Active() || EmpresaEnvio().isEmpty())
         return reclamados;
@@ -2096,8 +2099,11 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
                                             + QStringLiteral(" es de esta empresa: ")
                                             + (si ? QStringLiteral("Sí") : QStringLiteral("No")));
         if (!si) {
-            // A Sí lost with the program before its turn is taken back.
-            SoltarRetencion(TEnvioCOT::SinSufijo(registro));
+            // A hold of this company on that sending stays: it may stand for another
+            // workstation's Sí whose claim has not run yet, and dropped, the documents
+            // would go again once the other company takes the record. The record
+            // itself holds them back now, so the hold is not asked about this time.
+            FNegados.insert(TEnvioCOT::SinSufijo(registro));
             continue;
         }
         reclamados.insert(registro, TReclamo{contenido, huella});

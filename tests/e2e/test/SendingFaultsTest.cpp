@@ -2348,25 +2348,20 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
         const QByteArray held = testsupport::readAll(holdPath);
         ASSERT_FALSE(held.isEmpty()) << c.name;
         QString out;
-        if (c.corte == TrasLaRespuestaYNo) {
+        if (c.corte != TrasElReclamo) {
             ours->kill();
             ASSERT_TRUE(ours->waitForFinished(10000));
-            // The clerk takes the answer back: asked whose the record is, once,
-            // the hold goes with the Sí, and the nameless record still holds the invoice.
-            EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
-            EXPECT_TRUE(errors.contains(QStringLiteral("¿Ese envío lo hizo esta empresa?"))) << c.name << '\n' << errors.toStdString();
-            EXPECT_FALSE(errors.contains(QStringLiteral("en un envío cuyo resultado no se conoce")))
-                << c.name << '\n' << errors.toStdString();
-            EXPECT_FALSE(QFile::exists(holdPath)) << c.name;
-            EXPECT_EQ(agency.requests().size(), sent) << c.name;
-            EXPECT_TRUE(Recorded(invoice) == Expected(invoice, QStringLiteral("0"))) << c.name;
-            for (const QString &f : QDir(System()).entryList({base + u'*'}, QDir::Files | QDir::System))
-                QFile::remove(QDir(System()).filePath(f));
-            continue;
-        }
-        if (c.corte == TrasLaRespuesta) {
-            ours->kill();
-            ASSERT_TRUE(ours->waitForFinished(10000));
+            if (c.corte == TrasLaRespuestaYNo) {
+                // A No from this company (the same clerk later, or another workstation
+                // while the first waited for its turn) is asked once and leaves the hold
+                // of the Sí: the nameless record still holds the invoice.
+                EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
+                EXPECT_EQ(errors.count(QStringLiteral("MENSAJE: ")), 1) << c.name << '\n' << errors.toStdString();
+                EXPECT_TRUE(errors.contains(QStringLiteral("¿Ese envío lo hizo esta empresa?"))) << c.name << '\n' << errors.toStdString();
+                EXPECT_EQ(testsupport::readAll(holdPath), held) << c.name;
+                EXPECT_EQ(agency.requests().size(), sent) << c.name;
+                EXPECT_TRUE(Recorded(invoice) == Expected(invoice, QStringLiteral("0"))) << c.name;
+            }
             // The second company's clerk takes the record.
             QProcessEnvironment si;
             si.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
