@@ -312,6 +312,10 @@ bool TEnvioCOT::FromJson(const QByteArray &Json, TEnvioCOT &Envio, QString *Erro
     e.PatenteT = o.value(QStringLiteral("patenteTractor")).toString();
     e.PatenteA = o.value(QStringLiteral("patenteAcoplado")).toString();
     const QJsonArray documentos = o.value(QStringLiteral("documentos")).toArray();
+    // The program never writes a record without documents: taken as read, one
+    // would settle a sending nobody can check and delete its COT file.
+    if (documentos.isEmpty())
+        return rechazo(QStringLiteral("no es un registro completo (no nombra ningún documento)"));
     e.Documentos.reserve(documentos.size());
     for (qsizetype i = 0; i < documentos.size(); ++i) {
         const QJsonValue v = documentos.at(i);

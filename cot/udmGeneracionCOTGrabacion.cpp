@@ -1509,7 +1509,9 @@ QString TdmGenCOT::AvisosCarpeta()
     if (!FNoBorrados.isEmpty())
         aviso += (aviso.isEmpty() ? QString() : QStringLiteral("\n\n"))
                  + QStringLiteral("No se pudieron borrar estos archivos de envíos ya resueltos, que no hacen falta:\n%1\n"
-                                  "Quítelos de la carpeta %2; si quedan, el programa los tomará por envíos interrumpidos.")
+                                  "Quítelos de la carpeta %2: el próximo envío intentará otra vez borrar los archivos .txt, "
+                                  "pero un registro (.json) o una respuesta (.xml) que quede lo tomará por un envío "
+                                  "interrumpido.")
                        .arg(FNoBorrados.join(u'\n'), PathFile);
     for (const QStringList *l : {&FSinEmpresa, &FSinRetencion})
         for (const QString &s : *l)

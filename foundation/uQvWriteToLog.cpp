@@ -7,6 +7,7 @@
 #include "uVerInfo.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/IniFile.h"
+#include "platform/text/PlainFile.h"
 #include "platform/win/ExeInfo.h"
 #include "platform/win/FileLock.h"
 #include "platform/win/OsVersion.h"
@@ -15,8 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QThread>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <typeinfo>
@@ -25,6 +29,7 @@
 #define GENCOT_HAS_DEMANGLER 1
 #endif
 
+using platform::text::PlainFile;
 using platform::win::ExeInfo;
 using platform::win::FileLock;
 using platform::win::SystemClock;
@@ -112,6 +117,62 @@ QString backupName(const QString &fileName)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString base = dot > 0 ? name.left(dot) : name;
     return fileName.left(fileName.size() - name.size()) + base + QStringLiteral(".bak");
+}
+
+// A name the settings may give the log: a file of the log's folder.
+bool plainFileName(const QString &name)
+{
+    return name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
+           && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'));
+}
+
+// Every line of the log, the header's first included, opens with its stamp.
+bool opensWithStamp(const QByteArray &head)
+{
+    static const char kShape[] = "0000/00/00 00:00:00:000 | ";
+    const qsizetype n = qsizetype(sizeof kShape - 1);
+    if (head.size() < n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = head.at(i);
+        if (kShape[i] == '0' ? (c < '0' || c > '9') : c != kShape[i])
+            return false;
+    }
+    return true;
+}
+
+// Empty when the log may be written, moved or deleted at this name: nothing
+// there, or a plain file this log wrote. Otherwise what is there instead:
+// the log's settings come from a folder every clerk can write, and they
+// must not turn the log on another file.
+QString notALog(const QString &file)
+{
+    switch (PlainFile::kind(file)) {
+    case PlainFile::Missing:
+        return QString();
+    case PlainFile::Link:
+        return QStringLiteral("es un enlace simbólico");
+    case PlainFile::Other:
+        return QStringLiteral("no es un archivo común");
+    case PlainFile::Plain:
+        break;
+    }
+    QByteArray head;
+    if (!PlainFile::readHead(file, 32, &head))
+        return QStringLiteral("no se puede leer");
+    return head.isEmpty() || opensWithStamp(head) ? QString() : QStringLiteral("no es un registro de este programa");
+}
+
+// True the first time a text is given in this process.
+bool firstTime(const QString &text)
+{
+    static QMutex mutex;
+    static QSet<QString> given;
+    const QMutexLocker locker(&mutex);
+    if (given.contains(text))
+        return false;
+    given.insert(text);
+    return true;
 }
 
 QString demangled(const char *name)
@@ -273,6 +334,17 @@ void TPropertyTextWriter::setFileName(const QString &aFileName)
     FFileName = aFileName.trimmed().isEmpty() ? DefaultFileName() : aFileName;
 }
 
+void TPropertyTextWriter::setFileNameFromSettings(const QString &aFileName)
+{
+    if (aFileName.trimmed().isEmpty() || plainFileName(aFileName)) {
+        setFileName(aFileName);
+        return;
+    }
+    FRefusedName = aFileName;
+    setPath(QString());
+    setFileName(QString());
+}
+
 QString TPropertyTextWriter::GetProps() const
 {
     return TPropertyWriter::GetProps() + kTamanoMaximo + QLatin1Char('=') + QString::number(FMaxSize) + kCrLf
@@ -289,7 +361,7 @@ void TPropertyTextWriter::SetProps(const QString &aValue)
         FPath = withDelimiter(*folder);
     const auto name = propValue(aValue, kNombre);
     if (name && !name->isEmpty())
-        FFileName = *name;
+        setFileNameFromSettings(*name);
     // Written between double quotes so that a blank survives the INI file;
     // the quotes are not part of the unit.
     if (const auto tabs = propValue(aValue, kIdentacion))
@@ -322,7 +394,7 @@ void TTextWriter::Initialize(const QString &aText, bool Global)
         FPropText->setPath(folder.trimmed().isEmpty() ? QString() : withDelimiter(folder));
     }
     if (applies(kNombre))
-        FPropText->setFileName(value(kNombre));
+        FPropText->setFileNameFromSettings(value(kNombre));
     if (applies(kIdentacion))
         FPropText->setTabs(value(kIdentacion).remove(QLatin1Char('"')));
     FPropText->setShowProcessName(Global && !value(kNombre).trimmed().isEmpty());
@@ -345,40 +417,36 @@ QString TTextWriter::buildLine(TLogType aLogType, const QString &aMessage)
     return line + aMessage;
 }
 
-bool TTextWriter::appendText(const QString &aText)
+bool TTextWriter::appendText(const QString &aFolder, const QString &aFile, const QString &aText)
 {
     if (aText.trimmed().isEmpty())
         return false;
-    const QString path = FPropText->Path();
-    if (path.isEmpty() || !QDir().mkpath(path))
+    if (aFolder.isEmpty() || !QDir().mkpath(aFolder))
         return false;
     const QByteArray bytes = platform::text::toSystemText(aText + kCrLf);
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-        QFile f(LogFileName());
-        if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            const bool written = f.write(bytes) == bytes.size();
-            f.close();
-            if (written && f.error() == QFileDevice::NoError)
-                return true;
-        }
+        // Never through a link, nor into anything but a plain file.
+        if (PlainFile::append(aFile, bytes))
+            return true;
         QThread::msleep(kAttemptPauseMs);
     }
     return false;
 }
 
-bool TTextWriter::writeLocked(TLogType aLogType, const QString &aMessage)
+bool TTextWriter::writeLocked(const QString &aFolder, const QString &aFile, TLogType aLogType, const QString &aMessage)
 {
-    const QString file = LogFileName();
     const qint32 maxSize = FPropText->MaxSize();
     if (maxSize > 0) {
-        const qint64 size = GetFileSizeByName(file);
+        const qint64 size = GetFileSizeByName(aFile);
         if (size >= 0 && double(size) / 1024.0 > double(maxSize)) {
-            const QString bak = backupName(file);
-            QFile::remove(bak);
-            QFile::rename(file, bak);
+            // Only this log's own files are moved or deleted; anything else
+            // under either name stays as it is, and the log grows instead.
+            const QString bak = backupName(aFile);
+            if (notALog(aFile).isEmpty() && notALog(bak).isEmpty() && PlainFile::remove(bak))
+                PlainFile::rename(aFile, bak);
         }
     }
-    if (!QFileInfo::exists(file)) {
+    if (PlainFile::kind(aFile) == PlainFile::Missing) {
         const QString stars(50, QLatin1Char('*'));
         const QString program = ExeInfo::programPath();
         const QString lines[] = {
@@ -389,24 +457,47 @@ bool TTextWriter::writeLocked(TLogType aLogType, const QString &aMessage)
             stars,
         };
         for (const QString &l : lines)
-            appendText(buildLine(ltAudit, l));
+            appendText(aFolder, aFile, buildLine(ltAudit, l));
     }
     if (aMessage.trimmed().isEmpty())
         return false;
-    return appendText(buildLine(aLogType, aMessage));
+    return appendText(aFolder, aFile, buildLine(aLogType, aMessage));
 }
 
 bool TTextWriter::Write(TLogType aLogType, const QString &aMessage)
 {
     try {
-        const QString path = FPropText->Path();
-        if (path.isEmpty() || !QDir().mkpath(path))
+        QString folder = FPropText->Path();
+        QString file = LogFileName();
+        const QString usual = TPropertyTextWriter::DefaultPath() + TPropertyTextWriter::DefaultFileName();
+        // Why the file the settings name is not written, told once in the log.
+        QString notice;
+        if (!FPropText->RefusedName().isEmpty())
+            notice = QStringLiteral("El nombre del registro \"%1\" no es el de un archivo de su carpeta; se escribe en \"%2\"")
+                         .arg(FPropText->RefusedName(), usual);
+        QString why = notALog(file);
+        if (!why.isEmpty() && file != usual) {
+            notice = QStringLiteral("El archivo del registro \"%1\" %2; se escribe en \"%3\"").arg(file, why, usual);
+            folder = TPropertyTextWriter::DefaultPath();
+            file = usual;
+            why = notALog(file);
+        }
+        if (!why.isEmpty()) {
+            const QString told = QStringLiteral("%1: no se escribe el registro: \"%2\" %3\n")
+                                     .arg(ExeInfo::programName(), file, why);
+            if (firstTime(told))
+                std::fputs(told.toLocal8Bit().constData(), stderr);
             return false;
-        FileLock lock(LogFileName() + QStringLiteral(".lock"));
+        }
+        if (folder.isEmpty() || !QDir().mkpath(folder))
+            return false;
+        FileLock lock(file + QStringLiteral(".lock"));
         if (lock.lock(kLockWaitMs) == FileLock::TimedOut)
             return false;
         // Without a lock file (no rights to create one) the line is still written.
-        return writeLocked(aLogType, aMessage);
+        if (!notice.isEmpty() && firstTime(notice))
+            writeLocked(folder, file, ltError, notice);
+        return writeLocked(folder, file, aLogType, aMessage);
     } catch (...) {
         return false;
     }

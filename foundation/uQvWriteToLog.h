@@ -95,6 +95,10 @@ public:
 
     QString GetProps() const override;
     void SetProps(const QString &aValue) override;
+    // A name from a settings text: only a file of the log's folder is taken;
+    // anything else is kept in RefusedName and selects the default folder and name.
+    void setFileNameFromSettings(const QString &aFileName);
+    QString RefusedName() const { return FRefusedName; }
 
     // The "Logs" folder of the maker's folder (empty when it cannot be created).
     static QString DefaultPath();
@@ -104,6 +108,7 @@ private:
     QString FPath;
     qint32 FMaxSize = 1024;
     QString FFileName;
+    QString FRefusedName;
     QString FTabs = QStringLiteral(" ");
     int FTabCount = -1;
 };
@@ -142,8 +147,8 @@ public:
 
 private:
     QString buildLine(TLogType aLogType, const QString &aMessage);
-    bool appendText(const QString &aText);
-    bool writeLocked(TLogType aLogType, const QString &aMessage);
+    bool appendText(const QString &aFolder, const QString &aFile, const QString &aText);
+    bool writeLocked(const QString &aFolder, const QString &aFile, TLogType aLogType, const QString &aMessage);
 
     std::unique_ptr<TPropertyTextWriter> FPropText;
 };

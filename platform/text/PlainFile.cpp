@@ -150,4 +150,41 @@ bool PlainFile::rename(const QString &fileName, const QString &newName, QString 
     return fail(error, QStringLiteral("No se pudo mover %1 a %2: %3").arg(fileName, newName, errnoText(code)));
 }
 
+bool PlainFile::append(const QString &fileName, const QByteArray &data, QString *error)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    int fd;
+    do {
+        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int code = errno;
+        if (code == ELOOP)
+            return fail(error, kindText(fileName, Link));
+        if (code == ENXIO)
+            return fail(error, kindText(fileName, Other));
+        return fail(error, QStringLiteral("No se pudo abrir %1: %2").arg(fileName, errnoText(code)));
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(error, kindText(fileName, Other));
+    }
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            ::close(fd);
+            return fail(error, QStringLiteral("No se pudo escribir %1: %2").arg(fileName, errnoText(code)));
+        }
+        done += n;
+    }
+    if (::close(fd) != 0 && errno != EINTR)
+        return fail(error, QStringLiteral("No se pudo escribir %1: %2").arg(fileName, errnoText(errno)));
+    return true;
+}
+
 } // namespace platform::text

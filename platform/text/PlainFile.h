@@ -35,6 +35,10 @@ public:
     // (by a file or a link); a link under the old name is not moved.
     static bool rename(const QString &fileName, const QString &newName, QString *error = nullptr);
 
+    // Adds data at the end of a plain file, created when the name is free. A
+    // link or anything but a plain file is never written: false, with *error.
+    static bool append(const QString &fileName, const QByteArray &data, QString *error = nullptr);
+
 private:
     static bool readPlain(const QString &fileName, qint64 maxSize, bool whole, QByteArray *data, QString *error);
 };

@@ -77,7 +77,14 @@ TEST(SendingRecord, IsWrittenAsTheReaderWritesItAndReadsBackWhole)
         EXPECT_EQ(json, doc.toJson(QJsonDocument::Indented)) << c.name;
 
         TEnvioCOT leido;
-        ASSERT_TRUE(TEnvioCOT::FromJson(json, leido)) << c.name;
+        QString porque;
+        // The program never writes a record without documents: one is refused.
+        if (c.documentos == 0) {
+            EXPECT_FALSE(TEnvioCOT::FromJson(json, leido, &porque)) << c.name;
+            EXPECT_TRUE(porque.contains(QStringLiteral("no nombra ningún documento"))) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(TEnvioCOT::FromJson(json, leido, &porque)) << c.name << porque.toStdString();
         EXPECT_EQ(leido.ToJson(), json) << c.name;
         EXPECT_EQ(leido.RCalle, c.texto) << c.name;
         ASSERT_EQ(leido.Documentos.size(), c.documentos) << c.name;

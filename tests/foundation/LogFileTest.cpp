@@ -37,6 +37,12 @@ protected:
     {
         return dir.path() + QStringLiteral("/w/") + name;
     }
+    // A log of the given size as this writer leaves it: lines opening with their stamp.
+    static QByteArray logOfSize(qint64 size)
+    {
+        QByteArray text = (kStamp + QStringLiteral(" | 321 | T_AUDI | ")).toLatin1();
+        return text + QByteArray(size - text.size(), 'x');
+    }
 };
 
 } // namespace
@@ -196,9 +202,10 @@ TEST_F(TextWriterTest, RotatesAboveTheSizeLimit)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray before(c.size, 'x');
+        const QByteArray before = logOfSize(c.size);
+        const QByteArray olderBackup = logOfSize(100);
         writeAll(writerFile(), before);
-        writeAll(writerFile(QStringLiteral("w.bak")), "older backup");
+        writeAll(writerFile(QStringLiteral("w.bak")), olderBackup);
         auto w = writer();
         w->PropText()->setMaxSize(c.maxSize);
         EXPECT_TRUE(w->Write(ltAudit, QStringLiteral("siguiente")));
@@ -208,7 +215,7 @@ TEST_F(TextWriterTest, RotatesAboveTheSizeLimit)
             EXPECT_EQ(lines(writerFile()).size(), 6);
             EXPECT_TRUE(log.startsWith(kStamp.toLatin1()));
         } else {
-            EXPECT_EQ(readAll(writerFile(QStringLiteral("w.bak"))), QByteArray("older backup"));
+            EXPECT_EQ(readAll(writerFile(QStringLiteral("w.bak"))), olderBackup);
             EXPECT_EQ(log.size(), c.size + (kStamp + QStringLiteral(" | 321 | T_AUDI | siguiente\r\n")).size());
             EXPECT_TRUE(log.startsWith(before));
         }
@@ -217,7 +224,7 @@ TEST_F(TextWriterTest, RotatesAboveTheSizeLimit)
 
 TEST_F(TextWriterTest, FailedRotationKeepsBothFilesAndStillAppends)
 {
-    const QByteArray before(3000, 'x');
+    const QByteArray before = logOfSize(3000);
     writeAll(writerFile(), before);
     // A backup that cannot be deleted: a folder with something in it.
     writeAll(writerFile(QStringLiteral("w.bak/keep")), "k");
@@ -343,4 +350,41 @@ TEST_F(LogFixture, NoFolderNoLine)
     EXPECT_FALSE(ManagedLog::WriteForced(QStringLiteral("perdida")));
     QDir::setCurrent(oldCurrent);
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("blocked/below"))));
+}
+
+// A clerk may plant a link at the log's name in the shared folder: the log is
+// never written through it, the link stays, and the program says so once.
+TEST_F(LogFixture, ALinkAtTheLogsNameIsNeverWrittenThrough)
+{
+    const QString clerks = dir.file(QStringLiteral("del-empleado.txt"));
+    const QString nothing = dir.file(QStringLiteral("nada.txt"));
+    const struct
+    {
+        const char *name;
+        QString target;
+    } cases[] = {
+        {"to a file", clerks},
+        {"to nothing", nothing},
+    };
+    int row = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A log name of its own per row: the program tells of a name once.
+        platform::win::ExeInfo::setProgramPath(dir.file(QStringLiteral("programa%1").arg(++row)));
+        writeAll(clerks, "del empleado");
+        ASSERT_TRUE(QDir().mkpath(logsDir()));
+        ASSERT_TRUE(QFile::link(c.target, logFile()));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(ManagedLog::Write(QStringLiteral("primera")));
+        EXPECT_FALSE(ManagedLog::WriteForced(QStringLiteral("segunda")));
+        const std::string told = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(readAll(clerks), QByteArray("del empleado"));
+        EXPECT_FALSE(QFileInfo::exists(nothing));
+        EXPECT_EQ(QFileInfo(logFile()).symLinkTarget(), c.target);
+        EXPECT_FALSE(QFileInfo::exists(logsDir() + QStringLiteral("programa%1.bak").arg(row)));
+        const QString text = QString::fromLocal8Bit(told);
+        EXPECT_EQ(text.count(QStringLiteral("enlace simbólico")), 1) << told;
+        EXPECT_TRUE(text.contains(logFile())) << told;
+    }
 }

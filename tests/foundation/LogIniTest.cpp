@@ -4,6 +4,7 @@
 
 #include "foundation/uLogIni.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 
 using testsupport::LogFixture;
 using testsupport::readAll;
+using testsupport::writeAll;
 
 namespace {
 
@@ -337,4 +339,63 @@ TEST_F(LogFixture, InitializeAppliesATextKeyByKey)
     EXPECT_EQ(partial.PropText()->MaxSize(), 9);
     EXPECT_EQ(partial.PropText()->Level(), 7);
     EXPECT_FALSE(partial.PropText()->ShowProcessName());
+}
+
+// Log.Ini lies where every clerk can write it: the file it names for the log
+// is written, moved or deleted only when it is a file of the log's folder that
+// this log wrote. Otherwise the log goes to its usual file and says so once.
+TEST_F(LogFixture, LogIniNamingAnythingButALogLeavesItAloneAndTheUsualLogIsWritten)
+{
+    struct Case
+    {
+        const char *name;
+        QString folder;   // under the row's folder
+        QString fileName; // "%1" stands for the row's folder
+        QString victim;   // what must stay as it was, under the row's folder
+    } cases[] = {
+        {"another file of the folder", QStringLiteral("data"), QStringLiteral("empresa.db"), QStringLiteral("data/empresa.db")},
+        {"a name going up", QStringLiteral("data/sub"), QStringLiteral("../empresa.db"), QStringLiteral("data/empresa.db")},
+        {"an absolute path", QString(), QStringLiteral("%1/data/empresa.db"), QStringLiteral("data/empresa.db")},
+        {"a link to a file", QStringLiteral("data"), QStringLiteral("enlace.log"), QStringLiteral("data/empresa.db")},
+        {"a folder", QStringLiteral("data"), QStringLiteral("carpeta"), QStringLiteral("data/carpeta/dentro")},
+    };
+    const QByteArray database = QByteArray("SQLite format 3") + QByteArray(3000, '\0');
+    const QString usualBackup = logsDir() + QFileInfo(logFile()).completeBaseName() + QStringLiteral(".bak");
+    int row = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = dir.path() + QStringLiteral("/fila%1").arg(++row);
+        writeAll(base + QStringLiteral("/data/empresa.db"), database);
+        writeAll(base + QStringLiteral("/data/carpeta/dentro"), "del empleado");
+        ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/data/sub")));
+        ASSERT_TRUE(QFile::link(base + QStringLiteral("/data/empresa.db"), base + QStringLiteral("/data/enlace.log")));
+        const QStringList before = QDir(base + QStringLiteral("/data")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+        const QByteArray victim = readAll(base + u'/' + c.victim);
+        QFile::remove(logFile());
+        QFile::remove(usualBackup);
+
+        const QString folder = c.folder.isEmpty() ? QString() : base + u'/' + c.folder + u'/';
+        const QString named = QString(c.fileName).replace(QStringLiteral("%1"), base);
+        writeIni("[LogFileHelp]\r\n[GLOBAL]\r\nArchivo_Texto_Directorio=" + folder.toUtf8()
+                 + "\r\nArchivo_Texto_Nombre=" + named.toUtf8()
+                 + "\r\nArchivo_Texto_Tama\xC3\xB1o_Maximo=1\r\n");
+        TManagedLogFile::ClearThreadData();
+        // Lines past 1 KB, until the usual log has been rotated once, and one more.
+        int last = 0;
+        for (bool rotated = false; !rotated && last < 40; ++last) {
+            rotated = QFileInfo::exists(usualBackup);
+            EXPECT_TRUE(ManagedLog::Write(QStringLiteral("línea %1").arg(last)));
+        }
+
+        EXPECT_EQ(readAll(base + u'/' + c.victim), victim);
+        EXPECT_EQ(QDir(base + QStringLiteral("/data")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before);
+        EXPECT_EQ(QFileInfo(base + QStringLiteral("/data/enlace.log")).symLinkTarget(), base + QStringLiteral("/data/empresa.db"));
+        EXPECT_TRUE(QFileInfo(base + QStringLiteral("/data/carpeta")).isDir());
+
+        ASSERT_TRUE(QFileInfo::exists(usualBackup));
+        const QStringList written = lines(usualBackup) + lines(logFile());
+        EXPECT_EQ(messageOf(written.last()), QStringLiteral("línea %1").arg(last - 1));
+        EXPECT_EQ(written.filter(QStringLiteral(" | #FALLA | El ")).size(), 1) << qPrintable(written.join(u'\n'));
+        EXPECT_EQ(written.filter(named).size(), 1);
+    }
 }

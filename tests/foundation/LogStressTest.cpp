@@ -104,7 +104,7 @@ TEST(LogStress, TwoProcessesAcrossARotation)
     const QString bakFile = logFile.left(logFile.size() - 4) + QStringLiteral(".bak");
     QByteArray prefill;
     while (prefill.size() < kLimit - 8000)
-        prefill += "prefill line\r\n";
+        prefill += "2026/03/05 07:08:09:045 | 1 | T_AUDI | prefill line\r\n";
     writeAll(logFile, prefill);
 
     QProcess child;

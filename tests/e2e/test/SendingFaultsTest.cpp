@@ -768,6 +768,12 @@ TEST_F(SendingFaults, AnUnreadableRecordOfUnknownOutcomeHoldsTheCompanyBack)
     } cases[] = {
         {"cut in half", [&] { testsupport::writeAll(record, whole.left(whole.size() / 2)); }, "no es un registro completo"},
         {"the file as a number", [&] { testsupport::writeAll(record, "{\"archivo\": 5}"); }, "no es del tipo esperado"},
+        {"its documents emptied", [&] {
+             QJsonObject o = QJsonDocument::fromJson(whole).object();
+             o.insert(QStringLiteral("documentos"), QJsonArray());
+             testsupport::writeAll(record, QJsonDocument(o).toJson());
+         },
+         "no nombra ningún documento"},
         {"junk", [&] { testsupport::writeAll(record, QByteArray(300, '\0')); }, "no es un registro completo"},
         {"past the size of the largest sending's record", [&] {
              QFile f(record);
@@ -825,6 +831,8 @@ TEST_F(SendingFaults, AnUnreadableRecordOfUnknownOutcomeHoldsTheCompanyBack)
         EXPECT_EQ(agency.requests().size(), 1) << c.name;
         EXPECT_EQ(Recorded(invoice + other), Expected(invoice + other, QStringLiteral("0"))) << c.name;
         EXPECT_EQ(testsupport::readAll(clerks), whole) << c.name;
+        // The COT file is the only list of what that sending carried.
+        EXPECT_TRUE(QFileInfo::exists(QDir(System()).filePath(fileA))) << c.name;
         QFile::remove(record);
         QDir().rmdir(record);
         QFile::remove(pending);

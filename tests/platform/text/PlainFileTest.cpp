@@ -54,6 +54,15 @@ TEST(PlainFile, NothingIsReadWrittenOrRemovedThroughALink)
         EXPECT_EQ(data, plain ? QByteArray("reg") : QByteArray()) << c.name;
 
         error.clear();
+        const bool appended = PlainFile::append(name, "+", &error);
+        EXPECT_EQ(appended, plain || c.kind == PlainFile::Missing) << c.name << ' ' << error.toStdString();
+        if (appended) {
+            EXPECT_EQ(testsupport::readAll(name), plain ? QByteArray("registro+") : QByteArray("+")) << c.name;
+        }
+        EXPECT_EQ(testsupport::readAll(clerks), QByteArray("del usuario")) << c.name;
+        EXPECT_EQ(PlainFile::kind(name), appended ? PlainFile::Plain : c.kind) << c.name;
+
+        error.clear();
         const bool written = DurableFile::write(name, "nuevo", DurableFile::ReplaceFile, &error);
         EXPECT_EQ(written, plain || c.kind == PlainFile::Missing) << c.name << ' ' << error.toStdString();
         EXPECT_EQ(testsupport::readAll(clerks), QByteArray("del usuario")) << c.name;
