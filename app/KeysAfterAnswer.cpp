@@ -26,15 +26,31 @@ struct KeptKey
     int key;
     Qt::KeyboardModifiers modifiers;
     QString text;
+    // The window manager's close of the window the keys go to (Alt+F4).
+    bool close = false;
+    // A modifier pressed and released alone: the window manager took the
+    // key pressed with it. When that was a close, the close comes here.
+    bool windowManagers = false;
+    bool closeToCome = false; // its close may be on its way
+    qint64 at = 0;            // when it was read, by the catcher's clock
 };
 
 // What a key does in a window, as the window system would have done it:
 // the control may claim it first, else a shortcut of the window takes it,
 // else the control gets it.
-void Replay(const KeptKey &k)
+void Replay(const KeptKey &k, QWidget *target = nullptr)
 {
-    QWidget *target = QApplication::focusWidget();
     if (!target)
+        target = QApplication::focusWidget();
+    if (!target)
+        return;
+    if (k.close) {
+        target->window()->close();
+        return;
+    }
+    // Its key went to the window manager: alone it would take the clerk to
+    // the menu bar.
+    if (k.windowManagers)
         return;
     QKeyEvent override(QEvent::ShortcutOverride, k.key, k.modifiers, k.text);
     override.ignore();
@@ -96,6 +112,14 @@ public:
         SetHolding(true);
     }
 
+    // Keys an older catcher kept, typed before any this one kept.
+    void TakeOver(const QList<KeptKey> &keys)
+    {
+        m_keys = keys + m_keys;
+        m_clock.restart();
+        SetHolding(!m_keys.isEmpty());
+    }
+
     TKeysAfterAnswer(QWidget *box, bool adopt) : m_box(box), m_adopt(adopt)
     {
         box->setProperty(kReturned, false);
@@ -108,6 +132,7 @@ public:
         g_catchers.removeAll(nullptr);
         g_catchers.append(this);
         m_clock.start();
+        m_age.start();
         connect(&m_timer, &QTimer::timeout, this, &TKeysAfterAnswer::Check);
         m_timer.start(10);
     }
@@ -127,6 +152,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Close)
+            return KeepTheWindowManagersClose(watched, event);
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return false;
         if (!event->spontaneous() || !watched->isWidgetType())
@@ -151,43 +178,96 @@ protected:
             event->accept();
             return true;
         }
+        auto *k = static_cast<QKeyEvent *>(event);
         if (type == QEvent::KeyPress) {
-            auto *k = static_cast<QKeyEvent *>(event);
-            m_keys.append({k->key(), k->modifiers(), k->text()});
+            m_keys.append({k->key(), k->modifiers(), k->text(), false, false, false, m_age.elapsed()});
             SetHolding(true);
+        } else if (type == QEvent::KeyRelease && IsModifier(k->key()) && !m_keys.isEmpty()
+                   && m_keys.last().key == k->key() && !m_keys.last().close) {
+            m_keys.last().windowManagers = true;
+            m_keys.last().closeToCome = true;
+            m_keys.last().at = m_age.elapsed();
         }
         return true;
     }
 
 private:
+    static bool IsModifier(int key)
+    {
+        return key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_Super_L || key == Qt::Key_Super_R
+               || key == Qt::Key_Control || key == Qt::Key_AltGr;
+    }
+
+    // The window manager closes the window it takes for the active one: in
+    // the answer's burst that is the answered box, or the clerk's window
+    // ahead of the keys kept. Either way it is the clerk's close of the
+    // window the keyboard went back to, and it acts in its place among the
+    // keys: where the modifier of its key was, else after those kept so far.
+    bool KeepTheWindowManagersClose(QObject *watched, QEvent *event)
+    {
+        if (!event->spontaneous() || !watched->isWidgetType() || m_finished)
+            return false;
+        QWidget *w = static_cast<QWidget *>(watched);
+        if (!w->isWindow() || !m_box || m_box->isVisible() || m_box->property(kCatcher).toInt() != m_token)
+            return false;
+        const bool toBox = w == m_box;
+        const bool early = !m_box->property(kReturned).toBool() && m_shownBefore.contains(w);
+        const bool behind = !m_keys.isEmpty() && !m_inReplay && m_shownBefore.contains(w);
+        if (!toBox && !early && !behind)
+            return false;
+        qsizetype place = m_keys.size();
+        for (qsizetype i = 0; i < m_keys.size(); ++i) {
+            if (m_keys.at(i).closeToCome) {
+                m_keys[i].closeToCome = false;
+                place = i + 1;
+                break;
+            }
+        }
+        KeptKey close{0, Qt::NoModifier, QString(), true, false, false, m_age.elapsed()};
+        m_keys.insert(place, close);
+        SetHolding(true);
+        // Not accepted: the toolkit would hide the window it went to.
+        event->ignore();
+        return true;
+    }
+
+    // The window manager's close comes when it had the key, which may be
+    // after the keys typed behind it: the keys wait a moment at the mark
+    // of one it may have taken.
+    bool WaitForTheWindowManager() const
+    {
+        return !m_keys.isEmpty() && m_keys.first().closeToCome && m_age.elapsed() - m_keys.first().at < kWindowManagerMs;
+    }
+
     void Check()
     {
         if (m_inReplay) {
-            // A kept key opened a window of its own (another message): the
-            // keys typed after it are that window's, as they would have been.
-            QWidget *modal = QApplication::activeModalWidget();
-            QWidget *focus = QApplication::focusWidget();
-            if (!m_keys.isEmpty() && modal && modal->isVisible() && QApplication::activeWindow() == modal && focus
-                && focus->window() == modal)
-                Replay(m_keys.takeFirst());
+            HandToWindowOfAKeptKey();
             return;
         }
         if (!m_box || m_box->isVisible() || m_box->property(kCatcher).toInt() != m_token) {
             Finish();
             return;
         }
-        QWidget *active = QApplication::activeWindow();
-        const bool ready = m_box->property(kReturned).toBool() && active && active != m_box && !QApplication::activeModalWidget()
-                           && QApplication::focusWidget() && QApplication::focusWidget()->window() == active;
+        const bool ready =
+            m_box->property(kReturned).toBool() && QApplication::activeWindow() != m_box && WindowHasTheKeyboard();
         if (ready && !m_keys.isEmpty() && !m_replaying) {
             // After the window's own return of the focus, which runs once its activation is handled.
             m_replaying = true;
             QTimer::singleShot(0, this, [this] {
                 QTimer::singleShot(0, this, [this] {
                     m_inReplay = true;
-                    while (!m_keys.isEmpty())
+                    // A window a kept key opened, closed by the keys handed
+                    // to it, leaves none with the focus for a moment: the
+                    // rest wait for the window underneath again.
+                    while (!m_keys.isEmpty() && WindowHasTheKeyboard() && !WaitForTheWindowManager()) {
+                        const int newest = g_lastCatcher;
                         Replay(m_keys.takeFirst());
-                    SetHolding(false);
+                        PassOnAfterAnotherAnswer(newest);
+                    }
+                    SetHolding(!m_keys.isEmpty());
+                    if (!m_keys.isEmpty())
+                        m_clock.restart();
                     m_inReplay = false;
                     m_replaying = false;
                     if (m_finishAfterReplay)
@@ -198,6 +278,71 @@ private:
         // The keyboard is back where keys arrive of themselves, or no one took it.
         if ((ready && m_keys.isEmpty() && !m_replaying && ++m_readyRounds > 20) || m_clock.elapsed() > kPatienceMs)
             Finish();
+    }
+
+    // A window of the clerk's is active, with no message over it, and one
+    // of its controls has the focus.
+    static bool WindowHasTheKeyboard()
+    {
+        QWidget *active = QApplication::activeWindow();
+        QWidget *focus = QApplication::focusWidget();
+        return active && active->isVisible() && !QApplication::activeModalWidget() && focus && focus->window() == active;
+    }
+
+    // A kept key opened a window of its own (another message): the keys
+    // typed after it are that window's, as they would have been. Each is
+    // handed from a fresh single shot, never from this timer's slot: a key
+    // that opens yet another window runs that window's loop there, and the
+    // timer goes on handing while it is up.
+    void HandToWindowOfAKeptKey()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (m_keys.isEmpty() || m_handing || !modal || !modal->isVisible()) {
+            m_modalSeen.invalidate();
+            return;
+        }
+        QWidget *focus = QApplication::focusWidget();
+        const bool active = QApplication::activeWindow() == modal && focus && focus->window() == modal;
+        if (!active) {
+            // The window manager may not activate a window shown again at
+            // once (a message box shown anew): it is asked to, and the keys
+            // go to it a moment later all the same.
+            if (m_modalSeenFor != modal || !m_modalSeen.isValid()) {
+                m_modalSeenFor = modal;
+                m_modalSeen.start();
+                modal->activateWindow();
+                return;
+            }
+            if (m_modalSeen.elapsed() < kActivationMs)
+                return;
+        }
+        m_handing = true;
+        QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(modal)] {
+            m_handing = false;
+            if (!window || !window->isVisible() || m_keys.isEmpty() || QApplication::activeModalWidget() != window)
+                return;
+            QWidget *focus = QApplication::focusWidget();
+            QWidget *target = focus && focus->window() == window ? focus : window->focusWidget();
+            m_clock.restart();
+            const int newest = g_lastCatcher;
+            Replay(m_keys.takeFirst(), target ? target : window.data());
+            PassOnAfterAnotherAnswer(newest);
+        });
+    }
+
+    // A kept key answered a message shown since (the same box shown again,
+    // or another): the keys after it were typed after that answer, and that
+    // message's own catcher hands them on once its window has the focus back.
+    void PassOnAfterAnotherAnswer(int newestBefore)
+    {
+        if (m_keys.isEmpty() || g_lastCatcher == newestBefore)
+            return;
+        TKeysAfterAnswer *next = Newest();
+        if (!next || next == this || next->m_token <= newestBefore)
+            return;
+        next->TakeOver(m_keys);
+        m_keys.clear();
+        SetHolding(false);
     }
 
     void SetHolding(bool holding)
@@ -225,6 +370,8 @@ private:
     }
 
     static constexpr int kPatienceMs = 5000;
+    static constexpr int kActivationMs = 300;
+    static constexpr int kWindowManagerMs = 500;
     QPointer<QWidget> m_box;
     bool m_adopt;
     const int m_token = ++g_lastCatcher;
@@ -236,8 +383,12 @@ private:
     bool m_finishAfterReplay = false;
     bool m_holding = false;
     int m_readyRounds = 0;
+    bool m_handing = false; // a key is on its way to a kept key's window
+    QPointer<QWidget> m_modalSeenFor;
+    QElapsedTimer m_modalSeen;
     QTimer m_timer;
     QElapsedTimer m_clock;
+    QElapsedTimer m_age; // since the answer
 };
 
 } // namespace

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #if QT_CONFIG(xcb) && __has_include(<xcb/xcb.h>) && __has_include(<dlfcn.h>)
 #define GENCOT_XCB_FOCUS 1
@@ -568,14 +569,20 @@ namespace {
 class KeysToAClosedWindow : public QAbstractNativeEventFilter
 {
 public:
-    void HandedBack(QWidget *closing, xcb_window_t from, QWidget *to)
+    // marked: a zero-length change of the marker property of that window
+    // was sent right behind the hand-over; its notice tells the server's
+    // time when it took the hand-over in.
+    void HandedBack(QWidget *closing, xcb_window_t from, QWidget *to, xcb_window_t marked, xcb_atom_t marker)
     {
         m_handovers.removeIf([from](const Handover &h) { return h.from == from || !h.to; });
         // Only the last few: a key in flight is one the server sent before
         // it took the hand-over, read at the latest a moment after it.
         while (m_handovers.size() >= 4)
             m_handovers.removeFirst();
-        m_handovers.append({closing, from, to, ServerTimeNow(), m_lastTimeSeen.isValid()});
+        Handover h{closing, from, to, ServerTimeNow(), m_lastTimeSeen.isValid(), marked, {}};
+        h.since.start();
+        m_handovers.append(h);
+        m_marker = marker;
     }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
@@ -586,6 +593,8 @@ public:
         const int kind = event->response_type & 0x7f;
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) {
             NoteTime(event);
+            if (kind == XCB_PROPERTY_NOTIFY)
+                return NoteMarker(reinterpret_cast<const xcb_property_notify_event_t *>(event));
             return false;
         }
         // Press and release share their layout.
@@ -595,8 +604,10 @@ public:
             return false;
         // A key typed well after a hand-over was no key in flight: the
         // window ids are reused by the server, also for other programs.
+        // Until the hand-over's marker is read, every key read was sent
+        // before the server took the hand-over in: it is in flight.
         m_handovers.removeIf([key](const Handover &h) {
-            return !h.to || !h.to->isVisible() || (h.timed && qint32(key->time - h.time) > kInFlightMs);
+            return !h.to || !h.to->isVisible() || (h.timed && !h.Unmarked() && qint32(key->time - h.time) > kInFlightMs);
         });
         for (const Handover &h : std::as_const(m_handovers)) {
             if (h.from != key->event)
@@ -626,6 +637,22 @@ private:
     // hand-over in bears a time before it; this much later, even on a
     // loaded machine, a key was typed after it.
     static constexpr qint32 kInFlightMs = 2000;
+
+    // The notice of a hand-over's marker: the server's exact time then.
+    bool NoteMarker(const xcb_property_notify_event_t *notice)
+    {
+        if (m_marker == XCB_ATOM_NONE || notice->atom != m_marker)
+            return false;
+        for (Handover &h : m_handovers) {
+            if (h.marked == notice->window) {
+                h.marked = XCB_WINDOW_NONE;
+                h.time = notice->time;
+                h.timed = true;
+                break;
+            }
+        }
+        return true; // the program's own marker: nothing for the toolkit
+    }
 
     static bool KnownToTheToolkit(xcb_window_t id)
     {
@@ -671,8 +698,15 @@ private:
         QPointer<QWidget> to;
         xcb_timestamp_t time; // the server's, when the keyboard was handed over
         bool timed;           // no event told the server's time before
+        xcb_window_t marked;  // the marker's notice is still to come on it
+        QElapsedTimer since;
+        // A marker whose notice never came (its window went) leaves the
+        // reckoned time, a while later.
+        bool Unmarked() const { return marked != XCB_WINDOW_NONE && since.elapsed() < kMarkerPatienceMs; }
     };
+    static constexpr qint64 kMarkerPatienceMs = 10000;
     QList<Handover> m_handovers;
+    xcb_atom_t m_marker = XCB_ATOM_NONE;
     xcb_timestamp_t m_lastTime = 0;
     QElapsedTimer m_lastTimeSeen;
 };
@@ -687,6 +721,45 @@ KeysToAClosedWindow &keysToAClosedWindow()
         installedOn->installNativeEventFilter(&filter);
     }
     return filter;
+}
+
+// Right behind the hand-over: a zero-length change of a property of the
+// window the keyboard goes to. The server stamps its notice with its own
+// time when it took the hand-over in, however late the program reads it.
+xcb_atom_t MarkHandOver(xcb_connection_t *connection, xcb_window_t window)
+{
+    using InternAtom = xcb_intern_atom_cookie_t (*)(xcb_connection_t *, uint8_t, uint16_t, const char *);
+    using InternAtomReply = xcb_intern_atom_reply_t *(*)(xcb_connection_t *, xcb_intern_atom_cookie_t, xcb_generic_error_t **);
+    using ChangeProperty = xcb_void_cookie_t (*)(xcb_connection_t *, uint8_t, xcb_window_t, xcb_atom_t, xcb_atom_t, uint8_t,
+                                                 uint32_t, const void *);
+    static const auto functions = [] {
+        void *library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        struct
+        {
+            InternAtom intern;
+            InternAtomReply reply;
+            ChangeProperty change;
+        } f{library ? reinterpret_cast<InternAtom>(dlsym(library, "xcb_intern_atom")) : nullptr,
+            library ? reinterpret_cast<InternAtomReply>(dlsym(library, "xcb_intern_atom_reply")) : nullptr,
+            library ? reinterpret_cast<ChangeProperty>(dlsym(library, "xcb_change_property")) : nullptr};
+        return f;
+    }();
+    if (!functions.intern || !functions.reply || !functions.change)
+        return XCB_ATOM_NONE;
+    // Once per connection (tests make one application after another).
+    static xcb_connection_t *atomOf = nullptr;
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (atomOf != connection) {
+        static const char name[] = "GENCOT_KEYBOARD_HANDED_BACK";
+        xcb_intern_atom_reply_t *reply =
+            functions.reply(connection, functions.intern(connection, 0, uint16_t(sizeof name - 1), name), nullptr);
+        atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        atomOf = connection;
+    }
+    if (atom != XCB_ATOM_NONE)
+        functions.change(connection, XCB_PROP_MODE_APPEND, window, atom, XCB_ATOM_STRING, 8, 0, nullptr);
+    return atom;
 }
 
 } // namespace
@@ -712,9 +785,12 @@ void ApplicationShell::HandKeyboardBack(QWidget *closing, QWidget *to)
     if (!functions.first || !functions.second)
         return;
     functions.first(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(target->winId()), XCB_CURRENT_TIME);
+    const xcb_atom_t marker = MarkHandOver(x11->connection(), xcb_window_t(target->winId()));
     functions.second(x11->connection());
     if (QWindow *from = closing->window()->windowHandle(); from && from->handle())
-        keysToAClosedWindow().HandedBack(closing->window(), xcb_window_t(from->winId()), to->window());
+        keysToAClosedWindow().HandedBack(closing->window(), xcb_window_t(from->winId()), to->window(),
+                                         marker == XCB_ATOM_NONE ? XCB_WINDOW_NONE : xcb_window_t(target->winId()),
+                                         marker);
 #else
     Q_UNUSED(closing);
     Q_UNUSED(to);

@@ -14,6 +14,7 @@
 #include "controls/UCWNumEdit.h"
 #include "controls/UCWPeriod.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -576,11 +577,22 @@ protected:
         QList<desktop::Key> respuestas; // each answers alone
         QList<desktop::Key> siguen;     // in the answer's burst
         std::function<bool()> llegaron;
+        // Messages the burst brings up again and answers with the same key,
+        // in its place in siguen (kLaRespuesta there).
+        QStringList luego = {};
     };
+    static inline const desktop::Key kLaRespuesta{Qt::Key_unknown};
 
     void Correr(const Rafaga &r)
     {
         for (const desktop::Key &respuesta : r.respuestas) {
+            QList<desktop::Key> rafaga{respuesta};
+            for (const desktop::Key &k : r.siguen)
+                rafaga << (k.key == kLaRespuesta.key ? respuesta : k);
+            // The later messages are answered by the burst's own keys.
+            QList<desktop::ModalAnswer::Answer> respuestas{rafaga};
+            for (qsizetype i = 0; i < r.luego.size(); ++i)
+                respuestas << desktop::ModalAnswer::Answer{};
             for (int vez = 1; vez <= 10; ++vez) {
                 SCOPED_TRACE(QStringLiteral("answered by %1, round %2")
                                  .arg(QKeySequence(QKeyCombination(respuesta.modifiers, respuesta.key)).toString())
@@ -589,7 +601,7 @@ protected:
                 ASSERT_TRUE(window->isVisible());
                 ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
                 r.prepara();
-                desktop::ModalAnswer caja(QList<desktop::ModalAnswer::Answer>{QList{respuesta} + r.siguen});
+                desktop::ModalAnswer caja(respuestas);
                 caja.inOneBurst = true;
                 desktop::press(r.dispara);
                 ASSERT_TRUE(desktop::waitUntil([&] { return caja.answered() > 0 || !caja.failures().isEmpty(); }));
@@ -601,8 +613,14 @@ protected:
                     << window->txtNroComp->displayText().toStdString() << ", carrier "
                     << window->DBLookupTransporte->text().toStdString() << ", list open "
                     << window->DBLookupTransporte->ListVisible();
-                EXPECT_EQ(caja.answered(), 1) << caja.texts().join(u'\n').toStdString();
+                // A later message may be answered before the fixture saw it.
+                EXPECT_GE(caja.answered(), 1);
+                EXPECT_LE(caja.answered(), 1 + r.luego.size()) << caja.texts().join(u'\n').toStdString();
+                for (qsizetype i = 1; i < caja.answered(); ++i)
+                    EXPECT_TRUE(caja.texts().at(i).startsWith(r.luego.value(i - 1))) << caja.texts().at(i).toStdString();
                 EXPECT_EQ(caja.unexpected(), 0) << caja.texts().join(u'\n').toStdString();
+                EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();
+                EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
             }
         }
     }
@@ -623,23 +641,39 @@ TEST_F(KeysInTheAnswersBurstDesktop, DigitsAfterARefusedNumber)
 }
 
 // Letters that open the carrier's list, then Tab: the row is taken and the
-// caret goes on to the date.
+// caret goes on to the date. Before them the burst may ask to leave again
+// and answer that question too.
 TEST_F(KeysInTheAnswersBurstDesktop, ACarrierPickedFromItsListAfterTheExitQuestion)
 {
     Abrir();
-    Correr({[&] {
-                window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
-                window->DBLookupTransporte->SetKeyValue(DbValue::null());
-                window->DBLookupTransporte->setText(QString());
-                desktop::click(window->DBLookupTransporte);
-                ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->DBLookupTransporte; }));
-            },
-            desktop::Key(Qt::Key_Escape),
-            QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"),
-            {desktop::Key(Qt::Key_N), desktop::Key(Qt::Key_N, Qt::AltModifier)}, Teclas(QStringLiteral("Log\t")), [&] {
-                return window->DBLookupTransporte->KeyValue().toString() == QStringLiteral("T02")
-                       && !window->DBLookupTransporte->ListVisible() && desktop::focused() == window->txtFechaSalida;
-            }});
+    const QString salir = QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?");
+    const QList<desktop::Key> carrier = Teclas(QStringLiteral("Log\t"));
+    const struct
+    {
+        const char *name;
+        QList<desktop::Key> siguen;
+        QStringList luego;
+    } filas[] = {
+        {"the carrier alone", carrier, {}},
+        {"Esc asks again", QList{desktop::Key(Qt::Key_Escape), kLaRespuesta} + carrier, {salir}},
+    };
+    for (const auto &f : filas) {
+        SCOPED_TRACE(f.name);
+        Correr({[&] {
+                    window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+                    window->DBLookupTransporte->SetKeyValue(DbValue::null());
+                    window->DBLookupTransporte->setText(QString());
+                    desktop::click(window->DBLookupTransporte);
+                    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->DBLookupTransporte; }));
+                },
+                desktop::Key(Qt::Key_Escape), salir, {desktop::Key(Qt::Key_N), desktop::Key(Qt::Key_N, Qt::AltModifier)},
+                f.siguen,
+                [&] {
+                    return window->DBLookupTransporte->KeyValue().toString() == QStringLiteral("T02")
+                           && !window->DBLookupTransporte->ListVisible() && desktop::focused() == window->txtFechaSalida;
+                },
+                f.luego});
+    }
 }
 
 } // namespace

@@ -113,9 +113,16 @@ TEST(KeysToAClosedBoxDesktop, AKeyInFlightGoesWhereTheNextKeyWouldAndALateOneNow
         Time later;         // after the box was answered, by the key's stamp
         bool newerBox;      // another message is up when the key is read
         QString typed;      // what the edit holds then (the key is "x")
+        // The answer is read this long after the server stamped it, as a
+        // program lagging behind the server reads it.
+        Time readLate = 0;
     };
     const Caso casos[] = {
         {"in flight, the window alone", 0, false, QStringLiteral("x")},
+        {"in flight, stamped 1.5 s later", 1500, false, QStringLiteral("x")},
+        // The last stamp the program read is 3 s behind the server's clock
+        // at the hand-over, as when the program lags behind the server.
+        {"in flight, the answer read 3 s behind the server", 0, false, QStringLiteral("x"), 3000},
         // The newer box has the keyboard: the key answers it.
         {"in flight, a newer box up", 0, true, QString()},
         // The box's id is only an old name: nothing is typed anywhere.
@@ -129,11 +136,14 @@ TEST(KeysToAClosedBoxDesktop, AKeyInFlightGoesWhereTheNextKeyWouldAndALateOneNow
         Window boxId = 0;
         Time answeredAt = 0;
         {
-            desktop::ModalAnswer answer{desktop::Key(Qt::Key_Return)};
+            desktop::ModalAnswer answer(c.readLate ? QList<desktop::ModalAnswer::Answer>{{}}
+                                                   : QList<desktop::ModalAnswer::Answer>{{desktop::Key(Qt::Key_Return)}});
             answer.onShown = [&](QWidget *modal) {
                 box = modal;
                 boxId = Window(modal->winId());
                 answeredAt = server.now();
+                if (c.readLate)
+                    server.key(XK_Return, boxId, boxId, answeredAt - c.readLate);
             };
             desktop::press(Qt::Key_F5);
             ASSERT_TRUE(desktop::waitUntil([&] { return answer.answered() == 1; }));
