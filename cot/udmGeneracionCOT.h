@@ -376,6 +376,8 @@ private:
     QByteArray RespuestaParaCarpeta(const QByteArray &Respuesta, bool Error);
     QString RecuperarPendientes();
     QString Recuperar(const QString &Base, const QString &Cuit);
+    // The documents of a sending that its own write-back recorded, with the agency's numbers.
+    QStringList GrabadosPorElEnvio(const TEnvioCOT &Envio);
     QString ApartarArchivo(const QString &Nombre);
     QString ApartarRespuesta(const QString &Nombre, const QByteArray &Bytes);
     template <typename F>

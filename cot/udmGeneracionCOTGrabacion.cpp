@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QDateTime>
-#include <algorithm>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -79,6 +78,28 @@ QString ListaArchivos(const QStringList &Archivos)
 {
     return (Archivos.size() == 1 ? QStringLiteral("el archivo ") : QStringLiteral("los archivos "))
            + Tope(Archivos, 4).join(QStringLiteral(", "));
+}
+
+// Recorded since it was sent: it has a link of its own now. One gone from the
+// database is not: entered again under its number, it could go again.
+bool RegistradoDespues(qint64 Actual, const TDocumentoEnviado &d)
+{
+    return Actual > 0 && Actual != d.Vinculo;
+}
+
+// An interrupted sending settled at last: its clerk never saw its result, so
+// what it recorded is named with the agency's numbers, and what the agency
+// rejected with the agency's reasons. Each list comes capped.
+QString TextoCompletado(const QString &Archivo, const QStringList &Grabados, const QStringList &Rechazados)
+{
+    QString texto = QStringLiteral("Se completó el envío interrumpido del archivo %1: %2 comprobante(s) aceptado(s) por "
+                                   "Rentas quedaron registrados")
+                        .arg(Archivo)
+                        .arg(Grabados.size());
+    texto += Grabados.isEmpty() ? QStringLiteral(".") : QStringLiteral(":\n") + Tope(Grabados).join(u'\n');
+    if (!Rechazados.isEmpty())
+        texto += QStringLiteral("\nRentas rechazó estos comprobantes:\n") + Rechazados.join(u'\n');
+    return texto;
 }
 
 // The lines of a recovered reply's result, each keyed by its document: the
@@ -1012,29 +1033,16 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
         if (!hayRegistro)
             return QString();
         // A record that cannot be turned stays as it is, and holds its documents back so.
-        // Only those still unrecorded are named: a sending stopped while it
-        // cleaned up has recorded them all, and is done.
-        // A document no longer in the database is not known to be recorded:
-        // entered again under its number, it would go again; it is named.
-        QList<TDocumentoEnviado> borrados;
-        try {
-            const ReadBatch lecturas(Conexion()->Backend());
-            for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
-                if (VinculoActual(d.Tipo, d.Numero) < 0)
-                    borrados << d;
-        } catch (const std::exception &ex) {
-            LogError(QStringLiteral("TdmGenCOT "), ex);
-            borrados = e.Documentos;
-        }
+        // Only those still unrecorded are named; one no longer in the
+        // database is among them, and stays held.
         QList<TDocumentoEnviado> quedan;
         MarcarIncierto(registro, e, {}, &quedan);
-        if (quedan.isEmpty() && borrados.isEmpty() && !e.Documentos.isEmpty())
-            return QString();
-        for (const TDocumentoEnviado &d : std::as_const(borrados))
-            if (std::none_of(quedan.cbegin(), quedan.cend(), [&](const TDocumentoEnviado &q) {
-                    return q.Tipo == d.Tipo && q.Numero == d.Numero;
-                }))
-                quedan << d;
+        // Stopped while it cleaned up, its reply already gone: what it recorded
+        // is named, since its clerk's window died before the result.
+        if (quedan.isEmpty() && !e.Documentos.isEmpty()) {
+            const QStringList grabados = GrabadosPorElEnvio(e);
+            return grabados.isEmpty() ? QString() : TextoCompletado(archivo, grabados, {});
+        }
         QStringList documentos;
         for (const TDocumentoEnviado &d : std::as_const(quedan))
             documentos << UnaLinea(d.Tipo + u' ' + d.Numero, 40);
@@ -1139,8 +1147,9 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
     }
     for (const QString &n : noGrabados.Lineas())
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Aceptado por Rentas y no grabado: ") + n);
+    const QHash<QString, QList<int>> indice = e.Indice();
     TLineasRespuesta inciertos;
-    for (const TIncierto &i : Inciertos(e, e.Indice(), documentos)) {
+    for (const TIncierto &i : Inciertos(e, indice, documentos)) {
         const QString documento = UnaLinea(i.Documento(), 40);
         inciertos.Agregar(i.doc != nullptr, documento, documento + QStringLiteral(" - ") + UnaLinea(i.dicho, 240));
         if (i.doc)
@@ -1149,16 +1158,26 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
     for (const QString &n : inciertos.Lineas())
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Sin resultado claro: ") + n);
     if (noGrabados.isEmpty() && inciertos.isEmpty()) {
+        // The agency's reasons are told before the reply that holds them goes.
+        TLineasRespuesta rechazados;
+        for (const TDocRespuesta &r : documentos) {
+            if (!r.rechazado || r.errores.isEmpty())
+                continue;
+            QString motivo;
+            const TDocumentoEnviado *d = Ubicar(e, indice, r.unico, motivo);
+            QStringList dichos;
+            for (const auto &[codigo, descripcion] : r.errores)
+                dichos << codigo + u' ' + descripcion;
+            const QString documento = UnaLinea(d ? d->Tipo + u' ' + d->Numero : r.unico, 40);
+            rechazados.Agregar(d != nullptr, documento,
+                               documento + QStringLiteral(" - ") + UnaLinea(Tope(dichos, 4).join(QStringLiteral("; ")), 400));
+        }
         if (!ArchivoNombrado(Base, registro))
             BorrarPropio(archivo);
         BorrarPropio(respuesta);
         BorrarPropio(registro);
         // Named, so the clerk does not send them again.
-        return QStringLiteral("Se completó el envío interrumpido del archivo %1: %2 comprobante(s) aceptado(s) por "
-                              "Rentas quedaron registrados:\n%3")
-            .arg(archivo)
-            .arg(grabados.size())
-            .arg(Tope(grabados).join(u'\n'));
+        return TextoCompletado(archivo, grabados, rechazados.Lineas());
     }
     const QString apartada = claves.isEmpty() ? apartar(Conocido) : apartar(Desconocido, claves);
     QString texto;
@@ -1171,6 +1190,38 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
                                 "comprobantes:\n%2\n")
                      .arg(archivo, inciertos.Lineas().join(u'\n'));
     return texto + QStringLiteral("Su respuesta se guardó en %1.").arg(apartada);
+}
+
+QStringList TdmGenCOT::GrabadosPorElEnvio(const TEnvioCOT &Envio)
+{
+    // Its write-back's gva124 rows carry the sending's sequence.
+    QStringList grabados;
+    const qint64 secuencia = Envio.Secuencia.toLongLong();
+    if (secuencia <= 0)
+        return grabados;
+    try {
+        const ReadBatch lecturas(Conexion()->Backend());
+        for (const TDocumentoEnviado &d : Envio.Documentos) {
+            const qint64 actual = VinculoActual(d.Tipo, d.Numero);
+            if (!RegistradoDespues(actual, d))
+                continue;
+            const RecordsetPtr rs = Conexion()->OpenQuery(
+                QStringLiteral("select NComp_Rent, Cod_Integ, Cot, Filler from Gva124 with (nolock) where Id_A_Renta = ?"),
+                {DbValue(actual)});
+            if (rs->isEmpty() || rs->value(3).toString().trimmed().toLongLong() != secuencia)
+                continue;
+            TAceptado a;
+            a.tipo = d.Tipo;
+            a.ncomp = d.Numero;
+            a.numero = QString::number(rs->value(0).toDouble(), 'f', 0);
+            a.integridad = rs->value(1).toString().trimmed();
+            a.cot = rs->value(2).toString().trimmed();
+            grabados << UnaLinea(a.Documento(), 40) + QStringLiteral(" - ") + UnaLinea(a.DatosRentas(), 240);
+        }
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT "), e);
+    }
+    return grabados;
 }
 
 // ---- what a sending leaves in the work folder --------------------------------------
@@ -1446,7 +1497,7 @@ bool TdmGenCOT::MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const Q
         const ReadBatch lecturas(Conexion()->Backend());
         QList<TDocumentoEnviado> sinRegistrar;
         for (const TDocumentoEnviado &d : std::as_const(quedan))
-            if (VinculoActual(d.Tipo, d.Numero) == d.Vinculo)
+            if (!RegistradoDespues(VinculoActual(d.Tipo, d.Numero), d))
                 sinRegistrar << d;
         quedan = sinRegistrar;
     } catch (const std::exception &e) {
@@ -1559,7 +1610,7 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
     // until the clerk settles it, never to be asked about.
     auto retenerDudoso = [&](const TEnvioCOT &e, const QString &registro) {
         for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
-            if (VinculoActual(d.Tipo, d.Numero) == d.Vinculo) {
+            if (!RegistradoDespues(VinculoActual(d.Tipo, d.Numero), d)) {
                 TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
                 if (r.confirmable || r.motivo.isEmpty())
                     r.motivo = QStringLiteral("el registro de envío %1 no dice de qué empresa es").arg(registro);
@@ -1569,7 +1620,7 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
     // A sending of unknown outcome names the document, still unrecorded here:
     // the clerk is asked before it goes again. Archivo names that sending.
     auto retenerIncierto = [&](const TDocumentoEnviado &d, const QString &archivo) {
-        if (VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
+        if (RegistradoDespues(VinculoActual(d.Tipo, d.Numero), d))
             return false;
         const bool nuevo = !retenidos.contains(Clave(d.Tipo, d.Numero));
         TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
@@ -1614,7 +1665,7 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
         const bool conRespuesta = PlainFile::kind(CarpetaEnvio(e.ArchivoRespuesta())) != PlainFile::Missing
                                   || PlainFile::kind(CarpetaEnvio(e.ArchivoRespuestaError())) != PlainFile::Missing;
         for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
-            if (VinculoActual(d.Tipo, d.Numero) == d.Vinculo) {
+            if (!RegistradoDespues(VinculoActual(d.Tipo, d.Numero), d)) {
                 TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
                 if (r.confirmable || r.motivo.isEmpty())
                     r.motivo = conRespuesta
@@ -1771,7 +1822,7 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
                 const QString clave = Clave(d.Tipo, d.Numero);
                 // A document listed twice in one record names its file once.
                 if (!enGrilla.contains(clave) || confirmados.value(clave).contains(archivo) ||
-                    VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
+                    RegistradoDespues(VinculoActual(d.Tipo, d.Numero), d))
                     continue;
                 if (!confirmados.contains(clave)) {
                     orden << clave;
@@ -1960,7 +2011,8 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
             for (const TDocumentoEnviado &d : std::as_const(e.Documentos)) {
                 documentos << UnaLinea(d.Tipo + u' ' + d.Numero, 40);
                 retiene = retiene
-                          || (enGrilla.contains(Clave(d.Tipo, d.Numero)) && VinculoActual(d.Tipo, d.Numero) == d.Vinculo);
+                          || (enGrilla.contains(Clave(d.Tipo, d.Numero))
+                              && !RegistradoDespues(VinculoActual(d.Tipo, d.Numero), d));
             }
         }
         if (!retiene)
