@@ -444,6 +444,9 @@ private:
     QSet<QString> FPreguntados;
     // The records naming no company the clerk said this company sent, as they were then.
     QHash<QString, TReclamo> FReclamados;
+    // The documents of a record claimed whose hold could not be left on disk at
+    // the answer, each with why: they stay out of this sending.
+    QHash<QString, QString> FSinConstancia;
     // The sendings' records that cannot be read, each "name: why".
     QStringList FIlegibles;
     // Links and other strangers found under a sending's names, for the clerk.

@@ -1980,6 +1980,7 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
 {
     using platform::text::PlainFile;
     QHash<QString, TReclamo> reclamados;
+    FSinConstancia.clear();
     TCustomMemDataMv *g = cmdSeleccionComprobantes;
     if (PathFile.isEmpty() || !g->Active() || EmpresaEnvio().isEmpty())
         return reclamados;
@@ -2045,12 +2046,38 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
         reclamados.insert(registro, TReclamo{contenido, huella});
         // On disk at once: lost with the program before the turn, the answer
         // would leave these documents free to go again once the other company
-        // takes the record. Not written now, it is tried again in the turn.
+        // takes the record. Written outside the turn, another workstation's
+        // clean-up may take its temporary file (its clock need not be this
+        // one's): it is read back, and written again while it is not there.
         QString nombre, error;
         QList<TDocumentoEnviado> faltan;
-        if (!EscribirRetencion(e, nombre, error, faltan))
-            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + nombre + QStringLiteral(": ")
-                                                + error);
+        bool escrita = false;
+        for (int intento = 0; intento < 3 && !escrita; ++intento) {
+            escrita = EscribirRetencion(e, nombre, error, faltan);
+            if (!escrita)
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + nombre
+                                                    + QStringLiteral(": ") + error);
+            if (!faltan.isEmpty())
+                break;
+        }
+        if (escrita)
+            continue;
+        // Told now, whatever becomes of this sending; and its documents stay
+        // out of it, so none goes on an answer that nothing remembers.
+        QStringList sueltos;
+        for (const TDocumentoEnviado &d : faltan.isEmpty() ? e.Documentos : faltan) {
+            sueltos << UnaLinea(d.Tipo + u' ' + d.Numero, 40);
+            FSinConstancia.insert(Clave(d.Tipo, d.Numero),
+                                  QStringLiteral("no se pudo dejar constancia de que el envío del archivo %1 es de esta "
+                                                 "empresa (%2)")
+                                      .arg(e.Archivo, UnaLinea(error, 400)));
+        }
+        MirvaMessageBox(QStringLiteral("No se pudo dejar constancia en la carpeta de que el envío del archivo %1 es de esta "
+                                       "empresa (%2). Estos comprobantes no se enviarán en este envío; pueden haber llegado "
+                                       "a Rentas, y si el programa se detiene antes de terminar, un próximo envío no "
+                                       "preguntará antes de enviarlos. Verifíquelos en Rentas antes de enviarlos otra vez:\n%3")
+                            .arg(e.Archivo, UnaLinea(error, 400), Tope(sueltos).join(u'\n')),
+                        GenCotTitulo, MB_OK | MB_ICONWARNING);
     }
     return reclamados;
 }
@@ -2171,27 +2198,30 @@ bool TdmGenCOT::EscribirRetencion(TEnvioCOT Envio, QString &Nombre, QString &Err
                     .arg(UnaLinea(Envio.Empresa, 40));
         return false;
     }
-    if (DurableFile::write(CarpetaEnvio(Nombre), Envio.ToJson(), DurableFile::NoReplace, &Error)) {
-        TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + Nombre
-                                            + QStringLiteral(" grabado como de la empresa ") + Envio.Empresa);
-        return true;
-    }
-    // Written already (at the clerk's answer, or by another workstation of
-    // this company from an answer of its own): a valid hold holds what it
-    // lists, and only that.
+    const bool escrita = DurableFile::write(CarpetaEnvio(Nombre), Envio.ToJson(), DurableFile::NoReplace, &Error);
+    // Read back whether written now or already there (at the clerk's answer,
+    // or by another workstation of this company from an answer of its own):
+    // only a valid hold on disk holds anything, and only what it lists.
     QByteArray ya;
     TEnvioCOT hay;
     if (PlainFile::kind(CarpetaEnvio(Nombre)) != PlainFile::Plain || !PlainFile::read(CarpetaEnvio(Nombre), TopeRegistro, &ya)
-        || !TEnvioCOT::LeerRegistro(Nombre, ya, CuitEmpresa(), hay))
+        || !TEnvioCOT::LeerRegistro(Nombre, ya, CuitEmpresa(), hay)) {
+        if (escrita)
+            Error = QStringLiteral("no se encontró en la carpeta después de grabarla");
         return false;
+    }
     QSet<QString> tiene;
     for (const TDocumentoEnviado &d : std::as_const(hay.Documentos))
         tiene.insert(Clave(d.Tipo, d.Numero) + u'|' + QString::number(d.Vinculo));
     for (const TDocumentoEnviado &d : std::as_const(Envio.Documentos))
         if (!tiene.contains(Clave(d.Tipo, d.Numero) + u'|' + QString::number(d.Vinculo)))
             Faltan << d;
-    if (Faltan.isEmpty())
+    if (Faltan.isEmpty()) {
+        if (escrita)
+            TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + Nombre
+                                                + QStringLiteral(" grabado como de la empresa ") + Envio.Empresa);
         return true;
+    }
     Error = QStringLiteral("ya hay en la carpeta una constancia de esta empresa para ese archivo que no los incluye");
     return false;
 }
@@ -2278,6 +2308,8 @@ void TdmGenCOT::BorrarTemporales()
             continue;
         // A company's hold is written at the clerk's answer, outside the turn:
         // one being written now is left alone; one left by a stop goes later.
+        // Its age is judged by this clock, which need not be the writer's: the
+        // writer reads its hold back and writes it again when this took it.
         if (f.contains(QLatin1String("_Incierto_")) && f.contains(QLatin1String(".json."))) {
             const QFileInfo info(CarpetaEnvio(f));
             if (!info.isSymLink() && info.lastModified().secsTo(QDateTime::currentDateTime()) < 600)

@@ -9,6 +9,7 @@
 #include "support/FakeServers.h"
 #include "support/LogFiles.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -2339,9 +2340,11 @@ TEST_F(TwoCompaniesOneCuit, TwoClerksClaimingOneRecordAtOnce)
 // The first company's clerk says Yes to a nameless record with no reply,
 // and the program stops before its turn. His answer is on disk: once the
 // second company takes the record, the first's next sending asks before
-// sending the invoice again (No sends nothing). Stopped after claiming the
-// record but before dropping the hold it wrote at the answer, the next
-// sending asks once, and settles everything on Yes.
+// sending the invoice again (No sends nothing). So too when the second
+// company's sending, its clean-up judging by a clock ten minutes off, takes
+// the hold's temporary file while it is written: the hold is written again.
+// Stopped after claiming the record but before dropping the hold it wrote at
+// the answer, the next sending asks once, and settles everything on Yes.
 TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
 {
     enum Corte { TrasLaRespuesta, TrasElReclamo, TrasLaRespuestaYNo };
@@ -2349,12 +2352,16 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
     {
         const char *name;
         Corte corte;
+        bool otroEnvio; // the second company sends while the hold is written
     } cases[] = {
-        {"killed right after the answer", TrasLaRespuesta},
-        {"stopped between the claim and the hold's removal", TrasElReclamo},
-        {"killed right after the answer, then No", TrasLaRespuestaYNo},
+        {"killed right after the answer", TrasLaRespuesta, false},
+        {"stopped between the claim and the hold's removal", TrasElReclamo, false},
+        {"killed right after the answer, then No", TrasLaRespuestaYNo, false},
+        {"killed right after the answer, another sending run while the hold was written", TrasLaRespuesta, true},
     };
     const QStringList invoices = AddInvoices(80, int(std::size(cases)));
+    // The second company's own, pending in both.
+    const QStringList own = AddInvoices(70, 1);
     AddSecondCompany();
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const auto &c = cases[i];
@@ -2366,14 +2373,38 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
         const QString record = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
         ASSERT_TRUE(AsWithoutCompany(record)) << c.name;
         agency.acceptEveryDocument();
-        const qsizetype sent = agency.requests().size();
+        qsizetype sent = agency.requests().size();
         const QString holdPath = QDir(System()).filePath(base + QStringLiteral("_Incierto_1.json"));
 
         QProcessEnvironment env;
         env.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
         env.insert(QStringLiteral("GENCOT_E2E_PREGUNTADO"), dir.file(QStringLiteral("preguntado-muerta%1").arg(i)));
         env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), dir.file(QStringLiteral("partida-muerta%1").arg(i)));
+        const QString gate = dir.file(QStringLiteral("puerta-muerta%1").arg(i));
+        if (c.otroEnvio) {
+            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
+            env.insert(QStringLiteral("GENCOT_PAUSA_RENOMBRE"), base + QStringLiteral("_Incierto_1.json"));
+            env.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+        }
         auto ours = StartDriver(documents, env);
+        if (c.otroEnvio) {
+            // Caught with the hold's temporary file written, ten minutes old by the other's clock.
+            ASSERT_TRUE(WaitFor([&] { return QFile::exists(gate + QStringLiteral(".esperando")); })) << c.name;
+            const QStringList temporales =
+                QDir(System()).entryList({u'.' + base + QStringLiteral("_Incierto_1.json.*.tmp")}, QDir::Files | QDir::Hidden);
+            ASSERT_EQ(temporales.size(), 1) << c.name;
+            {
+                QFile viejo(QDir(System()).filePath(temporales.at(0)));
+                ASSERT_TRUE(viejo.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(viejo.setFileTime(QDateTime::currentDateTime().addSecs(-660), QFileDevice::FileModificationTime));
+            }
+            QString out;
+            EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("propia%1").arg(i), own)), out), 0)
+                << c.name << '\n' << out.toStdString() << errors.toStdString();
+            EXPECT_EQ(agency.requests().size(), ++sent) << c.name;
+            EXPECT_FALSE(QFile::exists(QDir(System()).filePath(temporales.at(0)))) << c.name;
+            testsupport::writeAll(gate, "ya");
+        }
         ASSERT_TRUE(WaitFor([&] { return QFile::exists(env.value(QStringLiteral("GENCOT_E2E_PREGUNTADO"))); })) << c.name;
         const QByteArray held = testsupport::readAll(holdPath);
         ASSERT_FALSE(held.isEmpty()) << c.name;
@@ -2448,6 +2479,52 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
         for (const QString &f : QDir(System()).entryList({base + u'*'}, QDir::Files | QDir::System))
             QFile::remove(QDir(System()).filePath(f));
     }
+}
+
+// The hold of the clerk's Yes cannot be put in place however often it is
+// tried (strace makes every rename onto its name fail as if the temporary file
+// had been taken): the clerk is told at once, before anything is sent, and
+// the invoice stays out of that sending.
+TEST_F(TwoCompaniesOneCuit, AHoldThatCannotBeLeftAtTheAnswerIsToldAtOnce)
+{
+    const QStringList invoice = AddInvoices(50, 1);
+    AddSecondCompany();
+    const QString documents = WriteDocuments(QStringLiteral("perdida"), invoice);
+    const Posted first = CutOff(documents, false, QString());
+    ASSERT_FALSE(first.file.isEmpty());
+    const QString base = first.file.chopped(4);
+    ASSERT_TRUE(AsWithoutCompany(QDir(System()).filePath(base + QStringLiteral("_Envio.json"))));
+    agency.acceptEveryDocument();
+    const QString holdPath = QDir(System()).filePath(base + QStringLiteral("_Incierto_1.json"));
+
+    QProcessEnvironment si;
+    si.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+    QString out;
+    EXPECT_EQ(Finish(*StartDriver(documents, si,
+                                  {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                                   QStringLiteral("/dev/null"), QStringLiteral("-P"), holdPath, QStringLiteral("-e"),
+                                   QStringLiteral("trace=renameat2"), QStringLiteral("-e"),
+                                   QStringLiteral("inject=renameat2:error=ENOENT")}),
+                     out),
+              1)
+        << out.toStdString() << errors.toStdString();
+    const QStringList messages = errors.split(QStringLiteral("MENSAJE: "));
+    ASSERT_EQ(messages.size(), 3) << errors.toStdString();
+    EXPECT_TRUE(messages.at(1).contains(QStringLiteral("¿Ese envío lo hizo esta empresa?"))) << errors.toStdString();
+    EXPECT_TRUE(messages.at(2).startsWith(QStringLiteral("No se pudo dejar constancia en la carpeta de que el envío del "
+                                                         "archivo ")
+                                          + first.file + QStringLiteral(" es de esta empresa (")))
+        << errors.toStdString();
+    EXPECT_TRUE(messages.at(2).contains(QStringLiteral("Verifíquelos en Rentas antes de enviarlos otra vez:\nFAC ")
+                                        + invoice.at(0)))
+        << errors.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - no se pudo dejar constancia de que "
+                                                                                     "el envío del archivo ")
+                             + first.file + QStringLiteral(" es de esta empresa (")))
+        << out.toStdString();
+    EXPECT_EQ(agency.requests().size(), 1);
+    EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0")));
+    EXPECT_FALSE(QFile::exists(holdPath));
 }
 
 // A hold under a code no company of the installation has (a company whose
