@@ -380,6 +380,8 @@ private:
     QByteArray RespuestaParaCarpeta(const QByteArray &Respuesta, bool Error);
     QString RecuperarPendientes();
     QString Recuperar(const QString &Base, const QString &Cuit);
+    // The documents of a sending that its own write-back recorded, with the agency's numbers.
+    QStringList GrabadosPorElEnvio(const TEnvioCOT &Envio);
     QString ApartarArchivo(const QString &Nombre);
     QString ApartarRespuesta(const QString &Nombre, const QByteArray &Bytes);
     template <typename F>
@@ -448,6 +450,9 @@ private:
     QHash<QString, TReclamo> FReclamados;
     // The bases of the records naming no company the clerk said this company did not send.
     QSet<QString> FNegados;
+    // The documents of a record claimed whose hold could not be left on disk at
+    // the answer, each with why: they stay out of this sending.
+    QHash<QString, QString> FSinConstancia;
     // The sendings' records that cannot be read, each "name: why".
     QStringList FIlegibles;
     // Links and other strangers found under a sending's names, for the clerk.

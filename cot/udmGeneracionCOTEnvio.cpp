@@ -170,6 +170,7 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
     FConfirmados.clear();
     FPreguntados.clear();
     FReclamados.clear();
+    FSinConstancia.clear();
     FPreguntado = false;
     adsSTA20->Close();
     adsGVA53->Close();
@@ -242,11 +243,13 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
         t.confirmable = true;
         t.archivos << dicho;
     }
-    for (auto r = reclamoFallido.cbegin(); r != reclamoFallido.cend(); ++r) {
-        TRetenido &t = retenidos[r.key()];
-        t.motivo = r.value();
-        t.confirmable = false;
-    }
+    // What the claim found says more than a hold lost at the answer: it is told last.
+    for (const QHash<QString, QString> *h : {&FSinConstancia, &reclamoFallido})
+        for (auto r = h->cbegin(); r != h->cend(); ++r) {
+            TRetenido &t = retenidos[r.key()];
+            t.motivo = r.value();
+            t.confirmable = false;
+        }
     // A record that cannot be read may name any document: none goes.
     if (!FIlegibles.isEmpty()) {
         fallo(TEstadoEnvio::ArchivoNoGenerado, AvisoIlegibles() + QStringLiteral("\nEl archivo no se envió a Rentas."));

@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QDateTime>
-#include <algorithm>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -82,6 +81,28 @@ QString ListaArchivos(const QStringList &Archivos)
 {
     return (Archivos.size() == 1 ? QStringLiteral("el archivo ") : QStringLiteral("los archivos "))
            + Tope(Archivos, 4).join(QStringLiteral(", "));
+}
+
+// Recorded since it was sent: it has a link of its own now. One gone from the
+// database is not: entered again under its number, it could go again.
+bool RegistradoDespues(qint64 Actual, const TDocumentoEnviado &d)
+{
+    return Actual > 0 && Actual != d.Vinculo;
+}
+
+// An interrupted sending settled at last: its clerk never saw its result, so
+// what it recorded is named with the agency's numbers, and what the agency
+// rejected with the agency's reasons. Each list comes capped.
+QString TextoCompletado(const QString &Archivo, const QStringList &Grabados, const QStringList &Rechazados)
+{
+    QString texto = QStringLiteral("Se completó el envío interrumpido del archivo %1: %2 comprobante(s) aceptado(s) por "
+                                   "Rentas quedaron registrados")
+                        .arg(Archivo)
+                        .arg(Grabados.size());
+    texto += Grabados.isEmpty() ? QStringLiteral(".") : QStringLiteral(":\n") + Tope(Grabados).join(u'\n');
+    if (!Rechazados.isEmpty())
+        texto += QStringLiteral("\nRentas rechazó estos comprobantes:\n") + Rechazados.join(u'\n');
+    return texto;
 }
 
 // The lines of a recovered reply's result, each keyed by its document: the
@@ -1035,29 +1056,16 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
         if (!hayRegistro)
             return QString();
         // A record that cannot be turned stays as it is, and holds its documents back so.
-        // Only those still unrecorded are named: a sending stopped while it
-        // cleaned up has recorded them all, and is done.
-        // A document no longer in the database is not known to be recorded:
-        // entered again under its number, it would go again; it is named.
-        QList<TDocumentoEnviado> borrados;
-        try {
-            const ReadBatch lecturas(Conexion()->Backend());
-            for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
-                if (VinculoActual(d.Tipo, d.Numero) < 0)
-                    borrados << d;
-        } catch (const std::exception &ex) {
-            LogError(QStringLiteral("TdmGenCOT "), ex);
-            borrados = e.Documentos;
-        }
+        // Only those still unrecorded are named; one no longer in the
+        // database is among them, and stays held.
         QList<TDocumentoEnviado> quedan;
         MarcarIncierto(registro, e, {}, &quedan);
-        if (quedan.isEmpty() && borrados.isEmpty() && !e.Documentos.isEmpty())
-            return QString();
-        for (const TDocumentoEnviado &d : std::as_const(borrados))
-            if (std::none_of(quedan.cbegin(), quedan.cend(), [&](const TDocumentoEnviado &q) {
-                    return q.Tipo == d.Tipo && q.Numero == d.Numero;
-                }))
-                quedan << d;
+        // Stopped while it cleaned up, its reply already gone: what it recorded
+        // is named, since its clerk's window died before the result.
+        if (quedan.isEmpty() && !e.Documentos.isEmpty()) {
+            const QStringList grabados = GrabadosPorElEnvio(e);
+            return grabados.isEmpty() ? QString() : TextoCompletado(archivo, grabados, {});
+        }
         QStringList documentos;
         for (const TDocumentoEnviado &d : std::as_const(quedan))
             documentos << UnaLinea(d.Tipo + u' ' + d.Numero, 40);
@@ -1162,8 +1170,9 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
     }
     for (const QString &n : noGrabados.Lineas())
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Aceptado por Rentas y no grabado: ") + n);
+    const QHash<QString, QList<int>> indice = e.Indice();
     TLineasRespuesta inciertos;
-    for (const TIncierto &i : Inciertos(e, e.Indice(), documentos)) {
+    for (const TIncierto &i : Inciertos(e, indice, documentos)) {
         const QString documento = UnaLinea(i.Documento(), 40);
         inciertos.Agregar(i.doc != nullptr, documento, documento + QStringLiteral(" - ") + UnaLinea(i.dicho, 240));
         if (i.doc)
@@ -1172,16 +1181,26 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
     for (const QString &n : inciertos.Lineas())
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios Sin resultado claro: ") + n);
     if (noGrabados.isEmpty() && inciertos.isEmpty()) {
+        // The agency's reasons are told before the reply that holds them goes.
+        TLineasRespuesta rechazados;
+        for (const TDocRespuesta &r : documentos) {
+            if (!r.rechazado || r.errores.isEmpty())
+                continue;
+            QString motivo;
+            const TDocumentoEnviado *d = Ubicar(e, indice, r.unico, motivo);
+            QStringList dichos;
+            for (const auto &[codigo, descripcion] : r.errores)
+                dichos << codigo + u' ' + descripcion;
+            const QString documento = UnaLinea(d ? d->Tipo + u' ' + d->Numero : r.unico, 40);
+            rechazados.Agregar(d != nullptr, documento,
+                               documento + QStringLiteral(" - ") + UnaLinea(Tope(dichos, 4).join(QStringLiteral("; ")), 400));
+        }
         if (!ArchivoNombrado(Base, registro))
             BorrarPropio(archivo);
         BorrarPropio(respuesta);
         BorrarPropio(registro);
         // Named, so the clerk does not send them again.
-        return QStringLiteral("Se completó el envío interrumpido del archivo %1: %2 comprobante(s) aceptado(s) por "
-                              "Rentas quedaron registrados:\n%3")
-            .arg(archivo)
-            .arg(grabados.size())
-            .arg(Tope(grabados).join(u'\n'));
+        return TextoCompletado(archivo, grabados, rechazados.Lineas());
     }
     const QString apartada = claves.isEmpty() ? apartar(Conocido) : apartar(Desconocido, claves);
     QString texto;
@@ -1194,6 +1213,38 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
                                 "comprobantes:\n%2\n")
                      .arg(archivo, inciertos.Lineas().join(u'\n'));
     return texto + QStringLiteral("Su respuesta se guardó en %1.").arg(apartada);
+}
+
+QStringList TdmGenCOT::GrabadosPorElEnvio(const TEnvioCOT &Envio)
+{
+    // Its write-back's gva124 rows carry the sending's sequence.
+    QStringList grabados;
+    const qint64 secuencia = Envio.Secuencia.toLongLong();
+    if (secuencia <= 0)
+        return grabados;
+    try {
+        const ReadBatch lecturas(Conexion()->Backend());
+        for (const TDocumentoEnviado &d : Envio.Documentos) {
+            const qint64 actual = VinculoActual(d.Tipo, d.Numero);
+            if (!RegistradoDespues(actual, d))
+                continue;
+            const RecordsetPtr rs = Conexion()->OpenQuery(
+                QStringLiteral("select NComp_Rent, Cod_Integ, Cot, Filler from Gva124 with (nolock) where Id_A_Renta = ?"),
+                {DbValue(actual)});
+            if (rs->isEmpty() || rs->value(3).toString().trimmed().toLongLong() != secuencia)
+                continue;
+            TAceptado a;
+            a.tipo = d.Tipo;
+            a.ncomp = d.Numero;
+            a.numero = QString::number(rs->value(0).toDouble(), 'f', 0);
+            a.integridad = rs->value(1).toString().trimmed();
+            a.cot = rs->value(2).toString().trimmed();
+            grabados << UnaLinea(a.Documento(), 40) + QStringLiteral(" - ") + UnaLinea(a.DatosRentas(), 240);
+        }
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("TdmGenCOT "), e);
+    }
+    return grabados;
 }
 
 // ---- what a sending leaves in the work folder --------------------------------------
@@ -1536,7 +1587,7 @@ bool TdmGenCOT::MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const Q
         const ReadBatch lecturas(Conexion()->Backend());
         QList<TDocumentoEnviado> sinRegistrar;
         for (const TDocumentoEnviado &d : std::as_const(quedan))
-            if (VinculoActual(d.Tipo, d.Numero) == d.Vinculo)
+            if (!RegistradoDespues(VinculoActual(d.Tipo, d.Numero), d))
                 sinRegistrar << d;
         quedan = sinRegistrar;
     } catch (const std::exception &e) {
@@ -1649,7 +1700,7 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
     // until the clerk settles it, never to be asked about.
     auto retenerDudoso = [&](const TEnvioCOT &e, const QString &registro) {
         for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
-            if (VinculoActual(d.Tipo, d.Numero) == d.Vinculo) {
+            if (!RegistradoDespues(VinculoActual(d.Tipo, d.Numero), d)) {
                 TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
                 if (r.confirmable || r.motivo.isEmpty())
                     r.motivo = QStringLiteral("el registro de envío %1 no dice de qué empresa es").arg(registro);
@@ -1659,7 +1710,7 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
     // A sending of unknown outcome names the document, still unrecorded here:
     // the clerk is asked before it goes again. Archivo names that sending.
     auto retenerIncierto = [&](const TDocumentoEnviado &d, const QString &archivo) {
-        if (VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
+        if (RegistradoDespues(VinculoActual(d.Tipo, d.Numero), d))
             return false;
         const bool nuevo = !retenidos.contains(Clave(d.Tipo, d.Numero));
         TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
@@ -1704,7 +1755,7 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
         const bool conRespuesta = PlainFile::kind(CarpetaEnvio(e.ArchivoRespuesta())) != PlainFile::Missing
                                   || PlainFile::kind(CarpetaEnvio(e.ArchivoRespuestaError())) != PlainFile::Missing;
         for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
-            if (VinculoActual(d.Tipo, d.Numero) == d.Vinculo) {
+            if (!RegistradoDespues(VinculoActual(d.Tipo, d.Numero), d)) {
                 TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
                 if (r.confirmable || r.motivo.isEmpty())
                     r.motivo = conRespuesta
@@ -1865,7 +1916,7 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
                 const QString clave = Clave(d.Tipo, d.Numero);
                 // A document listed twice in one record names its file once.
                 if (!enGrilla.contains(clave) || confirmados.value(clave).contains(archivo) ||
-                    VinculoActual(d.Tipo, d.Numero) != d.Vinculo)
+                    RegistradoDespues(VinculoActual(d.Tipo, d.Numero), d))
                     continue;
                 if (!confirmados.contains(clave)) {
                     orden << clave;
@@ -2044,6 +2095,7 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
     using platform::text::PlainFile;
     QHash<QString, TReclamo> reclamados;
     FNegados.clear();
+    FSinConstancia.clear();
     TCustomMemDataMv *g = cmdSeleccionComprobantes;
     if (PathFile.isEmpty() || !g->Active() || EmpresaEnvio().isEmpty())
         return reclamados;
@@ -2075,7 +2127,8 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
             for (const TDocumentoEnviado &d : std::as_const(e.Documentos)) {
                 documentos << UnaLinea(d.Tipo + u' ' + d.Numero, 40);
                 retiene = retiene
-                          || (enGrilla.contains(Clave(d.Tipo, d.Numero)) && VinculoActual(d.Tipo, d.Numero) == d.Vinculo);
+                          || (enGrilla.contains(Clave(d.Tipo, d.Numero))
+                              && !RegistradoDespues(VinculoActual(d.Tipo, d.Numero), d));
             }
         }
         if (!retiene)
@@ -2111,12 +2164,38 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
         reclamados.insert(registro, TReclamo{contenido, huella});
         // On disk at once: lost with the program before the turn, the answer
         // would leave these documents free to go again once the other company
-        // takes the record. Not written now, it is tried again in the turn.
+        // takes the record. Written outside the turn, another workstation's
+        // clean-up may take its temporary file (its clock need not be this
+        // one's): it is read back, and written again while it is not there.
         QString nombre, error;
         QList<TDocumentoEnviado> faltan;
-        if (!EscribirRetencion(e, nombre, error, faltan))
-            TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + nombre + QStringLiteral(": ")
-                                                + error);
+        bool escrita = false;
+        for (int intento = 0; intento < 3 && !escrita; ++intento) {
+            escrita = EscribirRetencion(e, nombre, error, faltan);
+            if (!escrita)
+                TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + nombre
+                                                    + QStringLiteral(": ") + error);
+            if (!faltan.isEmpty())
+                break;
+        }
+        if (escrita)
+            continue;
+        // Told now, whatever becomes of this sending; and its documents stay
+        // out of it, so none goes on an answer that nothing remembers.
+        QStringList sueltos;
+        for (const TDocumentoEnviado &d : faltan.isEmpty() ? e.Documentos : faltan) {
+            sueltos << UnaLinea(d.Tipo + u' ' + d.Numero, 40);
+            FSinConstancia.insert(Clave(d.Tipo, d.Numero),
+                                  QStringLiteral("no se pudo dejar constancia de que el envío del archivo %1 es de esta "
+                                                 "empresa (%2)")
+                                      .arg(e.Archivo, UnaLinea(error, 400)));
+        }
+        MirvaMessageBox(QStringLiteral("No se pudo dejar constancia en la carpeta de que el envío del archivo %1 es de esta "
+                                       "empresa (%2). Estos comprobantes no se enviarán en este envío; pueden haber llegado "
+                                       "a Rentas, y si el programa se detiene antes de terminar, un próximo envío no "
+                                       "preguntará antes de enviarlos. Verifíquelos en Rentas antes de enviarlos otra vez:\n%3")
+                            .arg(e.Archivo, UnaLinea(error, 400), Tope(sueltos).join(u'\n')),
+                        GenCotTitulo, MB_OK | MB_ICONWARNING);
     }
     return reclamados;
 }
@@ -2237,27 +2316,30 @@ bool TdmGenCOT::EscribirRetencion(TEnvioCOT Envio, QString &Nombre, QString &Err
                     .arg(UnaLinea(Envio.Empresa, 40));
         return false;
     }
-    if (DurableFile::write(CarpetaEnvio(Nombre), Envio.ToJson(), DurableFile::NoReplace, &Error)) {
-        TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + Nombre
-                                            + QStringLiteral(" grabado como de la empresa ") + Envio.Empresa);
-        return true;
-    }
-    // Written already (at the clerk's answer, or by another workstation of
-    // this company from an answer of its own): a valid hold holds what it
-    // lists, and only that.
+    const bool escrita = DurableFile::write(CarpetaEnvio(Nombre), Envio.ToJson(), DurableFile::NoReplace, &Error);
+    // Read back whether written now or already there (at the clerk's answer,
+    // or by another workstation of this company from an answer of its own):
+    // only a valid hold on disk holds anything, and only what it lists.
     QByteArray ya;
     TEnvioCOT hay;
     if (PlainFile::kind(CarpetaEnvio(Nombre)) != PlainFile::Plain || !PlainFile::read(CarpetaEnvio(Nombre), TopeRegistro, &ya)
-        || !TEnvioCOT::LeerRegistro(Nombre, ya, CuitEmpresa(), hay))
+        || !TEnvioCOT::LeerRegistro(Nombre, ya, CuitEmpresa(), hay)) {
+        if (escrita)
+            Error = QStringLiteral("no se encontró en la carpeta después de grabarla");
         return false;
+    }
     QSet<QString> tiene;
     for (const TDocumentoEnviado &d : std::as_const(hay.Documentos))
         tiene.insert(Clave(d.Tipo, d.Numero) + u'|' + QString::number(d.Vinculo));
     for (const TDocumentoEnviado &d : std::as_const(Envio.Documentos))
         if (!tiene.contains(Clave(d.Tipo, d.Numero) + u'|' + QString::number(d.Vinculo)))
             Faltan << d;
-    if (Faltan.isEmpty())
+    if (Faltan.isEmpty()) {
+        if (escrita)
+            TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + Nombre
+                                                + QStringLiteral(" grabado como de la empresa ") + Envio.Empresa);
         return true;
+    }
     Error = QStringLiteral("ya hay en la carpeta una constancia de esta empresa para ese archivo que no los incluye");
     return false;
 }
@@ -2344,6 +2426,8 @@ void TdmGenCOT::BorrarTemporales()
             continue;
         // A company's hold is written at the clerk's answer, outside the turn:
         // one being written now is left alone; one left by a stop goes later.
+        // Its age is judged by this clock, which need not be the writer's: the
+        // writer reads its hold back and writes it again when this took it.
         if (f.contains(QLatin1String("_Incierto_")) && f.contains(QLatin1String(".json."))) {
             const QFileInfo info(CarpetaEnvio(f));
             if (!info.isSymLink() && info.lastModified().secsTo(QDateTime::currentDateTime()) < 600)

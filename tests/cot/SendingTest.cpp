@@ -314,6 +314,35 @@ TEST_F(Sending, InterruptedSendingsAreFinishedOrSetAside)
              + QStringLiteral(" se interrumpió sin que se guardara la respuesta de Rentas. Sus comprobantes pueden haber "
                               "llegado a Rentas; verifíquelos antes de enviarlos otra vez:\nFAC A000100000101"),
          0, 0, {QStringLiteral("^") + e.Base() + QStringLiteral("_Incierto\\.json$")}},
+        {"record without reply, recorded by that sending before it stopped",
+         [&] {
+             DejarEnvioInterrumpido(work(), e, QByteArray());
+             conn->Execute(QStringLiteral("INSERT INTO GVA124 (ID_A_RENTA, FILLER, NCOMP_RENT, COD_INTEG) VALUES (5, "
+                                          "'000007', 555, 'abc')"));
+             conn->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 5 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
+         },
+         QStringLiteral("Se completó el envío interrumpido del archivo ") + e.Archivo
+             + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados:\nFAC A000100000101 - Nro. Comp. "
+                              "de Rentas: 555 - Cód. de Integridad: abc"),
+         5, 1, {}},
+        {"record without reply, recorded by another sending",
+         [&] {
+             DejarEnvioInterrumpido(work(), e, QByteArray());
+             conn->Execute(QStringLiteral("INSERT INTO GVA124 (ID_A_RENTA, FILLER, NCOMP_RENT) VALUES (9, '000003', 444)"));
+             conn->Execute(QStringLiteral("UPDATE GVA12 SET ID_A_RENTA = 9 WHERE T_COMP = 'FAC' AND N_COMP = 'A000100000101'"));
+         },
+         QString(), 9, 1, {}},
+        {"reply rejecting it with a reason",
+         [&] {
+             DejarEnvioInterrumpido(work(), e,
+                                    Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("NO"), {},
+                                            {{QStringLiteral("12"), QStringLiteral("El comprobante ya fue informado.")}}}},
+                                          QStringLiteral("555"), QStringLiteral("abc"), false, e.Archivo));
+         },
+         QStringLiteral("Se completó el envío interrumpido del archivo ") + e.Archivo
+             + QStringLiteral(": 0 comprobante(s) aceptado(s) por Rentas quedaron registrados.\nRentas rechazó estos "
+                              "comprobantes:\nFAC A000100000101 - 12 El comprobante ya fue informado."),
+         0, 0, {}},
         {"an earlier version's record with its reply", [&] { DejarEnvioInterrumpido(work(), antiguo, accepted); },
          QStringLiteral("Se completó el envío interrumpido del archivo ") + e.Archivo
              + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron registrados:\nFAC A000100000101 - Nro. Comp. de Rentas: 555 - "

@@ -572,12 +572,14 @@ TEST_F(Upload, MissingTransformationIsAFailedConversion)
 
 // The agency accepts both documents; the second cannot be recorded. The first
 // stays recorded, the second is listed with what the agency gave it, and the
-// reply outlives the data module.
+// reply outlives the data module. Gone from the database, the second stays
+// held by the sending's record: entered again, it would not go unasked.
 TEST_F(Upload, AcceptedDocumentThatCannotBeRecordedIsNotLost)
 {
     FakeAgency agency;
     ASSERT_TRUE(agency.isRunning());
     Point(agency.url());
+    dm->Empresa = QStringLiteral("DEMO");
     LoadTwo();
     const QByteArray enviada =
         Reply({{QStringLiteral("01 A000100000101"), QStringLiteral("SI"), QStringLiteral("2026121200001234"), {}},
@@ -614,6 +616,13 @@ TEST_F(Upload, AcceptedDocumentThatCannotBeRecordedIsNotLost)
                                         "REM R000100000021 - Nro. Comp. de Rentas: 104857361 - Cód. de Integridad: "
                                         "ab12cd34 - COT: 2026121200001235\nLa respuesta de Rentas se guardó en ")
                              + copia + u'.');
+    TEnvioCOT retenido;
+    ASSERT_TRUE(TEnvioCOT::LeerRegistro(
+        QStringLiteral("TB_30712345671_007012_20261212_000001_Incierto.json"),
+        testsupport::readAll(Copia("TB_30712345671_007012_20261212_000001_Incierto.json")), QStringLiteral("30712345671"),
+        retenido));
+    ASSERT_EQ(retenido.Documentos.size(), 1);
+    EXPECT_EQ(retenido.Documentos.at(0).Tipo + u' ' + retenido.Documentos.at(0).Numero, QStringLiteral("REM R000100000021"));
     dm.reset();
     EXPECT_EQ(Respuestas(), QStringList{QFileInfo(copia).fileName()});
     EXPECT_EQ(testsupport::readAll(copia), agency.requests().value(0).reply);

@@ -9,6 +9,7 @@
 #include "support/FakeServers.h"
 #include "support/LogFiles.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -235,26 +236,68 @@ TEST_F(SendingFaults, KilledAfterThePostTheNextRunRecordsTheReply)
 
 // Killed while the agency had not answered yet: the next run cannot know
 // what the agency did and says so, naming the documents; it records nothing.
+// An invoice deleted from the database meanwhile is named too and stays held:
+// entered again under its number, the next sending asks, and No sends nothing.
 TEST_F(SendingFaults, KilledBeforeTheReplyTheNextRunSaysSo)
 {
-    const QStringList first = AddInvoices(0, 2);
-    agency.neverAnswer();
-    auto driver = StartDriver(WriteDocuments(QStringLiteral("primero"), first));
-    ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
-    driver->kill();
-    ASSERT_TRUE(driver->waitForFinished(10000));
+    const struct
+    {
+        const char *name;
+        bool deleted; // the first invoice deleted before the next start, then entered again
+    } cases[] = {
+        {"as it was", false},
+        {"its invoice deleted before the next start", true},
+    };
+    const QStringList invoices = AddInvoices(0, 2 * int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        const QStringList first = invoices.mid(2 * i, 2);
+        const QString documents = WriteDocuments(QStringLiteral("primero"), first);
+        const qsizetype before = agency.requests().size();
+        agency.neverAnswer();
+        auto driver = StartDriver(documents);
+        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
+        driver->kill();
+        ASSERT_TRUE(driver->waitForFinished(10000));
+        const QString base = PostedFiles(agency).value(int(before)).file.chopped(4);
+        if (c.deleted) {
+            auto db = Connect();
+            db->Execute(QStringLiteral("CREATE TABLE GVA12_BORRADA AS SELECT * FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = ?"),
+                        {platform::db::DbValue(first.at(0))});
+            db->Execute(QStringLiteral("DELETE FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = ?"),
+                        {platform::db::DbValue(first.at(0))});
+        }
 
-    agency.acceptEveryDocument();
-    QString out;
-    EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {})), out), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("se interrumpió sin que se guardara la respuesta de Rentas")))
-        << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + first.at(0) + QStringLiteral(" FAC ") + first.at(1)))
-        << out.toStdString();
-    EXPECT_EQ(Recorded(first), Expected(first, QStringLiteral("0")));
-    // Its file and its record stay as long as what became of them is not known.
-    const QString base = PostedFiles(agency).value(0).file.chopped(4);
-    EXPECT_EQ(Left(), (QStringList{base + QStringLiteral(".txt"), base + QStringLiteral("_Incierto.json")}));
+        agency.acceptEveryDocument();
+        QString out;
+        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {})), out), 0) << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("se interrumpió sin que se guardara la respuesta de Rentas")))
+            << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + first.at(0) + QStringLiteral(" FAC ") + first.at(1)))
+            << c.name << '\n' << out.toStdString();
+        EXPECT_EQ(Recorded(first.mid(1)), Expected(first.mid(1), QStringLiteral("0"))) << c.name;
+        // Its file and its record stay as long as what became of them is not known.
+        EXPECT_EQ(Left(), (QStringList{base + QStringLiteral(".txt"), base + QStringLiteral("_Incierto.json")})) << c.name;
+
+        if (c.deleted) {
+            auto db = Connect();
+            db->Execute(QStringLiteral("INSERT INTO GVA12 SELECT * FROM GVA12_BORRADA"));
+            db->Execute(QStringLiteral("DROP TABLE GVA12_BORRADA"));
+        }
+        // Sent again: asked about, both; No sends nothing.
+        const qsizetype sent = agency.requests().size();
+        EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                                   "cuyo resultado no se conoce:\nFAC ")
+                                    + first.at(0) + QStringLiteral(" (archivo ") + base + QStringLiteral(".txt)\nFAC ")
+                                    + first.at(1) + QStringLiteral(" (archivo ") + base + QStringLiteral(".txt)\n")))
+            << c.name << '\n' << errors.toStdString();
+        EXPECT_EQ(agency.requests().size(), sent) << c.name;
+        EXPECT_EQ(Recorded(first), Expected(first, QStringLiteral("0"))) << c.name;
+        EXPECT_EQ(Left(), (QStringList{base + QStringLiteral(".txt"), base + QStringLiteral("_Incierto.json")})) << c.name;
+        for (const QString &f : Left())
+            QFile::remove(QDir(System()).filePath(f));
+    }
 }
 
 // A company database another program holds a write transaction on: nothing
@@ -2317,9 +2360,11 @@ TEST_F(TwoCompaniesOneCuit, TwoClerksClaimingOneRecordAtOnce)
 // The first company's clerk says Yes to a nameless record with no reply,
 // and the program stops before its turn. His answer is on disk: once the
 // second company takes the record, the first's next sending asks before
-// sending the invoice again (No sends nothing). Stopped after claiming the
-// record but before dropping the hold it wrote at the answer, the next
-// sending asks once, and settles everything on Yes.
+// sending the invoice again (No sends nothing). So too when the second
+// company's sending, its clean-up judging by a clock ten minutes off, takes
+// the hold's temporary file while it is written: the hold is written again.
+// Stopped after claiming the record but before dropping the hold it wrote at
+// the answer, the next sending asks once, and settles everything on Yes.
 TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
 {
     enum Corte { TrasLaRespuesta, TrasElReclamo, TrasLaRespuestaYNo };
@@ -2327,12 +2372,16 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
     {
         const char *name;
         Corte corte;
+        bool otroEnvio; // the second company sends while the hold is written
     } cases[] = {
-        {"killed right after the answer", TrasLaRespuesta},
-        {"stopped between the claim and the hold's removal", TrasElReclamo},
-        {"killed right after the answer, then No", TrasLaRespuestaYNo},
+        {"killed right after the answer", TrasLaRespuesta, false},
+        {"stopped between the claim and the hold's removal", TrasElReclamo, false},
+        {"killed right after the answer, then No", TrasLaRespuestaYNo, false},
+        {"killed right after the answer, another sending run while the hold was written", TrasLaRespuesta, true},
     };
     const QStringList invoices = AddInvoices(80, int(std::size(cases)));
+    // The second company's own, pending in both.
+    const QStringList own = AddInvoices(70, 1);
     AddSecondCompany();
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const auto &c = cases[i];
@@ -2344,14 +2393,38 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
         const QString record = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
         ASSERT_TRUE(AsWithoutCompany(record)) << c.name;
         agency.acceptEveryDocument();
-        const qsizetype sent = agency.requests().size();
+        qsizetype sent = agency.requests().size();
         const QString holdPath = QDir(System()).filePath(base + QStringLiteral("_Incierto_1.json"));
 
         QProcessEnvironment env;
         env.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
         env.insert(QStringLiteral("GENCOT_E2E_PREGUNTADO"), dir.file(QStringLiteral("preguntado-muerta%1").arg(i)));
         env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), dir.file(QStringLiteral("partida-muerta%1").arg(i)));
+        const QString gate = dir.file(QStringLiteral("puerta-muerta%1").arg(i));
+        if (c.otroEnvio) {
+            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
+            env.insert(QStringLiteral("GENCOT_PAUSA_RENOMBRE"), base + QStringLiteral("_Incierto_1.json"));
+            env.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+        }
         auto ours = StartDriver(documents, env);
+        if (c.otroEnvio) {
+            // Caught with the hold's temporary file written, ten minutes old by the other's clock.
+            ASSERT_TRUE(WaitFor([&] { return QFile::exists(gate + QStringLiteral(".esperando")); })) << c.name;
+            const QStringList temporales =
+                QDir(System()).entryList({u'.' + base + QStringLiteral("_Incierto_1.json.*.tmp")}, QDir::Files | QDir::Hidden);
+            ASSERT_EQ(temporales.size(), 1) << c.name;
+            {
+                QFile viejo(QDir(System()).filePath(temporales.at(0)));
+                ASSERT_TRUE(viejo.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(viejo.setFileTime(QDateTime::currentDateTime().addSecs(-660), QFileDevice::FileModificationTime));
+            }
+            QString out;
+            EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("propia%1").arg(i), own)), out), 0)
+                << c.name << '\n' << out.toStdString() << errors.toStdString();
+            EXPECT_EQ(agency.requests().size(), ++sent) << c.name;
+            EXPECT_FALSE(QFile::exists(QDir(System()).filePath(temporales.at(0)))) << c.name;
+            testsupport::writeAll(gate, "ya");
+        }
         ASSERT_TRUE(WaitFor([&] { return QFile::exists(env.value(QStringLiteral("GENCOT_E2E_PREGUNTADO"))); })) << c.name;
         const QByteArray held = testsupport::readAll(holdPath);
         ASSERT_FALSE(held.isEmpty()) << c.name;
@@ -2421,6 +2494,52 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
         for (const QString &f : QDir(System()).entryList({base + u'*'}, QDir::Files | QDir::System))
             QFile::remove(QDir(System()).filePath(f));
     }
+}
+
+// The hold of the clerk's Yes cannot be put in place however often it is
+// tried (strace makes every rename onto its name fail as if the temporary file
+// had been taken): the clerk is told at once, before anything is sent, and
+// the invoice stays out of that sending.
+TEST_F(TwoCompaniesOneCuit, AHoldThatCannotBeLeftAtTheAnswerIsToldAtOnce)
+{
+    const QStringList invoice = AddInvoices(50, 1);
+    AddSecondCompany();
+    const QString documents = WriteDocuments(QStringLiteral("perdida"), invoice);
+    const Posted first = CutOff(documents, false, QString());
+    ASSERT_FALSE(first.file.isEmpty());
+    const QString base = first.file.chopped(4);
+    ASSERT_TRUE(AsWithoutCompany(QDir(System()).filePath(base + QStringLiteral("_Envio.json"))));
+    agency.acceptEveryDocument();
+    const QString holdPath = QDir(System()).filePath(base + QStringLiteral("_Incierto_1.json"));
+
+    QProcessEnvironment si;
+    si.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+    QString out;
+    EXPECT_EQ(Finish(*StartDriver(documents, si,
+                                  {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                                   QStringLiteral("/dev/null"), QStringLiteral("-P"), holdPath, QStringLiteral("-e"),
+                                   QStringLiteral("trace=renameat2"), QStringLiteral("-e"),
+                                   QStringLiteral("inject=renameat2:error=ENOENT")}),
+                     out),
+              1)
+        << out.toStdString() << errors.toStdString();
+    const QStringList messages = errors.split(QStringLiteral("MENSAJE: "));
+    ASSERT_EQ(messages.size(), 3) << errors.toStdString();
+    EXPECT_TRUE(messages.at(1).contains(QStringLiteral("¿Ese envío lo hizo esta empresa?"))) << errors.toStdString();
+    EXPECT_TRUE(messages.at(2).startsWith(QStringLiteral("No se pudo dejar constancia en la carpeta de que el envío del "
+                                                         "archivo ")
+                                          + first.file + QStringLiteral(" es de esta empresa (")))
+        << errors.toStdString();
+    EXPECT_TRUE(messages.at(2).contains(QStringLiteral("Verifíquelos en Rentas antes de enviarlos otra vez:\nFAC ")
+                                        + invoice.at(0)))
+        << errors.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - no se pudo dejar constancia de que "
+                                                                                     "el envío del archivo ")
+                             + first.file + QStringLiteral(" es de esta empresa (")))
+        << out.toStdString();
+    EXPECT_EQ(agency.requests().size(), 1);
+    EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0")));
+    EXPECT_FALSE(QFile::exists(holdPath));
 }
 
 // A hold under a code no company of the installation has (a company whose
@@ -2891,10 +3010,10 @@ TEST_F(SendingFaults, ANoteOfUnknownOutcomeTheDiskRefusesKeepsTheHold)
     EXPECT_EQ(Recorded(first), Expected(first, posted.at(1).number));
 }
 
-// A sending that recorded everything is killed at each step of its clean-up:
-// the next start tells only what is true (the documents named with their
-// numbers when it finds the reply, nothing when the reply is gone) and
-// leaves nothing of that sending.
+// A sending that recorded everything is killed at each step of its clean-up,
+// before its clerk saw the result: the next start names the documents with
+// their numbers (from the reply, or from what the sending recorded once the
+// reply is gone), says nothing untrue, and leaves nothing of that sending.
 TEST_F(SendingFaults, KilledAtEachStepOfTheCleanUpTheNextStartTellsTheTruth)
 {
     agency.acceptEveryDocument();
@@ -2903,12 +3022,11 @@ TEST_F(SendingFaults, KilledAtEachStepOfTheCleanUpTheNextStartTellsTheTruth)
         const char *name;
         const char *paused; // the ending of the file it was deleting
         QStringList left;   // the endings of the sending's files then
-        bool told;          // the next start names the documents as recorded
     } cases[] = {
         {"before the reply goes", "_FileLogRentas.xml",
-         {QStringLiteral(".txt"), QStringLiteral("_Envio.json"), QStringLiteral("_FileLogRentas.xml")}, true},
-        {"before the COT file goes", ".txt", {QStringLiteral(".txt"), QStringLiteral("_Envio.json")}, false},
-        {"before the record goes", "_Envio.json", {QStringLiteral("_Envio.json")}, false},
+         {QStringLiteral(".txt"), QStringLiteral("_Envio.json"), QStringLiteral("_FileLogRentas.xml")}},
+        {"before the COT file goes", ".txt", {QStringLiteral(".txt"), QStringLiteral("_Envio.json")}},
+        {"before the record goes", "_Envio.json", {QStringLiteral("_Envio.json")}},
     };
     const QStringList invoices = AddInvoices(0, int(std::size(cases)));
     for (int i = 0; i < int(std::size(cases)); ++i) {
@@ -2939,15 +3057,61 @@ TEST_F(SendingFaults, KilledAtEachStepOfTheCleanUpTheNextStartTellsTheTruth)
         const QString told = out + errors;
         EXPECT_FALSE(told.contains(QStringLiteral("se interrumpió"))) << c.name << '\n' << told.toStdString();
         EXPECT_FALSE(told.contains(QStringLiteral("verifíquelos"))) << c.name << '\n' << told.toStdString();
-        EXPECT_EQ(told.contains(QStringLiteral("Se completó el envío interrumpido del archivo ") + base
-                                + QStringLiteral(".txt: 1 comprobante(s) aceptado(s) por Rentas quedaron registrados: FAC ")
-                                + first.at(0) + QStringLiteral(" - Nro. Comp. de Rentas: ") + number),
-                  c.told)
+        EXPECT_TRUE(told.contains(QStringLiteral("Se completó el envío interrumpido del archivo ") + base
+                                  + QStringLiteral(".txt: 1 comprobante(s) aceptado(s) por Rentas quedaron registrados: FAC ")
+                                  + first.at(0) + QStringLiteral(" - Nro. Comp. de Rentas: ") + number
+                                  + QStringLiteral(" - Cód. de Integridad: ")))
             << c.name << '\n' << told.toStdString();
         EXPECT_EQ(agency.requests().size(), i + 1) << c.name;
         EXPECT_EQ(Recorded(first), Expected(first, number)) << c.name;
         EXPECT_EQ(Left(), QStringList()) << c.name;
     }
+}
+
+// What a stop between claiming a record and dropping the hold written at the
+// clerk's answer leaves: the record naming this company, the agency's reply
+// rejecting the invoice with a reason, and the company's hold. The next start
+// settles the record and its hold with it, tells the agency's reason, leaves
+// nothing of that sending, and the invoice then goes with no question.
+TEST_F(SendingFaults, ARecordSettledAtTheStartTakesItsHoldAlong)
+{
+    const QStringList first = AddInvoices(0, 1);
+    const QString documents = WriteDocuments(QStringLiteral("a"), first);
+    agency.neverAnswer();
+    auto a = StartDriver(documents);
+    ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
+    a->kill();
+    ASSERT_TRUE(a->waitForFinished(10000));
+    const QString base = PostedFiles(agency).value(0).file.chopped(4);
+    const QString record = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
+    ASSERT_EQ(QJsonDocument::fromJson(testsupport::readAll(record)).object().value(QStringLiteral("empresa")).toString(),
+              QStringLiteral("1"));
+    testsupport::writeAll(QDir(System()).filePath(base + QStringLiteral("_Incierto_1.json")), testsupport::readAll(record));
+    testsupport::writeAll(QDir(System()).filePath(base + QStringLiteral("_FileLogRentas.xml")),
+                          QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TBCOMPROBANTE><cuitEmpresa>"
+                                         "30712345671</cuitEmpresa><numeroComprobante>77</numeroComprobante><nombreArchivo>"
+                                         "%1.txt</nombreArchivo><codigoIntegridad>abc</codigoIntegridad><validacionesRemitos "
+                                         "class=\"list\"><remito><numeroUnico>01 %2</numeroUnico><procesado>NO</procesado>"
+                                         "<errores class=\"list\"><error><codigo>12</codigo><descripcion>El comprobante ya "
+                                         "fue informado.</descripcion></error></errores></remito></validacionesRemitos>"
+                                         "</TBCOMPROBANTE>\n")
+                              .arg(base, first.at(0))
+                              .toLatin1());
+
+    agency.acceptEveryDocument();
+    QString out;
+    EXPECT_EQ(Finish(*StartDriver(documents), out), 0) << out.toStdString() << errors.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[al iniciar]\tSe completó el envío interrumpido del archivo ") + base
+                             + QStringLiteral(".txt: 0 comprobante(s) aceptado(s) por Rentas quedaron registrados. Rentas "
+                                              "rechazó estos comprobantes: FAC ")
+                             + first.at(0) + QStringLiteral(" - 12 El comprobante ya fue informado.\n")))
+        << out.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("MENSAJE: "))) << errors.toStdString();
+    const QList<Posted> posted = PostedFiles(agency);
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted.at(1).codes, QStringList{QStringLiteral("01 ") + first.at(0)});
+    EXPECT_EQ(Recorded(first), Expected(first, posted.at(1).number));
+    EXPECT_EQ(Left(), QStringList());
 }
 
 // A link planted under a COT file's name or a reply's, with no record of the
