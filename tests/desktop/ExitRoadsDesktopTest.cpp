@@ -729,6 +729,51 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfASettingsFieldSavesTheTypedValue)
     }
 }
 
+// Esc in a settings field first puts back the text it had on entry, the
+// dialog staying; the next Esc closes it, saving nothing.
+TEST_F(ExitRoadsDesktop, EscInASettingsFieldFirstUndoesTheTypingThenCloses)
+{
+    Preparar();
+    const struct
+    {
+        const char *name;
+        std::function<QLineEdit *(TfrmConfiguracion *)> control;
+        QString typed;
+    } fields[] = {
+        {"Usuario", [](TfrmConfiguracion *d) -> QLineEdit * { return d->txtUsuario; }, QStringLiteral("9")},
+        {"Contraseña", [](TfrmConfiguracion *d) { return d->txtContrasena; }, QStringLiteral("xyz")},
+        {"URL", [](TfrmConfiguracion *d) { return d->txtURL; }, QStringLiteral("xyz")},
+        {"Servidor", [](TfrmConfiguracion *d) { return d->txtServidor; }, QStringLiteral("xyz")},
+    };
+    for (const auto &f : fields) {
+        SCOPED_TRACE(f.name);
+        TfrmConfiguracion dialogo(window.get(), dm.get());
+        ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+        QLineEdit *field = f.control(&dialogo);
+        if (dialogo.cxTabSheet2->isAncestorOf(field)) {
+            dialogo.cxPageControl1->setCurrentWidget(dialogo.cxTabSheet2);
+            desktop::click(dialogo.cxRadioButton2, QPoint(8, dialogo.cxRadioButton2->height() / 2));
+            ASSERT_TRUE(desktop::waitUntil([&] { return field->isEnabled() && dialogo.cxRadioButton2->isChecked(); }));
+        }
+        desktop::click(field);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+        const QString entry = field->text();
+        desktop::press(Qt::Key_Home);
+        desktop::type(f.typed);
+        ASSERT_NE(field->text(), entry);
+
+        desktop::press(Qt::Key_Escape);
+        desktop::sync();
+        EXPECT_TRUE(dialogo.isVisible());
+        EXPECT_EQ(field->text(), entry);
+        EXPECT_EQ(desktop::focused(), field);
+
+        desktop::press(Qt::Key_Escape);
+        EXPECT_TRUE(desktop::waitUntil([&] { return !dialogo.isVisible(); }));
+        EXPECT_EQ(dialogo.result(), int(QDialog::Rejected));
+    }
+}
+
 // The selection grid's amount and weight given a text they do not take (the
 // cell emptied, past the company's maximum or what the sent file holds, no
 // number), left by every road: exactly one message, the editor open with the
