@@ -333,12 +333,25 @@ void TDateMv::CompleteParts()
             if (end - start == 4 && typed.at(0).isDigit() && typed.at(1).isDigit() && typed.at(2) == u' '
                 && typed.at(3) == u' ')
                 shown.replace(start, 4, QString::number(todayDate().year() / 100 * 100 + typed.left(2).toInt()));
-        } else if ((parts.at(part) == QLatin1String("dd") || parts.at(part) == QLatin1String("mm"))
-                   && end - start == 2 && typed.at(0).isDigit() && typed.at(1) == u' ') {
-            // Where the typing ended, as a separator typed there would have.
-            shown.replace(start, 2, QString(typed.at(0)).rightJustified(2, u'0'));
         }
     }
+    // A day or month left at one digit where the typing ended, as a separator
+    // typed there would have; only when the date is then whole (what else is
+    // half-typed stays as typed, to be mended).
+    QString whole = shown;
+    for (int part = 0; part < parts.size() && part < runs.size(); ++part) {
+        const auto [start, end] = runs.at(part);
+        const QString typed = whole.mid(start, end - start);
+        if ((parts.at(part) == QLatin1String("dd") || parts.at(part) == QLatin1String("mm")) && end - start == 2
+            && typed.size() == 2 && typed.at(0).isDigit() && typed.at(1) == u' ')
+            whole.replace(start, 2, QString(typed.at(0)).rightJustified(2, u'0'));
+    }
+    bool entera = true;
+    for (int part = 0; part < parts.size() && part < runs.size(); ++part)
+        if (whole.mid(runs.at(part).first, runs.at(part).second - runs.at(part).first).contains(u' '))
+            entera = false;
+    if (entera)
+        shown = whole;
     if (shown == before)
         return;
     const bool modified = isModified();
