@@ -36,6 +36,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QListView>
@@ -456,6 +457,16 @@ void TInitApp::OnMsgTabTranslate(QObject *Receiver, QKeyEvent *Msg, bool &Handle
     if (!Msg || Msg->type() != QEvent::KeyPress
         || (Msg->key() != Qt::Key_Return && Msg->key() != Qt::Key_Enter))
         return;
+    // Enter on a focused push button presses it, as Space does: one that is
+    // not a dialog's (auto-)default button would drop it in silence.
+    if (auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        button && Receiver == button && !button->autoDefault() && !button->isDefault()
+        && (Msg->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!Msg->isAutoRepeat() && button->isEnabled() && button->isVisible())
+            button->click();
+        Handled = true;
+        return;
+    }
     if (!Inicializacion || !Inicializacion->EnterPorTab)
         return;
     QWidget *w = QApplication::focusWidget();

@@ -197,7 +197,7 @@ QString TDateMv::KindWord() const
 void TDateMv::ValidateEdit()
 {
     Error = false;
-    CompleteYear();
+    CompleteParts();
     const QString edit = EditText();
     QString T = edit;
     if (EsDateTime && (edit.size() >= 10 || edit.isEmpty())) {
@@ -312,28 +312,48 @@ QList<std::pair<int, int>> inputRuns(const TQtEditMask &m)
 
 } // namespace
 
-void TDateMv::CompleteYear()
+void TDateMv::CompleteParts()
 {
     if (!IsMasked() || !(FOpsEdition & oeDate) || FeditPeriod)
         return;
     // The date format's parts are the mask's first runs of input places.
     static const QRegularExpression letters(QStringLiteral("[a-zA-Z]+"));
-    int part = 0, yearPart = -1;
-    for (auto it = letters.globalMatch(FEditDate); it.hasNext(); ++part)
-        if (it.next().captured().compare(QStringLiteral("yyyy"), Qt::CaseInsensitive) == 0)
-            yearPart = part;
+    QStringList parts;
+    for (auto it = letters.globalMatch(FEditDate); it.hasNext();)
+        parts << it.next().captured().toLower();
     const auto runs = inputRuns(FMask);
-    if (yearPart < 0 || yearPart >= runs.size() || runs.at(yearPart).second - runs.at(yearPart).first != 4)
-        return;
-    const int start = runs.at(yearPart).first;
     QString shown = EditText();
-    if (shown.size() < start + 4)
+    const QString before = shown;
+    for (int part = 0; part < parts.size() && part < runs.size(); ++part) {
+        const auto [start, end] = runs.at(part);
+        if (shown.size() < end)
+            break;
+        const QString typed = shown.mid(start, end - start);
+        if (parts.at(part) == QLatin1String("yyyy")) {
+            if (end - start == 4 && typed.at(0).isDigit() && typed.at(1).isDigit() && typed.at(2) == u' '
+                && typed.at(3) == u' ')
+                shown.replace(start, 4, QString::number(todayDate().year() / 100 * 100 + typed.left(2).toInt()));
+        }
+    }
+    // A day or month left at one digit where the typing ended, as a separator
+    // typed there would have; only when the date is then whole (what else is
+    // half-typed stays as typed, to be mended).
+    QString whole = shown;
+    for (int part = 0; part < parts.size() && part < runs.size(); ++part) {
+        const auto [start, end] = runs.at(part);
+        const QString typed = whole.mid(start, end - start);
+        if ((parts.at(part) == QLatin1String("dd") || parts.at(part) == QLatin1String("mm")) && end - start == 2
+            && typed.size() == 2 && typed.at(0).isDigit() && typed.at(1) == u' ')
+            whole.replace(start, 2, QString(typed.at(0)).rightJustified(2, u'0'));
+    }
+    bool entera = true;
+    for (int part = 0; part < parts.size() && part < runs.size(); ++part)
+        if (whole.mid(runs.at(part).first, runs.at(part).second - runs.at(part).first).contains(u' '))
+            entera = false;
+    if (entera)
+        shown = whole;
+    if (shown == before)
         return;
-    const QString year = shown.mid(start, 4);
-    if (!(year.at(0).isDigit() && year.at(1).isDigit() && year.at(2) == u' ' && year.at(3) == u' '))
-        return;
-    const int century = todayDate().year() / 100 * 100;
-    shown.replace(start, 4, QString::number(century + year.left(2).toInt()));
     const bool modified = isModified();
     FShowing = true;
     setText(shown);

@@ -9,7 +9,9 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FormatSettings.h"
 
+#include <QAbstractItemView>
 #include <QAbstractProxyModel>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QComboBox>
 #include <QEvent>
@@ -20,10 +22,37 @@
 #include <QRegularExpressionValidator>
 
 #include <functional>
+#include <memory>
 
 using namespace platform::db;
 
 namespace {
+
+bool esTeclaDePagina(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier)
+           && !(key->modifiers() & Qt::AltModifier);
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab in a cell editor switch the window's page, as
+// from any field: the item delegate's own filter would take them as Tab and
+// edit the next cell. The cell is written and closed (the view's own close,
+// so no exit check runs twice), and the key goes on to what holds the grid
+// (the grid's own Tab keys would move the cell).
+bool pasarPagina(QAbstractItemDelegate *delegate, QWidget *editor, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !esTeclaDePagina(static_cast<QKeyEvent *>(event)))
+        return false;
+    QWidget *area = editor->parentWidget();
+    auto *view = area ? qobject_cast<QAbstractItemView *>(area->parentWidget()) : nullptr;
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (view && view->parentWidget()) {
+        std::unique_ptr<QEvent> again(event->clone());
+        QCoreApplication::sendEvent(view->parentWidget(), again.get());
+    }
+    return true;
+}
 
 const TDataSetModel *datasetModel(const QAbstractItemModel *model)
 {
@@ -190,6 +219,8 @@ bool TNumericFieldDelegate::eventFilter(QObject *object, QEvent *event)
             edit->FExit.Run(edit->FCheck);
             return true;
         }
+        if (pasarPagina(this, edit, event))
+            return true;
     } else if (event->type() == QEvent::FocusOut && !Aceptable(edit, cell)) {
         // Never written nor closed: the editor's own exit check refuses it
         // when the focus went to another control, and a message box or
@@ -251,6 +282,13 @@ QWidget *TTextFieldDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     return editor;
 }
 
+bool TTextFieldDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (auto *editor = qobject_cast<QWidget *>(object); editor && pasarPagina(this, editor, event))
+        return true;
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 // ---- TFixedListDelegate ------------------------------------------------------------
 
 TFixedListDelegate::TFixedListDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
@@ -282,6 +320,13 @@ void TFixedListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
         return;
     if (model->setData(index, combo->currentText(), Qt::EditRole))
         emit valueCommitted(index, combo->currentText());
+}
+
+bool TFixedListDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (auto *editor = qobject_cast<QWidget *>(object); editor && pasarPagina(this, editor, event))
+        return true;
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void TFixedListDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,

@@ -68,6 +68,9 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
 };
 
 // One value out of a fixed list (the cell's text is kept when it is one of them).
@@ -91,6 +94,9 @@ public:
 signals:
     // A value chosen in the list was written into the cell.
     void valueCommitted(const QModelIndex &index, const QString &value) const;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
     QStringList FItems;

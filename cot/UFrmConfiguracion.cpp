@@ -26,9 +26,11 @@
 
 namespace {
 
+// A mask edit with no mask: a plain text, whose first Esc puts back the
+// text of entry before the dialog's Esc closes it.
 QLineEdit *edit(QWidget *parent, const char *name)
 {
-    auto *e = new QLineEdit(parent);
+    auto *e = new TMaskEditMv(parent);
     e->setObjectName(QString::fromLatin1(name));
     return e;
 }

@@ -966,9 +966,9 @@ void TfrmMain::actSalirExecute()
 void TfrmMain::actSeleccionarComprobantesExecute()
 {
     // Owned by this window, so that it opens over it.
-    TfrmSeleccionComprobante dialogo(this, FModulo);
-    dialogo.resize(750, dialogo.height());
-    RunModal(dialogo);
+    auto *dialogo = new TfrmSeleccionComprobante(this, FModulo);
+    dialogo->resize(750, dialogo->height());
+    RunModalHandingKeysBack(dialogo);
 }
 
 void TfrmMain::actLimpiarGrillaExecute()
@@ -1026,8 +1026,7 @@ void TfrmMain::cxRadioButton5Click()
 void TfrmMain::ActConfigConsultaExecute()
 {
     TfrmAncestroConsultas::ActConfigConsultaExecute();
-    TfrmConfiguracion dialogo(this, FModulo);
-    RunModal(dialogo);
+    RunModalHandingKeysBack(new TfrmConfiguracion(this, FModulo));
 }
 
 void TfrmMain::cxTabSheet3Show()

@@ -404,7 +404,11 @@ TEST_F(EnterAsTab, EnterMovesOnExceptWhereItHasAMeaning)
     EXPECT_EQ(enterIn(memo), memo);
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("\n"));
 
+    // A push button outside a dialog's defaults is pressed by Enter, as by Space.
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, &window, [&] { ++pressed; });
     EXPECT_EQ(enterIn(button), button);
+    EXPECT_EQ(pressed, 1);
 
     finder->Editor()->setText(QStringLiteral("caja"));
     EXPECT_EQ(enterIn(finder->Editor()), finder->Editor());
@@ -413,6 +417,8 @@ TEST_F(EnterAsTab, EnterMovesOnExceptWhereItHasAMeaning)
 
     context->EnterPorTab = false;
     EXPECT_EQ(enterIn(first), first);
+    EXPECT_EQ(enterIn(button), button);
+    EXPECT_EQ(pressed, 2);
 }
 
 TEST_F(EnterAsTab, EnterOnAnOpenListKeepsTheChosenItemAndMovesOn)

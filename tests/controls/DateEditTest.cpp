@@ -192,6 +192,12 @@ TEST(DateEdit, ADateTypedWithSeparatorsOverAnotherIsTheTypedOne)
          QStringLiteral("05/03/2027")},
         {"a day with no month", oeDate, QStringLiteral("13122026"), true, QStringLiteral("5/"), QString(),
          QStringLiteral("La fecha 05//2026 ingresada es inválida. Use la forma dd/mm/aaaa.")},
+        // Typing that ends inside a part: the part is what was typed ...
+        {"a month left at one digit", oeDate, QStringLiteral("01022027"), true, QStringLiteral("12/3"),
+         QStringLiteral("12/03/2027")},
+        // ... and a text it cannot read is quoted as the field shows it.
+        {"an empty part between two slashes", oeDate, QStringLiteral("01022027"), true, QStringLiteral("1//26"),
+         QString(), QStringLiteral("La fecha 01/26/2027 ingresada es inválida. Use la forma dd/mm/aaaa.")},
         {"a three-digit year", oeDate, QStringLiteral("13122026"), true, QStringLiteral("1/1/202"), QString(),
          QStringLiteral("La fecha 01/01/202 ingresada es inválida. Use la forma dd/mm/aaaa.")},
         {"a time with a one-digit hour", oeTime, QStringLiteral("2359"), true, QStringLiteral("9:05"),

@@ -420,6 +420,68 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfAGridCellKeepsTheTypedValue)
 
 }
 
+// The page keys in an open cell editor are the window's, as from any field:
+// the cell keeps what was typed, the page switches, and what is typed next
+// reaches neither this cell nor the next one.
+TEST_F(ExitRoadsDesktop, ThePageKeysInAnOpenCellEditorSwitchThePage)
+{
+    Preparar();
+    platform::db::TDataSet *seleccion = dm->cmdSeleccionComprobantes;
+    QTableView *v = window->cxGridDBTableView2;
+    const struct
+    {
+        const char *campo;
+        QString typed;
+    } cells[] = {
+        {"ImporteConImpuesto", QStringLiteral("77")},
+        {"TotalKilogramos", QStringLiteral("88")},
+        {"Dom_Trans", QStringLiteral("Calle 9")},
+    };
+    const struct
+    {
+        const char *name;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {"Ctrl+Tab", Qt::ControlModifier},
+        {"Ctrl+Shift+Tab", Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    for (const auto &cell : cells) {
+        int columna = -1;
+        for (int c = 0; c < window->ModeloSeleccion->columnCount(); ++c)
+            if (window->ModeloSeleccion->FieldAt(c)->FieldName() == QLatin1String(cell.campo))
+                columna = c;
+        ASSERT_GE(columna, 0) << cell.campo;
+        for (const auto &key : keys) {
+            SCOPED_TRACE(std::string(cell.campo) + ", " + key.name);
+            ASSERT_TRUE(window->isVisible());
+            window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            desktop::click(window->txtNroComp);
+            const QModelIndex celda = window->ModeloSeleccion->index(0, columna);
+            v->scrollTo(celda);
+            desktop::click(v->viewport(), v->visualRect(celda).center());
+            desktop::type(cell.typed);
+            ASSERT_TRUE(desktop::waitUntil([&] { return v->indexWidget(celda) != nullptr; }));
+            desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+            desktop::press(Qt::Key_Tab, key.modifiers);
+            desktop::type(QStringLiteral("1500")); // meant for the page switched to
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            EXPECT_TRUE(desktop::waitUntil([&] { return window->cxPageControl1->currentWidget() != window->cxTabSheet3; }));
+            EXPECT_TRUE(answer.texts().isEmpty()) << answer.texts().join(u'|').toStdString();
+            EXPECT_FALSE(window->cxTabSheet3->isAncestorOf(desktop::focused()));
+            ASSERT_TRUE(seleccion->Active() && seleccion->RecordCount() == 1);
+            seleccion->First();
+            EXPECT_EQ(seleccion->FieldByName(QString::fromLatin1(cell.campo))->AsString().trimmed(), cell.typed);
+            for (int c = 0; c < window->ModeloSeleccion->columnCount(); ++c) {
+                EXPECT_FALSE(window->ModeloSeleccion->index(0, c).data(Qt::EditRole).toString().contains(
+                    QStringLiteral("1500")))
+                    << window->ModeloSeleccion->FieldAt(c)->FieldName().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(ExitRoadsDesktop, EveryRoadOutOfTheSelectionDialogsFiltersKeepsAValidValueAndRefusesAWrongOneOnce)
 {
     Preparar();
@@ -691,6 +753,51 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfASettingsFieldSavesTheTypedValue)
             EXPECT_EQ(answer.texts(), QStringList());
             EXPECT_EQ(f.saved(dm.get()), valor);
         }
+    }
+}
+
+// Esc in a settings field first puts back the text it had on entry, the
+// dialog staying; the next Esc closes it, saving nothing.
+TEST_F(ExitRoadsDesktop, EscInASettingsFieldFirstUndoesTheTypingThenCloses)
+{
+    Preparar();
+    const struct
+    {
+        const char *name;
+        std::function<QLineEdit *(TfrmConfiguracion *)> control;
+        QString typed;
+    } fields[] = {
+        {"Usuario", [](TfrmConfiguracion *d) -> QLineEdit * { return d->txtUsuario; }, QStringLiteral("9")},
+        {"Contraseña", [](TfrmConfiguracion *d) { return d->txtContrasena; }, QStringLiteral("xyz")},
+        {"URL", [](TfrmConfiguracion *d) { return d->txtURL; }, QStringLiteral("xyz")},
+        {"Servidor", [](TfrmConfiguracion *d) { return d->txtServidor; }, QStringLiteral("xyz")},
+    };
+    for (const auto &f : fields) {
+        SCOPED_TRACE(f.name);
+        TfrmConfiguracion dialogo(window.get(), dm.get());
+        ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+        QLineEdit *field = f.control(&dialogo);
+        if (dialogo.cxTabSheet2->isAncestorOf(field)) {
+            dialogo.cxPageControl1->setCurrentWidget(dialogo.cxTabSheet2);
+            desktop::click(dialogo.cxRadioButton2, QPoint(8, dialogo.cxRadioButton2->height() / 2));
+            ASSERT_TRUE(desktop::waitUntil([&] { return field->isEnabled() && dialogo.cxRadioButton2->isChecked(); }));
+        }
+        desktop::click(field);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+        const QString entry = field->text();
+        desktop::press(Qt::Key_Home);
+        desktop::type(f.typed);
+        ASSERT_NE(field->text(), entry);
+
+        desktop::press(Qt::Key_Escape);
+        desktop::sync();
+        EXPECT_TRUE(dialogo.isVisible());
+        EXPECT_EQ(field->text(), entry);
+        EXPECT_EQ(desktop::focused(), field);
+
+        desktop::press(Qt::Key_Escape);
+        EXPECT_TRUE(desktop::waitUntil([&] { return !dialogo.isVisible(); }));
+        EXPECT_EQ(dialogo.result(), int(QDialog::Rejected));
     }
 }
 

@@ -562,6 +562,77 @@ TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
     }
 }
 
+// A dialog closed by each of its roads, and the next document typed in the
+// same burst: the keys typed as it closes land where the window puts the
+// focus, checked by the document loaded.
+TEST_F(FocusAfterMessagesDesktop, KeysTypedAsADialogClosesReachTheWindow)
+{
+    Abrir();
+    const auto cargado = [this](const QString &numero) {
+        TDataSet *s = dm->cmdSeleccionComprobantes;
+        if (!s->Active())
+            return false;
+        for (s->First(); !s->Eof(); s->Next())
+            if (s->FieldByName(QStringLiteral("N_Comp"))->AsString().trimmed() == numero)
+                return true;
+        return false;
+    };
+    // The selection dialog accepts what it found and ticked, the document
+    // typed after it not among them.
+    QStringList candidatos;
+    const auto conCandidatos = [&](QWidget *modal) {
+        if (auto *d = qobject_cast<TfrmSeleccionComprobante *>(modal)) {
+            d->cxButton1Click();
+            d->actSeleccionar->trigger();
+            TDataSet *b = dm->cmdSeleccionComprobantesB;
+            for (b->First(); !b->Eof(); b->Next())
+                candidatos << b->FieldByName(QStringLiteral("N_Comp"))->AsString().trimmed();
+        }
+    };
+    // The settings save only with their required fields given.
+    const auto conAjustes = [](QWidget *modal) {
+        if (auto *d = qobject_cast<TfrmConfiguracion *>(modal)) {
+            d->txtUsuario->SetText(QStringLiteral("20123456786"));
+            d->txtContrasena->setText(QStringLiteral("clave"));
+            d->txtURL->setText(QStringLiteral("https://rentas.example/cot"));
+        }
+    };
+    const struct
+    {
+        const char *name;
+        desktop::Key abre;
+        desktop::Key cierra;
+        std::function<void(QWidget *)> alMostrarse = {};
+    } casos[] = {
+        {"selection dialog, F10", desktop::Key(Qt::Key_S, Qt::AltModifier), desktop::Key(Qt::Key_F10), conCandidatos},
+        {"selection dialog, Esc", desktop::Key(Qt::Key_S, Qt::AltModifier), desktop::Key(Qt::Key_Escape)},
+        {"settings, F10", desktop::Key(Qt::Key_F6), desktop::Key(Qt::Key_F10), conAjustes},
+        {"settings, Esc", desktop::Key(Qt::Key_F6), desktop::Key(Qt::Key_Escape)},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(window->isVisible());
+        ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+        Reiniciar();
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->DBLookupTipoComp; }));
+        desktop::ModalAnswer dialogo(QList<desktop::ModalAnswer::Answer>{
+            QList{c.cierra} + Teclas(QStringLiteral("REM\nR000100000021\n"))});
+        dialogo.inOneBurst = true;
+        dialogo.onShown = c.alMostrarse;
+        desktop::press(c.abre);
+        ASSERT_TRUE(desktop::waitUntil([&] { return dialogo.answered() > 0 || !dialogo.failures().isEmpty(); }));
+        desktop::sync();
+        EXPECT_TRUE(dialogo.failures().isEmpty()) << dialogo.failures().join(u'\n').toStdString();
+        ASSERT_FALSE(candidatos.contains(QStringLiteral("R000100000021")));
+        EXPECT_TRUE(desktop::waitUntil([&] { return cargado(QStringLiteral("R000100000021")); }, 5000))
+            << "focus on " << Nombre(desktop::focused()).toStdString() << ", type "
+            << window->DBLookupTipoComp->text().toStdString() << ", number "
+            << window->txtNroComp->displayText().toStdString();
+        EXPECT_EQ(dialogo.answered(), 1) << dialogo.texts().join(u'\n').toStdString();
+        EXPECT_EQ(dialogo.unexpected(), 0) << dialogo.texts().join(u'\n').toStdString();
+    }
+}
+
 // The answer and the keys after it in one burst, as a fast typist's hands
 // send them: the X server has them all before the program read the answer,
 // so they all go to the box's window at first. Each lands where the window

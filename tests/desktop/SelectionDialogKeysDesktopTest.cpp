@@ -244,6 +244,36 @@ TEST_F(SelectionDialogKeysDesktop, TickAndUntickAllActFromEveryFieldAndAcceptCar
     EXPECT_EQ(dm->cmdSeleccionComprobantes->RecordCount(), candidatos);
 }
 
+// Enter on a focused push button presses it, as Space does, checked by what
+// the button did.
+TEST_F(SelectionDialogKeysDesktop, EnterOnAFocusedButtonPressesIt)
+{
+    Abrir();
+    {
+        SCOPED_TRACE("Seleccionador de comprobantes");
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+        desktop::click(window->txtNroComp);
+        window->cxButton2->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->cxButton2; }));
+        desktop::ModalAnswer dialogo(desktop::Key(Qt::Key_Escape));
+        desktop::press(Qt::Key_Return);
+        EXPECT_TRUE(desktop::waitUntil([&] { return dialogo.answered() > 0; }));
+        desktop::sync();
+        EXPECT_EQ(dialogo.titles(), QStringList{QStringLiteral("Selección de Comprobantes")});
+    }
+    {
+        SCOPED_TRACE("Obtener comprobantes");
+        TfrmSeleccionComprobante seleccion(window.get(), dm.get());
+        ASSERT_TRUE(desktop::showAndActivate(&seleccion));
+        dm->cmdSeleccionComprobantesB->Close();
+        seleccion.cxButton1->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == seleccion.cxButton1; }));
+        desktop::press(Qt::Key_Return);
+        EXPECT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
+        EXPECT_TRUE(seleccion.isVisible());
+    }
+}
+
 TEST_F(SelectionDialogKeysDesktop, EscClosingTheToListRaisesNoRangeMessageAgain)
 {
     Abrir();
