@@ -336,7 +336,10 @@ void TPropertyTextWriter::setFileName(const QString &aFileName)
 
 void TPropertyTextWriter::setFileNameFromSettings(const QString &aFileName)
 {
-    if (aFileName.trimmed().isEmpty() || plainFileName(aFileName)) {
+    // Only a ".log" of its own: an empty or not yet made file of the program
+    // (the turn's lock, a sequence, a record) would pass for a log otherwise.
+    if (aFileName.trimmed().isEmpty()
+        || (plainFileName(aFileName) && aFileName.endsWith(QLatin1String(".log"), Qt::CaseInsensitive))) {
         setFileName(aFileName);
         return;
     }
@@ -473,7 +476,7 @@ bool TTextWriter::Write(TLogType aLogType, const QString &aMessage)
         // Why the file the settings name is not written, told once in the log.
         QString notice;
         if (!FPropText->RefusedName().isEmpty())
-            notice = QStringLiteral("El nombre del registro \"%1\" no es el de un archivo de su carpeta; se escribe en \"%2\"")
+            notice = QStringLiteral("El nombre del registro \"%1\" no es el de un archivo \".log\" de su carpeta; se escribe en \"%2\"")
                          .arg(FPropText->RefusedName(), usual);
         QString why = notALog(file);
         if (!why.isEmpty() && file != usual) {

@@ -358,6 +358,9 @@ TEST_F(LogFixture, LogIniNamingAnythingButALogLeavesItAloneAndTheUsualLogIsWritt
         {"an absolute path", QString(), QStringLiteral("%1/data/empresa.db"), QStringLiteral("data/empresa.db")},
         {"a link to a file", QStringLiteral("data"), QStringLiteral("enlace.log"), QStringLiteral("data/empresa.db")},
         {"a folder", QStringLiteral("data"), QStringLiteral("carpeta"), QStringLiteral("data/carpeta/dentro")},
+        {"an empty file of the program", QStringLiteral("data"), QStringLiteral("EnvioCOT.lock"), QStringLiteral("data/EnvioCOT.lock")},
+        {"a file the program makes later", QStringLiteral("data"), QStringLiteral("SecuenciaCOT_30712345671.txt"),
+         QStringLiteral("data/empresa.db")},
     };
     const QByteArray database = QByteArray("SQLite format 3") + QByteArray(3000, '\0');
     const QString usualBackup = logsDir() + QFileInfo(logFile()).completeBaseName() + QStringLiteral(".bak");
@@ -367,6 +370,7 @@ TEST_F(LogFixture, LogIniNamingAnythingButALogLeavesItAloneAndTheUsualLogIsWritt
         const QString base = dir.path() + QStringLiteral("/fila%1").arg(++row);
         writeAll(base + QStringLiteral("/data/empresa.db"), database);
         writeAll(base + QStringLiteral("/data/carpeta/dentro"), "del empleado");
+        writeAll(base + QStringLiteral("/data/EnvioCOT.lock"), QByteArray());
         ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/data/sub")));
         ASSERT_TRUE(QFile::link(base + QStringLiteral("/data/empresa.db"), base + QStringLiteral("/data/enlace.log")));
         const QStringList before = QDir(base + QStringLiteral("/data")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
