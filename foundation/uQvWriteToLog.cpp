@@ -157,6 +157,8 @@ QString notALog(const QString &file)
     case PlainFile::Plain:
         break;
     }
+    if (PlainFile::hasOtherNames(file))
+        return QStringLiteral("es un enlace duro a otro archivo");
     QByteArray head;
     if (!PlainFile::readHead(file, 32, &head))
         return QStringLiteral("no se puede leer");

@@ -43,6 +43,12 @@ PlainFile::Kind PlainFile::kind(const QString &fileName)
     return S_ISREG(st.st_mode) ? Plain : Other;
 }
 
+bool PlainFile::hasOtherNames(const QString &fileName)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(fileName).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
+}
+
 bool PlainFile::read(const QString &fileName, qint64 maxSize, QByteArray *data, QString *error)
 {
     return readPlain(fileName, maxSize, true, data, error);
@@ -169,6 +175,10 @@ bool PlainFile::append(const QString &fileName, const QByteArray &data, QString 
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return fail(error, kindText(fileName, Other));
+    }
+    if (st.st_nlink > 1) {
+        ::close(fd);
+        return fail(error, QStringLiteral("%1 es un enlace duro a otro archivo").arg(fileName));
     }
     qsizetype done = 0;
     while (done < data.size()) {

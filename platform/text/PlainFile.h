@@ -19,6 +19,9 @@ public:
     };
     // What is under the name itself (a link is not followed).
     static Kind kind(const QString &fileName);
+    // True for a plain file that has other names too (a hard link): writing
+    // it would change the file under every other name.
+    static bool hasOtherNames(const QString &fileName);
 
     // The whole file, at most maxSize bytes; false, with *error, when it is
     // missing, a link, not a plain file, larger than maxSize or unreadable.
@@ -36,7 +39,8 @@ public:
     static bool rename(const QString &fileName, const QString &newName, QString *error = nullptr);
 
     // Adds data at the end of a plain file, created when the name is free. A
-    // link or anything but a plain file is never written: false, with *error.
+    // link, a file with other names or anything but a plain file is never
+    // written: false, with *error.
     static bool append(const QString &fileName, const QByteArray &data, QString *error = nullptr);
 
 private:

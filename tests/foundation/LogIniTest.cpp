@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <latch>
 #include <thread>
@@ -361,6 +362,8 @@ TEST_F(LogFixture, LogIniNamingAnythingButALogLeavesItAloneAndTheUsualLogIsWritt
         {"an empty file of the program", QStringLiteral("data"), QStringLiteral("EnvioCOT.lock"), QStringLiteral("data/EnvioCOT.lock")},
         {"a file the program makes later", QStringLiteral("data"), QStringLiteral("SecuenciaCOT_30712345671.txt"),
          QStringLiteral("data/empresa.db")},
+        {"a hard link to an empty file of the program", QStringLiteral("data"), QStringLiteral("turno.log"),
+         QStringLiteral("data/EnvioCOT.lock")},
     };
     const QByteArray database = QByteArray("SQLite format 3") + QByteArray(3000, '\0');
     const QString usualBackup = logsDir() + QFileInfo(logFile()).completeBaseName() + QStringLiteral(".bak");
@@ -373,6 +376,9 @@ TEST_F(LogFixture, LogIniNamingAnythingButALogLeavesItAloneAndTheUsualLogIsWritt
         writeAll(base + QStringLiteral("/data/EnvioCOT.lock"), QByteArray());
         ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/data/sub")));
         ASSERT_TRUE(QFile::link(base + QStringLiteral("/data/empresa.db"), base + QStringLiteral("/data/enlace.log")));
+        ASSERT_EQ(::link(QFile::encodeName(base + QStringLiteral("/data/EnvioCOT.lock")).constData(),
+                         QFile::encodeName(base + QStringLiteral("/data/turno.log")).constData()),
+                  0);
         const QStringList before = QDir(base + QStringLiteral("/data")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
         const QByteArray victim = readAll(base + u'/' + c.victim);
         QFile::remove(logFile());

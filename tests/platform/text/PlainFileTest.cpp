@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::text::DurableFile;
 using platform::text::PlainFile;
@@ -76,6 +77,27 @@ TEST(PlainFile, NothingIsReadWrittenOrRemovedThroughALink)
         // No temporary file stays behind.
         EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden).isEmpty()) << c.name;
     }
+}
+
+// A hard link planted under a name of the shared folder is another file of
+// the clerk's under a second name: appending there would change that file.
+TEST(PlainFile, NothingIsAppendedToAFileWithOtherNames)
+{
+    testsupport::TempDir dir;
+    const QString clerks = dir.file(QStringLiteral("del-usuario.txt"));
+    const QString name = dir.file(QStringLiteral("gencot.log"));
+    testsupport::writeAll(clerks, QByteArray());
+    ASSERT_EQ(::link(QFile::encodeName(clerks).constData(), QFile::encodeName(name).constData()), 0);
+
+    EXPECT_TRUE(PlainFile::hasOtherNames(name));
+    QString error;
+    EXPECT_FALSE(PlainFile::append(name, "línea", &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("enlace duro"))) << error.toStdString();
+    EXPECT_EQ(testsupport::readAll(clerks), QByteArray());
+
+    ASSERT_TRUE(QFile::remove(clerks));
+    EXPECT_FALSE(PlainFile::hasOtherNames(name));
+    EXPECT_TRUE(PlainFile::append(name, "línea", &error)) << error.toStdString();
 }
 
 TEST(PlainFile, AFileLargerThanTheCapIsNotRead)
