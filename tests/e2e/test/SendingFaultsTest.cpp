@@ -2679,10 +2679,11 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
 }
 
 // The clerk's Yes to whose a nameless record is, killed at each step that
-// puts his hold in place, claims the record and drops the hold: the invoice
-// stays held at every kill (the company's next sending, its questions
-// answered No, sends nothing and names it), and once the hold stood, the
-// hold or the record naming the company stands still.
+// puts his hold in place, turns the claimed record into one of unknown
+// outcome and drops the hold: the invoice stays held at every kill (the
+// company's next sending, its questions answered No, sends nothing and
+// names it), and once the hold stood, the hold or a record naming the
+// company stands still.
 TEST_F(TwoCompaniesOneCuit, AKillAtEachStepOfTheYesLeavesTheInvoiceHeld)
 {
     const struct
@@ -2693,7 +2694,7 @@ TEST_F(TwoCompaniesOneCuit, AKillAtEachStepOfTheYesLeavesTheInvoiceHeld)
         bool placed;       // the hold stood before the kill
     } cases[] = {
         {"killed as the hold is put in place", true, "renameat2", false},
-        {"killed as the record is claimed", false, "rename,renameat,renameat2", true},
+        {"killed as the claimed record's old name goes", false, "unlink,unlinkat", true},
         {"killed as the hold is dropped", true, "unlink,unlinkat", true},
     };
     const QStringList invoices = AddInvoices(60, int(std::size(cases)));
@@ -2725,11 +2726,14 @@ TEST_F(TwoCompaniesOneCuit, AKillAtEachStepOfTheYesLeavesTheInvoiceHeld)
             << c.name << '\n' << out.toStdString() << errors.toStdString();
         EXPECT_FALSE(out.contains(QStringLiteral("[resultado]"))) << c.name << '\n' << out.toStdString();
         EXPECT_TRUE(errors.contains(QStringLiteral("¿Ese envío lo hizo esta empresa?"))) << c.name << '\n' << errors.toStdString();
-        if (c.placed)
-            EXPECT_TRUE(QFile::exists(holdPath)
-                        || QJsonDocument::fromJson(testsupport::readAll(record)).object().value(QStringLiteral("empresa")).toString()
-                               == QStringLiteral("1"))
-                << c.name;
+        if (c.placed) {
+            bool stands = QFile::exists(holdPath);
+            for (const QString &r : {record, QDir(System()).filePath(base + QStringLiteral("_Incierto.json"))})
+                stands = stands
+                         || QJsonDocument::fromJson(testsupport::readAll(r)).object().value(QStringLiteral("empresa")).toString()
+                                == QStringLiteral("1");
+            EXPECT_TRUE(stands) << c.name << '\n' << Left().join(u' ').toStdString();
+        }
         EXPECT_EQ(agency.requests().size(), sent) << c.name;
 
         EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString() << errors.toStdString();
