@@ -14,6 +14,8 @@
 
 #include "data/UControlesCliente.h"
 #include "data/uControlesMirva.h"
+#include "platform/text/DurableFile.h"
+#include "platform/win/FileLock.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -437,6 +439,19 @@ private:
     QString CausaFalloEnvio(const platform::net::HttpError &e) const;
     // The sending's record was written by this module (only then is it deleted).
     bool FRegistroPropio = false;
+    // The lock on this sending's record, held from its writing to the
+    // sending's end and moved with it when it is rewritten: every
+    // workstation knows the record is of a sending that lives, whatever
+    // became of the turn's file.
+    std::unique_ptr<platform::win::FileLock> FRegistroVivo;
+    // The turn this sending took, while it runs.
+    const platform::win::FileLock *FTurno = nullptr;
+    // Whether the record of that name (in the work folder) is of a sending
+    // that lives elsewhere: never settled, rewritten nor deleted here.
+    bool EnCurso(const QString &Registro) const;
+    // Writes a record of this sending, locked from its creation; the lock comes back in Bloqueo.
+    bool EscribirRegistroVivo(const QString &Nombre, const QByteArray &Json, platform::text::DurableFile::Mode Modo,
+                              QString *Error, std::unique_ptr<platform::win::FileLock> &Bloqueo);
     // The last reply's write-back failed for the database's sake: it may be recorded later.
     bool FGrabacionReintentable = false;
     // The documents (keys) whose fate the last reply leaves unsettled.

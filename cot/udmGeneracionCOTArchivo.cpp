@@ -653,7 +653,9 @@ bool TdmGenCOT::Generar_Archivo_Txt()
                                 .arg(TopeRegistro);
             throw Exception(FFalloArchivo);
         }
-        if (!platform::text::DurableFile::write(registro, json, platform::text::DurableFile::NoReplace, &error))
+        // Locked from its creation, for as long as this sending lives: no
+        // workstation takes it for an interrupted one, whatever became of the turn's file.
+        if (!EscribirRegistroVivo(FEnvio.ArchivoEnvio(), json, platform::text::DurableFile::NoReplace, &error, FRegistroVivo))
             throw Exception(error);
         escritos[0] = registro;
         FRegistroPropio = true;
@@ -670,6 +672,7 @@ bool TdmGenCOT::Generar_Archivo_Txt()
             if (!escritos[i].isEmpty())
                 platform::text::PlainFile::remove(escritos[i]);
         FRegistroPropio = false;
+        FRegistroVivo.reset();
     }
     adsParametros->Close();
     Log(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt sali"));

@@ -148,14 +148,18 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
                       QStringLiteral("Otra estación de trabajo no terminó su envío a Rentas. El archivo no se envió; "
                                      "vuelva a intentarlo."));
             } else {
+                FTurno = &turno;
                 try {
                     EnviarConTurno(publicado);
                 } catch (const std::exception &e) {
                     interrumpido(e);
                 }
+                FTurno = nullptr;
                 // Before the turn is released: another workstation must never
                 // find this sending's record and take it for an interrupted one.
                 CerrarEnvio();
+                // The sending ends here: its record, if it stays, is of unknown outcome or waits for the next one.
+                FRegistroVivo.reset();
                 // A sending of unknown outcome whose documents are all recorded now leaves nothing behind.
                 try {
                     DocumentosRetenidos();
@@ -348,6 +352,22 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
     // Before the name can reach the agency: no company of the CUIT is given it again.
     if (const QString motivo = GrabarContador(FSecuencia.toLongLong()); !motivo.isEmpty()) {
         fallo(TEstadoEnvio::ArchivoNoGenerado, motivo + QStringLiteral(" El archivo no se envió a Rentas."));
+        return;
+    }
+    // The turn's file removed or replaced since it was taken: another
+    // workstation may have taken the turn and be sending the same documents.
+    // Nothing goes; the record stays for the next start to settle.
+    if (FTurno && !FTurno->holdsName()) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII El turno de envío %1 se borró o se "
+                                                       "reemplazó durante el envío; no se envía %2")
+                                            .arg(FTurno->fileName(), FEnvio.Archivo));
+        FRegistroPropio = false;
+        fallo(TEstadoEnvio::ArchivoNoGenerado,
+              QStringLiteral("El archivo %1 no se envió a Rentas: mientras se preparaba, alguien borró o reemplazó el "
+                             "archivo de turno %2, y otra estación de trabajo puede estar enviando al mismo tiempo. Sus "
+                             "comprobantes quedan retenidos hasta que el próximo envío o el próximo inicio del programa "
+                             "revise ese envío.")
+                  .arg(FEnvio.Archivo, FTurno->fileName()));
         return;
     }
     Publicado = true;

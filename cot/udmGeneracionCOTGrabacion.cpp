@@ -719,6 +719,32 @@ bool TdmGenCOT::BorrarPropio(const QString &Nombre)
     return false;
 }
 
+bool TdmGenCOT::EnCurso(const QString &Registro) const
+{
+    const QString path = CarpetaEnvio(Registro);
+    if (FRegistroVivo && FRegistroVivo->fileName() == path)
+        return false;
+    return platform::win::FileLock::isHeld(path);
+}
+
+bool TdmGenCOT::EscribirRegistroVivo(const QString &Nombre, const QByteArray &Json, platform::text::DurableFile::Mode Modo,
+                                     QString *Error, std::unique_ptr<platform::win::FileLock> &Bloqueo)
+{
+    const QString path = CarpetaEnvio(Nombre);
+    auto bloqueo = std::make_unique<platform::win::FileLock>(path);
+    const bool escrito = platform::text::DurableFile::write(
+        path, Json, Modo, Error, platform::text::DurableFile::UsualAccess, [&](int fd, QString *error) {
+            if (bloqueo->adopt(fd, path))
+                return true;
+            if (error)
+                *error = bloqueo->errorString();
+            return false;
+        });
+    if (escrito)
+        Bloqueo = std::move(bloqueo);
+    return escrito;
+}
+
 QString TdmGenCOT::GuardarCopiaRespuesta()
 {
     if (!FResultado.RespuestaGuardada.isEmpty())
@@ -1010,11 +1036,17 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
     // Only names the program gives a sending are its; a record under another is told by DocumentosRetenidos.
     if (!TEnvioCOT::BaseValida(Base, Cuit))
         return QString();
-    Log(QStringLiteral("TdmGenCOT.RecuperarEnvios ") + Base);
     TEnvioCOT e;
     e.Archivo = Base + QStringLiteral(".txt");
     e.Cuit = Cuit;
     e.Secuencia = TEnvioCOT::SecuenciaDe(Base);
+    // Another workstation's sending that still runs (its turn's file removed
+    // meanwhile): nothing of it is touched, and its documents are held back.
+    if (EnCurso(e.ArchivoEnvio()) || EnCurso(e.ArchivoIncierto())) {
+        Log(QStringLiteral("TdmGenCOT.RecuperarEnvios En curso en otra estación de trabajo: ") + Base);
+        return QString();
+    }
+    Log(QStringLiteral("TdmGenCOT.RecuperarEnvios ") + Base);
     const QString registro = e.ArchivoEnvio();
     QString respuesta;
     bool error = false;
@@ -1604,9 +1636,14 @@ bool TdmGenCOT::MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const Q
     }
     Envio.Documentos = quedan;
     QString error;
+    // This sending's own record stays locked under its new name before the old one goes.
+    const bool vivo = FRegistroVivo && FRegistroVivo->fileName() == CarpetaEnvio(Registro);
+    std::unique_ptr<platform::win::FileLock> bloqueo;
     // Never through a link planted under the record's name.
-    if (!platform::text::DurableFile::write(CarpetaEnvio(Envio.ArchivoIncierto()), Envio.ToJson(),
-                                           platform::text::DurableFile::ReplaceFile, &error)) {
+    if (!(vivo ? EscribirRegistroVivo(Envio.ArchivoIncierto(), Envio.ToJson(), platform::text::DurableFile::ReplaceFile,
+                                      &error, bloqueo)
+               : platform::text::DurableFile::write(CarpetaEnvio(Envio.ArchivoIncierto()), Envio.ToJson(),
+                                                    platform::text::DurableFile::ReplaceFile, &error))) {
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT No se pudo grabar ") + Envio.ArchivoIncierto()
                                             + QStringLiteral(": ") + error);
         // Only something planted under the name is not ours to touch; a write the
@@ -1624,6 +1661,8 @@ bool TdmGenCOT::MarcarIncierto(const QString &Registro, TEnvioCOT Envio, const Q
                                       + QStringLiteral(": sus comprobantes quedan retenidos"));
     if (Registro != Envio.ArchivoIncierto())
         BorrarPropio(Registro);
+    if (vivo)
+        FRegistroVivo = std::move(bloqueo);
     return true;
 }
 
@@ -1734,11 +1773,35 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
         for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
             retenerIncierto(d, ArchivoDeOtra(e));
     };
+    // A sending another workstation is running: its documents wait for its
+    // outcome, and nothing of its record is settled, rewritten nor deleted.
+    auto enCurso = [&](const QString &registro) {
+        if (!EnCurso(registro))
+            return false;
+        QByteArray bytes;
+        QString porque;
+        TEnvioCOT e;
+        if (!PlainFile::read(CarpetaEnvio(registro), TopeRegistro, &bytes, &porque)
+            || !TEnvioCOT::LeerRegistro(registro, bytes, cuit, e, &porque)) {
+            RegistroIlegible(registro, porque);
+            return true;
+        }
+        for (const TDocumentoEnviado &d : std::as_const(e.Documentos))
+            if (!RegistradoDespues(VinculoActual(d.Tipo, d.Numero), d)) {
+                TRetenido &r = retenidos[Clave(d.Tipo, d.Numero)];
+                r.motivo = QStringLiteral("otra estación de trabajo lo está enviando a Rentas ahora, en el archivo %1")
+                               .arg(e.Archivo);
+                r.confirmable = false;
+            }
+        return true;
+    };
     // Replies the database did not take yet: the agency has these documents.
     for (const QString &base : TEnvioCOT::Pendientes(PathFile, cuit)) {
         TEnvioCOT e;
         e.Archivo = base + QStringLiteral(".txt");
         const QString registro = e.ArchivoEnvio();
+        if (enCurso(registro))
+            continue;
         QString porque;
         TLecturaRegistro lectura;
         if (!LeerRegistroEnvio(registro, cuit, e, porque, &lectura)) {
@@ -1770,6 +1833,8 @@ QHash<QString, TdmGenCOT::TRetenido> TdmGenCOT::DocumentosRetenidos()
         TEnvioCOT e;
         e.Archivo = TEnvioCOT::SinSufijo(registro) + QStringLiteral(".txt");
         const bool retencion = registro != e.ArchivoIncierto();
+        if (!retencion && enCurso(registro))
+            continue;
         // A hold whose sending's record names this company (the program
         // stopped between claiming the record and removing the hold) says
         // nothing the record does not: the record holds the documents.
@@ -1895,6 +1960,9 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
             TEnvioCOT e;
             e.Archivo = TEnvioCOT::SinSufijo(registro) + QStringLiteral(".txt");
             if (registro != e.ArchivoIncierto() && reclamados.contains(e.Base()))
+                continue;
+            // A sending another workstation runs now is not asked about: it holds its documents back.
+            if ((registro == e.ArchivoIncierto() || registro == e.ArchivoEnvio()) && EnCurso(registro))
                 continue;
             QString porque;
             TLecturaRegistro lectura;
@@ -2109,7 +2177,7 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
         return reclamados;
     const QSet<QString> enGrilla = DocumentosDeLaGrilla();
     for (const QString &registro : std::as_const(registros)) {
-        if (PlainFile::kind(CarpetaEnvio(registro)) != PlainFile::Plain)
+        if (PlainFile::kind(CarpetaEnvio(registro)) != PlainFile::Plain || EnCurso(registro))
             continue;
         QByteArray contenido;
         QString porque;
@@ -2258,8 +2326,8 @@ void TdmGenCOT::ReclamarRegistros(QHash<QString, QString> &Retener)
         } else {
             e.Empresa = EmpresaEnvio();
             QString error;
-            // Never through a link planted under the record's name.
-            if (PlainFile::kind(CarpetaEnvio(registro)) == PlainFile::Plain
+            // Never through a link planted under the record's name, nor over a live sending's record.
+            if (PlainFile::kind(CarpetaEnvio(registro)) == PlainFile::Plain && !EnCurso(registro)
                 && platform::text::DurableFile::write(CarpetaEnvio(registro), e.ToJson(),
                                                       platform::text::DurableFile::ReplaceFile, &error)) {
                 TManagedLogFile::Write(ltAudit, QStringLiteral("TdmGenCOT.GenerarASCII Registro ") + registro
@@ -2316,7 +2384,18 @@ bool TdmGenCOT::EscribirRetencion(TEnvioCOT Envio, QString &Nombre, QString &Err
                     .arg(UnaLinea(Envio.Empresa, 40));
         return false;
     }
-    const bool escrita = DurableFile::write(CarpetaEnvio(Nombre), Envio.ToJson(), DurableFile::NoReplace, &Error);
+    // Its temporary file is locked from its creation: another sending's
+    // clean-up leaves it alone, so it is never taken before it is in place.
+    platform::win::FileLock escribiendo(CarpetaEnvio(Nombre));
+    const bool escrita = DurableFile::write(CarpetaEnvio(Nombre), Envio.ToJson(), DurableFile::NoReplace, &Error,
+                                            DurableFile::UsualAccess, [&](int fd, QString *error) {
+                                                if (escribiendo.adopt(fd, CarpetaEnvio(Nombre)))
+                                                    return true;
+                                                if (error)
+                                                    *error = escribiendo.errorString();
+                                                return false;
+                                            });
+    escribiendo.unlock();
     // Read back whether written now or already there (at the clerk's answer,
     // or by another workstation of this company from an answer of its own):
     // only a valid hold on disk holds anything, and only what it lists.
@@ -2423,6 +2502,10 @@ void TdmGenCOT::BorrarTemporales()
     for (const QString &f : QDir(PathFile).entryList({prefijo + QStringLiteral("*.tmp"), contador + QStringLiteral("*.tmp")},
                                                      QDir::Files | QDir::Hidden | QDir::System)) {
         if (f.startsWith(contador) && !sufijoContador.match(f.mid(contador.size())).hasMatch())
+            continue;
+        // One being written now (a live sending's record, a hold at the
+        // clerk's answer): locked from its creation until it is in place.
+        if (platform::win::FileLock::isHeld(CarpetaEnvio(f)))
             continue;
         // A company's hold is written at the clerk's answer, outside the turn:
         // one being written now is left alone; one left by a stop goes later.

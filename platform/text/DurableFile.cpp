@@ -59,6 +59,12 @@ void syncFolder(const QByteArray &file)
 
 bool DurableFile::write(const QString &fileName, const QByteArray &data, Mode mode, QString *error, Access access)
 {
+    return write(fileName, data, mode, error, access, {});
+}
+
+bool DurableFile::write(const QString &fileName, const QByteArray &data, Mode mode, QString *error, Access access,
+                        const std::function<bool(int fd, QString *error)> &onCreate)
+{
     static QAtomicInteger<quint32> counter;
     QFileInfo info(fileName);
     // Through a link the file it points to is replaced; the link stays.
@@ -105,6 +111,11 @@ bool DurableFile::write(const QString &fileName, const QByteArray &data, Mode mo
         ::unlink(tmp.constData());
         return fail(error, QStringLiteral("%1 %2: %3").arg(what, fileName, errnoText(code)));
     };
+    if (onCreate && !onCreate(fd, error)) {
+        ::close(fd);
+        ::unlink(tmp.constData());
+        return false;
+    }
 
     if (access == OwnerOnly) {
         if (::fchmod(fd, 0600) != 0)

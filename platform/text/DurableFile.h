@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace platform::text {
 
 class DurableFile
@@ -31,6 +33,13 @@ public:
     // True when the whole file is in place; otherwise *error says why.
     static bool write(const QString &fileName, const QByteArray &data, Mode mode, QString *error = nullptr,
                       Access access = UsualAccess);
+    // The same; onCreate is called with the temporary file open (its
+    // descriptor) as soon as it is created, before a byte is written: false,
+    // with its own *error, drops the write. What it did to the open file (a
+    // lock taken on it) stays with the file put in place; when the write then
+    // fails it is the caller's to undo.
+    static bool write(const QString &fileName, const QByteArray &data, Mode mode, QString *error, Access access,
+                      const std::function<bool(int fd, QString *error)> &onCreate);
 };
 
 } // namespace platform::text

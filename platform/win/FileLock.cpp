@@ -65,6 +65,62 @@ FileLock::Result FileLock::lock(int timeoutMs)
     }
 }
 
+bool FileLock::adopt(int fd, const QString &fileName)
+{
+    unlock();
+    m_error.clear();
+    m_fileName = fileName;
+    m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (m_fd < 0) {
+        m_error = QStringLiteral("No se pudo bloquear %1: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    int r;
+    do {
+        r = ::flock(m_fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        m_error = QStringLiteral("No se pudo bloquear %1: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    m_locked = true;
+    return true;
+}
+
+bool FileLock::holdsName() const
+{
+    if (!m_locked || m_fd < 0)
+        return false;
+    struct stat held, named;
+    if (::fstat(m_fd, &held) != 0 || ::lstat(QFile::encodeName(m_fileName).constData(), &named) != 0)
+        return false;
+    return S_ISREG(named.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+bool FileLock::isHeld(const QString &fileName)
+{
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool held = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // Shared: two workstations looking at once never see each other as the holder.
+        int r;
+        do {
+            r = ::flock(fd, LOCK_SH | LOCK_NB);
+        } while (r != 0 && errno == EINTR);
+        held = r != 0 && errno == EWOULDBLOCK;
+    }
+    ::close(fd); // drops the shared lock, if taken
+    return held;
+}
+
 void FileLock::unlock()
 {
     if (m_fd >= 0) {

@@ -31,6 +31,24 @@ public:
     QString errorString() const { return m_error; }
     void unlock();
     bool isLocked() const { return m_locked; }
+    QString fileName() const { return m_fileName; }
+
+    // Holds the lock on the file open as fd (a duplicate of it is kept, so
+    // the caller may close fd), to be known as fileName; false, with
+    // errorString(), when another holder has it. For a file written under a
+    // temporary name: locked from its creation, it is never seen unlocked
+    // under its own name.
+    bool adopt(int fd, const QString &fileName);
+    // The file was given this name since (by a rename that moved the open file).
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
+    // Whether the lock is held and its name still names the very file locked
+    // (same device and inode): false once the file was removed or replaced.
+    bool holdsName() const;
+
+    // Whether some holder (another process, or another FileLock of this one)
+    // has the lock of that file now. A missing name, a link or anything but a
+    // plain file is held by nobody. Only looks: the lock is never taken.
+    static bool isHeld(const QString &fileName);
 
 private:
     QString m_fileName;

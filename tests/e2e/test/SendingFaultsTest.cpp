@@ -6,6 +6,7 @@
 #include "E2eFixture.h"
 
 #include "cot/uEnvioCOT.h"
+#include "platform/win/FileLock.h"
 #include "support/FakeServers.h"
 #include "support/LogFiles.h"
 
@@ -1417,6 +1418,186 @@ TEST_F(SendingFaults, OnlyAWholeRefusalSettlesAKilledSending)
 
 namespace {
 
+// The turn's file removed by hand while a sending waits for the agency's
+// answer: a second workstation takes a new turn, knows the first sending's
+// record is of a sending that lives, holds its invoice back (saying why) and
+// sends its other one. The agency gets the first invoice once. The first
+// sending then records its own; killed instead once the second took the
+// turn, its record is settled at the next start as any interrupted sending.
+TEST_F(SendingFaults, TheTurnsFileRemovedWhileASendingWaitsForItsAnswer)
+{
+    const struct
+    {
+        const char *name;
+        bool killed; // the first sending, once the second has posted
+    } cases[] = {
+        {"the first sending finishes", false},
+        {"the first sending killed after the second took the turn", true},
+    };
+    const QStringList invoices = AddInvoices(0, 2 * int(std::size(cases)));
+    const QString turn = QDir(System()).filePath(QStringLiteral("EnvioCOT.lock"));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        const QStringList shared{invoices.at(2 * i)}, other{invoices.at(2 * i + 1)};
+        const qsizetype before = agency.requests().size();
+        const QString gate = dir.file(QStringLiteral("responder-%1").arg(i));
+        agency.acceptEveryDocument(gate);
+        auto a = StartDriver(WriteDocuments(QStringLiteral("a"), shared));
+        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
+        const QString fileA = PostedFiles(agency).value(int(before)).file;
+        ASSERT_TRUE(QFile::remove(turn)) << c.name;
+        auto b = StartDriver(WriteDocuments(QStringLiteral("b"), shared + other));
+        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 2; })) << c.name;
+        if (c.killed) {
+            a->kill();
+            ASSERT_TRUE(a->waitForFinished(10000)) << c.name;
+        }
+        testsupport::writeAll(gate, "ya");
+
+        QString out;
+        EXPECT_EQ(Finish(*b, out), 1) << c.name << '\n' << out.toStdString() << errors.toStdString();
+        EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tComprobantesRetenidos "))) << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + shared.at(0)
+                                 + QStringLiteral(" - otra estación de trabajo lo está enviando a Rentas ahora, en el "
+                                                  "archivo ")
+                                 + fileA))
+            << c.name << '\n' << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("se interrumpió"))) << c.name << '\n' << out.toStdString();
+        const QList<Posted> posted = PostedFiles(agency);
+        ASSERT_EQ(posted.size(), before + 2) << c.name;
+        EXPECT_EQ(posted.at(before).codes, QStringList{QStringLiteral("01 ") + shared.at(0)}) << c.name;
+        EXPECT_EQ(posted.at(before + 1).codes, QStringList{QStringLiteral("01 ") + other.at(0)}) << c.name;
+        EXPECT_EQ(Recorded(other), Expected(other, posted.at(before + 1).number)) << c.name;
+
+        if (!c.killed) {
+            EXPECT_EQ(Finish(*a, out), 0) << c.name << '\n' << out.toStdString() << errors.toStdString();
+            EXPECT_EQ(Recorded(shared), Expected(shared, posted.at(before).number)) << c.name;
+            EXPECT_EQ(Left(), QStringList()) << c.name;
+            continue;
+        }
+        // Its record, free now, is what any sending killed after posting leaves.
+        EXPECT_EQ(Recorded(shared), Expected(shared, QStringLiteral("0"))) << c.name;
+        const QString baseA = fileA.chopped(4);
+        EXPECT_EQ(Left(), (QStringList{fileA, baseA + QStringLiteral("_Envio.json")})) << c.name;
+        agency.acceptEveryDocument();
+        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {})), out), 0) << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("El envío del archivo ") + fileA
+                                 + QStringLiteral(" se interrumpió sin que se guardara la respuesta de Rentas")))
+            << c.name << '\n' << out.toStdString();
+        EXPECT_EQ(Left(), (QStringList{fileA, baseA + QStringLiteral("_Incierto.json")})) << c.name;
+        int times = 0;
+        for (const Posted &p : PostedFiles(agency))
+            times += int(p.codes.count(QStringLiteral("01 ") + shared.at(0)));
+        EXPECT_EQ(times, 1) << c.name;
+    }
+}
+
+// The turn's file removed, or replaced by another file, after the sending
+// took the turn and before it posts: it posts nothing, says why, and leaves
+// its record, which the next start settles as any interrupted sending's.
+TEST_F(SendingFaults, ASendingWhoseTurnsFileWasRemovedOrReplacedDoesNotPost)
+{
+    const struct
+    {
+        const char *name;
+        bool replaced;
+    } cases[] = {
+        {"removed", false},
+        {"replaced by another file", true},
+    };
+    const QStringList invoices = AddInvoices(0, int(std::size(cases)));
+    const QString turn = QDir(System()).filePath(QStringLiteral("EnvioCOT.lock"));
+    agency.acceptEveryDocument();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        const QStringList invoice{invoices.at(i)};
+        const QString gate = dir.file(QStringLiteral("puerta-%1").arg(i));
+        const qsizetype before = agency.requests().size();
+        QProcessEnvironment held;
+        held.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
+        held.insert(QStringLiteral("GENCOT_PAUSA_RENOMBRE"), QStringLiteral("_Envio.json"));
+        held.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+        auto a = StartDriver(WriteDocuments(QStringLiteral("a"), invoice), held);
+        // Held as it puts its record in place, the turn taken.
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(gate + QStringLiteral(".esperando")); })) << c.name;
+        ASSERT_TRUE(QFile::remove(turn)) << c.name;
+        if (c.replaced)
+            testsupport::writeAll(turn, QByteArray());
+        testsupport::writeAll(gate, "ya");
+
+        QString out;
+        EXPECT_EQ(Finish(*a, out), 1) << c.name << '\n' << out.toStdString() << errors.toStdString();
+        EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tArchivoNoGenerado "))) << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("no se envió a Rentas: mientras se preparaba, alguien borró o reemplazó el "
+                                                "archivo de turno ")
+                                 + turn))
+            << c.name << '\n' << out.toStdString();
+        EXPECT_EQ(agency.requests().size(), before) << c.name;
+        const QStringList left = Left();
+        ASSERT_EQ(left.size(), 2) << c.name << '\n' << left.join(u' ').toStdString();
+        const QString file = left.at(0);
+        EXPECT_EQ(left.at(1), file.chopped(4) + QStringLiteral("_Envio.json")) << c.name;
+        EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
+
+        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {})), out), 0) << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("El envío del archivo ") + file
+                                 + QStringLiteral(" se interrumpió sin que se guardara la respuesta de Rentas")))
+            << c.name << '\n' << out.toStdString();
+        EXPECT_EQ(Left(), (QStringList{file, file.chopped(4) + QStringLiteral("_Incierto.json")})) << c.name;
+        for (const Posted &p : PostedFiles(agency))
+            EXPECT_FALSE(p.codes.contains(QStringLiteral("01 ") + invoice.at(0))) << c.name;
+        for (const QString &f : Left())
+            QFile::remove(QDir(System()).filePath(f));
+    }
+}
+
+// Log.Ini naming the turn's file as the log: the log leaves it alone. A
+// second workstation with that Log.Ini waits for the turn another holds,
+// sends nothing meanwhile, and its lines go to the usual log, whose first
+// "#FALLA" line says why.
+TEST_F(SendingFaults, LogIniNamingTheTurnsFileLeavesTheTurnAlone)
+{
+    const QStringList invoice = AddInvoices(0, 1);
+    agency.acceptEveryDocument();
+    const QString turn = QDir(System()).filePath(QStringLiteral("EnvioCOT.lock"));
+    const QString quarv = TDemoInstallation::CommonAppData(dir.path()) + QStringLiteral("/Quarv");
+    testsupport::writeAll(quarv + QStringLiteral("/Log.Ini"),
+                          "[LogFileHelp]\r\n[GLOBAL]\r\nArchivo_Texto_Directorio=" + System().toUtf8()
+                              + "/\r\nArchivo_Texto_Nombre=EnvioCOT.lock\r\nArchivo_Texto_Nivel=15\r\n");
+    testsupport::writeAll(turn, QByteArray());
+    platform::win::FileLock other(turn);
+    ASSERT_EQ(other.lock(0), platform::win::FileLock::Locked);
+    struct stat held;
+    ASSERT_EQ(::stat(QFile::encodeName(turn).constData(), &held), 0);
+    const QString logs = quarv + QStringLiteral("/Logs");
+    QDir(logs).removeRecursively();
+
+    QProcessEnvironment env;
+    const QString waiting = dir.file(QStringLiteral("esperando"));
+    env.insert(QStringLiteral("GENCOT_E2E_ESPERANDO"), waiting);
+    auto b = StartDriver(WriteDocuments(QStringLiteral("b"), invoice), env);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(waiting) || b->waitForFinished(10); }));
+    EXPECT_TRUE(QFile::exists(waiting));
+    EXPECT_TRUE(agency.requests().isEmpty());
+    other.unlock();
+
+    QString out;
+    EXPECT_EQ(Finish(*b, out), 0) << out.toStdString() << errors.toStdString();
+    ASSERT_EQ(agency.requests().size(), 1);
+    EXPECT_EQ(Recorded(invoice), Expected(invoice, PostedFiles(agency).value(0).number));
+    // The turn's file is as it was: the same empty file.
+    struct stat after;
+    ASSERT_EQ(::stat(QFile::encodeName(turn).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, held.st_ino);
+    EXPECT_EQ(after.st_size, 0);
+    const QStringList lines = testsupport::logFilesText(logs).split(u'\n');
+    const QStringList falla = lines.filter(QStringLiteral(" | #FALLA | "));
+    ASSERT_EQ(falla.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(falla.at(0).contains(QStringLiteral("EnvioCOT.lock"))) << falla.at(0).toStdString();
+    EXPECT_FALSE(lines.filter(QStringLiteral("Esperando el envío de otra estación de trabajo")).isEmpty())
+        << lines.join(u'\n').toStdString();
+}
+
 // A second company of the installation with the demo company's CUIT and a
 // database of its own (a copy of the demo's as it is now).
 class TwoCompaniesOneCuit : public SendingFaults
@@ -2361,8 +2542,8 @@ TEST_F(TwoCompaniesOneCuit, TwoClerksClaimingOneRecordAtOnce)
 // and the program stops before its turn. His answer is on disk: once the
 // second company takes the record, the first's next sending asks before
 // sending the invoice again (No sends nothing). So too when the second
-// company's sending, its clean-up judging by a clock ten minutes off, takes
-// the hold's temporary file while it is written: the hold is written again.
+// company's sending runs, its clean-up judging by a clock ten minutes off,
+// while the hold's temporary file is written: locked, it is left in place.
 // Stopped after claiming the record but before dropping the hold it wrote at
 // the answer, the next sending asks once, and settles everything on Yes.
 TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
@@ -2422,7 +2603,8 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
             EXPECT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("propia%1").arg(i), own)), out), 0)
                 << c.name << '\n' << out.toStdString() << errors.toStdString();
             EXPECT_EQ(agency.requests().size(), ++sent) << c.name;
-            EXPECT_FALSE(QFile::exists(QDir(System()).filePath(temporales.at(0)))) << c.name;
+            // Locked while it is written: the other's clean-up leaves it.
+            EXPECT_TRUE(QFile::exists(QDir(System()).filePath(temporales.at(0)))) << c.name;
             testsupport::writeAll(gate, "ya");
         }
         ASSERT_TRUE(WaitFor([&] { return QFile::exists(env.value(QStringLiteral("GENCOT_E2E_PREGUNTADO"))); })) << c.name;
@@ -2492,6 +2674,73 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
             EXPECT_EQ(testsupport::readAll(holdPath), held) << c.name;
         }
         for (const QString &f : QDir(System()).entryList({base + u'*'}, QDir::Files | QDir::System))
+            QFile::remove(QDir(System()).filePath(f));
+    }
+}
+
+// The clerk's Yes to whose a nameless record is, killed at each step that
+// puts his hold in place, turns the claimed record into one of unknown
+// outcome and drops the hold: the invoice stays held at every kill (the
+// company's next sending, its questions answered No, sends nothing and
+// names it), and once the hold stood, the hold or a record naming the
+// company stands still.
+TEST_F(TwoCompaniesOneCuit, AKillAtEachStepOfTheYesLeavesTheInvoiceHeld)
+{
+    const struct
+    {
+        const char *name;
+        bool onHold;       // the call killed is on the hold's name, else on the record's
+        const char *calls; // strace's names of it
+        bool placed;       // the hold stood before the kill
+    } cases[] = {
+        {"killed as the hold is put in place", true, "renameat2", false},
+        {"killed as the claimed record's old name goes", false, "unlink,unlinkat", true},
+        {"killed as the hold is dropped", true, "unlink,unlinkat", true},
+    };
+    const QStringList invoices = AddInvoices(60, int(std::size(cases)));
+    AddSecondCompany();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        const QStringList invoice{invoices.at(i)};
+        const QString documents = WriteDocuments(QStringLiteral("paso%1").arg(i), invoice);
+        const Posted first = CutOff(documents, false, QString());
+        ASSERT_FALSE(first.file.isEmpty()) << c.name;
+        const QString base = first.file.chopped(4);
+        const QString record = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
+        ASSERT_TRUE(AsWithoutCompany(record)) << c.name;
+        agency.acceptEveryDocument();
+        const qsizetype sent = agency.requests().size();
+        const QString holdPath = QDir(System()).filePath(base + QStringLiteral("_Incierto_1.json"));
+
+        QProcessEnvironment si;
+        si.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+        QString out;
+        EXPECT_EQ(Finish(*StartDriver(documents, si,
+                                      {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"),
+                                       QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-P"),
+                                       c.onHold ? holdPath : record, QStringLiteral("-e"),
+                                       QStringLiteral("trace=") + QLatin1String(c.calls), QStringLiteral("-e"),
+                                       QStringLiteral("inject=") + QLatin1String(c.calls) + QStringLiteral(":signal=KILL")}),
+                         out),
+                  -1)
+            << c.name << '\n' << out.toStdString() << errors.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("[resultado]"))) << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("¿Ese envío lo hizo esta empresa?"))) << c.name << '\n' << errors.toStdString();
+        if (c.placed) {
+            bool stands = QFile::exists(holdPath);
+            for (const QString &r : {record, QDir(System()).filePath(base + QStringLiteral("_Incierto.json"))})
+                stands = stands
+                         || QJsonDocument::fromJson(testsupport::readAll(r)).object().value(QStringLiteral("empresa")).toString()
+                                == QStringLiteral("1");
+            EXPECT_TRUE(stands) << c.name << '\n' << Left().join(u' ').toStdString();
+        }
+        EXPECT_EQ(agency.requests().size(), sent) << c.name;
+
+        EXPECT_EQ(Finish(*StartDriver(documents), out), 1) << c.name << '\n' << out.toStdString() << errors.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0))) << c.name << '\n' << out.toStdString();
+        EXPECT_EQ(agency.requests().size(), sent) << c.name;
+        EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
+        for (const QString &f : QDir(System()).entryList({base + u'*', u'.' + base + u'*'}, QDir::Files | QDir::Hidden | QDir::System))
             QFile::remove(QDir(System()).filePath(f));
     }
 }

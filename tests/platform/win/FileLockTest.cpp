@@ -4,10 +4,12 @@
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 #include <sys/stat.h>
@@ -60,4 +62,45 @@ TEST(FileLock, ALinkOrAnythingButAFileUnderItsNameIsUnavailable)
     }
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_EQ(testsupport::readAll(existing), QByteArray("no tocar"));
+}
+
+// A lock taken on a file written under a temporary name goes with the file to
+// its own name: others see it held there; once the name is removed or names
+// another file, its holder is told.
+TEST(FileLock, AnAdoptedLockFollowsItsFileAndKnowsWhenItsNameIsLost)
+{
+    testsupport::TempDir dir;
+    const QString temporary = dir.file(QStringLiteral(".registro.tmp"));
+    const QString name = dir.file(QStringLiteral("registro.json"));
+    QFile file(temporary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    FileLock live(temporary);
+    ASSERT_TRUE(live.adopt(file.handle(), name));
+    file.close(); // the lock keeps its own descriptor
+    EXPECT_FALSE(live.holdsName());
+    ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(name).constData()), 0);
+    EXPECT_TRUE(live.holdsName());
+    EXPECT_TRUE(FileLock::isHeld(name));
+    // Looking does not take it: a second look sees it held too, and no other holder gets it.
+    EXPECT_TRUE(FileLock::isHeld(name));
+    FileLock other(name);
+    EXPECT_EQ(other.lock(0), FileLock::TimedOut);
+    other.unlock();
+
+    const QString moved = dir.file(QStringLiteral("movido.json"));
+    ASSERT_TRUE(QFile::rename(name, moved));
+    ASSERT_TRUE(QFile::copy(moved, name)); // another file under the name
+    EXPECT_FALSE(live.holdsName());
+    EXPECT_FALSE(FileLock::isHeld(name));
+    EXPECT_TRUE(FileLock::isHeld(moved));
+    QFile::remove(name);
+    EXPECT_FALSE(live.holdsName());
+
+    // Nothing, a link (even to the held file) or a folder under a name is held by nobody.
+    ASSERT_TRUE(QFile::link(moved, dir.file(QStringLiteral("enlace.json"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("carpeta")));
+    for (const char *n : {"nada.json", "enlace.json", "carpeta"})
+        EXPECT_FALSE(FileLock::isHeld(dir.file(QString::fromLatin1(n)))) << n;
+    live.unlock();
+    EXPECT_FALSE(FileLock::isHeld(moved));
 }
