@@ -2888,10 +2888,11 @@ TEST_F(SendingFaults, AReplyEchoingThePasswordLeavesItInNoFile)
     Connect()->Execute(QStringLiteral("UPDATE GVA123 SET USER_CONT = 'Secr+ta/9x'"));
     const QByteArray eco = QByteArrayLiteral("user=30712345671&amp;password=Secr%2Bta%2F9x Secr+ta/9x U2Vjcit0YS85eA== "
                                              "MzA3MTIzNDU2NzE6U2Vjcit0YS85eA== Secr+ta\\&#47;9x "
-                                             "Secr&amp;#43;ta&amp;#47;9x");
+                                             "Secr&amp;#43;ta&amp;#47;9x Secr=2Bta=\r\n=2F9x");
     const QStringList forms = {QStringLiteral("Secr+ta/9x"), QStringLiteral("Secr%2Bta%2F9x"),
                                QStringLiteral("U2Vjcit0YS85eA"), QStringLiteral("MzA3MTIzNDU2NzE6U2Vjcit0YS85eA"),
-                               QStringLiteral("Secr+ta\\&#47;9x"), QStringLiteral("Secr&amp;#43;ta&amp;#47;9x")};
+                               QStringLiteral("Secr+ta\\&#47;9x"), QStringLiteral("Secr&amp;#43;ta&amp;#47;9x"),
+                               QStringLiteral("Secr=2Bta")};
     auto aceptacion = [&](const QString &remitos) {
         return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><TBCOMPROBANTE><cuitEmpresa>30712345671"
                                  "</cuitEmpresa><numeroComprobante>555</numeroComprobante><nombreArchivo>@ARCHIVO@"
