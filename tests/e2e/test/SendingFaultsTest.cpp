@@ -106,6 +106,20 @@ protected:
         db->Execute(QStringLiteral("DROP TABLE GVA124_ANTES"));
     }
 
+    // Posts the documents and kills the sending while it waits for the
+    // agency's answer: the base name of the file posted, empty when nothing
+    // was posted or the program did not end.
+    QString KilledWhileWaiting(const QString &documents)
+    {
+        const qsizetype before = agency.requests().size();
+        agency.neverAnswer();
+        auto driver = StartDriver(documents);
+        const bool posted = WaitFor([&] { return agency.requests().size() == before + 1; });
+        driver->kill();
+        const bool ended = driver->waitForFinished(10000);
+        return posted && ended ? PostedFiles(agency).value(int(before)).file.chopped(4) : QString();
+    }
+
     static QStringList Expected(const QStringList &invoices, const QString &number)
     {
         QStringList rows;
@@ -253,13 +267,8 @@ TEST_F(SendingFaults, KilledBeforeTheReplyTheNextRunSaysSo)
         const auto &c = cases[i];
         const QStringList first = invoices.mid(2 * i, 2);
         const QString documents = WriteDocuments(QStringLiteral("primero"), first);
-        const qsizetype before = agency.requests().size();
-        agency.neverAnswer();
-        auto driver = StartDriver(documents);
-        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
-        driver->kill();
-        ASSERT_TRUE(driver->waitForFinished(10000));
-        const QString base = PostedFiles(agency).value(int(before)).file.chopped(4);
+        const QString base = KilledWhileWaiting(documents);
+        ASSERT_FALSE(base.isEmpty()) << c.name;
         if (c.deleted) {
             auto db = Connect();
             db->Execute(QStringLiteral("CREATE TABLE GVA12_BORRADA AS SELECT * FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = ?"),
@@ -1381,12 +1390,8 @@ TEST_F(SendingFaults, OnlyAWholeRefusalSettlesAKilledSending)
         const QStringList invoice{invoices.at(i)};
         const QString documents = WriteDocuments(QStringLiteral("una"), invoice);
         const qsizetype before = agency.requests().size();
-        agency.neverAnswer();
-        auto driver = StartDriver(documents);
-        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
-        driver->kill();
-        ASSERT_TRUE(driver->waitForFinished(10000));
-        const QString base = PostedFiles(agency).value(int(before)).file.chopped(4);
+        const QString base = KilledWhileWaiting(documents);
+        ASSERT_FALSE(base.isEmpty()) << c.name;
         testsupport::writeAll(QDir(System()).filePath(base + QStringLiteral("_FileLogRentasError.xml")), c.reply);
 
         agency.acceptEveryDocument();
@@ -1428,13 +1433,12 @@ protected:
     Posted CutOff(const QString &documents, bool withReply, const QString &gate)
     {
         const qsizetype before = agency.requests().size();
-        if (withReply)
-            agency.acceptEveryDocument(gate);
-        else
-            agency.neverAnswer();
+        if (!withReply)
+            return KilledWhileWaiting(documents).isEmpty() ? Posted{} : PostedFiles(agency).value(int(before));
+        agency.acceptEveryDocument(gate);
         auto driver = StartDriver(documents);
         bool cut = WaitFor([&] { return agency.requests().size() == before + 1; });
-        if (cut && withReply) {
+        if (cut) {
             auto other = Connect();
             other->StartTransaction();
             testsupport::writeAll(gate, "ya");
@@ -1547,11 +1551,7 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         const qsizetype before = agency.requests().size();
         QString out;
         if (c.estado == SinRespuesta) {
-            agency.neverAnswer();
-            auto driver = StartDriver(documents);
-            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
-            driver->kill();
-            ASSERT_TRUE(driver->waitForFinished(10000));
+            ASSERT_FALSE(KilledWhileWaiting(documents).isEmpty()) << c.name;
         } else if (c.estado == RespuestaPendiente) {
             const QString gate = dir.file(QStringLiteral("responder%1").arg(i));
             agency.acceptEveryDocument(gate);
@@ -2642,14 +2642,8 @@ TEST_F(TwoCompaniesOneCuit, AHoldThatCannotBeWrittenOrReadIsTold)
         const QStringList invoice{invoices.at(i)};
         const QString documents = WriteDocuments(QStringLiteral("retenida%1").arg(i), invoice);
         const qsizetype before = agency.requests().size();
-        agency.neverAnswer();
-        {
-            auto driver = StartDriver(documents);
-            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
-            driver->kill();
-            ASSERT_TRUE(driver->waitForFinished(10000));
-        }
-        const QString base = PostedFiles(agency).value(int(before)).file.chopped(4);
+        const QString base = KilledWhileWaiting(documents);
+        ASSERT_FALSE(base.isEmpty()) << c.name;
         const QString record = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
         ASSERT_TRUE(AsWithoutCompany(record)) << c.name;
         agency.acceptEveryDocument();
@@ -2975,12 +2969,8 @@ TEST_F(SendingFaults, AReplyEchoingThePasswordLeavesItInNoFile)
 TEST_F(SendingFaults, ANoteOfUnknownOutcomeTheDiskRefusesKeepsTheHold)
 {
     const QStringList first = AddInvoices(0, 1);
-    agency.neverAnswer();
-    auto a = StartDriver(WriteDocuments(QStringLiteral("a"), first));
-    ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
-    a->kill();
-    ASSERT_TRUE(a->waitForFinished(10000));
-    const QString base = PostedFiles(agency).value(0).file.chopped(4);
+    const QString base = KilledWhileWaiting(WriteDocuments(QStringLiteral("a"), first));
+    ASSERT_FALSE(base.isEmpty());
 
     agency.acceptEveryDocument();
     QString out;
@@ -3077,12 +3067,8 @@ TEST_F(SendingFaults, ARecordSettledAtTheStartTakesItsHoldAlong)
 {
     const QStringList first = AddInvoices(0, 1);
     const QString documents = WriteDocuments(QStringLiteral("a"), first);
-    agency.neverAnswer();
-    auto a = StartDriver(documents);
-    ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
-    a->kill();
-    ASSERT_TRUE(a->waitForFinished(10000));
-    const QString base = PostedFiles(agency).value(0).file.chopped(4);
+    const QString base = KilledWhileWaiting(documents);
+    ASSERT_FALSE(base.isEmpty());
     const QString record = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
     ASSERT_EQ(QJsonDocument::fromJson(testsupport::readAll(record)).object().value(QStringLiteral("empresa")).toString(),
               QStringLiteral("1"));
