@@ -1226,12 +1226,10 @@ bool TdmGenCOT::LeerIncierto(const QString &Cuit, TEnvioCOT &Envio)
 {
     QString porque;
     TLecturaRegistro lectura;
-    // One that cannot be read is told by DocumentosRetenidos, and holds its documents back.
-    if (!LeerRegistroEnvio(Envio.ArchivoIncierto(), Cuit, Envio, porque, &lectura))
-        return false;
-    // This company's own hold on the sending says nothing the record does not.
-    SoltarRetencion(Envio.Base());
-    return true;
+    // One that cannot be read is told by DocumentosRetenidos, and holds its
+    // documents back; so does this company's own hold on the sending, until
+    // they are recorded.
+    return LeerRegistroEnvio(Envio.ArchivoIncierto(), Cuit, Envio, porque, &lectura);
 }
 
 void TdmGenCOT::SoloDelIncierto(const TEnvioCOT &Envio, QList<TDocRespuesta> &Documentos)
