@@ -382,6 +382,15 @@ private:
     QByteArray RespuestaParaCarpeta(const QByteArray &Respuesta, bool Error);
     QString RecuperarPendientes();
     QString Recuperar(const QString &Base, const QString &Cuit);
+    // A record of unknown outcome with the agency's reply beside it (its
+    // dated copy could not be written): read as this company's into Envio,
+    // false when it is not (another's, nobody's, unreadable, gone).
+    bool LeerIncierto(const QString &Cuit, TEnvioCOT &Envio);
+    // What a reply kept beside a record of unknown outcome says of that
+    // record: the reply must name the record's file and CUIT (else
+    // FRespuestaAjena says why); the documents it names that the record does
+    // not list were settled when the record was written, and are left out.
+    void SoloDelIncierto(const TEnvioCOT &Envio, QList<TDocRespuesta> &Documentos);
     // The documents of a sending that its own write-back recorded, with the agency's numbers.
     QStringList GrabadosPorElEnvio(const TEnvioCOT &Envio);
     QString ApartarArchivo(const QString &Nombre);

@@ -1047,7 +1047,7 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
         return QString();
     }
     Log(QStringLiteral("TdmGenCOT.RecuperarEnvios ") + Base);
-    const QString registro = e.ArchivoEnvio();
+    QString registro = e.ArchivoEnvio();
     QString respuesta;
     bool error = false;
     if (PlainFile::kind(CarpetaEnvio(e.ArchivoRespuesta())) != PlainFile::Missing) {
@@ -1076,11 +1076,16 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
             SoltarRetencion(Base);
     }
     const QString archivo = e.Archivo;
-    // A reply beside a record of unknown outcome (this company's, another's or
-    // nobody's) is that record's: it stays for the record's settling, and the
-    // clerk asked whose a nameless record is is shown it.
-    if (!hayRegistro && !respuesta.isEmpty() && PlainFile::kind(CarpetaEnvio(e.ArchivoIncierto())) != PlainFile::Missing)
-        return QString();
+    // A reply beside a record of unknown outcome is that record's: read with
+    // it when the record is this company's; another's or nobody's stays for
+    // its owner (the clerk asked whose a nameless record is is shown it).
+    bool incierto = false;
+    if (!hayRegistro && !respuesta.isEmpty() && PlainFile::kind(CarpetaEnvio(e.ArchivoIncierto())) != PlainFile::Missing) {
+        if (!LeerIncierto(Cuit, e))
+            return QString();
+        registro = e.ArchivoIncierto();
+        hayRegistro = incierto = true;
+    }
 
     if (respuesta.isEmpty()) {
         // Posted or about to be when it stopped: what the agency did is not
@@ -1168,7 +1173,9 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
     if (!ConvertirRespuesta(bytes, false, respuesta))
         return apartarPorque(Desconocido, QStringLiteral("no pudo interpretarse"));
 
-    const QList<TDocRespuesta> documentos = LeerRespuesta(e);
+    QList<TDocRespuesta> documentos = LeerRespuesta(e);
+    if (incierto)
+        SoloDelIncierto(e, documentos);
     if (!FRespuestaAjena.isEmpty()) {
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + UnaLinea(FRespuestaAjena, 400));
         return apartarPorque(Desconocido, QStringLiteral("no corresponde a ese envío y no se procesó"));
@@ -1245,6 +1252,36 @@ QString TdmGenCOT::Recuperar(const QString &Base, const QString &Cuit)
                                 "comprobantes:\n%2\n")
                      .arg(archivo, inciertos.Lineas().join(u'\n'));
     return texto + QStringLiteral("Su respuesta se guardó en %1.").arg(apartada);
+}
+
+bool TdmGenCOT::LeerIncierto(const QString &Cuit, TEnvioCOT &Envio)
+{
+    QString porque;
+    TLecturaRegistro lectura;
+    // One that cannot be read is told by DocumentosRetenidos, and holds its
+    // documents back; so does this company's own hold on the sending, until
+    // they are recorded.
+    return LeerRegistroEnvio(Envio.ArchivoIncierto(), Cuit, Envio, porque, &lectura);
+}
+
+void TdmGenCOT::SoloDelIncierto(const TEnvioCOT &Envio, QList<TDocRespuesta> &Documentos)
+{
+    // RespuestaAjena lets a reply that does not say whose it is pass; beside
+    // a record whose sending may have got another reply, it must say so.
+    if (FRespuestaAjena.isEmpty() && cdsCOT->Active()) {
+        for (cdsCOT->First(); !cdsCOT->Eof() && FRespuestaAjena.isEmpty(); cdsCOT->Next())
+            if (Texto(cdsCOT, "nombreArchivo").trimmed().isEmpty() || Texto(cdsCOT, "cuitEmpresa").trimmed().isEmpty())
+                FRespuestaAjena = QStringLiteral("La respuesta de Rentas no dice de qué archivo y empresa es.");
+    }
+    const QHash<QString, QList<int>> indice = Envio.Indice();
+    Documentos.removeIf([&](const TDocRespuesta &r) {
+        if (indice.contains(ClaveCodigo(r.unico)))
+            return false;
+        TManagedLogFile::Write(ltMsg, QStringLiteral("TdmGenCOT.RecuperarEnvios ") + Envio.ArchivoIncierto()
+                                          + QStringLiteral(" no lista ") + UnaLinea(r.unico, 40)
+                                          + QStringLiteral(": se resolvió al anotarlo"));
+        return true;
+    });
 }
 
 QStringList TdmGenCOT::GrabadosPorElEnvio(const TEnvioCOT &Envio)
@@ -2211,8 +2248,8 @@ QHash<QString, TdmGenCOT::TReclamo> TdmGenCOT::ConfirmarRegistrosSinEmpresa()
             + (respuesta.isEmpty() ? QStringLiteral("No quedó la respuesta de Rentas a ese envío.\n")
                                    : QStringLiteral("Rentas le respondió (%1):\n%2\n").arg(respuesta, dicho.join(u'\n')))
             + QStringLiteral("¿Ese envío lo hizo esta empresa? Responda Sí sólo si está seguro: %1")
-                  // A record of unknown outcome stays so, its reply beside it.
-                  .arg(respuesta.isEmpty() || registro.endsWith(TEnvioCOT::SufijoIncierto())
+                  // A reply beside a record of unknown outcome is read with it too.
+                  .arg(respuesta.isEmpty()
                            ? QStringLiteral("sus comprobantes quedarán como de un envío de esta empresa cuyo "
                                             "resultado no se conoce.")
                            : QStringLiteral("lo que Rentas respondió se registrará en esta empresa."));

@@ -111,6 +111,7 @@ public:
             credential.starts[uchar('%')] = true;
             credential.starts[uchar('&')] = true;
             credential.starts[uchar('\\')] = true;
+            credential.starts[uchar('=')] = true;
             if (first.code == U' ')
                 credential.starts[uchar('+')] = true;
             for (int b = 0; b < 256; ++b)
@@ -141,7 +142,12 @@ public:
                 if (!c.starts[b])
                     continue;
                 // At an escape, only a credential whose first character it may be.
-                if ((b == '&' || b == '\\' || b == '%') && !c.first[b]) {
+                if (b == '=' && !c.first[b]) {
+                    const int hi = p + 2 < n ? hexDigit(in.at(p + 1)) : -1;
+                    const int lo = p + 2 < n ? hexDigit(in.at(p + 2)) : -1;
+                    if (hi < 0 || lo < 0 || !c.first[hi * 16 + lo])
+                        continue;
+                } else if ((b == '&' || b == '\\' || b == '%') && !c.first[b]) {
                     bool may = false;
                     for (const Unit &u : first)
                         may = may || (u.end > p && (u.code == c.chars.first().code
@@ -177,9 +183,22 @@ private:
     {
         if (i == c.chars.size())
             return p;
+        qsizetype end = matchAt(in, c, i, p, first);
+        // Quoted-printable breaks its lines anywhere between characters; an
+        // "=" that does not stand for one is tried as itself first.
+        if (end < 0 && i > 0)
+            if (const qsizetype q = afterSoftBreaks(in, p); q != p)
+                end = matchAt(in, c, i, q);
+        return end;
+    }
+
+    // The end of the credential's characters from i on, character i right at p.
+    qsizetype matchAt(const QByteArray &in, const Credential &c, qsizetype i, qsizetype p,
+                      const Unit *first = nullptr) const
+    {
         const Character &ch = c.chars.at(i);
         // Each end once: the rest from one place matches or not, whichever form led there.
-        std::array<qsizetype, 3 + kLayers> tried;
+        std::array<qsizetype, 5 + kLayers> tried;
         std::size_t count = 0;
         auto next = [&](qsizetype q) -> qsizetype {
             if (q < 0 || std::find(tried.begin(), tried.begin() + count, q) != tried.begin() + count)
@@ -192,6 +211,11 @@ private:
             end = next(bytes(in, p, ch.ansi, m_rawAnsi));
         if (end < 0 && ch.code == U' ' && p < in.size() && in.at(p) == '+')
             end = next(p + 1);
+        // Quoted-printable: each byte as =XX, of either encoding.
+        if (end < 0)
+            end = next(quoted(in, p, ch.utf8));
+        if (end < 0 && !ch.ansi.isEmpty())
+            end = next(quoted(in, p, ch.ansi));
         // An escape, or an escape whose own characters were escaped again
         // (JSON put inside XML, an entity encoded twice), a few layers deep.
         for (int layers = 1; end < 0 && layers <= kLayers; ++layers) {
@@ -217,6 +241,37 @@ private:
             } else {
                 return -1;
             }
+        }
+        return p;
+    }
+
+    // Past the quoted-printable soft line breaks ("=" at a line's end) at p.
+    static qsizetype afterSoftBreaks(const QByteArray &in, qsizetype p)
+    {
+        const qsizetype n = in.size();
+        while (p + 1 < n && in.at(p) == '=') {
+            if (in.at(p + 1) == '\n')
+                p += 2;
+            else if (in.at(p + 1) == '\r' && p + 2 < n && in.at(p + 2) == '\n')
+                p += 3;
+            else
+                break;
+        }
+        return p;
+    }
+
+    // The end of the bytes at p, each as a quoted-printable =XX (a soft line
+    // break may come between two); -1 when they are not there.
+    static qsizetype quoted(const QByteArray &in, qsizetype p, const QByteArray &want)
+    {
+        const qsizetype n = in.size();
+        for (qsizetype k = 0; k < want.size(); ++k) {
+            if (k > 0)
+                p = afterSoftBreaks(in, p);
+            if (p + 2 >= n || in.at(p) != '=' || hexDigit(in.at(p + 1)) < 0 || hexDigit(in.at(p + 2)) < 0
+                || hexDigit(in.at(p + 1)) * 16 + hexDigit(in.at(p + 2)) != int(uchar(want.at(k))))
+                return -1;
+            p += 3;
         }
         return p;
     }

@@ -2,10 +2,11 @@
 // Masks credentials in what a server sent back: a page that echoes the form
 // it received may show a password as it was typed, HTML-escaped (named,
 // decimal or hexadecimal references), URL-encoded (%XX of its UTF-8 or
-// Windows-1252 bytes, "+" for a blank) or JSON-escaped ("\"", "\/",
-// "\uXXXX"), and in any mix of these, character by character, also when an
-// escape's own characters were escaped again (JSON inside XML, "&amp;#67;"),
-// up to three layers deep. Every such occurrence becomes "***".
+// Windows-1252 bytes, "+" for a blank), quoted-printable (=XX of those
+// bytes, soft line breaks "=" CR LF anywhere between characters) or
+// JSON-escaped ("\"", "\/", "\uXXXX"), and in any mix of these, character
+// by character, also when an escape's own characters were escaped again
+// (JSON inside XML, "&amp;#67;"), up to three layers deep. Every such occurrence becomes "***".
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -3,11 +3,13 @@
 // is deleted, and one put in place by renameat2 under a name ending with
 // GENCOT_PAUSA_RENOMBRE is renamed, only once the file GENCOT_PAUSA_PUERTA
 // exists (at most 60 s); while it waits, the file GENCOT_PAUSA_PUERTA +
-// ".esperando" says so.
+// ".esperando" says so. A file put in place by renameat2 under a name that
+// contains GENCOT_FALLA_RENOMBRE is refused as a full disk would (ENOSPC).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,5 +52,9 @@ extern "C" int renameat2(int olddirfd, const char *oldpath, int newdirfd, const 
     using Renameat2 = int (*)(int, const char *, int, const char *, unsigned int);
     static Renameat2 real = reinterpret_cast<Renameat2>(dlsym(RTLD_NEXT, "renameat2"));
     Esperar(newpath, "GENCOT_PAUSA_RENOMBRE");
+    if (const char *falla = std::getenv("GENCOT_FALLA_RENOMBRE"); falla && *falla && newpath && std::strstr(newpath, falla)) {
+        errno = ENOSPC;
+        return -1;
+    }
     return real(olddirfd, oldpath, newdirfd, newpath, flags);
 }

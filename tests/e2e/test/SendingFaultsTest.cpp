@@ -107,6 +107,20 @@ protected:
         db->Execute(QStringLiteral("DROP TABLE GVA124_ANTES"));
     }
 
+    // Posts the documents and kills the sending while it waits for the
+    // agency's answer: the base name of the file posted, empty when nothing
+    // was posted or the program did not end.
+    QString KilledWhileWaiting(const QString &documents)
+    {
+        const qsizetype before = agency.requests().size();
+        agency.neverAnswer();
+        auto driver = StartDriver(documents);
+        const bool posted = WaitFor([&] { return agency.requests().size() == before + 1; });
+        driver->kill();
+        const bool ended = driver->waitForFinished(10000);
+        return posted && ended ? PostedFiles(agency).value(int(before)).file.chopped(4) : QString();
+    }
+
     static QStringList Expected(const QStringList &invoices, const QString &number)
     {
         QStringList rows;
@@ -254,13 +268,8 @@ TEST_F(SendingFaults, KilledBeforeTheReplyTheNextRunSaysSo)
         const auto &c = cases[i];
         const QStringList first = invoices.mid(2 * i, 2);
         const QString documents = WriteDocuments(QStringLiteral("primero"), first);
-        const qsizetype before = agency.requests().size();
-        agency.neverAnswer();
-        auto driver = StartDriver(documents);
-        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
-        driver->kill();
-        ASSERT_TRUE(driver->waitForFinished(10000));
-        const QString base = PostedFiles(agency).value(int(before)).file.chopped(4);
+        const QString base = KilledWhileWaiting(documents);
+        ASSERT_FALSE(base.isEmpty()) << c.name;
         if (c.deleted) {
             auto db = Connect();
             db->Execute(QStringLiteral("CREATE TABLE GVA12_BORRADA AS SELECT * FROM GVA12 WHERE T_COMP = 'FAC' AND N_COMP = ?"),
@@ -1382,12 +1391,8 @@ TEST_F(SendingFaults, OnlyAWholeRefusalSettlesAKilledSending)
         const QStringList invoice{invoices.at(i)};
         const QString documents = WriteDocuments(QStringLiteral("una"), invoice);
         const qsizetype before = agency.requests().size();
-        agency.neverAnswer();
-        auto driver = StartDriver(documents);
-        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
-        driver->kill();
-        ASSERT_TRUE(driver->waitForFinished(10000));
-        const QString base = PostedFiles(agency).value(int(before)).file.chopped(4);
+        const QString base = KilledWhileWaiting(documents);
+        ASSERT_FALSE(base.isEmpty()) << c.name;
         testsupport::writeAll(QDir(System()).filePath(base + QStringLiteral("_FileLogRentasError.xml")), c.reply);
 
         agency.acceptEveryDocument();
@@ -1609,13 +1614,12 @@ protected:
     Posted CutOff(const QString &documents, bool withReply, const QString &gate)
     {
         const qsizetype before = agency.requests().size();
-        if (withReply)
-            agency.acceptEveryDocument(gate);
-        else
-            agency.neverAnswer();
+        if (!withReply)
+            return KilledWhileWaiting(documents).isEmpty() ? Posted{} : PostedFiles(agency).value(int(before));
+        agency.acceptEveryDocument(gate);
         auto driver = StartDriver(documents);
         bool cut = WaitFor([&] { return agency.requests().size() == before + 1; });
-        if (cut && withReply) {
+        if (cut) {
             auto other = Connect();
             other->StartTransaction();
             testsupport::writeAll(gate, "ya");
@@ -1728,11 +1732,7 @@ TEST_F(TwoCompaniesOneCuit, ASendingOfTheOtherCompanyIsLeftAlone)
         const qsizetype before = agency.requests().size();
         QString out;
         if (c.estado == SinRespuesta) {
-            agency.neverAnswer();
-            auto driver = StartDriver(documents);
-            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
-            driver->kill();
-            ASSERT_TRUE(driver->waitForFinished(10000));
+            ASSERT_FALSE(KilledWhileWaiting(documents).isEmpty()) << c.name;
         } else if (c.estado == RespuestaPendiente) {
             const QString gate = dir.file(QStringLiteral("responder%1").arg(i));
             agency.acceptEveryDocument(gate);
@@ -1906,9 +1906,9 @@ void LinkInPlace(const QString &f)
 
 // A record of an earlier version whose invoice waits in both companies'
 // databases holds it back in both until the clerk of the company that sent
-// it says so. Yes, with the agency's reply kept beside it: the reply is
-// recorded in that company only and the sending's files go, nothing posted
-// again. Yes without a reply: its invoice is of unknown outcome, asked about
+// it says so. Yes, with the agency's reply kept beside it (beside a record
+// left of unknown outcome too): the reply is recorded in that company only
+// and the sending's files go, nothing posted again. Yes without a reply: its invoice is of unknown outcome, asked about
 // at the next sending. No: nothing changes. A record or reply changed between
 // his answer and the sending is not taken on his word, and he is told what
 // became of it; no link is followed or removed.
@@ -1954,6 +1954,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         {"reply kept, Yes, the record replaced by a link", true, true,
          [](const QString &record, const QString &) { LinkInPlace(record); }, ""},
         {"reply kept beside a record of unknown outcome, Yes", true, true, nullptr, nullptr, false, true, true},
+        {"reply kept beside a record of unknown outcome, No", true, false, nullptr, nullptr, false, true, true},
     };
     const int rows = int(std::size(cases));
     const QStringList both = AddInvoices(40, rows);
@@ -2001,7 +2002,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         }
         QString out;
         // Settled by the claim, with nothing else to send: that is the sending's result.
-        EXPECT_EQ(Finish(*driver, out), c.si && c.respuesta && !c.cambia && !c.incierto ? 0 : 1)
+        EXPECT_EQ(Finish(*driver, out), c.si && c.respuesta && !c.cambia ? 0 : 1)
             << c.name << '\n' << out.toStdString() << errors.toStdString();
         // The start names the reply kept, and the way to settle it.
         if (c.respuesta) {
@@ -2026,16 +2027,14 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
         EXPECT_EQ(SecondsLinks(invoice), QStringList{invoice.at(0) + QStringLiteral("|0")}) << c.name;
 
         if (c.incierto) {
-            // The reply stays that record's, never set aside as one with no record; his Yes records nothing.
-            EXPECT_TRUE(errors.contains(QStringLiteral("Responda Sí sólo si está seguro: sus comprobantes quedarán como de "
-                                                       "un envío de esta empresa cuyo resultado no se conoce.")))
+            // The reply is that record's, never set aside as one with no record: his Yes records it.
+            EXPECT_TRUE(errors.contains(QStringLiteral("Responda Sí sólo si está seguro: lo que Rentas respondió se "
+                                                       "registrará en esta empresa.")))
                 << c.name << '\n' << errors.toStdString();
             EXPECT_FALSE(out.contains(QStringLiteral("no quedó el detalle"))) << c.name << '\n' << out.toStdString();
-            const QString reply = base + QStringLiteral("_FileLogRentas.xml");
-            EXPECT_FALSE(left.value(reply).isEmpty()) << c.name;
-            EXPECT_EQ(Snapshot(System()).value(reply), left.value(reply)) << c.name;
+            EXPECT_FALSE(left.value(base + QStringLiteral("_FileLogRentas.xml")).isEmpty()) << c.name;
         }
-        if (c.si && c.respuesta && !c.cambia && !c.incierto) {
+        if (c.si && c.respuesta && !c.cambia) {
             EXPECT_EQ(Recorded(invoice), Expected(invoice, first.number)) << c.name;
             EXPECT_TRUE(out.contains(QStringLiteral("Se completó el envío interrumpido del archivo ") + first.file))
                 << c.name << '\n' << out.toStdString();
@@ -2046,7 +2045,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerkSaysWhoseARecordWithoutCompanyIs)
             continue;
         }
         EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
-        if (c.si && (!c.respuesta || c.incierto)) {
+        if (c.si && !c.respuesta) {
             // Its own now, of unknown outcome: the next sending asks whether to send it again, and he is told so.
             EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + invoice.at(0) + QStringLiteral(" - se envió en el archivo ")
                                      + first.file
@@ -2892,14 +2891,8 @@ TEST_F(TwoCompaniesOneCuit, AHoldThatCannotBeWrittenOrReadIsTold)
         const QStringList invoice{invoices.at(i)};
         const QString documents = WriteDocuments(QStringLiteral("retenida%1").arg(i), invoice);
         const qsizetype before = agency.requests().size();
-        agency.neverAnswer();
-        {
-            auto driver = StartDriver(documents);
-            ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
-            driver->kill();
-            ASSERT_TRUE(driver->waitForFinished(10000));
-        }
-        const QString base = PostedFiles(agency).value(int(before)).file.chopped(4);
+        const QString base = KilledWhileWaiting(documents);
+        ASSERT_FALSE(base.isEmpty()) << c.name;
         const QString record = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
         ASSERT_TRUE(AsWithoutCompany(record)) << c.name;
         agency.acceptEveryDocument();
@@ -3137,10 +3130,11 @@ TEST_F(SendingFaults, AReplyEchoingThePasswordLeavesItInNoFile)
     Connect()->Execute(QStringLiteral("UPDATE GVA123 SET USER_CONT = 'Secr+ta/9x'"));
     const QByteArray eco = QByteArrayLiteral("user=30712345671&amp;password=Secr%2Bta%2F9x Secr+ta/9x U2Vjcit0YS85eA== "
                                              "MzA3MTIzNDU2NzE6U2Vjcit0YS85eA== Secr+ta\\&#47;9x "
-                                             "Secr&amp;#43;ta&amp;#47;9x");
+                                             "Secr&amp;#43;ta&amp;#47;9x Secr=2Bta=\r\n=2F9x");
     const QStringList forms = {QStringLiteral("Secr+ta/9x"), QStringLiteral("Secr%2Bta%2F9x"),
                                QStringLiteral("U2Vjcit0YS85eA"), QStringLiteral("MzA3MTIzNDU2NzE6U2Vjcit0YS85eA"),
-                               QStringLiteral("Secr+ta\\&#47;9x"), QStringLiteral("Secr&amp;#43;ta&amp;#47;9x")};
+                               QStringLiteral("Secr+ta\\&#47;9x"), QStringLiteral("Secr&amp;#43;ta&amp;#47;9x"),
+                               QStringLiteral("Secr=2Bta")};
     auto aceptacion = [&](const QString &remitos) {
         return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><TBCOMPROBANTE><cuitEmpresa>30712345671"
                                  "</cuitEmpresa><numeroComprobante>555</numeroComprobante><nombreArchivo>@ARCHIVO@"
@@ -3224,12 +3218,8 @@ TEST_F(SendingFaults, AReplyEchoingThePasswordLeavesItInNoFile)
 TEST_F(SendingFaults, ANoteOfUnknownOutcomeTheDiskRefusesKeepsTheHold)
 {
     const QStringList first = AddInvoices(0, 1);
-    agency.neverAnswer();
-    auto a = StartDriver(WriteDocuments(QStringLiteral("a"), first));
-    ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
-    a->kill();
-    ASSERT_TRUE(a->waitForFinished(10000));
-    const QString base = PostedFiles(agency).value(0).file.chopped(4);
+    const QString base = KilledWhileWaiting(WriteDocuments(QStringLiteral("a"), first));
+    ASSERT_FALSE(base.isEmpty());
 
     agency.acceptEveryDocument();
     QString out;
@@ -3326,12 +3316,8 @@ TEST_F(SendingFaults, ARecordSettledAtTheStartTakesItsHoldAlong)
 {
     const QStringList first = AddInvoices(0, 1);
     const QString documents = WriteDocuments(QStringLiteral("a"), first);
-    agency.neverAnswer();
-    auto a = StartDriver(documents);
-    ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == 1; }));
-    a->kill();
-    ASSERT_TRUE(a->waitForFinished(10000));
-    const QString base = PostedFiles(agency).value(0).file.chopped(4);
+    const QString base = KilledWhileWaiting(documents);
+    ASSERT_FALSE(base.isEmpty());
     const QString record = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
     ASSERT_EQ(QJsonDocument::fromJson(testsupport::readAll(record)).object().value(QStringLiteral("empresa")).toString(),
               QStringLiteral("1"));
@@ -3361,6 +3347,115 @@ TEST_F(SendingFaults, ARecordSettledAtTheStartTakesItsHoldAlong)
     EXPECT_EQ(posted.at(1).codes, QStringList{QStringLiteral("01 ") + first.at(0)});
     EXPECT_EQ(Recorded(first), Expected(first, posted.at(1).number));
     EXPECT_EQ(Left(), QStringList());
+}
+
+// The agency accepts both invoices of a sending; the database takes the first
+// only (the second's sta14 row is gone as the reply comes) and the disk
+// refuses the reply's dated copy: the record is left of unknown outcome for
+// the second invoice, the reply under the sending's name beside it. The next
+// start reads that reply with its record: the second invoice is recorded with
+// the agency's number, nothing posted again, and nothing of that sending is
+// left. A reply that does not name that file and CUIT is set aside and named,
+// never used: the invoice stays held, and the next sending asks before
+// posting it.
+TEST_F(SendingFaults, AReplyKeptBesideARecordOfUnknownOutcomeIsReadWithIt)
+{
+    using Change = void (*)(QString &reply);
+    const struct
+    {
+        const char *name;
+        Change cambia; // what becomes of the kept reply before the next start
+    } cases[] = {
+        {"as the agency gave it", nullptr},
+        {"naming another file",
+         [](QString &r) {
+             r.replace(QRegularExpression(QStringLiteral("_\\d{6}\\.txt</nombreArchivo>")),
+                       QStringLiteral("_999999.txt</nombreArchivo>"));
+         }},
+        {"naming no file",
+         [](QString &r) { r.remove(QRegularExpression(QStringLiteral("<nombreArchivo>[^<]*</nombreArchivo>"))); }},
+        {"of another CUIT",
+         [](QString &r) {
+             r.replace(QRegularExpression(QStringLiteral("<cuitEmpresa>\\d+<")), QStringLiteral("<cuitEmpresa>20111111112<"));
+         }},
+    };
+    const QStringList invoices = AddInvoices(0, 2 * int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        const QStringList both = invoices.mid(2 * i, 2);
+        const QStringList second{both.at(1)};
+        const QString gate = dir.file(QStringLiteral("responder%1").arg(i));
+        agency.acceptEveryDocument(gate);
+        const qsizetype before = agency.requests().size();
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
+        env.insert(QStringLiteral("GENCOT_FALLA_RENOMBRE"), QStringLiteral("_FileLogRentas_"));
+        auto a = StartDriver(WriteDocuments(QStringLiteral("a"), both), env);
+        ASSERT_TRUE(WaitFor([&] { return agency.requests().size() == before + 1; })) << c.name;
+        {
+            auto db = Connect();
+            db->Execute(QStringLiteral("CREATE TABLE STA14_APARTE AS SELECT * FROM STA14 WHERE T_COMP = 'FAC' AND N_COMP = ?"),
+                        {platform::db::DbValue(both.at(1))});
+            db->Execute(QStringLiteral("DELETE FROM STA14 WHERE T_COMP = 'FAC' AND N_COMP = ?"),
+                        {platform::db::DbValue(both.at(1))});
+        }
+        testsupport::writeAll(gate, "ya");
+        QString out;
+        EXPECT_EQ(Finish(*a, out), 1) << c.name << '\n' << out.toStdString() << errors.toStdString();
+        const Posted first = PostedFiles(agency).constLast();
+        const QString base = first.file.chopped(4);
+        EXPECT_EQ(Recorded(both), (QStringList{both.at(0) + u'|' + first.number, both.at(1) + QStringLiteral("|0")}))
+            << c.name;
+        const QString reply = QDir(System()).filePath(base + QStringLiteral("_FileLogRentas.xml"));
+        ASSERT_EQ(Left(), (QStringList{base + QStringLiteral(".txt"), base + QStringLiteral("_FileLogRentas.xml"),
+                                       base + QStringLiteral("_Incierto.json")}))
+            << c.name << '\n' << out.toStdString();
+        {
+            auto db = Connect();
+            db->Execute(QStringLiteral("INSERT INTO STA14 SELECT * FROM STA14_APARTE"));
+            db->Execute(QStringLiteral("DROP TABLE STA14_APARTE"));
+        }
+        if (c.cambia) {
+            QString x = QString::fromLatin1(testsupport::readAll(reply));
+            c.cambia(x);
+            testsupport::writeAll(reply, x.toLatin1());
+        }
+
+        agency.acceptEveryDocument();
+        if (!c.cambia) {
+            Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {QStringLiteral("Z999999999999")})), out);
+            EXPECT_TRUE(out.contains(QStringLiteral("[al iniciar]\tSe completó el envío interrumpido del archivo ")
+                                     + first.file + QStringLiteral(": 1 comprobante(s) aceptado(s) por Rentas quedaron "
+                                                                   "registrados: FAC ")
+                                     + both.at(1) + QStringLiteral(" - Nro. Comp. de Rentas: ") + first.number))
+                << c.name << '\n' << out.toStdString();
+            EXPECT_FALSE(out.contains(QStringLiteral("no se pudieron"))) << c.name << '\n' << out.toStdString();
+            EXPECT_EQ(agency.requests().size(), before + 1) << c.name;
+            EXPECT_EQ(Recorded(both), Expected(both, first.number)) << c.name;
+            EXPECT_EQ(Left(), QStringList()) << c.name;
+            continue;
+        }
+        // The second invoice again: asked about, No (the default) sends nothing.
+        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("b"), second)), out), 1)
+            << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[al iniciar]\tSe encontró la respuesta de Rentas del envío interrumpido "
+                                                "del archivo ")
+                                 + first.file + QStringLiteral(": no corresponde a ese envío y no se procesó. Se guardó en ")
+                                 + QDir(System()).filePath(base + QStringLiteral("_FileLogRentas_"))))
+            << c.name << '\n' << out.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                                   "cuyo resultado no se conoce:\nFAC ")
+                                    + both.at(1) + QStringLiteral(" (archivo ") + first.file + QStringLiteral(")\n")))
+            << c.name << '\n' << errors.toStdString();
+        EXPECT_EQ(agency.requests().size(), before + 1) << c.name;
+        EXPECT_EQ(Recorded(second), Expected(second, QStringLiteral("0"))) << c.name;
+        const QStringList left = Left();
+        EXPECT_TRUE(left.contains(base + QStringLiteral(".txt")) && left.contains(base + QStringLiteral("_Incierto.json"))
+                    && !left.contains(base + QStringLiteral("_FileLogRentas.xml")))
+            << c.name << '\n' << left.join(u' ').toStdString();
+        for (const QString &f : left)
+            QFile::remove(QDir(System()).filePath(f));
+    }
 }
 
 // A link planted under a COT file's name or a reply's, with no record of the

@@ -34,6 +34,11 @@ TEST(CredentialMask, EveryFormOfAnEchoedPasswordIsMasked)
         {"a reference URL-encoded", QByteArray("p%26lt%3Ba%26gt%3B%26amp%3B%26ntilde%3B%20%26quot%3B9")},
         {"JSON inside XML escaped twice", QByteArray("p&amp;lt;a&amp;gt;&amp;amp;\\u00f1 \\&amp;quot;9")},
         {"a JSON escape whose digits are references", QByteArray("p<a>&\\u00&#102;&#49; \"9")},
+        // Quoted-printable: =XX of the bytes, a soft line break anywhere between characters.
+        {"quoted-printable, UTF-8", QByteArray("p<a>&=C3=B1 \"9")},
+        {"quoted-printable, Windows-1252, soft line breaks", QByteArray("p<a=\r\n>&=F1=\r\n \"9")},
+        {"quoted-printable, every byte escaped, lower case, a break inside a character",
+         QByteArray("=70=3c=61=3e=26=c3=\n=b1=20=22=39")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,6 +49,8 @@ TEST(CredentialMask, EveryFormOfAnEchoedPasswordIsMasked)
     EXPECT_EQ(maskCredentials(QStringLiteral("(p&lt;a&gt;&amp;&ntilde; &quot;9 y p%3Ca%3E%26%F1+%229 y p<a>&ñ \"9)"),
                               {kPassword}),
               QStringLiteral("(*** y *** y ***)"));
+    // An equals sign of the password quoted-printable, the line broken after it.
+    EXPECT_EQ(maskCredentials(QByteArray("Clave: a=3D=\r\nbc."), {QStringLiteral("a=bc")}), QByteArray("Clave: ***."));
 }
 
 TEST(CredentialMask, OnlyTheCredentialsChange)
@@ -54,6 +61,9 @@ TEST(CredentialMask, OnlyTheCredentialsChange)
     // Escaped more times over than is looked into, or an escape of another character.
     const QByteArray deep("&amp;amp;amp;#112;&lt;a&gt;&amp;&ntilde; &quot;9 p&lt;a&gt;&amp;\\u00f2 \\&quot;9");
     EXPECT_EQ(maskCredentials(deep, {kPassword}), deep);
+    // Quoted-printable of another letter, of half a character, a line break that is not one.
+    const QByteArray quoted("p<a>&=F2 \"9 p<a>&=C3 \"9 p<a>&=\r\r\n=F1 \"9 p<a>&=F=\n1 \"9");
+    EXPECT_EQ(maskCredentials(quoted, {kPassword}), quoted);
     EXPECT_EQ(maskCredentials(page, {}), page);
     EXPECT_EQ(maskCredentials(page, {QString()}), page);
     // Every credential, the longer first when one holds another.
