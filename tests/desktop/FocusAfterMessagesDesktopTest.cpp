@@ -719,14 +719,17 @@ TEST_F(FocusAfterMessagesDesktop, KeysTypedAsTheDialogsWindowGoesAllLand)
                 const QString esperado = antes + QStringLiteral("XYZ");
                 desktop::waitUntil([&] { return window->txtRazonSocial->text() == esperado; }, 5000);
                 EXPECT_EQ(window->txtRazonSocial->text(), esperado);
-                EXPECT_EQ(desktop::focused(), window->txtRazonSocial) << Nombre(desktop::focused()).toStdString();
+                // The window may be made active again a moment after the keys landed.
+                EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtRazonSocial; }, 5000))
+                    << Nombre(desktop::focused()).toStdString();
             } else {
                 // Loaded, and the caret back in the emptied type for the next one.
                 EXPECT_TRUE(desktop::waitUntil([&] { return cargado(documento); }, 5000))
                     << "focus on " << Nombre(desktop::focused()).toStdString() << ", type "
                     << window->DBLookupTipoComp->text().toStdString() << ", number "
                     << window->txtNroComp->displayText().toStdString();
-                EXPECT_EQ(desktop::focused(), window->DBLookupTipoComp) << Nombre(desktop::focused()).toStdString();
+                EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->DBLookupTipoComp; }, 5000))
+                    << Nombre(desktop::focused()).toStdString();
                 EXPECT_EQ(window->DBLookupTipoComp->text().trimmed(), QString());
             }
         }
