@@ -11,6 +11,7 @@
 #include "foundation/uQvFrmTransient.h"
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvWriteToLog.h"
+#include "forms/UCWDialogs.h"
 #include "platform/win/CommandLine.h"
 #include "platform/win/Installation.h"
 
@@ -92,6 +93,8 @@ void WireSystemTypeSource()
 int RunGenCot()
 {
     WireSystemTypeSource();
+    // Qt's own texts (the fields' context menus among them) read Spanish from the first window on.
+    LoadQtSpanishTranslation();
     int code = 1;
     {
         TInicializacionVexa context;

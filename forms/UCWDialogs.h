@@ -16,9 +16,9 @@ class QPrintDialog;
 class QPrinter;
 class QWidget;
 
-// Loads Qt's Spanish translation of its own dialogs once per process, with
-// the Argentine wording of its file texts over it; answers whether Qt's
-// translation is loaded.
+// Loads Qt's Spanish translation of its own texts (dialogs, the fields'
+// context menus) once per process, with the Argentine wording of its file
+// texts over it; answers whether Qt's translation is loaded.
 bool LoadQtSpanishTranslation();
 
 // Open-file dialog options that the framework uses.

@@ -768,7 +768,12 @@ xcb_atom_t MarkHandOver(xcb_connection_t *connection, xcb_window_t window)
 void ApplicationShell::HandKeyboardBack(QWidget *closing, QWidget *to)
 {
 #ifdef GENCOT_XCB_FOCUS
-    if (!closing || !to || !closing->isActiveWindow() || !to->isVisible() || to->window() == closing->window())
+    if (!closing || !to || !to->isVisible() || to->window() == closing->window())
+        return;
+    // A window being hidden is no longer the active one, though the server
+    // still sends it the keyboard.
+    if (!closing->isActiveWindow()
+        && (!closing->window()->windowHandle() || QGuiApplication::focusWindow() != closing->window()->windowHandle()))
         return;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     QWindow *target = to->window()->windowHandle();
@@ -787,10 +792,9 @@ void ApplicationShell::HandKeyboardBack(QWidget *closing, QWidget *to)
     functions.first(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(target->winId()), XCB_CURRENT_TIME);
     const xcb_atom_t marker = MarkHandOver(x11->connection(), xcb_window_t(target->winId()));
     functions.second(x11->connection());
+    const xcb_window_t marked = marker == XCB_ATOM_NONE ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(target->winId());
     if (QWindow *from = closing->window()->windowHandle(); from && from->handle())
-        keysToAClosedWindow().HandedBack(closing->window(), xcb_window_t(from->winId()), to->window(),
-                                         marker == XCB_ATOM_NONE ? XCB_WINDOW_NONE : xcb_window_t(target->winId()),
-                                         marker);
+        keysToAClosedWindow().HandedBack(closing->window(), xcb_window_t(from->winId()), to->window(), marked, marker);
 #else
     Q_UNUSED(closing);
     Q_UNUSED(to);

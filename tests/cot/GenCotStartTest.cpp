@@ -35,6 +35,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QFile>
@@ -44,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using platform::win::Installation;
 
@@ -161,6 +163,34 @@ TEST_F(GenCotStart, DemoOpensTheMainWindowAndEndsWithZeroWhenTheUserLeaves)
         EXPECT_GT(next, at) << unit;
         at = std::max(at, next);
     }
+}
+
+// Qt's own texts are Spanish from the start: a field's context menu reads
+// "Deshacer ... Pegar", with no file dialog or preview opened before.
+TEST_F(GenCotStart, FieldsContextMenuReadsSpanish)
+{
+    TRecordingMessageBox box;
+    QStringList entradas;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!frmMain || !frmMain->isVisible())
+            return;
+        closer.stop();
+        auto *campo = frmMain->findChild<QLineEdit *>(QStringLiteral("txtRazonSocial"));
+        if (campo) {
+            std::unique_ptr<QMenu> menu(campo->createStandardContextMenu());
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator())
+                    entradas << a->text().section(u'\t', 0, 0).remove(u'&');
+        }
+        frmMain->close();
+    });
+    closer.start(20);
+    EXPECT_EQ(run(TDemoInstallation::CommandLine()), 0);
+    EXPECT_EQ(entradas, (QStringList{QStringLiteral("Deshacer"), QStringLiteral("Rehacer"), QStringLiteral("Cortar"),
+                                     QStringLiteral("Copiar"), QStringLiteral("Pegar"), QStringLiteral("Borrar"),
+                                     QStringLiteral("Seleccionar todo")}))
+        << entradas.join(u'|').toStdString();
 }
 
 TEST_F(GenCotStart, FailedStartsShowTheirMessageAndEndNonZero)

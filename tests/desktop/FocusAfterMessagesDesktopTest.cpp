@@ -21,6 +21,8 @@
 #include <QTabWidget>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 using platform::db::DbValue;
 using platform::db::TDataSet;
@@ -630,6 +632,107 @@ TEST_F(FocusAfterMessagesDesktop, KeysTypedAsADialogClosesReachTheWindow)
             << window->txtNroComp->displayText().toStdString();
         EXPECT_EQ(dialogo.answered(), 1) << dialogo.texts().join(u'\n').toStdString();
         EXPECT_EQ(dialogo.unexpected(), 0) << dialogo.texts().join(u'\n').toStdString();
+    }
+}
+
+// The close of a dialog and the keys after it, from the clerk's hands while
+// the program is busy closing it: the keys reach the X server just as the
+// dialog's window goes, before the window manager handed the keyboard on.
+// Round after round every key lands, in order, where the window puts the
+// focus: a letter lost from the middle shows in the field's exact text.
+TEST_F(FocusAfterMessagesDesktop, KeysTypedAsTheDialogsWindowGoesAllLand)
+{
+    Abrir();
+    const auto cargado = [this](const QString &numero) {
+        TDataSet *s = dm->cmdSeleccionComprobantes;
+        if (!s->Active())
+            return false;
+        for (s->First(); !s->Eof(); s->Next())
+            if (s->FieldByName(QStringLiteral("N_Comp"))->AsString().trimmed() == numero)
+                return true;
+        return false;
+    };
+    const auto conCandidatos = [](QWidget *modal) {
+        if (auto *d = qobject_cast<TfrmSeleccionComprobante *>(modal)) {
+            d->cxButton1Click();
+            d->actSeleccionar->trigger();
+        }
+    };
+    const auto conAjustes = [](QWidget *modal) {
+        if (auto *d = qobject_cast<TfrmConfiguracion *>(modal)) {
+            d->txtUsuario->SetText(QStringLiteral("20123456786"));
+            d->txtContrasena->setText(QStringLiteral("clave"));
+            d->txtURL->setText(QStringLiteral("https://rentas.example/cot"));
+        }
+    };
+    const desktop::Key esc(Qt::Key_Escape), f10(Qt::Key_F10), altF4(Qt::Key_F4, Qt::AltModifier);
+    const struct
+    {
+        const char *name;
+        bool ajustes; // else the selection dialog
+        desktop::Key cierra;
+        std::function<void(QWidget *)> alMostrarse = {};
+    } casos[] = {
+        {"settings, Esc", true, esc},
+        {"settings, F10", true, f10, conAjustes},
+        {"settings, Alt+F4", true, altF4},
+        {"selection dialog, Esc", false, esc},
+        {"selection dialog, F10", false, f10, conCandidatos},
+        {"selection dialog, Alt+F4", false, altF4},
+    };
+    const QString documento = QStringLiteral("R000100000021");
+    for (const auto &c : casos) {
+        for (int ronda = 1; ronda <= 10; ++ronda) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(ronda));
+            ASSERT_TRUE(window->isVisible());
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            QString antes;
+            if (c.ajustes) {
+                // The caret at the end of a plain text field.
+                window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+                window->txtRazonSocial->setText(QStringLiteral("Cfg%1").arg(ronda));
+                desktop::click(window->txtRazonSocial);
+                desktop::press(Qt::Key_End);
+                antes = window->txtRazonSocial->text();
+            } else {
+                Reiniciar();
+            }
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            const QString tecleado = c.ajustes ? QStringLiteral("XYZ") : QStringLiteral("REM\n") + documento + u'\n';
+            std::unique_ptr<desktop::KeysAsAWindowGoes> rafaga;
+            {
+                desktop::ModalAnswer dialogo(QList<desktop::ModalAnswer::Answer>{{}});
+                dialogo.onShown = [&](QWidget *modal) {
+                    if (c.alMostrarse)
+                        c.alMostrarse(modal);
+                    rafaga = std::make_unique<desktop::KeysAsAWindowGoes>(modal, QList{c.cierra}, Teclas(tecleado));
+                };
+                desktop::press(c.ajustes ? desktop::Key(Qt::Key_F6) : desktop::Key(Qt::Key_S, Qt::AltModifier));
+                ASSERT_TRUE(desktop::waitUntil(
+                    [&] { return (rafaga && rafaga->sent()) || !dialogo.failures().isEmpty(); }));
+                ASSERT_TRUE(desktop::waitUntil([] { return !QApplication::activeModalWidget(); }));
+                EXPECT_TRUE(dialogo.failures().isEmpty()) << dialogo.failures().join(u'\n').toStdString();
+                EXPECT_EQ(dialogo.unexpected(), 0) << dialogo.texts().join(u'\n').toStdString();
+            }
+            EXPECT_TRUE(rafaga->behindTheUnmap());
+            if (c.ajustes) {
+                const QString esperado = antes + QStringLiteral("XYZ");
+                desktop::waitUntil([&] { return window->txtRazonSocial->text() == esperado; }, 5000);
+                EXPECT_EQ(window->txtRazonSocial->text(), esperado);
+                // The window may be made active again a moment after the keys landed.
+                EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtRazonSocial; }, 5000))
+                    << Nombre(desktop::focused()).toStdString();
+            } else {
+                // Loaded, and the caret back in the emptied type for the next one.
+                EXPECT_TRUE(desktop::waitUntil([&] { return cargado(documento); }, 5000))
+                    << "focus on " << Nombre(desktop::focused()).toStdString() << ", type "
+                    << window->DBLookupTipoComp->text().toStdString() << ", number "
+                    << window->txtNroComp->displayText().toStdString();
+                EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->DBLookupTipoComp; }, 5000))
+                    << Nombre(desktop::focused()).toStdString();
+                EXPECT_EQ(window->DBLookupTipoComp->text().trimmed(), QString());
+            }
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "RealInput.h"
 
+#include "DesktopSession.h"
+
 #include "app/KeysAfterAnswer.h"
 #include "app/SystemMessageBox.h"
 
@@ -25,8 +27,11 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -952,4 +957,101 @@ bool desktop::waitForInputFocus(QWidget *window, int timeoutMs)
     if (!arrived)
         qWarning("waitForInputFocus: %s", qPrintable(focusReport(window)));
     return arrived;
+}
+
+struct desktop::KeysAsAWindowGoes::State
+{
+    struct Stroke
+    {
+        QList<KeyCode> held;
+        KeyCode code = 0;
+    };
+    Display *dpy = nullptr;
+    Window window = 0;
+    QList<Stroke> first, rest;
+    std::thread thread;
+    std::atomic<bool> sent{false};
+    std::atomic<bool> behindTheUnmap{false};
+
+    Stroke strokeOf(const Key &key) const
+    {
+        Stroke s;
+        const QList<QPair<Qt::KeyboardModifier, KeySym>> mods = {
+            {Qt::ShiftModifier, XK_Shift_L}, {Qt::ControlModifier, XK_Control_L}, {Qt::AltModifier, XK_Alt_L}};
+        for (const auto &[modifier, sym] : mods)
+            if (key.modifiers & modifier)
+                s.held << XKeysymToKeycode(dpy, sym);
+        s.code = XKeysymToKeycode(dpy, keySymOf(key.key));
+        return s;
+    }
+
+    void send(const QList<Stroke> &strokes) const
+    {
+        for (const Stroke &s : strokes) {
+            for (KeyCode m : s.held)
+                XTestFakeKeyEvent(dpy, m, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, s.code, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, s.code, False, CurrentTime);
+            for (qsizetype i = s.held.size() - 1; i >= 0; --i)
+                XTestFakeKeyEvent(dpy, s.held.at(i), False, CurrentTime);
+            XFlush(dpy);
+        }
+    }
+
+    void run()
+    {
+        send(first);
+        using Clock = std::chrono::steady_clock;
+        const auto until = Clock::now() + std::chrono::milliseconds(kPatienceMs);
+        while (Clock::now() < until) {
+            XEvent e;
+            if (XCheckWindowEvent(dpy, window, StructureNotifyMask, &e)) {
+                if (e.type == UnmapNotify) {
+                    behindTheUnmap = true;
+                    break;
+                }
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        send(rest);
+        XSync(dpy, False);
+        sent = true;
+    }
+};
+
+desktop::KeysAsAWindowGoes::KeysAsAWindowGoes(QWidget *window, const QList<Key> &first, const QList<Key> &rest)
+    : m_state(std::make_shared<State>())
+{
+    State &s = *m_state;
+    const QByteArray name = desktop::displayName().toLatin1();
+    s.dpy = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
+    if (!s.dpy)
+        qFatal("RealInput: cannot open a second connection to the display");
+    s.window = static_cast<Window>(window->window()->winId());
+    for (const Key &k : first)
+        s.first << s.strokeOf(k);
+    for (const Key &k : rest)
+        s.rest << s.strokeOf(k);
+    // Its unmap is watched from before the first key goes.
+    XSelectInput(s.dpy, s.window, StructureNotifyMask);
+    XSync(s.dpy, False);
+    s.thread = std::thread([state = m_state] { state->run(); });
+}
+
+desktop::KeysAsAWindowGoes::~KeysAsAWindowGoes()
+{
+    if (m_state->thread.joinable())
+        m_state->thread.join();
+    XCloseDisplay(m_state->dpy);
+}
+
+bool desktop::KeysAsAWindowGoes::sent() const
+{
+    return m_state->sent;
+}
+
+bool desktop::KeysAsAWindowGoes::behindTheUnmap() const
+{
+    return m_state->behindTheUnmap;
 }

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace desktop {
 
@@ -81,6 +82,31 @@ void sync();
 
 // The widget that has the keyboard focus now, as the program sees it.
 QWidget *focused();
+
+// Keys sent by another client of the X server, on a thread of its own, as
+// a clerk's keyboard sends them while the program is busy: `first` goes at
+// once; `rest` goes, with no pause between keys, the moment the server took
+// `window` off the screen (its unmap), before the window manager handed the
+// keyboard on. Keys typed from the program's own thread cannot arrive then.
+// Letters, digits, Enter, Esc, F-keys, with Shift, Ctrl or Alt.
+class KeysAsAWindowGoes
+{
+public:
+    KeysAsAWindowGoes(QWidget *window, const QList<Key> &first, const QList<Key> &rest);
+    ~KeysAsAWindowGoes();
+    KeysAsAWindowGoes(const KeysAsAWindowGoes &) = delete;
+    KeysAsAWindowGoes &operator=(const KeysAsAWindowGoes &) = delete;
+
+    // Every key went out and the server took them in.
+    bool sent() const;
+    // The window was taken off the screen before `rest` went out (else it
+    // went after a patient wait).
+    bool behindTheUnmap() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
 
 // Answers the modal windows that open while it lives, one answer each, in
 // order: it waits until the modal window is the active window and one of its
