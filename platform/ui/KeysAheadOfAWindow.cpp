@@ -37,19 +37,25 @@ public:
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
         const int kind = event->response_type & 0x7f;
-        if (kind == XCB_FOCUS_IN) {
+        if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
+            // As the toolkit reads them: it gives a key to the window that
+            // has the keyboard, else to the window the server named.
             const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
-            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
+            if (focus->detail == XCB_NOTIFY_DETAIL_POINTER)
+                return false;
+            if (kind == XCB_FOCUS_IN)
                 m_focus = focus->event;
-                Pump();
-            }
+            else if (m_focus == focus->event)
+                m_focus = XCB_WINDOW_NONE;
+            Pump();
             return false;
         }
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         // Press and release share their layout.
         const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
-        const bool sentBack = (event->response_type & 0x80) && m_onTheWay;
+        // Ours, sent back through the server (others may send keys too).
+        const bool sentBack = (event->response_type & 0x80) && key->pad0 == kOurs && m_onTheWay;
         if (sentBack) {
             m_onTheWay = false;
             if (!Blocked(key->event)) {
@@ -167,6 +173,7 @@ private:
         }
         m_waiting.removeFirst();
         key.response_type &= 0x7f;
+        key.pad0 = kOurs;
         key.event = xcb_window_t(target->winId());
         key.child = XCB_WINDOW_NONE;
         xcb_send_event(m_connection, false, key.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&key));
@@ -178,7 +185,9 @@ private:
 
     static inline KeysAheadFilter *s_current = nullptr;
     static constexpr int kStuckMs = 500;
-    static constexpr int kPatienceMs = 3000;
+    // As long as the catcher of keys typed after an answer waits, no longer.
+    static constexpr int kPatienceMs = 5000;
+    static constexpr uint8_t kOurs = 0x9c; // in the event's unused last byte
     xcb_connection_t *m_connection;
     QList<xcb_key_press_event_t> m_waiting;
     QList<QPointer<QWindow>> m_blocked;
