@@ -37,20 +37,17 @@ public:
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
         const int kind = event->response_type & 0x7f;
-        if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
-            // As the toolkit reads them: it gives a key to the window that
-            // has the keyboard, else to the window the server named.
+        if (kind == XCB_FOCUS_IN) {
             const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
-            if (focus->detail == XCB_NOTIFY_DETAIL_POINTER)
-                return false;
-            if (kind == XCB_FOCUS_IN)
+            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
                 m_focus = focus->event;
-            else if (m_focus == focus->event)
-                m_focus = XCB_WINDOW_NONE;
-            Pump();
+                Pump();
+            }
             return false;
         }
-        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+        // Releases act on nothing typed, but the menu bar takes Alt's: held
+        // behind the window manager's close of Alt+F4, it would open the menu.
+        if (kind != XCB_KEY_PRESS)
             return false;
         // Press and release share their layout.
         const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
