@@ -933,6 +933,8 @@ void desktop::ModalAnswer::poll()
         // keyboard to come back to the window.
         Answer keys = m_answers.takeFirst();
         press(keys.takeFirst());
+        if (rightAfter)
+            rightAfter();
         g_typingAhead = true;
         for (const Key &key : std::as_const(keys))
             press(key);
