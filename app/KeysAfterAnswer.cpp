@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -33,13 +34,46 @@ struct KeptKey
     bool windowManagers = false;
     bool closeToCome = false; // its close may be on its way
     qint64 at = 0;            // when it was read, by the catcher's clock
+    // A click kept in its place among the keys: the road out of the field.
+    QPointer<QWidget> clicked = {};
+    QPoint clickAt = {};
+    Qt::MouseButton button = Qt::NoButton;
 };
+
+// A click as the window system would have delivered it: the focus moves to
+// what takes it by a click, then the widget gets the press and the release.
+void ReplayClick(const KeptKey &k)
+{
+    QWidget *w = k.clicked;
+    if (!w || !w->isVisible() || !w->isEnabled() || w->window() != QApplication::activeWindow())
+        return;
+    for (QWidget *f = w; f && !f->isWindow(); f = f->parentWidget()) {
+        if (f->isEnabled() && (f->focusPolicy() & Qt::ClickFocus)) {
+            f->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+    }
+    if (!k.clicked)
+        return;
+    const QPointF global = k.clicked->mapToGlobal(QPointF(k.clickAt));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(k.clickAt), global, k.button, k.button, Qt::NoModifier);
+    QCoreApplication::sendEvent(k.clicked, &press);
+    if (!k.clicked)
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(k.clickAt), global, k.button, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(k.clicked, &release);
+}
 
 // What a key does in a window, as the window system would have done it:
 // the control may claim it first, else a shortcut of the window takes it,
 // else the control gets it.
 void Replay(const KeptKey &k, QWidget *target = nullptr)
 {
+    if (k.button != Qt::NoButton) {
+        ReplayClick(k);
+        return;
+    }
     if (!target)
         target = QApplication::focusWidget();
     if (!target)
@@ -154,7 +188,9 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::Close)
             return KeepTheWindowManagersClose(watched, event);
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+                           || type == QEvent::MouseButtonRelease;
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride && !mouse)
             return false;
         if (!event->spontaneous() || !watched->isWidgetType())
             return false;
@@ -171,6 +207,26 @@ protected:
         const bool early = !m_box->property(kReturned).toBool() && m_shownBefore.contains(w->window());
         // Keys the window gets before the kept ones were handed over wait behind them.
         const bool behind = !m_keys.isEmpty() && !m_inReplay;
+        if (mouse) {
+            // A click that would act ahead of the window's own return of the
+            // focus, or of keys still kept, waits in its place among them.
+            if (type == QEvent::MouseButtonRelease) {
+                const bool kept = m_heldRelease;
+                m_heldRelease = false;
+                return kept;
+            }
+            if (toBox || (!early && !behind))
+                return false;
+            auto *m = static_cast<QMouseEvent *>(event);
+            KeptKey click{0, Qt::NoModifier, QString(), false, false, false, m_age.elapsed()};
+            click.clicked = w;
+            click.clickAt = m->position().toPoint();
+            click.button = m->button();
+            m_keys.append(click);
+            m_heldRelease = true;
+            SetHolding(true);
+            return true;
+        }
         if (!toBox && !early && !behind)
             return false;
         if (type == QEvent::ShortcutOverride) {
@@ -382,6 +438,7 @@ private:
     bool m_finished = false;
     bool m_finishAfterReplay = false;
     bool m_holding = false;
+    bool m_heldRelease = false; // the release of a kept click
     int m_readyRounds = 0;
     bool m_handing = false; // a key is on its way to a kept key's window
     QPointer<QWidget> m_modalSeenFor;

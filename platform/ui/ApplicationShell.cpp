@@ -1,6 +1,7 @@
 #include "ApplicationShell.h"
 
 #include "FramePress.h"
+#include "KeysAheadOfAWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -1053,6 +1054,7 @@ void ApplicationShell::Install()
     app->installEventFilter(new ShortcutUpdateFilter(app));
     app->installEventFilter(new UnownedAltLetterFilter(app));
     WatchFramePresses(app);
+    WatchKeysAheadOfModalWindows(app);
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, &ApplicationShell::Idle);
 }

@@ -564,6 +564,50 @@ TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
     }
 }
 
+
+ 
+// A click on another field at once after the answer is the road the clerk
+// took: the keys typed after it land in the field clicked, never in the one
+// that had the focus before the question (a click lost now and then shows
+// only over many rounds).
+TEST_F(FocusAfterMessagesDesktop, AClickRightAfterTheExitQuestionTakesTheKeysTypedAfterIt)
+{
+    Abrir();
+    const QString salir = QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?");
+    for (const desktop::Key &respuesta : {desktop::Key(Qt::Key_N), desktop::Key(Qt::Key_N, Qt::AltModifier)}) {
+        for (int vez = 1; vez <= 10; ++vez) {
+            SCOPED_TRACE(QStringLiteral("answered by %1, round %2")
+                             .arg(QKeySequence(QKeyCombination(respuesta.modifiers, respuesta.key)).toString())
+                             .arg(vez)
+                             .toStdString());
+            ASSERT_TRUE(window->isVisible());
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+            window->txtRazonSocial->setText(QStringLiteral("Calle 12b"));
+            window->txtLocalidad->setText(QStringLiteral("Otra"));
+            desktop::click(window->txtRazonSocial);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtRazonSocial; }));
+
+            desktop::ModalAnswer caja(QList<desktop::ModalAnswer::Answer>{
+                QList{respuesta, desktop::Key(Qt::Key_A, Qt::ControlModifier)} + Teclas(QStringLiteral("Ruta 5"))});
+            caja.atOnce = true;
+            caja.rightAfter = [&] { desktop::click(window->txtLocalidad); };
+            desktop::press(Qt::Key_Escape);
+            ASSERT_TRUE(desktop::waitUntil([&] { return caja.answered() > 0 || !caja.failures().isEmpty(); }));
+            desktop::sync();
+            EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();
+            EXPECT_EQ(caja.texts().value(0), salir);
+            EXPECT_TRUE(desktop::waitUntil([&] { return window->txtLocalidad->text() == QStringLiteral("Ruta 5"); }, 5000))
+                << "focus on " << Nombre(desktop::focused()).toStdString() << ", Localidad "
+                << window->txtLocalidad->text().toStdString();
+            EXPECT_EQ(window->txtRazonSocial->text(), QStringLiteral("Calle 12b"));
+            EXPECT_EQ(desktop::focused(), window->txtLocalidad);
+            EXPECT_EQ(caja.answered(), 1) << caja.texts().join(u'\n').toStdString();
+            EXPECT_EQ(caja.unexpected(), 0) << caja.texts().join(u'\n').toStdString();
+        }
+    }
+}
+
 // A dialog closed by each of its roads, and the next document typed in the
 // same burst: the keys typed as it closes land where the window puts the
 // focus, checked by the document loaded.

@@ -10,7 +10,12 @@
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWPeriod.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QTabWidget>
+
+#include <functional>
 
 namespace {
 
@@ -47,6 +52,86 @@ TEST_F(TypeAheadDesktop, DocumentsTypedOneAfterTheOther)
 
     EXPECT_EQ(window->ModeloSeleccion->rowCount(), 2);
     EXPECT_EQ(desktop::focused(), window->DBLookupTipoComp);
+}
+
+// Counts the modal windows shown while it lives.
+class ModalsShown : public QObject
+{
+public:
+    ModalsShown() { qApp->installEventFilter(this); }
+    ~ModalsShown() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow() && w->isModal())
+                ++count;
+        }
+        return false;
+    }
+};
+
+// The key that opens a box or a dialog, its answer and the keys after it,
+// all reaching the X server before the box is up: the answer answers it and
+// the rest land where the window puts the focus.
+TEST_F(TypeAheadDesktop, KeysTypedWhileABoxOpensReachItInOrder)
+{
+    Abrir();
+    const desktop::Key esc(Qt::Key_Escape);
+    const struct
+    {
+        const char *name;
+        std::function<QLineEdit *()> field;
+        std::function<void()> burst;
+        QString text;                        // the field's text after it
+        std::function<QWidget *()> focusAfter; // where the focus is then
+    } cases[] = {
+        {"a refused date, answered by Enter and typed again",
+         [&] { return static_cast<QLineEdit *>(window->txtFechaSalida); },
+         [] { desktop::typeAhead(QStringLiteral("31/2/2026\t\n15/12/2026\t")); }, QStringLiteral("15/12/2026"),
+         [&] { return static_cast<QWidget *>(window->txtHoraSalida); }},
+        {"F6, its dialog left by Esc, typing on",
+         [&] { return window->txtRecorridoRuta; },
+         [&] {
+             desktop::pressAhead({desktop::Key(Qt::Key_9), desktop::Key(Qt::Key_F6), esc,
+                                  desktop::Key(Qt::Key_Z, Qt::ShiftModifier)});
+         },
+         QStringLiteral("Ruta9Z"), [&] { return static_cast<QWidget *>(window->txtRecorridoRuta); }},
+    };
+    for (const auto &c : cases) {
+        for (int round = 1; round <= 5; ++round) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(QString::fromLatin1(c.name)).arg(round).toStdString());
+            QLineEdit *field = c.field();
+            if (field == window->txtRecorridoRuta)
+                field->setText(QStringLiteral("Ruta"));
+            desktop::click(field);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+            desktop::press(Qt::Key_End);
+            if (field == window->txtFechaSalida)
+                desktop::press(Qt::Key_Home, Qt::ShiftModifier);
+            ModalsShown shown;
+
+            c.burst();
+
+            const bool landed = desktop::waitUntil([&] {
+                return field->text() == c.text && desktop::focused() == c.focusAfter()
+                       && QApplication::activeModalWidget() == nullptr;
+            });
+            EXPECT_TRUE(landed) << field->text().toStdString();
+            EXPECT_EQ(shown.count, 1);
+            // A box left up by a failure goes, so that the next round starts clean.
+            for (int i = 0; i < 3 && QApplication::activeModalWidget(); ++i) {
+                if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    dialog->done(QDialog::Rejected);
+                desktop::sync();
+            }
+            if (!landed)
+                break;
+        }
+    }
 }
 
 } // namespace

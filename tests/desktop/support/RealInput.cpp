@@ -4,6 +4,7 @@
 
 #include "app/KeysAfterAnswer.h"
 #include "app/SystemMessageBox.h"
+#include "platform/ui/KeysAheadOfAWindow.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -155,7 +156,9 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         // Keys typed right after a message's answer are handled once the
         // program hands them to the window.
-        while (!g_answering && KeysAfterAnswerHeld() && clock.elapsed() < desktop::kPatienceMs)
+        // Keys typed ahead go to the program one at a time, each round the server.
+        while ((platform::ui::KeysAheadWaiting() || (!g_answering && KeysAfterAnswerHeld()))
+               && clock.elapsed() < desktop::kPatienceMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         // What the keys posted (deferred deletes aside) is handled too.
         QCoreApplication::processEvents();
@@ -935,6 +938,8 @@ void desktop::ModalAnswer::poll()
         // keyboard to come back to the window.
         Answer keys = m_answers.takeFirst();
         press(keys.takeFirst());
+        if (rightAfter)
+            rightAfter();
         g_typingAhead = true;
         for (const Key &key : std::as_const(keys))
             press(key);

@@ -136,6 +136,9 @@ public:
     // no pause for the keyboard to come back to the window (what the clerk
     // types next).
     bool atOnce = false;
+    // With atOnce: runs right behind each answering key, before the rest of
+    // its keys (a click the clerk makes at once).
+    std::function<void()> rightAfter;
     // Each answer's keys all go out in one burst, the answering key included:
     // they reach the X server before the program read the first, so the
     // server sends them all to the window that has the keyboard then.

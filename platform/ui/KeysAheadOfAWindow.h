@@ -1,0 +1,24 @@
+#pragma once
+// Keys typed ahead of a modal window that is opening. The key that opens a
+// message box and the answer typed right behind it reach the X server
+// before the window manager gave the box the keyboard, so the server
+// addresses the answer to the window underneath, and the toolkit drops keys
+// to a window that a modal window blocks. The toolkit also reads every key
+// that has arrived before it acts on the first, so a key already read when
+// the first one opens a box would be dropped the same way.
+//
+// So keys typed ahead go to the toolkit one at a time: a key arriving while
+// the one before it has not yet been handed to the program waits, in order,
+// and goes back through the X server once it has. A key for a window that a
+// modal window blocks waits until the window manager gave the keyboard to a
+// window it may reach (the box), and goes there. Elsewhere, and without X11,
+// it does nothing. Main thread only.
+class QCoreApplication;
+
+namespace platform::ui {
+
+void WatchKeysAheadOfModalWindows(QCoreApplication *app);
+// Whether typed keys are waiting for their turn or for a window now.
+bool KeysAheadWaiting();
+
+} // namespace platform::ui
