@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTcpServer>
+#include <QUrl>
 #include <QHostAddress>
 #include <iostream>
 
@@ -2885,13 +2886,36 @@ TEST_F(TwoCompaniesOneCuit, ADocumentTheOtherCompanyRecordedIsAskedAbout)
 // that waited is recorded with the agency's numbers all the same.
 TEST_F(SendingFaults, AReplyEchoingThePasswordLeavesItInNoFile)
 {
-    Connect()->Execute(QStringLiteral("UPDATE GVA123 SET USER_CONT = 'Secr+ta/9x'"));
-    const QByteArray eco = QByteArrayLiteral("user=30712345671&amp;password=Secr%2Bta%2F9x Secr+ta/9x U2Vjcit0YS85eA== "
-                                             "MzA3MTIzNDU2NzE6U2Vjcit0YS85eA== Secr+ta\\&#47;9x "
-                                             "Secr&amp;#43;ta&amp;#47;9x");
-    const QStringList forms = {QStringLiteral("Secr+ta/9x"), QStringLiteral("Secr%2Bta%2F9x"),
-                               QStringLiteral("U2Vjcit0YS85eA"), QStringLiteral("MzA3MTIzNDU2NzE6U2Vjcit0YS85eA"),
-                               QStringLiteral("Secr+ta\\&#47;9x"), QStringLiteral("Secr&amp;#43;ta&amp;#47;9x")};
+    // A password whose URL and JSON forms differ from it, echoed in every form below.
+    const QString password = QStringLiteral("Clavé/Secr+ta\"9x");
+    Connect()->Execute(QStringLiteral("UPDATE GVA123 SET USER_CONT = '%1'").arg(password));
+    const QByteArray url = QUrl::toPercentEncoding(password);
+    auto references = [](const QByteArray &bytes) {
+        QByteArray out;
+        for (const char c : bytes)
+            out += "&#" + QByteArray::number(uchar(c)) + ';';
+        return out;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray echoed;
+    } echoes[] = {
+        {"as typed", password.toLatin1()},
+        {"URL-encoded", url},
+        {"URL-encoded twice", QUrl::toPercentEncoding(QString::fromLatin1(url))},
+        {"references of the URL form", references(url)},
+        {"JSON with its slash as a reference", QByteArrayLiteral("Clav\\u00e9\\&#47;Secr+ta\\\"9x")},
+        {"references escaped twice", QByteArrayLiteral("Clav&amp;#233;&amp;#47;Secr&amp;#43;ta&amp;quot;9x")},
+        {"base64", password.toUtf8().toBase64()},
+        {"a basic authentication header", (QStringLiteral("30712345671:") + password).toUtf8().toBase64()},
+        {"base64 of the URL form", url.toBase64()},
+        {"base64 of a JSON string", QByteArray("\"Clav\\u00e9/Secr+ta\\\"9x\"").toBase64()},
+        {"hexadecimal", password.toLatin1().toHex()},
+    };
+    QByteArray eco = QByteArrayLiteral("user=30712345671&amp;password=") + url;
+    for (const auto &e : echoes)
+        eco += ' ' + e.echoed;
     auto aceptacion = [&](const QString &remitos) {
         return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><TBCOMPROBANTE><cuitEmpresa>30712345671"
                                  "</cuitEmpresa><numeroComprobante>555</numeroComprobante><nombreArchivo>@ARCHIVO@"
@@ -2920,8 +2944,9 @@ TEST_F(SendingFaults, AReplyEchoingThePasswordLeavesItInNoFile)
     auto revisar = [&](const char *name, const char *when) {
         for (const QFileInfo &f : QDir(System()).entryInfoList(QDir::Files | QDir::Hidden)) {
             const QByteArray bytes = testsupport::readAll(f.filePath());
-            for (const QString &form : forms)
-                EXPECT_FALSE(bytes.contains(form.toLatin1())) << name << ' ' << when << ": " << f.fileName().toStdString();
+            for (const auto &e : echoes)
+                EXPECT_FALSE(bytes.contains(e.echoed) || bytes.contains(QString::fromLatin1(e.echoed).toUtf8()))
+                    << name << ' ' << when << ", " << e.name << ": " << f.fileName().toStdString();
             if (QRegularExpression(QStringLiteral("_FileLogRentas(Error)?_\\d{8}_\\d{6}")).match(f.fileName()).hasMatch()) {
                 EXPECT_EQ(f.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
                           QFile::Permissions())
