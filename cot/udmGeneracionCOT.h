@@ -467,6 +467,8 @@ private:
     std::optional<qint64> FContadorAnterior;
     // Why the last COT file or its record could not be written, for the clerk (empty: the folder's fault).
     QString FFalloArchivo;
+    // What the system said when the folder would not take them.
+    QString FCausaArchivo;
     bool FPreguntado = false;
     // Each grid document's link when it was loaded: a change by the sending
     // means another workstation recorded it meanwhile.

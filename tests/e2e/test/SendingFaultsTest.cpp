@@ -355,8 +355,10 @@ TEST_F(SendingFaults, FullOrReadOnlyFileSystems)
         const char *outcome;
         const char *said;
     } cases[] = {
+        // The system's reason follows the usual sentence.
         {"system folder full", System(), mountFull, false, "ArchivoNoGenerado",
-         "No se pudo grabar el archivo para Rentas en la carpeta"},
+         "No se pudo grabar el archivo para Rentas en la carpeta %1. El archivo no se envió. Causa: No se pudo "
+         "escribir %1/TB_"},
         // Three pages: the sending's record, its COT file and the counter of file names, then nothing for the reply.
         {"no room for the reply", System(), mountFull + QStringLiteral("truncate -s -12288 \"$F/relleno\"; "), true,
          "Procesado", "La respuesta de Rentas no pudo guardarse en la carpeta"},
@@ -391,7 +393,13 @@ TEST_F(SendingFaults, FullOrReadOnlyFileSystems)
         EXPECT_EQ(code, c.posted ? 0 : 1) << c.name << '\n' << out.toStdString() << errors.toStdString();
         EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\t") + QString::fromLatin1(c.outcome) + u' '))
             << c.name << '\n' << out.toStdString() << errors.toStdString();
-        EXPECT_TRUE(out.contains(QString::fromUtf8(c.said))) << c.name << '\n' << out.toStdString();
+        QString said = QString::fromUtf8(c.said);
+        if (said.contains(QLatin1String("%1")))
+            said = said.arg(c.folder);
+        EXPECT_TRUE(out.contains(said)) << c.name << '\n' << out.toStdString();
+        if (c.folder == System() && !c.posted) {
+            EXPECT_TRUE(out.contains(QStringLiteral(": No space left on device."))) << c.name << '\n' << out.toStdString();
+        }
         EXPECT_EQ(agency.requests().size() - before, c.posted ? 1 : 0) << c.name;
         // Recorded exactly when the file went out; nothing half written.
         {
