@@ -351,8 +351,11 @@ private:
     std::optional<QHash<QString, QString>> FOtrasEmpresas;
     // The grid's documents that another company of the CUIT has already
     // recorded with a number of the agency, in the grid's order, each with
-    // what that company recorded.
-    QList<QPair<QString, QString>> RegistradosEnOtrasEmpresas();
+    // what that company recorded; every document, when a company that may be
+    // of the CUIT cannot be read (Ilegibles: those companies).
+    QList<QPair<QString, QString>> RegistradosEnOtrasEmpresas(QStringList *Ilegibles = nullptr);
+    // The connection string of the installation's company of that code in records.
+    static QString ConexionDeEmpresa(const QString &Empresa);
     void RegistroIlegible(const QString &Nombre, const QString &Porque);
     // For the clerk: the records that cannot be read, and what to do (empty when none).
     QString AvisoIlegibles() const;

@@ -2886,6 +2886,94 @@ TEST_F(TwoCompaniesOneCuit, ADocumentTheOtherCompanyRecordedIsAskedAbout)
     }
 }
 
+// The other company of the CUIT may have recorded any document while its
+// database cannot be read (damaged, missing though the installation names
+// it, locked by another program): each document is asked about, naming that
+// company; No holds them all back, Sí sends them.
+TEST_F(TwoCompaniesOneCuit, DocumentsAreAskedAboutWhileTheOtherCompanyCannotBeRead)
+{
+    enum Spoil { Junk, Missing, Locked };
+    const struct
+    {
+        const char *name;
+        Spoil spoil;
+        bool si;
+        const char *cause; // in the log
+    } cases[] = {
+        {"junk, No", Junk, false, "file is not a database"},
+        {"junk, Sí", Junk, true, "file is not a database"},
+        {"missing, No", Missing, false, "unable to open database file"},
+        {"missing, Sí", Missing, true, "unable to open database file"},
+        {"locked, No", Locked, false, "database is locked"},
+        {"locked, Sí", Locked, true, "database is locked"},
+    };
+    const QStringList invoices = AddInvoices(20, 2 * int(std::size(cases)));
+    AddSecondCompany();
+    agency.acceptEveryDocument();
+    const QString other = dir.file(QStringLiteral("data/prueba.db"));
+    const QString away = other + QStringLiteral(".aparte");
+    const QString logs = TDemoInstallation::CommonAppData(dir.path()) + QStringLiteral("/Quarv/Logs");
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.name);
+        // The other company records the first of the two; the second it never sent.
+        const QStringList pair{invoices.at(2 * i), invoices.at(2 * i + 1)};
+        QString out;
+        ASSERT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("suya%1").arg(i), {pair.at(0)})), out), 0)
+            << out.toStdString() << errors.toStdString();
+        ASSERT_NE(SecondsLinks({pair.at(0)}), QStringList{pair.at(0) + QStringLiteral("|0")});
+
+        std::unique_ptr<TCB4DataBaseMV> holder;
+        if (c.spoil == Locked) {
+            holder = std::make_unique<TCB4DataBaseMV>();
+            holder->SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + other);
+            holder->Open();
+            // Kept exclusively from the first write until closed.
+            holder->Execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+            holder->Execute(QStringLiteral("UPDATE GVA16 SET CUIT = CUIT"));
+        } else {
+            ASSERT_TRUE(QFile::rename(other, away));
+            if (c.spoil == Junk)
+                testsupport::writeAll(other, "esto no es una base de datos");
+        }
+        const qsizetype before = agency.requests().size();
+        const qsizetype logged = testsupport::logFilesText(logs).count(QString::fromLatin1(c.cause));
+        QProcessEnvironment env;
+        if (c.si)
+            env.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+        Finish(*StartDriver(WriteDocuments(QStringLiteral("nuestra%1").arg(i), pair), env), out, 180000);
+        holder.reset();
+        if (c.spoil != Locked) {
+            QFile::remove(other);
+            ASSERT_TRUE(QFile::rename(away, other));
+        }
+        EXPECT_GT(testsupport::logFilesText(logs).count(QString::fromLatin1(c.cause)), logged);
+
+        const QString dicho = QStringLiteral(" (la empresa 2, con el mismo CUIT, puede haberlo registrado: no se pudo leer "
+                                             "su base de datos (la causa está en el registro))");
+        EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                                   "cuyo resultado no se conoce, o puede haberlos registrado otra empresa "
+                                                   "con el mismo CUIT cuya base de datos no se pudo leer:\nFAC ")
+                                    + pair.at(0) + dicho + QStringLiteral("\nFAC ") + pair.at(1) + dicho
+                                    + QStringLiteral("\nVerifique en Rentas si ya tienen COT.")))
+            << out.toStdString() << errors.toStdString();
+        EXPECT_EQ(agency.requests().size(), before + (c.si ? 1 : 0)) << out.toStdString() << errors.toStdString();
+        if (c.si) {
+            QStringList posted;
+            for (const QString &code : PostedFiles(agency).constLast().codes)
+                posted << code.mid(3);
+            EXPECT_EQ(posted, pair);
+            EXPECT_EQ(Recorded(pair), Expected(pair, PostedFiles(agency).constLast().number));
+        } else {
+            EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tArchivoNoGenerado "))) << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + pair.at(1) + QStringLiteral(" - la empresa 2, con el mismo "
+                                                                                          "CUIT, puede haberlo registrado")))
+                << out.toStdString();
+            EXPECT_EQ(Recorded(pair), Expected(pair, QStringLiteral("0")));
+        }
+    }
+}
+
 // A reply of the agency's kind that echoes the password, as a proxy or the
 // agency's own page may: whether the sending is killed as it cleans up and
 // the next start sets the reply aside, or the reply waits for a database that
