@@ -349,6 +349,8 @@ private:
     // one whose database cannot be read now, which may be of the CUIT.
     QHash<QString, QString> OtrasEmpresasDelCuit();
     std::optional<QHash<QString, QString>> FOtrasEmpresas;
+    // Those whose database could not be read as they were just looked through: not waited for again at once.
+    QSet<QString> FOtrasSinLeer;
     // The grid's documents that another company of the CUIT has already
     // recorded with a number of the agency, in the grid's order, each with
     // what that company recorded; every document, when a company that may be

@@ -1306,6 +1306,7 @@ QHash<QString, QString> TdmGenCOT::OtrasEmpresasDelCuit()
         return *FOtrasEmpresas;
     using platform::win::Installation;
     QHash<QString, QString> otras;
+    FOtrasSinLeer.clear();
     const QString propia = EmpresaEnvio();
     const QString cuit = CuitEmpresa();
     // Not knowing which one is this, none is another.
@@ -1326,6 +1327,7 @@ QHash<QString, QString> TdmGenCOT::OtrasEmpresasDelCuit()
             // Unreadable now, it may be of the CUIT.
             LogError(QStringLiteral("TdmGenCOT Base de datos de la empresa ") + codigo + u' ', e);
             conexion.clear();
+            FOtrasSinLeer.insert(id);
         }
         otras.insert(id, conexion);
     }
@@ -1381,6 +1383,9 @@ QList<QPair<QString, QString>> TdmGenCOT::RegistradosEnOtrasEmpresas(QStringList
         try {
             if (conexion.trimmed().isEmpty())
                 throw Exception(QStringLiteral("La empresa no tiene una base de datos en la instalación"));
+            // A locked database makes each try wait: the one just made tells.
+            if (FOtrasSinLeer.remove(empresa))
+                throw Exception(QStringLiteral("No se pudo leer su base de datos al buscar las empresas del CUIT"));
             TCB4DataBaseMV db;
             db.SetConnectionString(conexion);
             db.Open();
