@@ -351,10 +351,15 @@ private:
     // one whose database cannot be read now, which may be of the CUIT.
     QHash<QString, QString> OtrasEmpresasDelCuit();
     std::optional<QHash<QString, QString>> FOtrasEmpresas;
+    // Those whose database could not be read as they were just looked through: not waited for again at once.
+    QSet<QString> FOtrasSinLeer;
     // The grid's documents that another company of the CUIT has already
     // recorded with a number of the agency, in the grid's order, each with
-    // what that company recorded.
-    QList<QPair<QString, QString>> RegistradosEnOtrasEmpresas();
+    // what that company recorded; every document, when a company that may be
+    // of the CUIT cannot be read (Ilegibles: those companies).
+    QList<QPair<QString, QString>> RegistradosEnOtrasEmpresas(QStringList *Ilegibles = nullptr);
+    // The connection string of the installation's company of that code in records.
+    static QString ConexionDeEmpresa(const QString &Empresa);
     void RegistroIlegible(const QString &Nombre, const QString &Porque);
     // For the clerk: the records that cannot be read, and what to do (empty when none).
     QString AvisoIlegibles() const;
@@ -491,6 +496,8 @@ private:
     std::optional<qint64> FContadorAnterior;
     // Why the last COT file or its record could not be written, for the clerk (empty: the folder's fault).
     QString FFalloArchivo;
+    // What the system said when the folder would not take them.
+    QString FCausaArchivo;
     bool FPreguntado = false;
     // Each grid document's link when it was loaded: a change by the sending
     // means another workstation recorded it meanwhile.

@@ -625,6 +625,7 @@ bool TdmGenCOT::Generar_Archivo_Txt()
     bool result = false;
     QString escritos[2];
     FFalloArchivo.clear();
+    FCausaArchivo.clear();
     try {
         if (FEnvio.Archivo.isEmpty() || FSecuencia.isEmpty()) {
             // Called on its own: the name is reserved under the turn all the same.
@@ -667,6 +668,7 @@ bool TdmGenCOT::Generar_Archivo_Txt()
         result = true;
     } catch (const std::exception &e) {
         LogError(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt "), e);
+        FCausaArchivo = MessageOf(e);
         // The COT file before its record, as ever.
         for (int i = 1; i >= 0; --i)
             if (!escritos[i].isEmpty())

@@ -346,6 +346,9 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
         fallo(TEstadoEnvio::ArchivoNoGenerado,
               FFalloArchivo.isEmpty() ? QStringLiteral("No se pudo grabar el archivo para Rentas en la carpeta ") + PathFile
                                             + QStringLiteral(". El archivo no se envió.")
+                                            + (FCausaArchivo.isEmpty() ? QString()
+                                               : QStringLiteral(" Causa: ") + FCausaArchivo
+                                                     + (FCausaArchivo.endsWith(u'.') ? QString() : QStringLiteral(".")))
                                       : FFalloArchivo + QStringLiteral(" El archivo no se envió a Rentas."));
         return;
     }

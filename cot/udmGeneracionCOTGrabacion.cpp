@@ -1375,6 +1375,7 @@ QHash<QString, QString> TdmGenCOT::OtrasEmpresasDelCuit()
         return *FOtrasEmpresas;
     using platform::win::Installation;
     QHash<QString, QString> otras;
+    FOtrasSinLeer.clear();
     const QString propia = EmpresaEnvio();
     const QString cuit = CuitEmpresa();
     // Not knowing which one is this, none is another.
@@ -1395,6 +1396,7 @@ QHash<QString, QString> TdmGenCOT::OtrasEmpresasDelCuit()
             // Unreadable now, it may be of the CUIT.
             LogError(QStringLiteral("TdmGenCOT Base de datos de la empresa ") + codigo + u' ', e);
             conexion.clear();
+            FOtrasSinLeer.insert(id);
         }
         otras.insert(id, conexion);
     }
@@ -1402,7 +1404,16 @@ QHash<QString, QString> TdmGenCOT::OtrasEmpresasDelCuit()
     return otras;
 }
 
-QList<QPair<QString, QString>> TdmGenCOT::RegistradosEnOtrasEmpresas()
+QString TdmGenCOT::ConexionDeEmpresa(const QString &Empresa)
+{
+    using platform::win::Installation;
+    for (const QString &codigo : Installation::companyCodes())
+        if (const auto c = Installation::company(codigo); c && c->id.trimmed() == Empresa)
+            return c->connectionString;
+    return QString();
+}
+
+QList<QPair<QString, QString>> TdmGenCOT::RegistradosEnOtrasEmpresas(QStringList *Ilegibles)
 {
     QList<QPair<QString, QString>> registrados;
     TCustomMemDataMv *g = cmdSeleccionComprobantes;
@@ -1428,17 +1439,31 @@ QList<QPair<QString, QString>> TdmGenCOT::RegistradosEnOtrasEmpresas()
     // company of the CUIT recorded is at the agency, whichever company sends it.
     QHash<QString, QString> dichos;
     const QHash<QString, QString> otras = OtrasEmpresasDelCuit();
+    const QString cuit = CuitEmpresa();
     QStringList empresas = otras.keys();
     std::sort(empresas.begin(), empresas.end());
     for (const QString &empresa : std::as_const(empresas)) {
-        const QString conexion = otras.value(empresa);
-        if (conexion.isEmpty())
-            continue;
+        QString conexion = otras.value(empresa);
+        // Its CUIT could not be read when the companies were looked through: read again now.
+        const bool sinCuit = conexion.isEmpty();
+        if (sinCuit)
+            conexion = ConexionDeEmpresa(empresa);
+        QHash<QString, QString> deEsta;
         try {
+            if (conexion.trimmed().isEmpty())
+                throw Exception(QStringLiteral("La empresa no tiene una base de datos en la instalación"));
+            // A locked database makes each try wait: the one just made tells.
+            if (FOtrasSinLeer.remove(empresa))
+                throw Exception(QStringLiteral("No se pudo leer su base de datos al buscar las empresas del CUIT"));
             TCB4DataBaseMV db;
             db.SetConnectionString(conexion);
             db.Open();
             const ReadBatch lecturas(db.Backend());
+            if (sinCuit) {
+                const RecordsetPtr rs = db.OpenQuery(QStringLiteral("select CUIT from gva16 with (nolock)"));
+                if (rs->isEmpty() || FormatearCuit(rs->value(0).toString()).trimmed() != cuit)
+                    continue;
+            }
             for (const auto &[t, n] : std::as_const(documentos)) {
                 const qint64 vinculo = VinculoActual(t, n, &db);
                 if (vinculo <= 0)
@@ -1453,12 +1478,24 @@ QList<QPair<QString, QString>> TdmGenCOT::RegistradosEnOtrasEmpresas()
                 if (const QString cot = rs->value(1).isEmptyOrNull() ? QString() : rs->value(1).toString().trimmed();
                     !cot.isEmpty())
                     dicho += QStringLiteral(" - COT: ") + UnaLinea(cot, 40);
-                QString &todo = dichos[Clave(t, n)];
-                todo += (todo.isEmpty() ? QString() : QStringLiteral("; ")) + dicho;
+                deEsta.insert(Clave(t, n), dicho);
             }
         } catch (const std::exception &e) {
-            // Not readable now: the sending goes as it would without that company.
+            // Never skipped in silence: any document may be recorded there, so
+            // each is asked about, and held back unless the clerk says to send it.
             LogError(QStringLiteral("TdmGenCOT Base de datos de la empresa ") + empresa + u' ', e);
+            deEsta.clear();
+            const QString dicho = QStringLiteral("la empresa %1, con el mismo CUIT, puede haberlo registrado: no se pudo "
+                                                 "leer su base de datos (la causa está en el registro)")
+                                      .arg(UnaLinea(empresa, 40));
+            for (const auto &[t, n] : std::as_const(documentos))
+                deEsta.insert(Clave(t, n), dicho);
+            if (Ilegibles)
+                *Ilegibles << empresa;
+        }
+        for (auto d = deEsta.cbegin(); d != deEsta.cend(); ++d) {
+            QString &todo = dichos[d.key()];
+            todo += (todo.isEmpty() ? QString() : QStringLiteral("; ")) + d.value();
         }
     }
     for (const auto &[t, n] : std::as_const(documentos))
@@ -1976,7 +2013,8 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
         registros << e.ArchivoEnvio();
     }
     // A document another company of the CUIT recorded is at the agency already.
-    const QList<QPair<QString, QString>> deOtras = RegistradosEnOtrasEmpresas();
+    QStringList ilegibles;
+    const QList<QPair<QString, QString>> deOtras = RegistradosEnOtrasEmpresas(&ilegibles);
     if (registros.isEmpty() && deOtras.isEmpty())
         return confirmados;
     const QSet<QString> enGrilla = DocumentosDeLaGrilla();
@@ -2058,7 +2096,12 @@ QHash<QString, QStringList> TdmGenCOT::ConfirmarReenvioInciertos()
     lista = Tope(lista);
     FPreguntados = QSet<QString>(orden.cbegin(), orden.cend());
     // Sent again by mistake, the goods get two COT numbers: No is the default.
-    const bool si = MirvaMessageBox((registrados.isEmpty()
+    const bool si = MirvaMessageBox((!ilegibles.isEmpty()
+                                         ? QStringLiteral("Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                                          "cuyo resultado no se conoce, o puede haberlos registrado otra "
+                                                          "empresa con el mismo CUIT cuya base de datos no se pudo "
+                                                          "leer:\n")
+                                     : registrados.isEmpty()
                                          ? QStringLiteral("Estos comprobantes pueden haber llegado a Rentas en un envío "
                                                           "cuyo resultado no se conoce:\n")
                                          : QStringLiteral("Estos comprobantes pueden haber llegado a Rentas en un envío "

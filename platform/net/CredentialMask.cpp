@@ -198,7 +198,7 @@ private:
     {
         const Character &ch = c.chars.at(i);
         // Each end once: the rest from one place matches or not, whichever form led there.
-        std::array<qsizetype, 5 + kLayers> tried;
+        std::array<qsizetype, 5 + 3 * kLayers> tried;
         std::size_t count = 0;
         auto next = [&](qsizetype q) -> qsizetype {
             if (q < 0 || std::find(tried.begin(), tried.begin() + count, q) != tried.begin() + count)
@@ -222,8 +222,27 @@ private:
             const Unit u = first ? first[layers - 1] : read(in, p, layers);
             if (u.end > p && u.code == ch.code)
                 end = next(u.end);
+            // A character outside ASCII as %XX of its bytes, escaped again
+            // ("%25E9", "&#37;&#69;&#57;"): each byte through the same layers.
+            if (end < 0 && u.end > p && u.code >= kByte) {
+                end = next(escapedBytes(in, p, ch.utf8, layers));
+                if (end < 0 && !ch.ansi.isEmpty())
+                    end = next(escapedBytes(in, p, ch.ansi, layers));
+            }
         }
         return end;
+    }
+
+    // The end of the bytes at p, each read with Layers layers of escapes taken off; -1 when they are not there.
+    static qsizetype escapedBytes(const QByteArray &in, qsizetype p, const QByteArray &want, int layers)
+    {
+        for (char b : want) {
+            const Unit u = read(in, p, layers);
+            if (u.end < 0 || u.code != (uchar(b) < 0x80 ? char32_t(uchar(b)) : kByte + uchar(b)))
+                return -1;
+            p = u.end;
+        }
+        return p;
     }
 
     // The end of the bytes at p, each as itself (when raw) or as %XX; -1 when they are not there.
@@ -397,6 +416,69 @@ private:
     bool m_rawAnsi;
 };
 
+// %XX of every byte but the unreserved ones; a blank as "+" in a form's body.
+QByteArray percentEncoded(const QByteArray &bytes, bool upper, bool plus)
+{
+    const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    QByteArray out;
+    for (const char c : bytes) {
+        if (isAsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else if (plus && c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += digits[uchar(c) >> 4];
+            out += digits[uchar(c) & 15];
+        }
+    }
+    return out;
+}
+
+// A JSON string's inside: characters outside ASCII as \uXXXX or as they are, "/" as "\/" or as it is.
+QString jsonEscaped(const QString &text, bool ascii, bool slash)
+{
+    QString out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'"' || u == u'\\' || (slash && u == u'/')) {
+            out += u'\\';
+            out += c;
+        } else if (u < 0x20 || (ascii && u >= 0x80)) {
+            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The bytes a password may go out as before base64 or hex is put over them:
+// as typed, URL-encoded or JSON-escaped, in UTF-8 or Windows-1252. One escape
+// deep: escapes put over the base64 or hex form are read by the masker.
+QList<QByteArray> escapedForms(const QString &password)
+{
+    QList<QByteArray> out;
+    auto add = [&out](const QByteArray &b) {
+        if (!b.isEmpty() && !out.contains(b))
+            out << b;
+    };
+    const QByteArray encodings[] = {password.toUtf8(), platform::text::toAnsi(password)};
+    for (const QByteArray &bytes : encodings) {
+        add(bytes);
+        for (const bool upper : {true, false})
+            for (const bool plus : {false, true})
+                add(percentEncoded(bytes, upper, plus));
+    }
+    for (const bool ascii : {true, false})
+        for (const bool slash : {false, true}) {
+            const QString escaped = jsonEscaped(password, ascii, slash);
+            add(escaped.toUtf8());
+            add(platform::text::toAnsi(escaped));
+        }
+    return out;
+}
+
 } // namespace
 
 QStringList credentialForms(const QStringList &passwords, const QStringList &users)
@@ -437,9 +519,15 @@ QStringList credentialForms(const QStringList &passwords, const QStringList &use
             continue;
         if (!forms.contains(password))
             forms << password;
-        // Of the bytes in either encoding the password may have gone out in.
-        add(password.toUtf8());
-        add(platform::text::toAnsi(password));
+        // Of the bytes in either encoding the password may have gone out in,
+        // escaped or not; in hexadecimal too, unless too short to tell from other text.
+        for (const QByteArray &bytes : escapedForms(password)) {
+            add(bytes);
+            if (bytes.size() * 2 >= kMinimumCore)
+                for (const QString &hex : {QString::fromLatin1(bytes.toHex()), QString::fromLatin1(bytes.toHex()).toUpper()})
+                    if (!forms.contains(hex))
+                        forms << hex;
+        }
         for (const QString &user : users) {
             if (user.isEmpty())
                 continue;

@@ -21,7 +21,9 @@ QByteArray maskCredentials(const QByteArray &bytes, const QStringList &credentia
 // The passwords and the forms a page may show them in that are not escapes of
 // their characters: base64 of each, alone and as "user:password" for each user
 // (as a basic authentication header carries it, which a proxy may show), of
-// their UTF-8 and Windows-1252 bytes, padded or not, standard or URL-safe.
+// their UTF-8 and Windows-1252 bytes, padded or not, standard or URL-safe;
+// base64 of each password URL-encoded or JSON-escaped first, and hexadecimal
+// of all those bytes (when not too short to tell from other text).
 // What maskCredentials is to be given.
 QStringList credentialForms(const QStringList &passwords, const QStringList &users);
 

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTcpServer>
+#include <QUrl>
 #include <QHostAddress>
 #include <iostream>
 
@@ -364,8 +365,10 @@ TEST_F(SendingFaults, FullOrReadOnlyFileSystems)
         const char *outcome;
         const char *said;
     } cases[] = {
+        // The system's reason follows the usual sentence.
         {"system folder full", System(), mountFull, false, "ArchivoNoGenerado",
-         "No se pudo grabar el archivo para Rentas en la carpeta"},
+         "No se pudo grabar el archivo para Rentas en la carpeta %1. El archivo no se envió. Causa: No se pudo "
+         "escribir %1/TB_"},
         // Three pages: the sending's record, its COT file and the counter of file names, then nothing for the reply.
         {"no room for the reply", System(), mountFull + QStringLiteral("truncate -s -12288 \"$F/relleno\"; "), true,
          "Procesado", "La respuesta de Rentas no pudo guardarse en la carpeta"},
@@ -400,7 +403,13 @@ TEST_F(SendingFaults, FullOrReadOnlyFileSystems)
         EXPECT_EQ(code, c.posted ? 0 : 1) << c.name << '\n' << out.toStdString() << errors.toStdString();
         EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\t") + QString::fromLatin1(c.outcome) + u' '))
             << c.name << '\n' << out.toStdString() << errors.toStdString();
-        EXPECT_TRUE(out.contains(QString::fromUtf8(c.said))) << c.name << '\n' << out.toStdString();
+        QString said = QString::fromUtf8(c.said);
+        if (said.contains(QLatin1String("%1")))
+            said = said.arg(c.folder);
+        EXPECT_TRUE(out.contains(said)) << c.name << '\n' << out.toStdString();
+        if (c.folder == System() && !c.posted) {
+            EXPECT_TRUE(out.contains(QStringLiteral(": No space left on device."))) << c.name << '\n' << out.toStdString();
+        }
         EXPECT_EQ(agency.requests().size() - before, c.posted ? 1 : 0) << c.name;
         // Recorded exactly when the file went out; nothing half written.
         {
@@ -3119,6 +3128,94 @@ TEST_F(TwoCompaniesOneCuit, ADocumentTheOtherCompanyRecordedIsAskedAbout)
     }
 }
 
+// The other company of the CUIT may have recorded any document while its
+// database cannot be read (damaged, missing though the installation names
+// it, locked by another program): each document is asked about, naming that
+// company; No holds them all back, Sí sends them.
+TEST_F(TwoCompaniesOneCuit, DocumentsAreAskedAboutWhileTheOtherCompanyCannotBeRead)
+{
+    enum Spoil { Junk, Missing, Locked };
+    const struct
+    {
+        const char *name;
+        Spoil spoil;
+        bool si;
+        const char *cause; // in the log
+    } cases[] = {
+        {"junk, No", Junk, false, "file is not a database"},
+        {"junk, Sí", Junk, true, "file is not a database"},
+        {"missing, No", Missing, false, "unable to open database file"},
+        {"missing, Sí", Missing, true, "unable to open database file"},
+        {"locked, No", Locked, false, "database is locked"},
+        {"locked, Sí", Locked, true, "database is locked"},
+    };
+    const QStringList invoices = AddInvoices(20, 2 * int(std::size(cases)));
+    AddSecondCompany();
+    agency.acceptEveryDocument();
+    const QString other = dir.file(QStringLiteral("data/prueba.db"));
+    const QString away = other + QStringLiteral(".aparte");
+    const QString logs = TDemoInstallation::CommonAppData(dir.path()) + QStringLiteral("/Quarv/Logs");
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.name);
+        // The other company records the first of the two; the second it never sent.
+        const QStringList pair{invoices.at(2 * i), invoices.at(2 * i + 1)};
+        QString out;
+        ASSERT_EQ(Finish(*StartSecond(WriteDocuments(QStringLiteral("suya%1").arg(i), {pair.at(0)})), out), 0)
+            << out.toStdString() << errors.toStdString();
+        ASSERT_NE(SecondsLinks({pair.at(0)}), QStringList{pair.at(0) + QStringLiteral("|0")});
+
+        std::unique_ptr<TCB4DataBaseMV> holder;
+        if (c.spoil == Locked) {
+            holder = std::make_unique<TCB4DataBaseMV>();
+            holder->SetConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + other);
+            holder->Open();
+            // Kept exclusively from the first write until closed.
+            holder->Execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+            holder->Execute(QStringLiteral("UPDATE GVA16 SET CUIT = CUIT"));
+        } else {
+            ASSERT_TRUE(QFile::rename(other, away));
+            if (c.spoil == Junk)
+                testsupport::writeAll(other, "esto no es una base de datos");
+        }
+        const qsizetype before = agency.requests().size();
+        const qsizetype logged = testsupport::logFilesText(logs).count(QString::fromLatin1(c.cause));
+        QProcessEnvironment env;
+        if (c.si)
+            env.insert(QStringLiteral("GENCOT_E2E_SI"), QStringLiteral("1"));
+        Finish(*StartDriver(WriteDocuments(QStringLiteral("nuestra%1").arg(i), pair), env), out, 180000);
+        holder.reset();
+        if (c.spoil != Locked) {
+            QFile::remove(other);
+            ASSERT_TRUE(QFile::rename(away, other));
+        }
+        EXPECT_GT(testsupport::logFilesText(logs).count(QString::fromLatin1(c.cause)), logged);
+
+        const QString dicho = QStringLiteral(" (la empresa 2, con el mismo CUIT, puede haberlo registrado: no se pudo leer "
+                                             "su base de datos (la causa está en el registro))");
+        EXPECT_TRUE(errors.contains(QStringLiteral("MENSAJE: Estos comprobantes pueden haber llegado a Rentas en un envío "
+                                                   "cuyo resultado no se conoce, o puede haberlos registrado otra empresa "
+                                                   "con el mismo CUIT cuya base de datos no se pudo leer:\nFAC ")
+                                    + pair.at(0) + dicho + QStringLiteral("\nFAC ") + pair.at(1) + dicho
+                                    + QStringLiteral("\nVerifique en Rentas si ya tienen COT.")))
+            << out.toStdString() << errors.toStdString();
+        EXPECT_EQ(agency.requests().size(), before + (c.si ? 1 : 0)) << out.toStdString() << errors.toStdString();
+        if (c.si) {
+            QStringList posted;
+            for (const QString &code : PostedFiles(agency).constLast().codes)
+                posted << code.mid(3);
+            EXPECT_EQ(posted, pair);
+            EXPECT_EQ(Recorded(pair), Expected(pair, PostedFiles(agency).constLast().number));
+        } else {
+            EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tArchivoNoGenerado "))) << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("FAC ") + pair.at(1) + QStringLiteral(" - la empresa 2, con el mismo "
+                                                                                          "CUIT, puede haberlo registrado")))
+                << out.toStdString();
+            EXPECT_EQ(Recorded(pair), Expected(pair, QStringLiteral("0")));
+        }
+    }
+}
+
 // A reply of the agency's kind that echoes the password, as a proxy or the
 // agency's own page may: whether the sending is killed as it cleans up and
 // the next start sets the reply aside, or the reply waits for a database that
@@ -3127,14 +3224,37 @@ TEST_F(TwoCompaniesOneCuit, ADocumentTheOtherCompanyRecordedIsAskedAbout)
 // that waited is recorded with the agency's numbers all the same.
 TEST_F(SendingFaults, AReplyEchoingThePasswordLeavesItInNoFile)
 {
-    Connect()->Execute(QStringLiteral("UPDATE GVA123 SET USER_CONT = 'Secr+ta/9x'"));
-    const QByteArray eco = QByteArrayLiteral("user=30712345671&amp;password=Secr%2Bta%2F9x Secr+ta/9x U2Vjcit0YS85eA== "
-                                             "MzA3MTIzNDU2NzE6U2Vjcit0YS85eA== Secr+ta\\&#47;9x "
-                                             "Secr&amp;#43;ta&amp;#47;9x Secr=2Bta=\r\n=2F9x");
-    const QStringList forms = {QStringLiteral("Secr+ta/9x"), QStringLiteral("Secr%2Bta%2F9x"),
-                               QStringLiteral("U2Vjcit0YS85eA"), QStringLiteral("MzA3MTIzNDU2NzE6U2Vjcit0YS85eA"),
-                               QStringLiteral("Secr+ta\\&#47;9x"), QStringLiteral("Secr&amp;#43;ta&amp;#47;9x"),
-                               QStringLiteral("Secr=2Bta")};
+    // A password whose URL and JSON forms differ from it, echoed in every form below.
+    const QString password = QStringLiteral("Clavé/Secr+ta\"9x");
+    Connect()->Execute(QStringLiteral("UPDATE GVA123 SET USER_CONT = '%1'").arg(password));
+    const QByteArray url = QUrl::toPercentEncoding(password);
+    auto references = [](const QByteArray &bytes) {
+        QByteArray out;
+        for (const char c : bytes)
+            out += "&#" + QByteArray::number(uchar(c)) + ';';
+        return out;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray echoed;
+    } echoes[] = {
+        {"as typed", password.toLatin1()},
+        {"URL-encoded", url},
+        {"URL-encoded twice", QUrl::toPercentEncoding(QString::fromLatin1(url))},
+        {"references of the URL form", references(url)},
+        {"JSON with its slash as a reference", QByteArrayLiteral("Clav\\u00e9\\&#47;Secr+ta\\\"9x")},
+        {"references escaped twice", QByteArrayLiteral("Clav&amp;#233;&amp;#47;Secr&amp;#43;ta&amp;quot;9x")},
+        {"base64", password.toUtf8().toBase64()},
+        {"a basic authentication header", (QStringLiteral("30712345671:") + password).toUtf8().toBase64()},
+        {"base64 of the URL form", url.toBase64()},
+        {"base64 of a JSON string", QByteArray("\"Clav\\u00e9/Secr+ta\\\"9x\"").toBase64()},
+        {"hexadecimal", password.toLatin1().toHex()},
+        {"quoted-printable, a soft line break inside", QByteArrayLiteral("Clav=C3=A9/Secr+ta=22=\r\n9x")},
+    };
+    QByteArray eco = QByteArrayLiteral("user=30712345671&amp;password=") + url;
+    for (const auto &e : echoes)
+        eco += ' ' + e.echoed;
     auto aceptacion = [&](const QString &remitos) {
         return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><TBCOMPROBANTE><cuitEmpresa>30712345671"
                                  "</cuitEmpresa><numeroComprobante>555</numeroComprobante><nombreArchivo>@ARCHIVO@"
@@ -3163,8 +3283,9 @@ TEST_F(SendingFaults, AReplyEchoingThePasswordLeavesItInNoFile)
     auto revisar = [&](const char *name, const char *when) {
         for (const QFileInfo &f : QDir(System()).entryInfoList(QDir::Files | QDir::Hidden)) {
             const QByteArray bytes = testsupport::readAll(f.filePath());
-            for (const QString &form : forms)
-                EXPECT_FALSE(bytes.contains(form.toLatin1())) << name << ' ' << when << ": " << f.fileName().toStdString();
+            for (const auto &e : echoes)
+                EXPECT_FALSE(bytes.contains(e.echoed) || bytes.contains(QString::fromLatin1(e.echoed).toUtf8()))
+                    << name << ' ' << when << ", " << e.name << ": " << f.fileName().toStdString();
             if (QRegularExpression(QStringLiteral("_FileLogRentas(Error)?_\\d{8}_\\d{6}")).match(f.fileName()).hasMatch()) {
                 EXPECT_EQ(f.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
                           QFile::Permissions())

@@ -11,6 +11,17 @@ namespace {
 // A password with the characters each escaping touches: markup, a blank, a
 // quote, an accented letter, and ones that stay as they are.
 const QString kPassword = QStringLiteral("p<a>&ñ \"9");
+// One whose URL and JSON forms differ from it as typed.
+const QString kEscaped = QStringLiteral("Clavé/Secr+ta\"9");
+
+// Each byte as a decimal character reference.
+QByteArray References(const QByteArray &bytes)
+{
+    QByteArray out;
+    for (const char c : bytes)
+        out += "&#" + QByteArray::number(uchar(c)) + ';';
+    return out;
+}
 
 } // namespace
 
@@ -39,6 +50,11 @@ TEST(CredentialMask, EveryFormOfAnEchoedPasswordIsMasked)
         {"quoted-printable, Windows-1252, soft line breaks", QByteArray("p<a=\r\n>&=F1=\r\n \"9")},
         {"quoted-printable, every byte escaped, lower case, a break inside a character",
          QByteArray("=70=3c=61=3e=26=c3=\n=b1=20=22=39")},
+        // The URL form escaped again, as a redirect or an error link carries it.
+        {"URL-encoded twice, UTF-8", QByteArray("p%253Ca%253E%2526%25C3%25B1%2520%25229")},
+        {"URL-encoded twice, Windows-1252", QByteArray("p%253ca%253e%2526%25f1+%25229")},
+        {"references of the URL form, UTF-8", References("p%3Ca%3E%26%C3%B1%20%229")},
+        {"references of the URL form, Windows-1252", References("p%3Ca%3E%26%F1%20%229")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +125,16 @@ TEST(CredentialMask, JsonEscapedAndBase64FormsAreMasked)
              .toBase64()},
         {"URL-safe base64, one byte before", QStringLiteral("x?>?y??"), QByteArray("=x?>?y??&").toBase64(
                                                                          QByteArray::Base64UrlEncoding)},
+        // Escaped first, then put in base64 or hexadecimal.
+        {"base64 of the URL form, UTF-8", kEscaped, QByteArray("Clav%C3%A9%2FSecr%2Bta%229").toBase64()},
+        {"base64 of the URL form, Windows-1252", kEscaped, QByteArray("Clav%E9%2FSecr%2Bta%229").toBase64()},
+        {"base64 of the URL form in a form's body", kEscaped,
+         QByteArray("usuario=30712345671&clave=Clav%C3%A9%2FSecr%2Bta%229&x=1").toBase64()},
+        {"base64 of a JSON string", kEscaped, QByteArray(R"("Clav\u00e9/Secr+ta\"9")").toBase64()},
+        {"base64 of a JSON body, its slash escaped", kEscaped,
+         QByteArray(R"({"clave":"Clav\u00e9\/Secr+ta\"9"})").toBase64()},
+        {"hexadecimal, Windows-1252", kEscaped, QByteArray("436c6176e92f536563722b74612239")},
+        {"hexadecimal, UTF-8, upper case", kEscaped, QByteArray("436C6176C3A92F536563722B74612239")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,5 +171,8 @@ TEST(CredentialMask, NearMissesOfTheNewFormsStay)
     }
     const QByteArray innocent = QByteArray("q=abcd&r=1").toBase64();
     EXPECT_EQ(maskCredentials(innocent, credentialForms({QStringLiteral("abcd")}, {})), innocent);
+    // A short password's hexadecimal is as likely any other number; another letter's escapes are not it.
+    const QByteArray numbers("color #616263 id 414243 Clav%25E8%252FSecr%252Bta%25229 Clav&#37;&#69;&#56;%2FSecr%2Bta%229");
+    EXPECT_EQ(maskCredentials(numbers, credentialForms({QStringLiteral("abc"), kEscaped}, {})), numbers);
     EXPECT_TRUE(credentialForms({QString()}, {QStringLiteral("ana")}).isEmpty());
 }
