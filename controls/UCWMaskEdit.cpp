@@ -273,7 +273,10 @@ void TCustomMaskEditMv::CheckTypedMask()
     if (FSeparatorEndsPart && IsMasked()) {
         // "23:5" is 23:05, as a separator typed after the 5 would have made it.
         const QString shown = EditText();
-        const QString whole = PadOneDigitParts(shown, int(InputRuns(FMask).size()), [](int) { return true; });
+        // Only a part begun after a typed separator: "105" is no hour.
+        const QString whole = PadOneDigitParts(shown, int(InputRuns(FMask).size()), [this](int part) {
+            return part < 32 && (FPartsAfterSeparator & (1u << part));
+        });
         if (whole != shown) {
             setText(whole);
             setModified(true);
@@ -472,6 +475,7 @@ bool TCustomMaskEditMv::TypeSeparator(QChar c)
     if (r < runs.size() && runs.at(r).first == caret) {
         const auto [start, end] = runs.at(r);
         next.replace(start, end - start, QString(end - start, u' '));
+        FPartsAfterSeparator |= 1u << std::min(r, 31);
     }
     setText(next);
     setModified(true);
@@ -533,6 +537,8 @@ void TCustomMaskEditMv::focusInEvent(QFocusEvent *e)
 {
     const bool entry = FExit.Enter(e);
     FEntryByClick = entry && e->reason() == Qt::MouseFocusReason;
+    if (entry)
+        FPartsAfterSeparator = 0;
     if (entry)
         ApplicationShell::Guard(this, [this] { PrepareEntry(); });
     QLineEdit::focusInEvent(e);

@@ -79,8 +79,8 @@ public:
     virtual void DoButtonClick();
 
     // Parts typed the clerk's way, as the date edit reads them: a separator
-    // typed ends the part before it ("1:2" is 01:02), and a two-place part
-    // left at one digit is that number once the rest is whole. A character
+    // typed ends the part before it ("1:2" is 01:02), and a part begun after
+    // one and left at one digit is that number once the rest is whole. A character
     // with no place is refused with the date edit's message.
     bool SeparatorEndsPart() const { return FSeparatorEndsPart; }
     void SetSeparatorEndsPart(bool Value) { FSeparatorEndsPart = Value; }
@@ -160,6 +160,8 @@ protected:
     // A key is being handled: the key's own checks tell a refusal.
     bool FKeyRoad = false;
     bool FSeparatorEndsPart = false;
+    // The parts (bits by run) begun anew by a separator typed since the entry.
+    unsigned FPartsAfterSeparator = 0;
     // The focus came with a click that the edit has not seen yet: the
     // click places the caret, not the entry's selection.
     bool FEntryByClick = false;
