@@ -291,27 +291,6 @@ QString TDateMv::ExpectedForm() const
     return (FOpsEdition & oeDate) ? date : time;
 }
 
-namespace {
-
-// The runs of input places of a mask, as [start, end).
-QList<std::pair<int, int>> inputRuns(const TQtEditMask &m)
-{
-    QList<std::pair<int, int>> runs;
-    for (int i = 0; i < m.Length;) {
-        if (!m.Literals.at(i).isNull()) {
-            ++i;
-            continue;
-        }
-        const int start = i;
-        while (i < m.Length && m.Literals.at(i).isNull())
-            ++i;
-        runs.append({start, i});
-    }
-    return runs;
-}
-
-} // namespace
-
 void TDateMv::CompleteParts()
 {
     if (!IsMasked() || !(FOpsEdition & oeDate) || FeditPeriod)
@@ -321,7 +300,7 @@ void TDateMv::CompleteParts()
     QStringList parts;
     for (auto it = letters.globalMatch(FEditDate); it.hasNext();)
         parts << it.next().captured().toLower();
-    const auto runs = inputRuns(FMask);
+    const auto runs = InputRuns(FMask);
     QString shown = EditText();
     const QString before = shown;
     for (int part = 0; part < parts.size() && part < runs.size(); ++part) {
@@ -338,20 +317,9 @@ void TDateMv::CompleteParts()
     // A day or month left at one digit where the typing ended, as a separator
     // typed there would have; only when the date is then whole (what else is
     // half-typed stays as typed, to be mended).
-    QString whole = shown;
-    for (int part = 0; part < parts.size() && part < runs.size(); ++part) {
-        const auto [start, end] = runs.at(part);
-        const QString typed = whole.mid(start, end - start);
-        if ((parts.at(part) == QLatin1String("dd") || parts.at(part) == QLatin1String("mm")) && end - start == 2
-            && typed.size() == 2 && typed.at(0).isDigit() && typed.at(1) == u' ')
-            whole.replace(start, 2, QString(typed.at(0)).rightJustified(2, u'0'));
-    }
-    bool entera = true;
-    for (int part = 0; part < parts.size() && part < runs.size(); ++part)
-        if (whole.mid(runs.at(part).first, runs.at(part).second - runs.at(part).first).contains(u' '))
-            entera = false;
-    if (entera)
-        shown = whole;
+    shown = PadOneDigitParts(shown, int(std::min(parts.size(), runs.size())), [&parts](int part) {
+        return parts.at(part) == QLatin1String("dd") || parts.at(part) == QLatin1String("mm");
+    });
     if (shown == before)
         return;
     const bool modified = isModified();
@@ -359,51 +327,6 @@ void TDateMv::CompleteParts()
     setText(shown);
     FShowing = false;
     setModified(modified);
-}
-
-bool TDateMv::TypeSeparator(QChar c)
-{
-    if (!IsMasked() || c.isLetterOrNumber() || c == u' ' || hasSelectedText())
-        return false;
-    const QString shown = EditText();
-    const int pos = cursorPosition();
-    if (pos > shown.size())
-        return false;
-    const auto runs = inputRuns(FMask);
-    // The run the separator ends (the caret inside it or at its end), and the next one.
-    int r = 0;
-    while (r < runs.size() && runs.at(r).second < pos)
-        ++r;
-    const bool justPassed = pos > 0 && shown.at(pos - 1) == c && !FMask.Literals.at(pos - 1).isNull();
-    QString next = shown;
-    int caret = pos;
-    if (justPassed) {
-        // The mask moved on past this separator already: the part after it starts anew.
-        while (r < runs.size() && runs.at(r).first < pos)
-            ++r;
-    } else {
-        if (r >= runs.size())
-            return false;
-        const auto [start, end] = runs.at(r);
-        if (pos <= start || end >= FMask.Length || FMask.Literals.at(end) != c)
-            return false;
-        QString typed = shown.mid(start, pos - start);
-        typed.remove(u' ');
-        if (typed.isEmpty())
-            return false;
-        // What was typed is the whole part: "1/" is day 01.
-        next.replace(start, end - start, typed.rightJustified(end - start, u'0').right(end - start));
-        caret = end + 1;
-        ++r;
-    }
-    if (r < runs.size() && runs.at(r).first == caret) {
-        const auto [start, end] = runs.at(r);
-        next.replace(start, end - start, QString(end - start, u' '));
-    }
-    setText(next);
-    setModified(true);
-    setCursorPosition(caret);
-    return true;
 }
 
 void TDateMv::SetOpsEdition(TOpsEditionSet Value)

@@ -5,6 +5,7 @@
 #include "UQvControlStylers.h"
 #include "UQvStyler.h"
 
+#include "foundation/UEQuarvControl.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/ui/ApplicationShell.h"
 
@@ -16,6 +17,7 @@
 #include <QValidator>
 
 #include <functional>
+#include <utility>
 
 using platform::ui::ApplicationShell;
 
@@ -131,6 +133,22 @@ TQtEditMask TranslateEditMask(const QString &EditMask)
         return TQtEditMask();
     out.InputMask = q + u';' + out.Blank;
     return out;
+}
+
+QList<std::pair<int, int>> InputRuns(const TQtEditMask &m)
+{
+    QList<std::pair<int, int>> runs;
+    for (int i = 0; i < m.Length;) {
+        if (!m.Literals.at(i).isNull()) {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < m.Length && m.Literals.at(i).isNull())
+            ++i;
+        runs.append({start, i});
+    }
+    return runs;
 }
 
 // ---- TCustomMaskEditMv ----
@@ -252,6 +270,18 @@ void TCustomMaskEditMv::CheckTypedMask()
 {
     if (!isModified())
         return;
+    if (FSeparatorEndsPart && IsMasked()) {
+        // "23:5" is 23:05, as a separator typed after the 5 would have made it.
+        const QString shown = EditText();
+        // Only a part begun after a typed separator: "105" is no hour.
+        const QString whole = PadOneDigitParts(shown, int(InputRuns(FMask).size()), [this](int part) {
+            return part < 32 && (FPartsAfterSeparator & (1u << part));
+        });
+        if (whole != shown) {
+            setText(whole);
+            setModified(true);
+        }
+    }
     if (OnValidate)
         OnValidate(this);
     else if (IsMasked() && EditText() != EmptyMaskText())
@@ -393,6 +423,10 @@ void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
             RefuseKey();
             return;
         }
+        if (character && FSeparatorEndsPart && !isReadOnly() && TypeSeparator(typed.at(0))) {
+            e->accept();
+            return;
+        }
         const QString before = text();
         const int pos = cursorPosition();
         FKeyRoad = true;
@@ -401,6 +435,71 @@ void TCustomMaskEditMv::keyPressEvent(QKeyEvent *e)
         if (character && IsMasked() && !isReadOnly() && text() == before && cursorPosition() == pos)
             RefuseKey();
     });
+}
+
+bool TCustomMaskEditMv::TypeSeparator(QChar c)
+{
+    if (!IsMasked() || c.isLetterOrNumber() || c == u' ' || hasSelectedText())
+        return false;
+    const QString shown = EditText();
+    const int pos = cursorPosition();
+    if (pos > shown.size())
+        return false;
+    const auto runs = InputRuns(FMask);
+    // The run the separator ends (the caret inside it or at its end), and the next one.
+    int r = 0;
+    while (r < runs.size() && runs.at(r).second < pos)
+        ++r;
+    const bool justPassed = pos > 0 && shown.at(pos - 1) == c && !FMask.Literals.at(pos - 1).isNull();
+    QString next = shown;
+    int caret = pos;
+    if (justPassed) {
+        // The mask moved on past this separator already: the part after it starts anew.
+        while (r < runs.size() && runs.at(r).first < pos)
+            ++r;
+    } else {
+        if (r >= runs.size())
+            return false;
+        const auto [start, end] = runs.at(r);
+        if (pos <= start || end >= FMask.Length || FMask.Literals.at(end) != c)
+            return false;
+        QString typed = shown.mid(start, pos - start);
+        typed.remove(u' ');
+        if (typed.isEmpty())
+            return false;
+        // What was typed is the whole part: "1/" is day 01.
+        next.replace(start, end - start, typed.rightJustified(end - start, u'0').right(end - start));
+        caret = end + 1;
+        ++r;
+    }
+    if (r < runs.size() && runs.at(r).first == caret) {
+        const auto [start, end] = runs.at(r);
+        next.replace(start, end - start, QString(end - start, u' '));
+        FPartsAfterSeparator |= 1u << std::min(r, 31);
+    }
+    setText(next);
+    setModified(true);
+    setCursorPosition(caret);
+    return true;
+}
+
+QString TCustomMaskEditMv::PadOneDigitParts(const QString &Shown, int Parts,
+                                            const std::function<bool(int)> &Pads) const
+{
+    const auto runs = InputRuns(FMask);
+    QString whole = Shown;
+    for (int part = 0; part < Parts && part < runs.size(); ++part) {
+        const auto [start, end] = runs.at(part);
+        if (whole.size() < end)
+            return Shown;
+        const QString typed = whole.mid(start, end - start);
+        if (Pads(part) && end - start == 2 && typed.at(0).isDigit() && typed.at(1) == u' ')
+            whole.replace(start, 2, QString(typed.at(0)).rightJustified(2, u'0'));
+    }
+    for (int part = 0; part < Parts && part < runs.size(); ++part)
+        if (whole.mid(runs.at(part).first, runs.at(part).second - runs.at(part).first).contains(u' '))
+            return Shown;
+    return whole;
 }
 
 bool TCustomMaskEditMv::MaskTakes(const QString &Typed, int Pos) const
@@ -419,6 +518,9 @@ bool TCustomMaskEditMv::MaskTakes(const QString &Typed, int Pos) const
 
 void TCustomMaskEditMv::RefuseKey()
 {
+    // Typed as in the date edit, refused as there: with its message.
+    if (FSeparatorEndsPart)
+        throw EQuarvControl(qcInvalidCharacter, QuarvTexts::InvalidCharacter, QString());
     QvEditButton::Beep();
 }
 
@@ -434,6 +536,9 @@ void TCustomMaskEditMv::ReturnFocus()
 void TCustomMaskEditMv::focusInEvent(QFocusEvent *e)
 {
     const bool entry = FExit.Enter(e);
+    FEntryByClick = entry && e->reason() == Qt::MouseFocusReason;
+    if (entry)
+        FPartsAfterSeparator = 0;
     if (entry)
         ApplicationShell::Guard(this, [this] { PrepareEntry(); });
     QLineEdit::focusInEvent(e);
@@ -455,6 +560,7 @@ void TCustomMaskEditMv::DoEnter()
 
 void TCustomMaskEditMv::focusOutEvent(QFocusEvent *e)
 {
+    FEntryByClick = false;
     QLineEdit::focusOutEvent(e);
     if (FExit.Leave(e))
         FExit.Run([this] { DoExit(); });
@@ -470,6 +576,13 @@ void TCustomMaskEditMv::DoExit()
 
 void TCustomMaskEditMv::mousePressEvent(QMouseEvent *e)
 {
+    // The click that brought the focus puts the caret where it landed, as in
+    // any edit: the entry's selection would take the press for the start of
+    // a drag, and the release would leave the caret at the end, where a full
+    // mask has no place for what the clerk types next.
+    const bool entryClick = std::exchange(FEntryByClick, false);
+    if (entryClick && e->button() == Qt::LeftButton && !(ButtonShown() && EllipsisRect().contains(e->position().toPoint())))
+        deselect();
     if (e->button() == Qt::LeftButton && ButtonShown() && EllipsisRect().contains(e->position().toPoint())) {
         FButton.Start(this);
         return;

@@ -20,7 +20,10 @@
 
 #include <QLineEdit>
 
+#include <QList>
+
 #include <functional>
+#include <utility>
 
 // An incomplete or refused masked text.
 GENCOT_DECLARE_EXCEPTION(EDBEditError, Exception)
@@ -41,6 +44,8 @@ struct TQtEditMask
 // next, : and / the separators, _ a blank; ";0" or ";1" saves the literals,
 // a third field names the blank.
 TQtEditMask TranslateEditMask(const QString &EditMask);
+// The runs of input places of a mask, as [start, end).
+QList<std::pair<int, int>> InputRuns(const TQtEditMask &m);
 
 class TCustomMaskEditMv : public QLineEdit
 {
@@ -72,6 +77,13 @@ public:
     std::function<void(TCustomMaskEditMv *, QKeyEvent *)> OnKeyDown;
 
     virtual void DoButtonClick();
+
+    // Parts typed the clerk's way, as the date edit reads them: a separator
+    // typed ends the part before it ("1:2" is 01:02), and a part begun after
+    // one and left at one digit is that number once the rest is whole. A character
+    // with no place is refused with the date edit's message.
+    bool SeparatorEndsPart() const { return FSeparatorEndsPart; }
+    void SetSeparatorEndsPart(bool Value) { FSeparatorEndsPart = Value; }
 
 protected:
     bool event(QEvent *e) override;
@@ -118,6 +130,12 @@ protected:
     // past the end): never dropped in silence. A beep; raising refuses it
     // with a message.
     virtual void RefuseKey();
+    // A separator typed: ends the part being typed and starts the next one.
+    bool TypeSeparator(QChar c);
+    // The text with each two-place part among the first Parts runs that
+    // Pads(run) names and that was left at one digit made two ("3 " is 03),
+    // when none of those runs is then blank; else the text as it stands.
+    QString PadOneDigitParts(const QString &Shown, int Parts, const std::function<bool(int)> &Pads) const;
     // Whether the mask takes the typed character with the caret at Pos.
     bool MaskTakes(const QString &Typed, int Pos) const;
     // Takes the focus back after a refused value, keeping the text as typed.
@@ -141,6 +159,12 @@ protected:
     TInsertCheck FInsertCheck = TInsertCheck::Idle;
     // A key is being handled: the key's own checks tell a refusal.
     bool FKeyRoad = false;
+    bool FSeparatorEndsPart = false;
+    // The parts (bits by run) begun anew by a separator typed since the entry.
+    unsigned FPartsAfterSeparator = 0;
+    // The focus came with a click that the edit has not seen yet: the
+    // click places the caret, not the entry's selection.
+    bool FEntryByClick = false;
 };
 
 class TMaskEditMv : public TCustomMaskEditMv

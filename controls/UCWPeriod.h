@@ -166,8 +166,6 @@ protected:
     QString KindWord() const;
     // The form the edit reads, as the clerk is told it ("dd/mm/aaaa").
     QString ExpectedForm() const;
-    // A separator typed: ends the part being typed and starts the next one.
-    bool TypeSeparator(QChar c);
     // A year typed with two digits is one of this century; a day or month
     // left at one digit is that day or month ("12/3" then Tab is 12/03).
     void CompleteParts();

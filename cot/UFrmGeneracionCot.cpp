@@ -299,6 +299,7 @@ void TfrmMain::CrearPaginaDatos()
     txtFechaSalida = named(new TDateMv(cxGroupBox4), "txtFechaSalida");
     txtHoraSalida = named(new TMaskEditMv(cxGroupBox4), "txtHoraSalida");
     txtHoraSalida->SetEditMask(QStringLiteral("!90:00;1;_"));
+    txtHoraSalida->SetSeparatorEndsPart(true);
     txtHoraSalida->SetText(QStringLiteral("00:00"));
     // An hour the agency cannot read is refused when the clerk leaves it.
     txtHoraSalida->OnValidate = [this](TCustomMaskEditMv *) {

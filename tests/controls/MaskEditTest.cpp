@@ -244,6 +244,56 @@ TEST(MaskEdit, ClickInTheEmptyTailPutsTheCaretOnTheFirstBlank)
     EXPECT_EQ(e->cursorPosition(), 3); // past the literal "/"
 }
 
+TEST(MaskEdit, AnHourTypedInPartsIsReadPartByPart)
+{
+    // From the start of the hour held, no selection (Home, or a click).
+    const struct
+    {
+        const char *typed;
+        QString held, left; // the text held, and after leaving the edit
+    } cases[] = {
+        {"1:2", QStringLiteral("08:45"), QStringLiteral("01:02")},
+        {"9:30", QStringLiteral("10:30"), QStringLiteral("09:30")},
+        {"23:5", QStringLiteral("09:30"), QStringLiteral("23:05")},
+        {"12:", QStringLiteral("13:20"), QStringLiteral("12:  ")},
+        {"0930", QStringLiteral("08:45"), QStringLiteral("09:30")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Host host;
+        auto *e = host.add(new TMaskEditMv);
+        auto *other = host.add(new QLineEdit);
+        e->SetEditMask(QStringLiteral("!90:00;1;_"));
+        e->SetSeparatorEndsPart(true);
+        e->SetText(c.held);
+        host.show();
+        e->setFocus();
+        e->home(false);
+        QTest::keyClicks(e, QString::fromLatin1(c.typed));
+        other->setFocus();
+        EXPECT_EQ(e->Text(), c.left);
+    }
+}
+
+TEST(MaskEdit, TheClickThatEntersPutsTheCaretWhereItLands)
+{
+    Host host;
+    auto *other = host.add(new QLineEdit);
+    auto *e = host.add(new TMaskEditMv);
+    e->SetEditMask(QStringLiteral("!90:00;1;_"));
+    e->SetText(QStringLiteral("08:15"));
+    host.show();
+    other->setFocus();
+    e->setCursorPosition(3);
+    const QPoint onTheMinutes = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QTest::mouseClick(e, Qt::LeftButton, {}, onTheMinutes);
+    ASSERT_TRUE(e->hasFocus());
+    EXPECT_FALSE(e->hasSelectedText());
+    EXPECT_EQ(e->cursorPosition(), 3);
+    QTest::keyClicks(e, QStringLiteral("30"));
+    EXPECT_EQ(e->Text(), QStringLiteral("08:30"));
+}
+
 TEST(MaskEdit, EscPutsBackTheTextOfEntryAndCtrlEnterRunsTheButton)
 {
     Host host;

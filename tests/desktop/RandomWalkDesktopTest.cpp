@@ -144,10 +144,20 @@ protected:
         }
     }
 
-    // Into the field by a click, its whole text selected.
-    void Entrar(QLineEdit *campo)
+    // Into the field by a click, its whole text selected; a masked one at
+    // times by a click on the start of its text, the caret left there.
+    void Entrar(QLineEdit *campo, bool enmascarado)
     {
         Pagina(window->cxTabSheet1);
+        if (enmascarado && Moneda(35)) {
+            const int keep = campo->cursorPosition();
+            campo->setCursorPosition(0);
+            const QPoint inicio = campo->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            campo->setCursorPosition(keep);
+            Clic(campo, QStringLiteral("the start of the text of ") + campo->objectName(), inicio);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
+            return;
+        }
         Clic(campo, campo->objectName());
         ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
         Tecla(Qt::Key_Home, Qt::NoModifier, QStringLiteral("Home"));
@@ -216,6 +226,18 @@ TEST_P(RandomWalkDesktop, TheFileSentSaysWhatWasTyped)
             d = QDate::fromString(typed, QStringLiteral("d/M/yy")).addYears(100);
         return d.toString(QStringLiteral("yyyyMMdd"));
     };
+    // An hour typed the clerk's ways: all digits, or parts with a colon, each of one digit or two.
+    const auto hora = [](std::mt19937 &r) {
+        const QTime t(Entre(r, 0, 23), Entre(r, 0, 59));
+        static const char *const formas[] = {"hhmm", "h:m", "hh:m", "h:mm", "hh:mm"};
+        return t.toString(QString::fromLatin1(formas[Entre(r, 0, 4)]));
+    };
+    const auto horaArchivada = [](const QString &typed) {
+        QTime t = QTime::fromString(typed, QStringLiteral("hhmm"));
+        if (!t.isValid())
+            t = QTime::fromString(typed, QStringLiteral("h:m"));
+        return t.toString(QStringLiteral("hhmm"));
+    };
     const Campo campos[] = {
         {"Razón Social", [](TfrmMain *w) { return w->txtRazonSocial; }, 24,
          [](std::mt19937 &r) { return Palabra(r) + QStringLiteral(" SA"); }, Igual},
@@ -238,9 +260,8 @@ TEST_P(RandomWalkDesktop, TheFileSentSaysWhatWasTyped)
          [](std::mt19937 &r) { return Letras(r, 2) + Digitos(r, 3) + Letras(r, 2); }, Igual},
         {"Fecha Salida", [](TfrmMain *w) -> QLineEdit * { return w->txtFechaSalida; }, 3, fecha, fechaArchivada,
          Campo::Fecha},
-        {"Hora Salida", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, 4,
-         [](std::mt19937 &r) { return QTime(Entre(r, 0, 23), Entre(r, 0, 59)).toString(QStringLiteral("hhmm")); },
-         Igual, Campo::Hora},
+        {"Hora Salida", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, 4, hora, horaArchivada,
+         Campo::Hora},
     };
     // What the file is to say: the values on the window as it opened, then
     // what the walk typed.
@@ -267,7 +288,7 @@ TEST_P(RandomWalkDesktop, TheFileSentSaysWhatWasTyped)
         const Campo &c = campos[Dado(int(std::size(campos)))];
         QLineEdit *campo = c.control(window.get());
         SCOPED_TRACE(Informe().toStdString());
-        Entrar(campo);
+        Entrar(campo, c.clase != Campo::Texto);
         if (HasFatalFailure())
             return;
         // Typing thrown away by Esc.
