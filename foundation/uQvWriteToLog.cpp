@@ -487,6 +487,15 @@ bool TTextWriter::Write(TLogType aLogType, const QString &aMessage)
             file = usual;
             why = notALog(file);
         }
+        // The usual log under a name that is also another file's: that name
+        // is let go (the other file keeps its bytes) and a fresh log begun,
+        // so the program does not go on with no log at all.
+        if (!why.isEmpty() && file == usual && PlainFile::hasOtherNames(file) && PlainFile::remove(file)) {
+            notice = QStringLiteral("El archivo del registro \"%1\" era también otro archivo (un enlace duro); se "
+                                    "empezó uno nuevo")
+                         .arg(file);
+            why = notALog(file);
+        }
         if (!why.isEmpty()) {
             const QString told = QStringLiteral("%1: no se escribe el registro: \"%2\" %3\n")
                                      .arg(ExeInfo::programName(), file, why);

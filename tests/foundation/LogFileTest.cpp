@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <stdexcept>
+#include <unistd.h>
 #include <thread>
 
 using testsupport::LogFixture;
@@ -387,4 +388,24 @@ TEST_F(LogFixture, ALinkAtTheLogsNameIsNeverWrittenThrough)
         EXPECT_EQ(text.count(QStringLiteral("enlace simbólico")), 1) << told;
         EXPECT_TRUE(text.contains(logFile())) << told;
     }
+}
+
+// A hard link at the usual log's name: the other file keeps its bytes, and the
+// log lets that name go and begins anew rather than stop for good.
+TEST_F(LogFixture, AHardLinkAtTheLogsNameIsLetGoAndANewLogBegun)
+{
+    const QString clerks = dir.file(QStringLiteral("del-empleado.txt"));
+    platform::win::ExeInfo::setProgramPath(dir.file(QStringLiteral("enlazado")));
+    writeAll(clerks, "del empleado");
+    ASSERT_TRUE(QDir().mkpath(logsDir()));
+    ASSERT_EQ(::link(QFile::encodeName(clerks).constData(), QFile::encodeName(logFile()).constData()), 0);
+
+    EXPECT_TRUE(ManagedLog::WriteForced(QStringLiteral("primera")));
+    EXPECT_TRUE(ManagedLog::WriteForced(QStringLiteral("segunda")));
+
+    EXPECT_EQ(readAll(clerks), QByteArray("del empleado"));
+    const QStringList written = lines(logFile());
+    ASSERT_GE(written.size(), 3);
+    EXPECT_EQ(written.filter(QStringLiteral("enlace duro")).size(), 1) << qPrintable(written.join(u'\n'));
+    EXPECT_EQ(messageOf(written.last()), QStringLiteral("segunda"));
 }
