@@ -244,6 +244,7 @@ private:
     bool LeerContador(const QString &Cuit, qint64 &Ultima, QString &Porque);
     // Writes the counter (none: removes it); for the clerk, why it could not be (empty when it was).
     QString GrabarContador(std::optional<qint64> Ultima);
+    QString AvanzarContador();
     void ComponerArchivo(const QSet<QString> &Fuera, const QHash<QString, qint64> &Vinculos);
     bool EsRemito(const QString &CodigoUnico) const;
     struct TGrabacion;

@@ -619,6 +619,25 @@ QString TdmGenCOT::GrabarContador(std::optional<qint64> Ultima)
     return QStringLiteral("No se pudo grabar el contador de secuencias de los archivos para Rentas (%1).").arg(error);
 }
 
+QString TdmGenCOT::AvanzarContador()
+{
+    const qint64 mia = FSecuencia.toLongLong();
+    qint64 ahora = 0;
+    QString porque;
+    if (LeerContador(FEnvio.Cuit, ahora, porque) && ahora >= mia) {
+        TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII El contador de secuencias ya está en %1; "
+                                                       "no se envía %2")
+                                            .arg(ahora)
+                                            .arg(FEnvio.Archivo));
+        return QStringLiteral("Otro envío tomó la secuencia %1 mientras se preparaba este (el contador de secuencias %2 "
+                              "ya está en %3): el archivo %4 repetiría su nombre.")
+            .arg(FSecuencia, ArchivoContador(FEnvio.Cuit))
+            .arg(ahora)
+            .arg(FEnvio.Archivo);
+    }
+    return GrabarContador(mia);
+}
+
 bool TdmGenCOT::Generar_Archivo_Txt()
 {
     Log(QStringLiteral("TdmGenCOT.Generar_Archivo_Txt entre"));

@@ -157,8 +157,14 @@ TResultadoEnvio TdmGenCOT::GenerarEnvio()
                 FTurno = nullptr;
                 // Before the turn is released: another workstation must never
                 // find this sending's record and take it for an interrupted one.
-                CerrarEnvio();
-                // The sending ends here: its record, if it stays, is of unknown outcome or waits for the next one.
+                // The sending ends here, however its closing went: its record,
+                // if it stays, is of unknown outcome or waits for the next one.
+                try {
+                    CerrarEnvio();
+                } catch (...) {
+                    FRegistroVivo.reset();
+                    throw;
+                }
                 FRegistroVivo.reset();
                 // A sending of unknown outcome whose documents are all recorded now leaves nothing behind.
                 try {
@@ -352,11 +358,6 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
                                       : FFalloArchivo + QStringLiteral(" El archivo no se envió a Rentas."));
         return;
     }
-    // Before the name can reach the agency: no company of the CUIT is given it again.
-    if (const QString motivo = GrabarContador(FSecuencia.toLongLong()); !motivo.isEmpty()) {
-        fallo(TEstadoEnvio::ArchivoNoGenerado, motivo + QStringLiteral(" El archivo no se envió a Rentas."));
-        return;
-    }
     // The turn's file removed or replaced since it was taken: another
     // workstation may have taken the turn and be sending the same documents.
     // Nothing goes; the record stays for the next start to settle.
@@ -373,11 +374,23 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
                   .arg(FEnvio.Archivo, FTurno->fileName()));
         return;
     }
+    // Before the name can reach the agency: no company of the CUIT is given it
+    // again. A counter already at this name or past it means another sending
+    // took it meanwhile (the turn's file was removed by hand): this file does
+    // not go, and the counter is never moved back.
+    if (const QString motivo = AvanzarContador(); !motivo.isEmpty()) {
+        fallo(TEstadoEnvio::ArchivoNoGenerado, motivo + QStringLiteral(" El archivo no se envió a Rentas."));
+        return;
+    }
     Publicado = true;
     if (!Enviar_Archivo_a_Rentas()) {
         if (!FFormularioSalio) {
-            // The name never reached the agency: the next sending takes it again.
-            GrabarContador(FContadorAnterior);
+            // The name never reached the agency: the next sending takes it
+            // again, unless another sending has counted past it meanwhile.
+            qint64 ahora = 0;
+            QString porque;
+            if (LeerContador(FEnvio.Cuit, ahora, porque) && ahora == FSecuencia.toLongLong())
+                GrabarContador(FContadorAnterior);
             fallo(TEstadoEnvio::EnvioFallido,
                   QStringLiteral("No se pudo establecer la conexión con el servidor de Rentas.\n") + FFalloEnvio
                       + QStringLiteral("\nEl archivo no llegó a Rentas: puede enviarlo nuevamente."));

@@ -1270,7 +1270,8 @@ void TdmGenCOT::SoloDelIncierto(const TEnvioCOT &Envio, QList<TDocRespuesta> &Do
     // a record whose sending may have got another reply, it must say so.
     if (FRespuestaAjena.isEmpty() && cdsCOT->Active()) {
         for (cdsCOT->First(); !cdsCOT->Eof() && FRespuestaAjena.isEmpty(); cdsCOT->Next())
-            if (Texto(cdsCOT, "nombreArchivo").trimmed().isEmpty() || Texto(cdsCOT, "cuitEmpresa").trimmed().isEmpty())
+            if (Texto(cdsCOT, "nombreArchivo").trimmed().isEmpty()
+                || !Texto(cdsCOT, "cuitEmpresa").contains(QRegularExpression(QStringLiteral("[0-9]"))))
                 FRespuestaAjena = QStringLiteral("La respuesta de Rentas no dice de qué archivo y empresa es.");
     }
     const QHash<QString, QList<int>> indice = Envio.Indice();

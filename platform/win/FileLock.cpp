@@ -75,10 +75,17 @@ bool FileLock::adopt(int fd, const QString &fileName)
         m_error = QStringLiteral("No se pudo bloquear %1: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    // Other workstations look at a record with a brief shared lock: that
+    // look must not make the sending that owns it fail.
     int r;
-    do {
-        r = ::flock(m_fd, LOCK_EX | LOCK_NB);
-    } while (r != 0 && errno == EINTR);
+    for (int intento = 0;; ++intento) {
+        do {
+            r = ::flock(m_fd, LOCK_EX | LOCK_NB);
+        } while (r != 0 && errno == EINTR);
+        if (r == 0 || errno != EWOULDBLOCK || intento >= 100)
+            break;
+        ::usleep(20000);
+    }
     if (r != 0) {
         m_error = QStringLiteral("No se pudo bloquear %1: %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
         ::close(m_fd);

@@ -1509,6 +1509,33 @@ TEST_F(SendingFaults, TheTurnsFileRemovedWhileASendingWaitsForItsAnswer)
 // The turn's file removed, or replaced by another file, after the sending
 // took the turn and before it posts: it posts nothing, says why, and leaves
 // its record, which the next start settles as any interrupted sending's.
+// With the turn's file removed by hand, another company of the CUIT may count
+// past this sending's number meanwhile: the file does not go under a name the
+// agency may already have, and the counter never goes back.
+TEST_F(SendingFaults, ASendingWhoseNumberWasCountedPastMeanwhileDoesNotPost)
+{
+    const QStringList invoice = AddInvoices(0, 1);
+    const QString counter = QDir(System()).filePath(QStringLiteral("SecuenciaCOT_30712345671.txt"));
+    agency.acceptEveryDocument();
+    const QString gate = dir.file(QStringLiteral("puerta"));
+    QProcessEnvironment held;
+    held.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
+    held.insert(QStringLiteral("GENCOT_PAUSA_RENOMBRE"), QStringLiteral("_Envio.json"));
+    held.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+    auto a = StartDriver(WriteDocuments(QStringLiteral("a"), invoice), held);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(gate + QStringLiteral(".esperando")); }));
+    testsupport::writeAll(counter, "900000\r\n");
+    testsupport::writeAll(gate, "ya");
+
+    QString out;
+    EXPECT_EQ(Finish(*a, out), 1) << out.toStdString() << errors.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tArchivoNoGenerado "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Otro envío tomó la secuencia "))) << out.toStdString();
+    EXPECT_TRUE(agency.requests().isEmpty());
+    EXPECT_EQ(testsupport::readAll(counter), QByteArray("900000\r\n"));
+    EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0")));
+}
+
 TEST_F(SendingFaults, ASendingWhoseTurnsFileWasRemovedOrReplacedDoesNotPost)
 {
     const struct
@@ -3499,6 +3526,8 @@ TEST_F(SendingFaults, AReplyKeptBesideARecordOfUnknownOutcomeIsReadWithIt)
          [](QString &r) {
              r.replace(QRegularExpression(QStringLiteral("<cuitEmpresa>\\d+<")), QStringLiteral("<cuitEmpresa>20111111112<"));
          }},
+        {"naming a CUIT with no digits",
+         [](QString &r) { r.replace(QRegularExpression(QStringLiteral("<cuitEmpresa>\\d+<")), QStringLiteral("<cuitEmpresa>x<")); }},
     };
     const QStringList invoices = AddInvoices(0, 2 * int(std::size(cases)));
     for (int i = 0; i < int(std::size(cases)); ++i) {
