@@ -359,18 +359,17 @@ void TdmGenCOT::EnviarConTurno(bool &Publicado)
         return;
     }
     // The turn's file removed or replaced since it was taken: another
-    // workstation may have taken the turn and be sending the same documents.
-    // Nothing goes; the record stays for the next start to settle.
+    // workstation may have taken the turn. Nothing goes; having never left,
+    // the file and its record go as for any sending that did not post, and
+    // another workstation's running sending keeps its own documents.
     if (FTurno && !FTurno->holdsName()) {
         TManagedLogFile::Write(ltError, QStringLiteral("TdmGenCOT.GenerarASCII El turno de envío %1 se borró o se "
                                                        "reemplazó durante el envío; no se envía %2")
                                             .arg(FTurno->fileName(), FEnvio.Archivo));
-        FRegistroPropio = false;
         fallo(TEstadoEnvio::ArchivoNoGenerado,
               QStringLiteral("El archivo %1 no se envió a Rentas: mientras se preparaba, alguien borró o reemplazó el "
-                             "archivo de turno %2, y otra estación de trabajo puede estar enviando al mismo tiempo. Sus "
-                             "comprobantes quedan retenidos hasta que el próximo envío o el próximo inicio del programa "
-                             "revise ese envío.")
+                             "archivo de turno %2, y otra estación de trabajo puede estar enviando al mismo tiempo. "
+                             "Nada llegó a Rentas: puede enviar sus comprobantes nuevamente.")
                   .arg(FEnvio.Archivo, FTurno->fileName()));
         return;
     }

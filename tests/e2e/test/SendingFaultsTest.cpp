@@ -1571,24 +1571,24 @@ TEST_F(SendingFaults, ASendingWhoseTurnsFileWasRemovedOrReplacedDoesNotPost)
         EXPECT_TRUE(out.startsWith(QStringLiteral("[resultado]\tArchivoNoGenerado "))) << c.name << '\n' << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("no se envió a Rentas: mientras se preparaba, alguien borró o reemplazó el "
                                                 "archivo de turno ")
-                                 + turn))
+                                 + turn + QStringLiteral(", y otra estación de trabajo puede estar enviando al mismo "
+                                                         "tiempo. Nada llegó a Rentas: puede enviar sus comprobantes "
+                                                         "nuevamente.")))
             << c.name << '\n' << out.toStdString();
         EXPECT_EQ(agency.requests().size(), before) << c.name;
-        const QStringList left = Left();
-        ASSERT_EQ(left.size(), 2) << c.name << '\n' << left.join(u' ').toStdString();
-        const QString file = left.at(0);
-        EXPECT_EQ(left.at(1), file.chopped(4) + QStringLiteral("_Envio.json")) << c.name;
+        // Nothing left that a later start could take for a sending that may have arrived.
+        EXPECT_EQ(Left(), QStringList()) << c.name;
         EXPECT_EQ(Recorded(invoice), Expected(invoice, QStringLiteral("0"))) << c.name;
 
-        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("nada"), {})), out), 0) << c.name << '\n' << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("El envío del archivo ") + file
-                                 + QStringLiteral(" se interrumpió sin que se guardara la respuesta de Rentas")))
-            << c.name << '\n' << out.toStdString();
-        EXPECT_EQ(Left(), (QStringList{file, file.chopped(4) + QStringLiteral("_Incierto.json")})) << c.name;
+        // Sent again with no question, it reaches the agency once.
+        EXPECT_EQ(Finish(*StartDriver(WriteDocuments(QStringLiteral("otra"), invoice)), out), 0) << c.name << '\n'
+                                                                                                 << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("pueden haber llegado"))) << c.name << '\n' << out.toStdString();
+        int posted = 0;
         for (const Posted &p : PostedFiles(agency))
-            EXPECT_FALSE(p.codes.contains(QStringLiteral("01 ") + invoice.at(0))) << c.name;
-        for (const QString &f : Left())
-            QFile::remove(QDir(System()).filePath(f));
+            posted += p.codes.count(QStringLiteral("01 ") + invoice.at(0));
+        EXPECT_EQ(posted, 1) << c.name;
+        EXPECT_EQ(Left(), QStringList()) << c.name;
     }
 }
 
