@@ -58,6 +58,17 @@ protected:
     {
         return w ? w->objectName() + u' ' + QString::fromLatin1(w->metaObject()->className()) : QStringLiteral("nothing");
     }
+    // Whether the selection grid holds the document of that number.
+    bool Cargado(const QString &numero) const
+    {
+        TDataSet *s = dm->cmdSeleccionComprobantes;
+        if (!s->Active())
+            return false;
+        for (s->First(); !s->Eof(); s->Next())
+            if (s->FieldByName(QStringLiteral("N_Comp"))->AsString().trimmed() == numero)
+                return true;
+        return false;
+    }
     static QString Texto(const QWidget *w)
     {
         const auto *e = qobject_cast<const QLineEdit *>(w);
@@ -416,15 +427,7 @@ TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
     const auto filas = [this] {
         return dm->cmdSeleccionComprobantes->Active() ? dm->cmdSeleccionComprobantes->RecordCount() : 0;
     };
-    const auto cargado = [this](const QString &numero) {
-        TDataSet *s = dm->cmdSeleccionComprobantes;
-        if (!s->Active())
-            return false;
-        for (s->First(); !s->Eof(); s->Next())
-            if (s->FieldByName(QStringLiteral("N_Comp"))->AsString().trimmed() == numero)
-                return true;
-        return false;
-    };
+    const auto cargado = [this](const QString &numero) { return Cargado(numero); };
     // Another document typed in the type, at once: it is loaded.
     const QString otroDocumento = QStringLiteral("REM\nR000100000021\n");
     const auto otroCargado = [&] { return filas() == 2 && cargado(QStringLiteral("R000100000021")); };
@@ -614,15 +617,7 @@ TEST_F(FocusAfterMessagesDesktop, AClickRightAfterTheExitQuestionTakesTheKeysTyp
 TEST_F(FocusAfterMessagesDesktop, KeysTypedAsADialogClosesReachTheWindow)
 {
     Abrir();
-    const auto cargado = [this](const QString &numero) {
-        TDataSet *s = dm->cmdSeleccionComprobantes;
-        if (!s->Active())
-            return false;
-        for (s->First(); !s->Eof(); s->Next())
-            if (s->FieldByName(QStringLiteral("N_Comp"))->AsString().trimmed() == numero)
-                return true;
-        return false;
-    };
+    const auto cargado = [this](const QString &numero) { return Cargado(numero); };
     // The selection dialog accepts what it found and ticked, the document
     // typed after it not among them.
     QStringList candidatos;
@@ -687,15 +682,7 @@ TEST_F(FocusAfterMessagesDesktop, KeysTypedAsADialogClosesReachTheWindow)
 TEST_F(FocusAfterMessagesDesktop, KeysTypedAsTheDialogsWindowGoesAllLand)
 {
     Abrir();
-    const auto cargado = [this](const QString &numero) {
-        TDataSet *s = dm->cmdSeleccionComprobantes;
-        if (!s->Active())
-            return false;
-        for (s->First(); !s->Eof(); s->Next())
-            if (s->FieldByName(QStringLiteral("N_Comp"))->AsString().trimmed() == numero)
-                return true;
-        return false;
-    };
+    const auto cargado = [this](const QString &numero) { return Cargado(numero); };
     const auto conCandidatos = [](QWidget *modal) {
         if (auto *d = qobject_cast<TfrmSeleccionComprobante *>(modal)) {
             d->cxButton1Click();
