@@ -1647,6 +1647,18 @@ protected:
     // The first company's sending cut off by a kill once posted: with the
     // agency's reply saved (its database busy, so nothing recorded) or with no
     // answer at all. The file as posted; empty when it got no further.
+    // The first company's sending cut off with no answer, its record then
+    // read as an earlier version wrote it, naming no company. Empty when it
+    // got no further.
+    Posted CutOffWithoutCompany(const QString &documents)
+    {
+        const Posted first = CutOff(documents, false, QString());
+        if (first.file.isEmpty()
+            || !AsWithoutCompany(QDir(System()).filePath(first.file.chopped(4) + QStringLiteral("_Envio.json"))))
+            return Posted{};
+        return first;
+    }
+
     Posted CutOff(const QString &documents, bool withReply, const QString &gate)
     {
         const qsizetype before = agency.requests().size();
@@ -2603,11 +2615,9 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
         const auto &c = cases[i];
         const QStringList invoice{invoices.at(i)};
         const QString documents = WriteDocuments(QStringLiteral("muerta%1").arg(i), invoice);
-        const Posted first = CutOff(documents, false, QString());
+        const Posted first = CutOffWithoutCompany(documents);
         ASSERT_FALSE(first.file.isEmpty()) << c.name;
         const QString base = first.file.chopped(4);
-        const QString record = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
-        ASSERT_TRUE(AsWithoutCompany(record)) << c.name;
         agency.acceptEveryDocument();
         qsizetype sent = agency.requests().size();
         const QString holdPath = QDir(System()).filePath(base + QStringLiteral("_Incierto_1.json"));
@@ -2738,11 +2748,10 @@ TEST_F(TwoCompaniesOneCuit, AKillAtEachStepOfTheYesLeavesTheInvoiceHeld)
         const auto &c = cases[i];
         const QStringList invoice{invoices.at(i)};
         const QString documents = WriteDocuments(QStringLiteral("paso%1").arg(i), invoice);
-        const Posted first = CutOff(documents, false, QString());
+        const Posted first = CutOffWithoutCompany(documents);
         ASSERT_FALSE(first.file.isEmpty()) << c.name;
         const QString base = first.file.chopped(4);
         const QString record = QDir(System()).filePath(base + QStringLiteral("_Envio.json"));
-        ASSERT_TRUE(AsWithoutCompany(record)) << c.name;
         agency.acceptEveryDocument();
         const qsizetype sent = agency.requests().size();
         const QString holdPath = QDir(System()).filePath(base + QStringLiteral("_Incierto_1.json"));
@@ -2789,10 +2798,9 @@ TEST_F(TwoCompaniesOneCuit, AHoldThatCannotBeLeftAtTheAnswerIsToldAtOnce)
     const QStringList invoice = AddInvoices(50, 1);
     AddSecondCompany();
     const QString documents = WriteDocuments(QStringLiteral("perdida"), invoice);
-    const Posted first = CutOff(documents, false, QString());
+    const Posted first = CutOffWithoutCompany(documents);
     ASSERT_FALSE(first.file.isEmpty());
     const QString base = first.file.chopped(4);
-    ASSERT_TRUE(AsWithoutCompany(QDir(System()).filePath(base + QStringLiteral("_Envio.json"))));
     agency.acceptEveryDocument();
     const QString holdPath = QDir(System()).filePath(base + QStringLiteral("_Incierto_1.json"));
 
