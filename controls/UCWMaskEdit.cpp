@@ -610,8 +610,10 @@ void TCustomMaskEditMv::mouseReleaseEvent(QMouseEvent *e)
         return;
     }
     QLineEdit::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton)
+    if (e->button() == Qt::LeftButton) {
         PlaceCaretAtFirstBlank();
+        PlaceCaretPastTheText();
+    }
 }
 
 void TCustomMaskEditMv::PlaceCaretAtFirstBlank()
@@ -630,6 +632,28 @@ void TCustomMaskEditMv::PlaceCaretAtFirstBlank()
             setCursorPosition(j);
             return;
         }
+}
+
+void TCustomMaskEditMv::PlaceCaretPastTheText()
+{
+    if (!IsMasked() || isReadOnly() || hasSelectedText())
+        return;
+    const QString t = EditText();
+    const int P = cursorPosition();
+    const auto inputPlace = [this](int i) { return i < FMask.Length && FMask.Literals.at(i).isNull(); };
+    // A click on the typed text keeps its caret.
+    for (int i = P; i < t.size(); ++i)
+        if (inputPlace(i) && t.at(i) != u' ')
+            return;
+    // Past it the mask takes nothing: the caret goes where the typing still
+    // has a place, and a full field is typed over as on an entry by Tab.
+    for (int from : {P, 0})
+        for (int i = from; i < t.size(); ++i)
+            if (inputPlace(i) && t.at(i) == u' ') {
+                setCursorPosition(i);
+                return;
+            }
+    selectAll();
 }
 
 void TCustomMaskEditMv::paintEvent(QPaintEvent *e)

@@ -3,7 +3,8 @@
 // suite's mask language ("!99/99/9999;1;_", "00:00;1; ", "99999999999"),
 // with an optional ellipsis button at the right edge (OnButtonClick, also
 // Ctrl+Enter) and the caret brought back to the first blank when the user
-// clicks into the unfilled tail of a masked text. Using it (the carrier CUIT):
+// clicks into the unfilled tail of a masked text (a click past a full text
+// selects it, to be typed over). Using it (the carrier CUIT):
 //
 //     auto *txt = new TMaskEditMv(parent);
 //     txt->setObjectName(QStringLiteral("txtCUITTransp"));
@@ -124,6 +125,9 @@ protected:
     QRect EllipsisRect() const;
     // The caret to the first blank after the typed part.
     void PlaceCaretAtFirstBlank();
+    // A click past the typed text: the caret to the first place still to
+    // fill, or the whole text selected when the field is full.
+    void PlaceCaretPastTheText();
     // Esc: the text of entry again.
     void Reset();
     // A typed character the mask takes nowhere (refused by its place, or

@@ -399,6 +399,17 @@ void TfrmMain::CrearPaginaSeleccion()
     txtNroComp->SetEditMask(QStringLiteral("l0000-00000000;0;_"));
     txtNroComp->setFixedWidth(140);
     txtNroComp->installEventFilter(this);
+    // A number the mask does not take is refused with the same text on every
+    // road out as on Enter; an empty one is no number yet.
+    txtNroComp->OnValidate = [](TCustomMaskEditMv *Sender) {
+        if (Sender->EditText() == Sender->EmptyMaskText())
+            return;
+        try {
+            Sender->ValidateEdit();
+        } catch (const EDBEditError &) {
+            throw Exception(QStringLiteral("Nro. de comprobante inválido"));
+        }
+    };
     cxButton2 = named(new QPushButton(cxTabSheet3), "cxButton2");
     carga->addWidget(label(cxTabSheet3, "lblTipoComp", QStringLiteral("Tipo Comprobante: "), DBLookupTipoComp));
     carga->addWidget(DBLookupTipoComp);

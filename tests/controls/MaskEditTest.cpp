@@ -275,23 +275,56 @@ TEST(MaskEdit, AnHourTypedInPartsIsReadPartByPart)
     }
 }
 
-TEST(MaskEdit, TheClickThatEntersPutsTheCaretWhereItLands)
+TEST(MaskEdit, AClickOnTheTextPutsTheCaretWhereItLandsAndPastItWhereTypingHasAPlace)
 {
-    Host host;
-    auto *other = host.add(new QLineEdit);
-    auto *e = host.add(new TMaskEditMv);
-    e->SetEditMask(QStringLiteral("!90:00;1;_"));
-    e->SetText(QStringLiteral("08:15"));
-    host.show();
-    other->setFocus();
-    e->setCursorPosition(3);
-    const QPoint onTheMinutes = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-    QTest::mouseClick(e, Qt::LeftButton, {}, onTheMinutes);
-    ASSERT_TRUE(e->hasFocus());
-    EXPECT_FALSE(e->hasSelectedText());
-    EXPECT_EQ(e->cursorPosition(), 3);
-    QTest::keyClicks(e, QStringLiteral("30"));
-    EXPECT_EQ(e->Text(), QStringLiteral("08:30"));
+    constexpr int kPastTheEnd = -1; // a click to the right of the text
+    constexpr int kAll = -1;        // the whole text selected, to be typed over
+    const struct
+    {
+        const char *name;
+        QString held;
+        bool focused; // the edit had the focus before the click
+        int before;   // the click lands before this character
+        int caret;    // where the click leaves the caret
+        QString typed, left;
+    } cases[] = {
+        {"entering on the minutes", QStringLiteral("08:15"), false, 3, 3, QStringLiteral("30"), QStringLiteral("08:30")},
+        {"entering on the last digit", QStringLiteral("08:15"), false, 4, 4, QStringLiteral("9"), QStringLiteral("08:19")},
+        {"entering past a full hour", QStringLiteral("10:30"), false, kPastTheEnd, kAll, QStringLiteral("1145"),
+         QStringLiteral("11:45")},
+        {"past a full hour, already in it", QStringLiteral("10:30"), true, kPastTheEnd, kAll, QStringLiteral("1145"),
+         QStringLiteral("11:45")},
+        {"past the hour, minutes blank", QStringLiteral("12:  "), false, kPastTheEnd, 3, QStringLiteral("30"),
+         QStringLiteral("12:30")},
+        {"past the minutes, hour blank", QStringLiteral("  :30"), false, kPastTheEnd, 0, QStringLiteral("09"),
+         QStringLiteral("09:30")},
+        {"past an empty hour, already in it", QStringLiteral("  :  "), true, kPastTheEnd, 0, QStringLiteral("0745"),
+         QStringLiteral("07:45")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host;
+        auto *other = host.add(new QLineEdit);
+        auto *e = host.add(new TMaskEditMv);
+        e->SetEditMask(QStringLiteral("!90:00;1;_"));
+        e->SetText(c.held);
+        host.show();
+        (c.focused ? static_cast<QWidget *>(e) : other)->setFocus();
+        e->deselect();
+        e->setCursorPosition(c.before == kPastTheEnd ? 0 : c.before);
+        const QRect caret = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QTest::mouseClick(e, Qt::LeftButton, {},
+                          c.before == kPastTheEnd ? QPoint(e->rect().right() - 4, caret.center().y()) : caret.center());
+        ASSERT_TRUE(e->hasFocus());
+        if (c.caret == kAll) {
+            EXPECT_EQ(e->selectedText(), e->text());
+        } else {
+            EXPECT_FALSE(e->hasSelectedText());
+            EXPECT_EQ(e->cursorPosition(), c.caret);
+        }
+        QTest::keyClicks(e, c.typed);
+        EXPECT_EQ(e->Text(), c.left);
+    }
 }
 
 TEST(MaskEdit, EscPutsBackTheTextOfEntryAndCtrlEnterRunsTheButton)

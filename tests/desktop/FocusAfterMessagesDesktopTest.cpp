@@ -18,6 +18,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <functional>
@@ -159,6 +160,15 @@ TEST_F(FocusAfterMessagesDesktop, TheNextKeysLandWhereTheWindowPutsTheFocus)
     const QString reenvio =
         QStringLiteral("El comprobante FAC B000100000045 ya fue informado en el archivo de Rentas Nro. 104857361. ¿Desea enviarlo nuevamente?");
     const QString hora = window->txtHoraSalida->Text();
+    const auto incompleto = [&] {
+        Reiniciar();
+        Teclear(QStringLiteral("FAC"), QStringLiteral("A0001"));
+    };
+    // The number kept as typed, and the keys typed next land in it.
+    const auto comoSeTecleo = [&] {
+        EXPECT_EQ(window->txtNroComp->Text().trimmed(), QStringLiteral("A0001"));
+        desktop::press(Qt::Key_Backspace);
+    };
 
     // The main window: the manual load, the checks of "Enviar a Rentas", the
     // sending's outcome and the exit question.
@@ -166,6 +176,26 @@ TEST_F(FocusAfterMessagesDesktop, TheNextKeysLandWhereTheWindowPutsTheFocus)
         {
             {"a number the mask refuses", [&] { Reiniciar(); Teclear(QStringLiteral("FAC"), QStringLiteral("A0001")); },
              cargar, QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, Escribir(QStringLiteral("0"))},
+            // Every other road out of the number: the same message, the number as typed.
+            {"a number the mask refuses, by Tab", incompleto, Tecla(Qt::Key_Tab),
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
+            {"a number the mask refuses, by Shift+Tab", incompleto, Tecla(Qt::Key_Tab, Qt::ShiftModifier),
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
+            {"a number the mask refuses, by a click on the type", incompleto,
+             [&] { desktop::click(window->DBLookupTipoComp); }, QStringLiteral("Nro. de comprobante inválido"), {enter},
+             numero, comoSeTecleo},
+            {"a number the mask refuses, by Ctrl+Tab", incompleto, Tecla(Qt::Key_Tab, Qt::ControlModifier),
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
+            {"a number the mask refuses, by a click on another page",
+             incompleto,
+             [&] {
+                 QTabBar *paginas = window->cxPageControl1->tabBar();
+                 desktop::click(paginas, paginas->tabRect(window->cxPageControl1->indexOf(window->cxTabSheet1)).center());
+             },
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
+            {"a number the mask refuses, by F10",
+             [&] { ConUnDocumento(); Teclear(QStringLiteral("FAC"), QStringLiteral("A0001")); }, enviar,
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
             {"an unknown document, the grid empty",
              [&] { Reiniciar(); Teclear(QStringLiteral("FAC"), QStringLiteral("A000199999999")); }, cargar,
              QStringLiteral("Comprobante con datos inválidos o inexistente"), {enter}, numero,

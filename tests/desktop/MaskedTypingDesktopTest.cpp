@@ -2,7 +2,8 @@
 // with real keys, checked in the file the agency receives: an hour typed in
 // parts ("1:2") is read part by part, never mixed with the hour that was
 // there, and a click on a field's text puts the caret where it landed, so
-// that what is typed next lands there too.
+// that what is typed next lands there too; a click past the text puts it
+// where the typing has a place, a full field selected to be typed over.
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/MainWindowDesktopFixture.h"
 #include "desktop/support/RealInput.h"
@@ -23,6 +24,9 @@
 using platform::db::DbValue;
 
 namespace {
+
+// A click a little to the right of a field's text.
+constexpr int kPastTheText = -1;
 
 class MaskedTypingDesktop : public MainWindowDesktopErrorsFixture
 {
@@ -64,13 +68,18 @@ protected:
         return {};
     }
 
-    // Where a click puts the caret before character Pos of the edit's text.
+    // Where a click puts the caret before character Pos of the edit's text;
+    // kPastTheText: a little to the right of the text, clear of any button.
     static QPoint Antes(QLineEdit *e, int Pos)
     {
         const int keep = e->cursorPosition();
-        e->setCursorPosition(Pos);
-        const QPoint p = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        e->setCursorPosition(Pos == kPastTheText ? int(e->text().size()) : Pos);
+        QPoint p = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
         e->setCursorPosition(keep);
+        if (Pos == kPastTheText) {
+            p.rx() += 10;
+            EXPECT_LT(p.x(), e->width() - 30) << e->objectName().toStdString() << " too narrow for a click past its text";
+        }
         return p;
     }
 
@@ -164,12 +173,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, HourInParts,
 struct ClickCase
 {
     const char *name;
-    enum Campo { Hora, Fecha, DesdeFecha } campo;
-    int before;    // the click lands before this character of the text
+    enum Campo { Hora, Fecha, DesdeFecha, HastaFecha } campo;
+    int before;    // the click lands before this character of the text, or past it
     QString typed; // then typed
     QString shown; // the field's text after Tab
-    QString sent;  // the record's field (hour: 4, date: 3); the dialog: its from date, yyyyMMdd
+    QString sent;  // the record's field (hour: 4, date: 3); the dialog: the date's value, yyyyMMdd
 };
+
 
 const ClickCase kClicks[] = {
     {"HourOnItsStart", ClickCase::Hora, 0, QStringLiteral("1030"), QStringLiteral("10:30"), QStringLiteral("1030")},
@@ -181,6 +191,14 @@ const ClickCase kClicks[] = {
      QStringLiteral("20260114")},
     {"DialogsFromDateOnTheDay", ClickCase::DesdeFecha, 0, QStringLiteral("15"), QStringLiteral("15/12/2026"),
      QStringLiteral("20261215")},
+    // Past the text of a full field: the whole text is typed over.
+    {"HourPastItsText", ClickCase::Hora, kPastTheText, QStringLiteral("1030"), QStringLiteral("10:30"), QStringLiteral("1030")},
+    {"DatePastItsText", ClickCase::Fecha, kPastTheText, QStringLiteral("15122026"), QStringLiteral("15/12/2026"),
+     QStringLiteral("20261215")},
+    {"DialogsFromDatePastItsText", ClickCase::DesdeFecha, kPastTheText, QStringLiteral("01122026"),
+     QStringLiteral("01/12/2026"), QStringLiteral("20261201")},
+    {"DialogsToDatePastItsText", ClickCase::HastaFecha, kPastTheText, QStringLiteral("20122026"),
+     QStringLiteral("20/12/2026"), QStringLiteral("20261220")},
 };
 
 class ClickOnMaskedText : public MaskedTypingDesktop, public ::testing::WithParamInterface<int>
@@ -191,23 +209,24 @@ TEST_P(ClickOnMaskedText, TypingLandsWhereTheClickPutTheCaret)
 {
     const ClickCase &c = kClicks[GetParam()];
     const QDate held(2026, 12, 14);
-    if (c.campo == ClickCase::DesdeFecha) {
+    if (c.campo == ClickCase::DesdeFecha || c.campo == ClickCase::HastaFecha) {
         Abrir();
         TfrmSeleccionComprobante seleccion(window.get(), dm.get());
         ASSERT_TRUE(desktop::showAndActivate(&seleccion));
-        TDateMv *desde = seleccion.dtDesdeFecha;
-        desde->SetDateTime(DbValue::fromDate(held));
+        seleccion.dtDesdeFecha->SetDateTime(DbValue::fromDate(held));
+        seleccion.dtHastaFecha->SetDateTime(DbValue::fromDate(held));
+        TDateMv *fecha = c.campo == ClickCase::DesdeFecha ? seleccion.dtDesdeFecha : seleccion.dtHastaFecha;
         desktop::click(seleccion.txtLocalidad);
         ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == seleccion.txtLocalidad; }));
-        desktop::click(desde, Antes(desde, c.before));
-        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == desde; }));
+        desktop::click(fecha, Antes(fecha, c.before));
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == fecha; }));
         desktop::ModalAnswer ninguna(QList<desktop::ModalAnswer::Answer>{});
         desktop::type(c.typed);
         desktop::press(Qt::Key_Tab);
         desktop::sync();
         EXPECT_EQ(ninguna.answered(), 0) << ninguna.texts().join(u'|').toStdString();
-        EXPECT_EQ(desde->text(), c.shown);
-        EXPECT_EQ(desde->DateTime().toDate().toString(QStringLiteral("yyyyMMdd")), c.sent);
+        EXPECT_EQ(fecha->text(), c.shown);
+        EXPECT_EQ(fecha->DateTime().toDate().toString(QStringLiteral("yyyyMMdd")), c.sent);
         return;
     }
     Preparar();
