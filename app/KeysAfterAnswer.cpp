@@ -313,6 +313,7 @@ private:
             QTimer::singleShot(0, this, [this] {
                 QTimer::singleShot(0, this, [this] {
                     m_inReplay = true;
+                    m_replayingIn = QApplication::activeWindow();
                     // A window a kept key opened, closed by the keys handed
                     // to it, leaves none with the focus for a moment: the
                     // rest wait for the window underneath again.
@@ -337,12 +338,14 @@ private:
     }
 
     // A window of the clerk's is active, with no message over it, and one
-    // of its controls has the focus.
+    // of its controls has the focus. The window may be modal itself (a
+    // dialog opened from the main window).
     static bool WindowHasTheKeyboard()
     {
         QWidget *active = QApplication::activeWindow();
         QWidget *focus = QApplication::focusWidget();
-        return active && active->isVisible() && !QApplication::activeModalWidget() && focus && focus->window() == active;
+        QWidget *modal = QApplication::activeModalWidget();
+        return active && active->isVisible() && (!modal || modal == active) && focus && focus->window() == active;
     }
 
     // A kept key opened a window of its own (another message): the keys
@@ -353,7 +356,7 @@ private:
     void HandToWindowOfAKeptKey()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (m_keys.isEmpty() || m_handing || !modal || !modal->isVisible()) {
+        if (m_keys.isEmpty() || m_handing || !modal || !modal->isVisible() || modal == m_replayingIn) {
             m_modalSeen.invalidate();
             return;
         }
@@ -435,6 +438,7 @@ private:
     QList<QPointer<QWidget>> m_shownBefore;
     bool m_replaying = false; // a hand-over is on its way
     bool m_inReplay = false;  // the kept keys are being handed over now
+    QPointer<QWidget> m_replayingIn; // the window they are handed to
     bool m_finished = false;
     bool m_finishAfterReplay = false;
     bool m_holding = false;

@@ -122,16 +122,34 @@ protected:
         Cuando cuando;
         QList<desktop::Key> teclas;
         std::function<QWidget *()> campo; // whose text tells what the keys did
+        // The keys that answer each message the keys bring up later, in the
+        // same burst, behind those above.
+        QList<QList<desktop::Key>> luego = {};
+        int vueltas = 5;
+        // Typed ahead of the first key, in the same burst.
+        QList<desktop::Key> delante = {};
     };
 
-    // Where the keys left the window: the field's text, the focus, a message left up.
+    QList<desktop::Key> Rafaga(const Caso &c) const
+    {
+        QList<desktop::Key> todas = c.delante + c.teclas;
+        for (const QList<desktop::Key> &l : c.luego)
+            todas += l;
+        return todas;
+    }
+
+    // Where the keys left the window: the field's text, the departure as it
+    // would be sent, the focus, a message left up.
     QString Estado(QWidget *campo) const
     {
         const auto *edit = qobject_cast<const QLineEdit *>(campo);
         QWidget *focus = desktop::focused();
         QWidget *modal = QApplication::activeModalWidget();
-        return QStringLiteral("text \"%1\", focus on %2, %3")
-            .arg(edit ? edit->displayText() : QString(), focus ? focus->objectName() : QStringLiteral("nothing"),
+        window->PasarDatosAlDataModule();
+        return QStringLiteral("text \"%1\", sent %2 %3, focus on %4, %5")
+            .arg(edit ? edit->displayText() : QString(),
+                 dm->Fecha_Salida.date().toString(QStringLiteral("dd/MM/yyyy")), dm->Hora_Salida(),
+                 focus ? focus->objectName() : QStringLiteral("nothing"),
                  modal ? QStringLiteral("\"%1\" left up").arg(modal->windowTitle()) : QStringLiteral("no window left up"));
     }
 
@@ -149,14 +167,18 @@ protected:
     QString Despacio(const Caso &c, int *mostradas)
     {
         c.prepara();
+        for (const desktop::Key &k : c.delante)
+            desktop::press(k);
         AlMostrarse ventanas;
         {
-            desktop::ModalAnswer caja(QList<desktop::ModalAnswer::Answer>{c.teclas.mid(1)});
+            desktop::ModalAnswer caja(QList<desktop::ModalAnswer::Answer>{c.teclas.mid(1)} + c.luego);
             desktop::press(c.teclas.first());
-            EXPECT_TRUE(desktop::waitUntil([&] { return caja.answered() > 0 || !caja.failures().isEmpty(); }));
+            EXPECT_TRUE(desktop::waitUntil(
+                [&] { return caja.answered() > c.luego.size() || !caja.failures().isEmpty(); }));
             desktop::sync();
             EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();
             EXPECT_EQ(caja.unexpected(), 0);
+            EXPECT_EQ(caja.answered(), 1 + c.luego.size());
         }
         desktop::waitUntil([] { return !QApplication::activeModalWidget(); }, 3000);
         const QString estado = Estado(c.campo());
@@ -175,21 +197,22 @@ protected:
             int esperadas = 0;
             const QString esperado = Despacio(c, &esperadas);
             EXPECT_TRUE(esperado.endsWith(QStringLiteral("no window left up"))) << esperado.toStdString();
-            for (int vez = 1; vez <= 5; ++vez) {
+            for (int vez = 1; vez <= c.vueltas; ++vez) {
                 SCOPED_TRACE(QStringLiteral("round %1").arg(vez).toStdString());
                 ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
                 c.prepara();
                 AlMostrarse ventanas;
-                // The burst answers the message; one it leaves up is closed after a patient wait.
-                desktop::ModalAnswer guarda(QList<desktop::ModalAnswer::Answer>{{}});
-                const QList<desktop::Key> resto = c.teclas.mid(1);
+                // The burst answers the messages; one it leaves up is closed after a patient wait.
+                desktop::ModalAnswer guarda(
+                    QList<desktop::ModalAnswer::Answer>(1 + c.luego.size(), desktop::ModalAnswer::Answer{}));
+                const QList<desktop::Key> resto = Rafaga(c).mid(c.delante.size() + 1);
                 if (c.cuando == Cuando::Volvio) {
                     ASSERT_TRUE(desktop::waitUntil([] { return !QApplication::activeModalWidget(); }));
                     ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
-                    teclado.rafaga(c.teclas);
+                    teclado.rafaga(Rafaga(c));
                 } else {
                     ventanas.primera = [&] { teclado.rafaga(resto); };
-                    teclado.rafaga({c.teclas.first()});
+                    teclado.rafaga(c.delante + QList<desktop::Key>{c.teclas.first()});
                 }
                 // Done once the program read them all and no window waits for more.
                 const bool igual = desktop::waitUntil([&] { return Estado(c.campo()) == esperado; }, 8000);
@@ -256,6 +279,51 @@ TEST_F(KeysAheadOfABoxDesktop, KeysBehindAKeyThatBringsAMessage)
          {tab, enter, K(Qt::Key_1), K(Qt::Key_5), K(Qt::Key_1), K(Qt::Key_2), K(Qt::Key_2), K(Qt::Key_0),
           K(Qt::Key_2), K(Qt::Key_6), tab},
          fecha},
+    });
+}
+
+// A burst over the departure: a refused value, Tab, the Enter that answers
+// its message, the next value, Tab, and so on. Each Tab runs its field's
+// check once, after the message before it is answered and gone; each
+// refused value brings one message, which the Enter typed behind it answers.
+TEST_F(KeysAheadOfABoxDesktop, ARefusalAfterARefusalInOneBurst)
+{
+    Abrir();
+    using K = desktop::Key;
+    const K enter(Qt::Key_Return), tab(Qt::Key_Tab);
+    const auto teclas = [](const char *digitos) {
+        QList<K> t;
+        for (const char *d = digitos; *d; ++d)
+            t << K(Qt::Key(Qt::Key_0 + (*d - '0')));
+        return t;
+    };
+    const auto hora = [&] { return static_cast<QWidget *>(window->txtHoraSalida); };
+    // The date refused, the caret in it; the hour one the agency takes.
+    const auto enLaFecha = [&](const QString &fecha) {
+        return [&, fecha] {
+            window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+            window->txtHoraSalida->SetText(QStringLiteral("08:00"));
+            desktop::click(window->txtFechaSalida);
+            desktop::press(Qt::Key_Home);
+            desktop::press(Qt::Key_End, Qt::ShiftModifier);
+            desktop::type(fecha);
+        };
+    };
+    Correr({
+        {"a refused date, then a refused hour", enLaFecha(QStringLiteral("32132026")), Cuando::Volvio,
+         QList<K>{tab, enter} + teclas("15122026") + QList<K>{tab} + teclas("2599") + QList<K>{tab}, hora,
+         {QList<K>{enter} + teclas("1030") + QList<K>{tab}}, 10},
+        {"the date refused twice, then the hour", enLaFecha(QStringLiteral("32132026")), Cuando::Volvio,
+         QList<K>{tab, enter} + teclas("31022026") + QList<K>{tab}, hora,
+         {QList<K>{enter} + teclas("15122026") + QList<K>{tab} + teclas("2599") + QList<K>{tab},
+          QList<K>{enter} + teclas("1030") + QList<K>{tab}},
+         10},
+        {"the refused date typed in the burst too", enLaFecha(QString()), Cuando::Volvio,
+         QList<K>{tab, enter} + teclas("15122026") + QList<K>{tab} + teclas("2599") + QList<K>{tab}, hora,
+         {QList<K>{enter} + teclas("1030") + QList<K>{tab}}, 10, teclas("32132026")},
+        {"the rest once the first message shows", enLaFecha(QStringLiteral("32132026")), Cuando::SeMuestra,
+         QList<K>{tab, enter} + teclas("15122026") + QList<K>{tab} + teclas("2599") + QList<K>{tab}, hora,
+         {QList<K>{enter} + teclas("1030") + QList<K>{tab}}, 10},
     });
 }
 

@@ -399,4 +399,106 @@ TEST_F(SelectionDialogKeysDesktop, AKeyThatTakesTheToListIntoTheRangeMessageActs
     }
 }
 
+// "Rango inválido" answered and, with no pause, letters into the "to" number
+// the dialog puts the focus back on, Tab, digits into the date after it:
+// every key lands as when typed one at a time after the answer. The dialog
+// is modal, as the main window opens it.
+class RangeMessageBurstDesktop : public SelectionDialogKeysDesktop
+{
+protected:
+    static bool Mostrar(TfrmSeleccionComprobante &d)
+    {
+        d.setWindowModality(Qt::ApplicationModal);
+        return desktop::showAndActivate(&d);
+    }
+
+    // The range inverted by the "to" number's list, taken by Tab: the message comes up.
+    static void Invertido(TfrmSeleccionComprobante &d)
+    {
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == d.DBLookupTipoComp; }));
+        desktop::type(QStringLiteral("FAC"));
+        desktop::press(Qt::Key_Tab);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == d.DBLookupDesdeNum; }));
+        desktop::type(QStringLiteral("B"));
+        desktop::press(Qt::Key_Tab);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == d.DBLookupHastaNum; }));
+        desktop::type(QStringLiteral("A"));
+        ASSERT_TRUE(desktop::waitUntil([&] { return d.DBLookupHastaNum->ListVisible(); }));
+    }
+
+    static QString Estado(TfrmSeleccionComprobante &d)
+    {
+        QWidget *focus = desktop::focused();
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal == &d)
+            modal = nullptr;
+        return QStringLiteral("from \"%1\", to \"%2\", date \"%3\", focus on %4, %5")
+            .arg(d.DBLookupDesdeNum->text(), d.DBLookupHastaNum->text(), d.dtDesdeFecha->displayText(),
+                 focus ? focus->objectName() : QStringLiteral("nothing"),
+                 modal ? QStringLiteral("\"%1\" left up").arg(modal->windowTitle()) : QStringLiteral("no window left up"));
+    }
+};
+
+TEST_F(RangeMessageBurstDesktop, KeysTypedAtOnceAfterTheAnswerLandWhereTheDialogPutsTheFocus)
+{
+    Abrir();
+    const QList<desktop::Key> rafaga{desktop::Key(Qt::Key_B), desktop::Key(Qt::Key_Tab), desktop::Key(Qt::Key_0),
+                                     desktop::Key(Qt::Key_1), desktop::Key(Qt::Key_1), desktop::Key(Qt::Key_2)};
+    const QString esperado = QStringLiteral(
+        "from \"B000100000045\", to \"B000100000045\", date \"01/12/    \", focus on dtDesdeFecha, no window left up");
+    const struct
+    {
+        const char *name;
+        desktop::Key respuesta;
+        bool enUnaRafaga; // the answer and the keys reach the server before the program read the answer
+    } casos[] = {
+        {"Enter, the keys right behind", desktop::Key(Qt::Key_Return), false},
+        {"Enter, in one burst", desktop::Key(Qt::Key_Return), true},
+        {"Esc, the keys right behind", desktop::Key(Qt::Key_Escape), false},
+    };
+    {
+        SCOPED_TRACE("typed one at a time");
+        TfrmSeleccionComprobante seleccion(window.get(), dm.get());
+        ASSERT_TRUE(Mostrar(seleccion));
+        Invertido(seleccion);
+        {
+            desktop::ModalAnswer rango(desktop::Key(Qt::Key_Return));
+            desktop::press(Qt::Key_Tab);
+            ASSERT_TRUE(desktop::waitUntil([&] { return rango.answered() == 1; }));
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == &seleccion; }));
+            EXPECT_EQ(rango.texts(), QStringList{QStringLiteral("Rango inválido")});
+        }
+        ASSERT_TRUE(desktop::waitForInputFocus(&seleccion));
+        for (const desktop::Key &k : rafaga)
+            desktop::press(k);
+        desktop::sync();
+        EXPECT_EQ(Estado(seleccion), esperado);
+    }
+    for (const auto &c : casos) {
+        for (int vez = 1; vez <= 10; ++vez) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(vez));
+            TfrmSeleccionComprobante seleccion(window.get(), dm.get());
+            ASSERT_TRUE(Mostrar(seleccion));
+            Invertido(seleccion);
+            {
+                desktop::ModalAnswer rango(QList<desktop::ModalAnswer::Answer>{QList{c.respuesta} + rafaga});
+                rango.atOnce = !c.enUnaRafaga;
+                rango.inOneBurst = c.enUnaRafaga;
+                desktop::press(Qt::Key_Tab);
+                ASSERT_TRUE(desktop::waitUntil([&] { return rango.answered() == 1; }));
+                desktop::sync();
+                EXPECT_EQ(rango.texts(), QStringList{QStringLiteral("Rango inválido")});
+                EXPECT_EQ(rango.unexpected(), 0);
+            }
+            EXPECT_TRUE(desktop::waitUntil([&] { return Estado(seleccion) == esperado; }, 5000))
+                << Estado(seleccion).toStdString();
+            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != &seleccion)
+                modal->close();
+            // No range is left to check while the dialog goes.
+            seleccion.DBLookupDesdeNum->SetKeyValue(platform::db::DbValue::null());
+        }
+    }
+}
+
 } // namespace
