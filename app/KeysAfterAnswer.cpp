@@ -140,11 +140,13 @@ public:
     }
 
     // A key that came before the ones kept (typed before the answer, acting after it).
-    void KeepFirst(const QKeyEvent *k)
+    void KeepFirst(const QKeyEvent *k) { KeepFirst(k->key(), k->modifiers(), k->text()); }
+    void KeepFirst(int key, Qt::KeyboardModifiers modifiers, const QString &text)
     {
-        m_keys.prepend({k->key(), k->modifiers(), k->text()});
+        m_keys.prepend({key, modifiers, text});
         SetHolding(true);
     }
+    bool Catches(const QWidget *box) const { return !m_finished && m_box == box && box->property(kCatcher).toInt() == m_token; }
 
     // Keys an older catcher kept, typed before any this one kept.
     void TakeOver(const QList<KeptKey> &keys)
@@ -467,6 +469,23 @@ void HandKeysBackAfterAnswer(QWidget *Box, bool AdoptBox)
     }();
     Q_UNUSED(keeper);
     new TKeysAfterAnswer(Box, AdoptBox);
+}
+
+bool KeysAfterAnswerKeepFirst(QWidget *Box, int Key, Qt::KeyboardModifiers Modifiers, const QString &Text)
+{
+    for (qsizetype i = g_catchers.size() - 1; i >= 0; --i) {
+        if (TKeysAfterAnswer *c = g_catchers.at(i); c && c->Catches(Box)) {
+            c->KeepFirst(Key, Modifiers, Text);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReplayKeptKey(QWidget *Target, int Key, Qt::KeyboardModifiers Modifiers, const QString &Text)
+{
+    if (Target)
+        Replay({Key, Modifiers, Text}, Target);
 }
 
 bool KeysAfterAnswerHeld()

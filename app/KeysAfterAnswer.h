@@ -6,6 +6,9 @@
 // that has the focus when the clerk's window is active again (where the
 // window put it while the box was up), as if typed there: its shortcuts,
 // Enter and Tab included. Main thread only.
+#include <Qt>
+
+class QString;
 class QWidget;
 
 // From now on the box's keys go to the clerk's window, once the code that
@@ -19,3 +22,10 @@ void KeysAfterAnswerMayGo(QWidget *Box);
 void KeysAfterAnswerStop(QWidget *Box);
 // Whether keys typed after an answer are kept now, not yet handed over.
 bool KeysAfterAnswerHeld();
+// A key the box got before its answer came, typed after the answer: it goes
+// ahead of those kept so far (call it for the last such key first). False
+// when no keys of the box are kept now.
+bool KeysAfterAnswerKeepFirst(QWidget *Box, int Key, Qt::KeyboardModifiers Modifiers, const QString &Text);
+// A key kept a while, given to the target now as the window system would
+// have: the control may claim it, else a shortcut of its window takes it.
+void ReplayKeptKey(QWidget *Target, int Key, Qt::KeyboardModifiers Modifiers, const QString &Text);

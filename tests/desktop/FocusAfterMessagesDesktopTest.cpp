@@ -706,7 +706,8 @@ TEST_F(FocusAfterMessagesDesktop, KeysTypedAsADialogClosesReachTheWindow)
 
 // The close of a dialog and the keys after it, from the clerk's hands while
 // the program is busy closing it: the keys reach the X server just as the
-// dialog's window goes, before the window manager handed the keyboard on.
+// dialog's window goes, before the window manager handed the keyboard on,
+// or, behind Alt+F4, even before the window manager's close reached it.
 // Round after round every key lands, in order, where the window puts the
 // focus: a letter lost from the middle shows in the field's exact text.
 TEST_F(FocusAfterMessagesDesktop, KeysTypedAsTheDialogsWindowGoesAllLand)
@@ -727,19 +728,25 @@ TEST_F(FocusAfterMessagesDesktop, KeysTypedAsTheDialogsWindowGoesAllLand)
         }
     };
     const desktop::Key esc(Qt::Key_Escape), f10(Qt::Key_F10), altF4(Qt::Key_F4, Qt::AltModifier);
+    using Rest = desktop::KeysAsAWindowGoes::Rest;
     const struct
     {
         const char *name;
         bool ajustes; // else the selection dialog
         desktop::Key cierra;
         std::function<void(QWidget *)> alMostrarse = {};
+        // Ahead of its close: the keys reach the dialog before the window
+        // manager's close request does.
+        Rest cuando = Rest::AsItGoes;
     } casos[] = {
         {"settings, Esc", true, esc},
         {"settings, F10", true, f10, conAjustes},
         {"settings, Alt+F4", true, altF4},
+        {"settings, Alt+F4, keys ahead of its close", true, altF4, {}, Rest::AheadOfItsClose},
         {"selection dialog, Esc", false, esc},
         {"selection dialog, F10", false, f10, conCandidatos},
         {"selection dialog, Alt+F4", false, altF4},
+        {"selection dialog, Alt+F4, keys ahead of its close", false, altF4, {}, Rest::AheadOfItsClose},
     };
     const QString documento = QStringLiteral("R000100000021");
     for (const auto &c : casos) {
@@ -766,7 +773,8 @@ TEST_F(FocusAfterMessagesDesktop, KeysTypedAsTheDialogsWindowGoesAllLand)
                 dialogo.onShown = [&](QWidget *modal) {
                     if (c.alMostrarse)
                         c.alMostrarse(modal);
-                    rafaga = std::make_unique<desktop::KeysAsAWindowGoes>(modal, QList{c.cierra}, Teclas(tecleado));
+                    rafaga = std::make_unique<desktop::KeysAsAWindowGoes>(modal, QList{c.cierra}, Teclas(tecleado),
+                                                                       c.cuando);
                 };
                 desktop::press(c.ajustes ? desktop::Key(Qt::Key_F6) : desktop::Key(Qt::Key_S, Qt::AltModifier));
                 ASSERT_TRUE(desktop::waitUntil(
@@ -775,7 +783,7 @@ TEST_F(FocusAfterMessagesDesktop, KeysTypedAsTheDialogsWindowGoesAllLand)
                 EXPECT_TRUE(dialogo.failures().isEmpty()) << dialogo.failures().join(u'\n').toStdString();
                 EXPECT_EQ(dialogo.unexpected(), 0) << dialogo.texts().join(u'\n').toStdString();
             }
-            EXPECT_TRUE(rafaga->behindTheUnmap());
+            EXPECT_TRUE(c.cuando == Rest::AheadOfItsClose || rafaga->behindTheUnmap());
             if (c.ajustes) {
                 const QString esperado = antes + QStringLiteral("XYZ");
                 desktop::waitUntil([&] { return window->txtRazonSocial->text() == esperado; }, 5000);

@@ -1,6 +1,7 @@
 // A seeded random walk over the main window and the selection dialog, on a
 // real desktop with real keys: the trip typed by random roads in and out, at
-// random speeds, with wrong values refused on the way (their messages
+// random speeds, the route type picked by its letter with its list open or
+// closed, with wrong values refused on the way (their messages
 // answered by Enter or Esc, the retyping at once or not), typing undone by
 // Esc, documents loaded by hand and through the dialog, then F10. The file
 // the agency received must say, field by field, what was typed. On a
@@ -20,6 +21,9 @@
 #include "platform/text/Cp1252.h"
 #include "support/FakeServers.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -282,9 +286,77 @@ TEST_P(RandomWalkDesktop, TheFileSentSaysWhatWasTyped)
         return otro;
     };
 
+    // The route type: a fixed list, picked by its first letter with the list
+    // open or closed; the file carries the letter, blank when not informed.
+    QComboBox *tipo = window->cmbRecorrido;
+    const QStringList tipos{QStringLiteral("No Informado"), QStringLiteral("Urbano"), QStringLiteral("Rural"),
+                            QStringLiteral("Mixto")};
+    const auto tipoArchivado = [](const QString &t) { return t.startsWith(u'N') ? QString() : t.left(1); };
+    constexpr int kTipoEnArchivo = 36;
+    esperado[kTipoEnArchivo] = tipoArchivado(tipo->currentText());
+    QElapsedTimer clicEnTipo;
+    const auto pasoTipo = [&] {
+        Pagina(window->cxTabSheet1);
+        if (HasFatalFailure())
+            return;
+        QString valor = tipo->currentText();
+        // A click on the same spot within the double-click time is a double
+        // click, which empties the combo: the clerk's click here is a new one.
+        if (clicEnTipo.isValid())
+            desktop::waitUntil([&] { return clicEnTipo.elapsed() > QApplication::doubleClickInterval() + 100; });
+        Clic(tipo, QStringLiteral("cmbRecorrido"));
+        clicEnTipo.start();
+        ASSERT_TRUE(desktop::waitUntil([&] { return tipo->view()->isVisible(); })) << Informe().toStdString();
+        bool abierta = true;
+        if (Moneda(30)) {
+            // Closed again: the value stays, the focus too.
+            Tecla(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("Esc"));
+            ASSERT_TRUE(desktop::waitUntil([&] { return !tipo->view()->isVisible(); })) << Informe().toStdString();
+            abierta = false;
+        }
+        const QString elegido = tipos.at(Dado(int(tipos.size())));
+        Escribir(elegido.left(1).toLower());
+        if (!abierta)
+            valor = elegido;
+        if (abierta) {
+            if (Moneda(65)) {
+                // Taken, and the caret leaves it (Enter as Tab).
+                if (Moneda(50))
+                    Tecla(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("Tab"));
+                else
+                    Tecla(Qt::Key_Return, Qt::NoModifier, QStringLiteral("Enter"));
+                Esperar();
+                EXPECT_NE(desktop::focused(), tipo) << Informe().toStdString();
+                EXPECT_EQ(tipo->currentText(), elegido) << Informe().toStdString();
+                esperado[kTipoEnArchivo] = tipoArchivado(elegido);
+                return;
+            }
+            // The list closed, the value as it was.
+            Tecla(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("Esc"));
+        }
+        ASSERT_TRUE(desktop::waitUntil([&] { return !tipo->view()->isVisible() && desktop::focused() == tipo; }))
+            << Informe().toStdString();
+        EXPECT_EQ(tipo->currentText(), valor) << Informe().toStdString();
+        {
+            desktop::ModalAnswer ninguna(QList<desktop::ModalAnswer::Answer>{});
+            Salir(otroDeLaPagina(nullptr));
+            Esperar();
+            EXPECT_EQ(ninguna.answered(), 0) << ninguna.texts().join(u'|').toStdString() << "; " << Informe().toStdString();
+        }
+        EXPECT_EQ(tipo->currentText(), valor) << Informe().toStdString();
+        esperado[kTipoEnArchivo] = tipoArchivado(valor);
+    };
+
     // The trip: fields in a random order, some more than once.
     const int pasos = 8 + Dado(8);
     for (int paso = 0; paso < pasos; ++paso) {
+        if (Dado(int(std::size(campos)) + 2) < 2) {
+            SCOPED_TRACE(Informe().toStdString());
+            pasoTipo();
+            if (HasFatalFailure())
+                return;
+            continue;
+        }
         const Campo &c = campos[Dado(int(std::size(campos)))];
         QLineEdit *campo = c.control(window.get());
         SCOPED_TRACE(Informe().toStdString());

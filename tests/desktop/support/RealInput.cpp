@@ -977,6 +977,7 @@ struct desktop::KeysAsAWindowGoes::State
     std::thread thread;
     std::atomic<bool> sent{false};
     std::atomic<bool> behindTheUnmap{false};
+    Rest when = Rest::AsItGoes;
 
     Stroke strokeOf(const Key &key) const
     {
@@ -1005,6 +1006,15 @@ struct desktop::KeysAsAWindowGoes::State
 
     void run()
     {
+        if (when == Rest::AheadOfItsClose) {
+            XGrabServer(dpy);
+            send(first);
+            send(rest);
+            XUngrabServer(dpy);
+            XSync(dpy, False);
+            sent = true;
+            return;
+        }
         send(first);
         using Clock = std::chrono::steady_clock;
         const auto until = Clock::now() + std::chrono::milliseconds(kPatienceMs);
@@ -1025,10 +1035,12 @@ struct desktop::KeysAsAWindowGoes::State
     }
 };
 
-desktop::KeysAsAWindowGoes::KeysAsAWindowGoes(QWidget *window, const QList<Key> &first, const QList<Key> &rest)
+desktop::KeysAsAWindowGoes::KeysAsAWindowGoes(QWidget *window, const QList<Key> &first, const QList<Key> &rest,
+                                              Rest when)
     : m_state(std::make_shared<State>())
 {
     State &s = *m_state;
+    s.when = when;
     const QByteArray name = desktop::displayName().toLatin1();
     s.dpy = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
     if (!s.dpy)

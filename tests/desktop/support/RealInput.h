@@ -89,10 +89,16 @@ QWidget *focused();
 // `window` off the screen (its unmap), before the window manager handed the
 // keyboard on. Keys typed from the program's own thread cannot arrive then.
 // Letters, digits, Enter, Esc, F-keys, with Shift, Ctrl or Alt.
+//
+// With AheadOfItsClose, `rest` goes right behind `first`, and the server
+// takes both in before any request another client makes meanwhile: the
+// window manager's close of Alt+F4 comes after every key, as it may when
+// the manager is slow to act on its key.
 class KeysAsAWindowGoes
 {
 public:
-    KeysAsAWindowGoes(QWidget *window, const QList<Key> &first, const QList<Key> &rest);
+    enum class Rest { AsItGoes, AheadOfItsClose };
+    KeysAsAWindowGoes(QWidget *window, const QList<Key> &first, const QList<Key> &rest, Rest when = Rest::AsItGoes);
     ~KeysAsAWindowGoes();
     KeysAsAWindowGoes(const KeysAsAWindowGoes &) = delete;
     KeysAsAWindowGoes &operator=(const KeysAsAWindowGoes &) = delete;
