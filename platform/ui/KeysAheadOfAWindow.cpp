@@ -11,6 +11,8 @@
 
 #if defined(GENCOT_HAVE_XCB)
 #include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
 #endif
 
@@ -20,12 +22,54 @@ namespace {
 
 #if defined(GENCOT_HAVE_XCB)
 
+// A button event of the input extension as xcb hands it over: the sequence's
+// high half sits after the first 32 bytes, the pressed buttons after it all.
+struct XiButtonEvent
+{
+    uint8_t response_type;
+    uint8_t extension;
+    uint16_t sequence;
+    uint32_t length;
+    uint16_t event_type;
+    uint16_t deviceid;
+    uint32_t time;
+    uint32_t detail;
+    uint32_t root;
+    uint32_t event;
+    uint32_t child;
+    uint32_t full_sequence;
+    int32_t root_x; // 16.16
+    int32_t root_y;
+    int32_t event_x;
+    int32_t event_y;
+    uint16_t buttons_len; // in 32-bit words
+    uint16_t valuators_len;
+    uint16_t sourceid;
+    uint8_t pad[2];
+    uint32_t flags;
+    uint32_t mods[4]; // base, latched, locked, effective
+    uint8_t group[4];
+};
+static_assert(sizeof(XiButtonEvent) == 84);
+// Keys and buttons wait in one queue, in the server's shape they share.
+static_assert(sizeof(xcb_key_press_event_t) == sizeof(xcb_button_press_event_t));
+
+constexpr uint16_t kXiButtonPress = 4;
+constexpr uint16_t kXiButtonRelease = 5;
+constexpr uint32_t kXiPointerEmulated = 1u << 16;
+
 class KeysAheadFilter : public QObject, public QAbstractNativeEventFilter
 {
 public:
     KeysAheadFilter(QCoreApplication *app, xcb_connection_t *connection) : QObject(app), m_connection(connection)
     {
         s_current = this;
+        static const char kInput[] = "XInputExtension";
+        xcb_query_extension_reply_t *input = xcb_query_extension_reply(
+            connection, xcb_query_extension(connection, uint16_t(sizeof kInput - 1), kInput), nullptr);
+        if (input && input->present)
+            m_inputOpcode = input->major_opcode;
+        free(input);
         app->installEventFilter(this);
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Pump(); });
@@ -45,6 +89,10 @@ public:
             }
             return false;
         }
+        if (kind == XCB_GE_GENERIC)
+            return Pointer(event);
+        if (kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE)
+            return Button(*reinterpret_cast<const xcb_key_press_event_t *>(event));
         // Releases act on nothing typed, but the menu bar takes Alt's: held
         // behind the window manager's close of Alt+F4, it would open the menu.
         if (kind != XCB_KEY_PRESS)
@@ -56,12 +104,12 @@ public:
         if (sentBack) {
             m_onTheWay = false;
             if (!Blocked(key->event)) {
-                Passed();
+                Passed(false);
                 return false;
             }
             m_waiting.prepend(*key); // it waits for the window that takes the keyboard
         } else if (!m_passed && !m_onTheWay && m_waiting.isEmpty() && !Blocked(key->event)) {
-            Passed();
+            Passed(false);
             return false;
         } else {
             m_waiting.append(*key);
@@ -85,10 +133,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride)
-            && event->spontaneous()) {
-            // The key let through is in the program's hands: the next may follow.
-            if (m_passed) {
+        const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+        const bool button = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
+        if ((key || button) && event->spontaneous()) {
+            // What was let through is in the program's hands: the next may
+            // follow. A click the clerk made before it does not say so.
+            if (m_passed && button == m_passedButton) {
                 m_passed = false;
                 QTimer::singleShot(0, this, [this] { Pump(); });
             }
@@ -132,9 +182,107 @@ private:
         return target && m_blocked.contains(target);
     }
 
-    void Passed()
+    // A click goes to the window it was made on, whoever has the keyboard.
+    bool ClickBlocked(xcb_window_t named) const
+    {
+        QWindow *window = WindowOf(named);
+        return window && m_blocked.contains(window);
+    }
+
+    // A press or release of the master pointer, which the toolkit acts on,
+    // made while typed keys wait: it waits behind them, in the server's
+    // plain shape, to go back through the server as the keys do. The
+    // device's own copy, a wheel's turn and a touch's pretend click go by.
+    bool Pointer(const xcb_generic_event_t *event)
+    {
+        const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+        if (m_inputOpcode < 0 || generic->extension != m_inputOpcode
+            || (generic->event_type != kXiButtonPress && generic->event_type != kXiButtonRelease))
+            return false;
+        XiButtonEvent xi;
+        std::memcpy(&xi, event, sizeof xi);
+        if (xi.deviceid == xi.sourceid || (xi.flags & kXiPointerEmulated) || (xi.detail >= 4 && xi.detail <= 7)
+            || xi.detail > 255)
+            return false;
+        xcb_key_press_event_t plain{};
+        plain.response_type = xi.event_type == kXiButtonPress ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
+        plain.detail = uint8_t(xi.detail);
+        plain.time = xi.time;
+        plain.root = xi.root;
+        plain.event = xi.event;
+        plain.child = xi.child;
+        // Whole pixels as the toolkit takes them.
+        plain.root_x = int16_t(xi.root_x / 65536);
+        plain.root_y = int16_t(xi.root_y / 65536);
+        plain.event_x = int16_t(xi.event_x / 65536);
+        plain.event_y = int16_t(xi.event_y / 65536);
+        // The buttons down before it, then the modifiers and the group.
+        uint32_t down = 0;
+        if (xi.buttons_len > 0)
+            std::memcpy(&down, reinterpret_cast<const char *>(event) + sizeof xi, sizeof down);
+        plain.state = uint16_t((xi.mods[3] & 0xff) | ((down >> 1) & 0x1f) << 8 | (xi.group[3] & 3) << 13);
+        plain.same_screen = 1;
+        return Button(plain);
+    }
+
+    // A button event, the clerk's or one of ours come back.
+    bool Button(const xcb_key_press_event_t &button)
+    {
+        const bool press = (button.response_type & 0x7f) == XCB_BUTTON_PRESS;
+        const bool sentBack = (button.response_type & 0x80) && button.pad0 == kOurs && m_onTheWay;
+        if (sentBack) {
+            m_onTheWay = false;
+            // A modal window is over its window: a press waits for it to go
+            // (the answer's button acts a moment after its key), but a
+            // release still tells the toolkit the button is up.
+            if (ClickBlocked(button.event)) {
+                if (press) {
+                    m_waiting.prepend(button);
+                    m_since.start();
+                }
+                Pump();
+                return press;
+            }
+            Passed(true);
+            return false;
+        }
+        if (button.response_type & 0x80)
+            return false;
+        // The release of a press that was dropped goes with it.
+        const uint32_t bit = 1u << (button.detail & 31);
+        if (!press && (m_droppedButtons & bit)) {
+            m_droppedButtons &= ~bit;
+            return true;
+        }
+        if (press)
+            m_droppedButtons &= ~bit;
+        if (m_waiting.isEmpty() && !m_onTheWay)
+            return false;
+        m_waiting.append(button);
+        Pump();
+        return true;
+    }
+
+    // A click on a window a modal window blocks acts on nothing, as the
+    // toolkit would have it: its release goes with its press.
+    void Dropped(const xcb_key_press_event_t &button)
+    {
+        if ((button.response_type & 0x7f) != XCB_BUTTON_PRESS)
+            return;
+        for (qsizetype i = 0; i < m_waiting.size(); ++i) {
+            const xcb_key_press_event_t &w = m_waiting.at(i);
+            if ((w.response_type & 0x7f) == XCB_BUTTON_RELEASE && w.detail == button.detail) {
+                m_waiting.removeAt(i);
+                return;
+            }
+        }
+        m_droppedButtons |= 1u << (button.detail & 31);
+    }
+
+    void Passed(bool button)
     {
         m_passed = true;
+        m_passedButton = button;
         m_passedAt.start();
         if (!m_timer.isActive())
             m_timer.start();
@@ -158,12 +306,30 @@ private:
             m_timer.start();
         if (m_passed || m_onTheWay)
             return;
+        // A click goes to the window it was made on, once the keys before it are in.
+        while (!m_waiting.isEmpty() && (m_waiting.first().response_type & 0x7f) != XCB_KEY_PRESS) {
+            if ((m_waiting.first().response_type & 0x7f) == XCB_BUTTON_PRESS && ClickBlocked(m_waiting.first().event)) {
+                // A modal window that stays acts on it as the toolkit would: it is dropped.
+                if (m_since.elapsed() <= kStuckMs)
+                    return;
+                Dropped(m_waiting.takeFirst());
+                continue;
+            }
+            xcb_key_press_event_t button = m_waiting.takeFirst();
+            button.response_type &= 0x7f;
+            button.pad0 = kOurs;
+            Send(button, button.event);
+            return;
+        }
+        if (m_waiting.isEmpty())
+            return;
         xcb_key_press_event_t key = m_waiting.first();
         QWindow *target = Target(key.event);
         if (!target || m_blocked.contains(target)) {
             // No window took the keyboard in time: they are dropped, as before.
             if (m_since.elapsed() > kPatienceMs) {
-                m_waiting.clear();
+                while (!m_waiting.isEmpty())
+                    Dropped(m_waiting.takeFirst());
                 m_timer.stop();
             }
             return;
@@ -173,7 +339,12 @@ private:
         key.pad0 = kOurs;
         key.event = xcb_window_t(target->winId());
         key.child = XCB_WINDOW_NONE;
-        xcb_send_event(m_connection, false, key.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&key));
+        Send(key, key.event);
+    }
+
+    void Send(const xcb_key_press_event_t &event, xcb_window_t to)
+    {
+        xcb_send_event(m_connection, false, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
         xcb_flush(m_connection);
         m_onTheWay = true;
         m_sentAt.start();
@@ -190,7 +361,10 @@ private:
     QList<QPointer<QWindow>> m_blocked;
     xcb_window_t m_focus = XCB_WINDOW_NONE;
     bool m_passed = false;   // a key let through, not yet in the program's hands
+    bool m_passedButton = false; // what was let through is a button's
     bool m_onTheWay = false; // a waiting key sent back through the server
+    uint32_t m_droppedButtons = 0; // whose releases go with their dropped presses
+    int m_inputOpcode = -1;
     QElapsedTimer m_passedAt, m_sentAt;
     QElapsedTimer m_since; // the first key waiting for a window
     QTimer m_timer;

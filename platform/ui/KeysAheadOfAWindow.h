@@ -11,14 +11,17 @@
 // the one before it has not yet been handed to the program waits, in order,
 // and goes back through the X server once it has. A key for a window that a
 // modal window blocks waits until the window manager gave the keyboard to a
-// window it may reach (the box), and goes there. Elsewhere, and without X11,
-// it does nothing. Main thread only.
+// window it may reach (the box), and goes there. A press or release of a
+// mouse button made while keys wait waits behind them the same way, and goes
+// to the window it was made on; one for a window a modal window blocks by
+// then acts on nothing, as the toolkit would have it. Elsewhere, and without
+// X11, it does nothing. Main thread only.
 class QCoreApplication;
 
 namespace platform::ui {
 
 void WatchKeysAheadOfModalWindows(QCoreApplication *app);
-// Whether typed keys are waiting for their turn or for a window now.
+// Whether typed keys, or clicks behind them, are waiting for their turn or for a window now.
 bool KeysAheadWaiting();
 
 } // namespace platform::ui
