@@ -304,7 +304,7 @@ void TfrmMain::CrearPaginaDatos()
     // An hour the agency cannot read is refused when the clerk leaves it.
     txtHoraSalida->OnValidate = [this](TCustomMaskEditMv *) {
         if (!HoraValida())
-            throw Exception(QStringLiteral("La hora de salida no es válida."));
+            throw Exception(QStringLiteral("La hora de salida no es válida. Use la forma hh:mm."));
     };
     lblTransporte = label(cxGroupBox4, "lblTransporte", QStringLiteral("Transportista: "), DBLookupTransporte);
     lblCUIT = label(cxGroupBox4, "lblCUIT", QStringLiteral("CUIT Transportista: "), txtCUIT);
@@ -847,13 +847,13 @@ void TfrmMain::ActAceptarExecute()
         return;
     // A time the agency cannot read is never sent.
     if (!HoraValida()) {
-        mensaje(this, QStringLiteral("La hora de salida no es válida."), MB_OK | MB_ICONWARNING);
+        mensaje(this, QStringLiteral("La hora de salida no es válida. Use la forma hh:mm."), MB_OK | MB_ICONWARNING);
         EnfocarControl(txtHoraSalida);
         return;
     }
     // Nor a trip without its departure date.
     if (txtFechaSalida->IsEmpty()) {
-        mensaje(this, QStringLiteral("La fecha de salida no es válida."), MB_OK | MB_ICONWARNING);
+        mensaje(this, QStringLiteral("La fecha de salida no es válida. Use la forma dd/mm/aaaa."), MB_OK | MB_ICONWARNING);
         EnfocarControl(txtFechaSalida);
         return;
     }

@@ -248,6 +248,59 @@ protected:
 
 };
 
+// Esc in the menu bar gives the keyboard back to the control the bar took it
+// from. With keys typed at once the toolkit loses that control: Alt's
+// release may come before the held letter (the bar, already in the keyboard's
+// hands, then hands it back to itself), or the menu's late keyboard grab
+// takes the focus off the bar for a moment (the bar forgets the control and
+// its keyboard mode, and Esc would ask to leave the window).
+class MenuBarHandBack : public QObject
+{
+public:
+    explicit MenuBarHandBack(QApplication *app) : QObject(app)
+    {
+        connect(app, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            auto *bar = qobject_cast<QMenuBar *>(now);
+            if (!bar || !old || old->window() != bar->window() || qobject_cast<QMenuBar *>(old)
+                || qobject_cast<QMenu *>(old))
+                return;
+            m_bar = bar;
+            m_from = old;
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || watched != m_bar || !m_from)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        QMenuBar *bar = m_bar;
+        QWidget *from = m_from;
+        if (!bar->hasFocus() || QApplication::activePopupWidget() || from->window() != bar->window()
+            || !from->isVisible() || !from->isEnabled())
+            return false;
+        // A bar that lost its keyboard mode on the way lets Esc go to the
+        // window's shortcut (leaving): it is the bar's all the same.
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        m_from = nullptr;
+        // Leaving the bar by its own focus-out ends its keyboard mode.
+        bar->setActiveAction(nullptr);
+        from->setFocus(Qt::MenuBarFocusReason);
+        return !bar->hasFocus();
+    }
+
+private:
+    QPointer<QMenuBar> m_bar;
+    QPointer<QWidget> m_from; // the control the bar took the keyboard from
+};
+
 // Every button's Alt+letter presses it at once (see PressMnemonicAtOnce).
 class MnemonicFilter : public QObject
 {
@@ -1053,6 +1106,8 @@ void ApplicationShell::Install()
     app->installEventFilter(new MnemonicFilter(app));
     app->installEventFilter(new ShortcutUpdateFilter(app));
     app->installEventFilter(new UnownedAltLetterFilter(app));
+    if (auto *gui = qobject_cast<QApplication *>(app))
+        app->installEventFilter(new MenuBarHandBack(gui));
     WatchFramePresses(app);
     WatchKeysAheadOfModalWindows(app);
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))

@@ -352,13 +352,13 @@ TEST_F(MainWindow, PlantDoorAndTimeAreCheckedBeforeAnythingIsSent)
         {"no door", QStringLiteral("1"), QString(), QStringLiteral("0830"), QString(),
          QStringLiteral("El número de puerta no es válido.")},
         {"hour 25", QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2500"),
-         QStringLiteral("La hora de salida no es válida."), QString()},
+         QStringLiteral("La hora de salida no es válida. Use la forma hh:mm."), QString()},
         {"minute 61", QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1061"),
-         QStringLiteral("La hora de salida no es válida."), QString()},
+         QStringLiteral("La hora de salida no es válida. Use la forma hh:mm."), QString()},
         {"minutes incomplete", QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("105"),
-         QStringLiteral("La hora de salida no es válida."), QString()},
+         QStringLiteral("La hora de salida no es válida. Use la forma hh:mm."), QString()},
         {"no date", QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0830"), QString(),
-         QStringLiteral("La fecha de salida no es válida."), true},
+         QStringLiteral("La fecha de salida no es válida. Use la forma dd/mm/aaaa."), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -388,7 +388,7 @@ TEST_F(MainWindow, AfterTheSendingsTimeMessageTheCaretIsBackInTheTime)
     window->txtHoraSalida->SetText(QStringLiteral("25:99"));
     ASSERT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet3);
     Enviar();
-    EXPECT_EQ(Textos(), QStringList{QStringLiteral("La hora de salida no es válida.")});
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("La hora de salida no es válida. Use la forma hh:mm.")});
     EXPECT_EQ(window->cxPageControl1->currentWidget(), window->cxTabSheet1);
     EXPECT_EQ(QApplication::focusWidget(), window->txtHoraSalida);
     EXPECT_TRUE(dm->UltimoArchivoCOT().isEmpty());

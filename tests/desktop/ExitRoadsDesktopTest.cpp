@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -201,10 +202,10 @@ return {
      QStringLiteral("16/12/2026")},
     {"Hora Salida", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, QStringLiteral("1045"),
      [](TdmGenCOT *d) { return d->Hora_Salida(); }, QStringLiteral("10:45"), QStringLiteral("2599"),
-     QStringLiteral("La hora de salida no es válida."), QStringLiteral("1150"), QStringLiteral("11:50")},
+     QStringLiteral("La hora de salida no es válida. Use la forma hh:mm."), QStringLiteral("1150"), QStringLiteral("11:50")},
     {"Hora Salida incomplete", [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; }, QStringLiteral("0730"),
      [](TdmGenCOT *d) { return d->Hora_Salida(); }, QStringLiteral("07:30"), QStringLiteral("1"),
-     QStringLiteral("La hora de salida no es válida."), QStringLiteral("0815"), QStringLiteral("08:15")},
+     QStringLiteral("La hora de salida no es válida. Use la forma hh:mm."), QStringLiteral("0815"), QStringLiteral("08:15")},
     {"Razón Social", [](TfrmMain *w) { return w->txtRazonSocial; }, QStringLiteral("Nueva Razón SA"),
      [](TdmGenCOT *d) { return d->Razon_Social(); }, QStringLiteral("Nueva Razón SA"), QString(), QString()},
     {"Domicilio", [](TfrmMain *w) { return w->txtDomicilio; }, QStringLiteral("Calle 50"),
@@ -1418,6 +1419,24 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
              EXPECT_TRUE(w->isVisible());
              EXPECT_EQ(desktop::focused(), w->txtRazonSocial);
              EXPECT_EQ(w->txtRazonSocial->text(), QStringLiteral("Empresa Demo SA nueva"));
+         },
+         {}},
+        {"a menu and the menu bar left by Esc with a letter typed at once",
+         [](TfrmMain *w) {
+             // A keyboard's pace, from another client: the program reads the
+             // first keys while the others come, and the second Esc meets the
+             // menu's keyboard grab on its way out.
+             QProcess keys;
+             keys.start(QStringLiteral("xdotool"),
+                        {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("alt+l"),
+                         QStringLiteral("Escape"), QStringLiteral("Escape"), QStringLiteral("X")});
+             ASSERT_TRUE(keys.waitForStarted()) << "is the xdotool package installed?";
+             ASSERT_TRUE(desktop::waitUntil([&] { return keys.state() == QProcess::NotRunning; }));
+             ASSERT_EQ(keys.exitCode(), 0);
+             desktop::sync();
+             EXPECT_TRUE(desktop::waitUntil(
+                 [&] { return w->txtRazonSocial->text() == QStringLiteral("Empresa Demo SA nuevaX"); }, 5000))
+                 << w->txtRazonSocial->text().toStdString();
          },
          {}},
     };

@@ -224,7 +224,7 @@ TEST_F(FocusAfterMessagesDesktop, TheNextKeysLandWhereTheWindowPutsTheFocus)
              Escribir(QStringLiteral("FAC")), alNumero},
             {"a departure time that is no time",
              [&] { ConUnDocumento(); window->txtHoraSalida->SetText(QStringLiteral("25:99")); }, enviar,
-             QStringLiteral("La hora de salida no es válida."), {enter},
+             QStringLiteral("La hora de salida no es válida. Use la forma hh:mm."), {enter},
              [&] { return static_cast<QWidget *>(window->txtHoraSalida); },
              [] {
                  desktop::press(Qt::Key_Home);
@@ -235,7 +235,7 @@ TEST_F(FocusAfterMessagesDesktop, TheNextKeysLandWhereTheWindowPutsTheFocus)
                  window->txtHoraSalida->SetText(hora);
                  window->txtFechaSalida->Clear();
              },
-             enviar, QStringLiteral("La fecha de salida no es válida."), {enter},
+             enviar, QStringLiteral("La fecha de salida no es válida. Use la forma dd/mm/aaaa."), {enter},
              [&] { return static_cast<QWidget *>(window->txtFechaSalida); }, Tecla(Qt::Key_1)},
             {"a plant that is no number",
              [&] {
@@ -526,7 +526,7 @@ TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
                     && desktop::focused() != window->txtFechaSalida;
          }},
         {"a departure time the window refuses", hora, {desktop::Key(Qt::Key_Tab)},
-         QStringLiteral("La hora de salida no es válida."), {enter, esc}, Teclas(QStringLiteral("1030\t")),
+         QStringLiteral("La hora de salida no es válida. Use la forma hh:mm."), {enter, esc}, Teclas(QStringLiteral("1030\t")),
          [&] { return window->txtHoraSalida->Text() == QStringLiteral("10:30") && desktop::focused() != window->txtHoraSalida; }},
         {"the exit question, no",
          [&] {

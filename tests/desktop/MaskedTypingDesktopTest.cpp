@@ -136,7 +136,7 @@ TEST_P(HourInParts, IsReadPartByPartOrRefused)
         desktop::press(road.key);
         desktop::sync();
         ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
-        EXPECT_EQ(answer.texts(), QStringList{QStringLiteral("La hora de salida no es válida.")});
+        EXPECT_EQ(answer.texts(), QStringList{QStringLiteral("La hora de salida no es válida. Use la forma hh:mm.")});
         ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
         EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == hora; }));
         EXPECT_EQ(hora->text(), typed);
