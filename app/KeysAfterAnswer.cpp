@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -263,10 +264,13 @@ private:
     // keys: where the modifier of its key was, else after those kept so far.
     bool KeepTheWindowManagersClose(QObject *watched, QEvent *event)
     {
-        if (!event->spontaneous() || !watched->isWidgetType() || m_finished)
+        if (!event->spontaneous() || m_finished)
             return false;
-        QWidget *w = static_cast<QWidget *>(watched);
-        if (!w->isWindow() || !m_box || m_box->isVisible() || m_box->property(kCatcher).toInt() != m_token)
+        // Taken at the native window: a window already closing (its own
+        // close asked the question just answered) lets no second close
+        // through to the widget.
+        QWidget *w = WidgetOf(watched);
+        if (!w || !w->isWindow() || !m_box || m_box->isVisible() || m_box->property(kCatcher).toInt() != m_token)
             return false;
         const bool toBox = w == m_box;
         const bool early = !m_box->property(kReturned).toBool() && m_shownBefore.contains(w);
@@ -287,6 +291,17 @@ private:
         // Not accepted: the toolkit would hide the window it went to.
         event->ignore();
         return true;
+    }
+
+    static QWidget *WidgetOf(QObject *watched)
+    {
+        if (watched->isWidgetType())
+            return static_cast<QWidget *>(watched);
+        if (auto *window = qobject_cast<QWindow *>(watched))
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->windowHandle() == window)
+                    return w;
+        return nullptr;
     }
 
     // The window manager's close comes when it had the key, which may be

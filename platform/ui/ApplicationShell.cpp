@@ -645,6 +645,10 @@ public:
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
         const int kind = event->response_type & 0x7f;
+        if (kind == XCB_CLIENT_MESSAGE) {
+            RedirectClose(reinterpret_cast<xcb_client_message_event_t *>(event));
+            return false;
+        }
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) {
             NoteTime(event);
             if (kind == XCB_PROPERTY_NOTIFY)
@@ -687,6 +691,61 @@ public:
     }
 
 private:
+    // The window manager closes the window it takes for the active one: in
+    // a burst typed at once that may still be the answered window, gone by
+    // the time its close is read, and the toolkit drops a close to a window
+    // it no longer knows. The clerk closed the window the keyboard went
+    // back to, as with the keys typed with it.
+    void RedirectClose(xcb_client_message_event_t *message)
+    {
+        if (m_handovers.isEmpty() || message->format != 32 || KnownToTheToolkit(message->window))
+            return;
+        const auto it = std::find_if(m_handovers.cbegin(), m_handovers.cend(), [message](const Handover &h) {
+            return h.from == message->window && h.to && h.to->isVisible();
+        });
+        if (it == m_handovers.cend() || !IsDeleteWindow(message))
+            return;
+        QWindow *target = it->to->window()->windowHandle();
+        if (QWindow *modal = QGuiApplication::modalWindow(); modal && modal != target && modal->isVisible())
+            target = modal;
+        if (target && target->handle())
+            message->window = xcb_window_t(target->winId());
+    }
+
+    static bool IsDeleteWindow(const xcb_client_message_event_t *message)
+    {
+        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (!x11 || !x11->connection())
+            return false;
+        using InternAtom = xcb_intern_atom_cookie_t (*)(xcb_connection_t *, uint8_t, uint16_t, const char *);
+        using InternAtomReply = xcb_intern_atom_reply_t *(*)(xcb_connection_t *, xcb_intern_atom_cookie_t,
+                                                             xcb_generic_error_t **);
+        static const auto functions = [] {
+            void *library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+            return std::pair{library ? reinterpret_cast<InternAtom>(dlsym(library, "xcb_intern_atom")) : nullptr,
+                             library ? reinterpret_cast<InternAtomReply>(dlsym(library, "xcb_intern_atom_reply")) : nullptr};
+        }();
+        if (!functions.first || !functions.second)
+            return false;
+        const auto atom = [&](const QByteArray &name) {
+            xcb_intern_atom_reply_t *reply = functions.second(
+                x11->connection(), functions.first(x11->connection(), 1, uint16_t(name.size()), name.constData()), nullptr);
+            const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            free(reply);
+            return a;
+        };
+        // Once per connection (tests make one application after another).
+        static xcb_connection_t *atomsOf = nullptr;
+        static xcb_atom_t protocols = XCB_ATOM_NONE, deleteWindow = XCB_ATOM_NONE;
+        if (atomsOf != x11->connection()) {
+            atomsOf = x11->connection();
+            protocols = atom(QByteArrayLiteral("WM_PROTOCOLS"));
+            deleteWindow = atom(QByteArrayLiteral("WM_DELETE_WINDOW"));
+        }
+        return protocols != XCB_ATOM_NONE && deleteWindow != XCB_ATOM_NONE && message->type == protocols
+               && message->data.data32[0] == deleteWindow;
+    }
+
     // A key the server sent to the closed window before it took the
     // hand-over in bears a time before it; this much later, even on a
     // loaded machine, a key was typed after it.
