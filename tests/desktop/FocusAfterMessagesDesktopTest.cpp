@@ -30,6 +30,15 @@ using platform::db::TDataSet;
 
 namespace {
 
+// The trace of one round of a table answered by a given key.
+std::string RondaRespondida(const desktop::Key &respuesta, int vez)
+{
+    return QStringLiteral("answered by %1, round %2")
+        .arg(QKeySequence(QKeyCombination(respuesta.modifiers, respuesta.key)).toString())
+        .arg(vez)
+        .toStdString();
+}
+
 class FocusAfterMessagesDesktop : public MainWindowDesktopErrorsFixture
 {
 protected:
@@ -609,10 +618,7 @@ TEST_F(FocusAfterMessagesDesktop, AClickRightAfterTheExitQuestionTakesTheKeysTyp
     const QString salir = QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?");
     for (const desktop::Key &respuesta : {desktop::Key(Qt::Key_N), desktop::Key(Qt::Key_N, Qt::AltModifier)}) {
         for (int vez = 1; vez <= 10; ++vez) {
-            SCOPED_TRACE(QStringLiteral("answered by %1, round %2")
-                             .arg(QKeySequence(QKeyCombination(respuesta.modifiers, respuesta.key)).toString())
-                             .arg(vez)
-                             .toStdString());
+            SCOPED_TRACE(RondaRespondida(respuesta, vez));
             ASSERT_TRUE(window->isVisible());
             ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
             window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
@@ -837,10 +843,7 @@ protected:
             for (qsizetype i = 0; i < r.luego.size(); ++i)
                 respuestas << desktop::ModalAnswer::Answer{};
             for (int vez = 1; vez <= 10; ++vez) {
-                SCOPED_TRACE(QStringLiteral("answered by %1, round %2")
-                                 .arg(QKeySequence(QKeyCombination(respuesta.modifiers, respuesta.key)).toString())
-                                 .arg(vez)
-                                 .toStdString());
+                SCOPED_TRACE(RondaRespondida(respuesta, vez));
                 ASSERT_TRUE(window->isVisible());
                 ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
                 r.prepara();
