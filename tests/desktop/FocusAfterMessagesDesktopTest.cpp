@@ -811,6 +811,95 @@ TEST_F(FocusAfterMessagesDesktop, KeysTypedAsTheDialogsWindowGoesAllLand)
     }
 }
 
+// Keys typed ahead, then a click on another field and keys after it, all in
+// one burst from the clerk's hands, on the window itself and right behind a
+// message or a dialog it answers: the keys before the click land where the
+// window puts the focus, the click then takes the focus where it was made,
+// and the keys after it land there. Round after round, so that a click that
+// overtakes a key now and then shows in the fields' exact texts.
+TEST_F(FocusAfterMessagesDesktop, AClickTypedBehindKeysActsAfterThem)
+{
+    Abrir();
+    const auto alFinal = [this](QLineEdit *campo) {
+        return [this, campo] {
+            window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+            campo->setText(QStringLiteral("Cfg"));
+            desktop::click(campo);
+            desktop::press(Qt::Key_End);
+        };
+    };
+    const auto horaInvalida = [this] {
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+        window->txtHoraSalida->SetText(QStringLiteral("08:00"));
+        desktop::click(window->txtHoraSalida);
+        desktop::press(Qt::Key_Home);
+        desktop::type(QStringLiteral("2599"));
+    };
+    const auto textoDe = [](QLineEdit *campo) { return [campo] { return campo->text(); }; };
+    QLineEdit *const razonSocial = window->txtRazonSocial, *const localidad = window->txtLocalidad;
+    const auto textoHora = [this] { return window->txtHoraSalida->Text(); };
+    const struct
+    {
+        const char *name;
+        std::function<void()> prepara;
+        Qt::Key abre; // brings up the modal window the burst answers; 0: none
+        desktop::Key primera;
+        QString antes; // typed after the first key, before the click
+        std::function<QString()> campo;
+        QString esperado;
+        QLineEdit *clic; // clicked, then "qw" typed
+    } casos[] = {
+        {"on the window", alFinal(razonSocial), Qt::Key(0), Qt::Key_X, QStringLiteral("yz"), textoDe(razonSocial),
+         QStringLiteral("Cfgxyz"), localidad},
+        {"after a message answered by Enter", horaInvalida, Qt::Key_Tab, Qt::Key_Return, QStringLiteral("1030"),
+         textoHora, QStringLiteral("10:30"), localidad},
+        {"after a message answered by Esc", horaInvalida, Qt::Key_Tab, Qt::Key_Escape, QStringLiteral("1030"),
+         textoHora, QStringLiteral("10:30"), localidad},
+        // Razón Social lies outside the dialog's area.
+        {"after the settings dialog closed by Esc", alFinal(localidad), Qt::Key_F6, Qt::Key_Escape,
+         QStringLiteral("xyz"), textoDe(localidad), QStringLiteral("Cfgxyz"), razonSocial},
+    };
+    for (const auto &c : casos) {
+        for (int ronda = 1; ronda <= 10; ++ronda) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(ronda));
+            ASSERT_TRUE(window->isVisible());
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            c.clic->clear();
+            c.prepara();
+            std::unique_ptr<desktop::KeysAsAWindowGoes> rafaga;
+            const auto teclear = [&](QWidget *ventana) {
+                rafaga = std::make_unique<desktop::KeysAsAWindowGoes>(ventana, QList{c.primera}, Teclas(c.antes),
+                                                                   c.clic, Teclas(QStringLiteral("qw")));
+            };
+            if (c.abre == Qt::Key(0)) {
+                teclear(window.get());
+                ASSERT_TRUE(desktop::waitUntil([&] { return rafaga->sent(); }));
+            } else {
+                desktop::ModalAnswer modal(QList<desktop::ModalAnswer::Answer>{{}});
+                modal.onShown = [&](QWidget *ventana) {
+                    // A click on the modal window itself would be another road.
+                    ASSERT_FALSE(ventana->frameGeometry().contains(c.clic->mapToGlobal(c.clic->rect().center())));
+                    teclear(ventana);
+                };
+                desktop::press(c.abre);
+                ASSERT_TRUE(desktop::waitUntil([&] { return (rafaga && rafaga->sent()) || !modal.failures().isEmpty(); }));
+                ASSERT_TRUE(desktop::waitUntil([] { return !QApplication::activeModalWidget(); }));
+                EXPECT_TRUE(modal.failures().isEmpty()) << modal.failures().join(u'\n').toStdString();
+                EXPECT_EQ(modal.unexpected(), 0) << modal.texts().join(u'\n').toStdString();
+            }
+            rafaga.reset();
+            desktop::sync();
+            const bool llegaron = desktop::waitUntil(
+                [&] { return c.clic->text() == QStringLiteral("qw") && c.campo() == c.esperado; }, 5000);
+            EXPECT_EQ(c.campo(), c.esperado);
+            EXPECT_EQ(c.clic->text(), QStringLiteral("qw"));
+            EXPECT_EQ(desktop::focused(), c.clic) << Nombre(desktop::focused()).toStdString();
+            if (!llegaron)
+                break;
+        }
+    }
+}
+
 // The answer and the keys after it in one burst, as a fast typist's hands
 // send them: the X server has them all before the program read the answer,
 // so they all go to the box's window at first. Each lands where the window

@@ -973,7 +973,9 @@ struct desktop::KeysAsAWindowGoes::State
     };
     Display *dpy = nullptr;
     Window window = 0;
-    QList<Stroke> first, rest;
+    QList<Stroke> first, rest, afterTheClick;
+    bool click = false;
+    QPoint clickAt;
     std::thread thread;
     std::atomic<bool> sent{false};
     std::atomic<bool> behindTheUnmap{false};
@@ -1016,6 +1018,28 @@ struct desktop::KeysAsAWindowGoes::State
             return;
         }
         send(first);
+        if (click) {
+            send(rest);
+            XTestFakeMotionEvent(dpy, -1, clickAt.x(), clickAt.y(), CurrentTime);
+            XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+            XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+            XSync(dpy, False);
+            // The window manager's click-to-focus grab holds the press until
+            // it lets it through, while keys go on to the program: a hand
+            // types on after that, a few milliseconds later.
+            using Clock = std::chrono::steady_clock;
+            const auto until = Clock::now() + std::chrono::milliseconds(kPatienceMs);
+            while (Clock::now() < until
+                   && XGrabPointer(dpy, DefaultRootWindow(dpy), False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                                   CurrentTime)
+                          != GrabSuccess)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            XUngrabPointer(dpy, CurrentTime);
+            send(afterTheClick);
+            XSync(dpy, False);
+            sent = true;
+            return;
+        }
         using Clock = std::chrono::steady_clock;
         const auto until = Clock::now() + std::chrono::milliseconds(kPatienceMs);
         while (Clock::now() < until) {
@@ -1037,10 +1061,17 @@ struct desktop::KeysAsAWindowGoes::State
 
 desktop::KeysAsAWindowGoes::KeysAsAWindowGoes(QWidget *window, const QList<Key> &first, const QList<Key> &rest,
                                               Rest when)
+    : KeysAsAWindowGoes(window, first, rest, nullptr, {})
+{
+    m_state->when = when;
+    start();
+}
+
+desktop::KeysAsAWindowGoes::KeysAsAWindowGoes(QWidget *window, const QList<Key> &first, const QList<Key> &rest,
+                                              QWidget *clicked, const QList<Key> &afterTheClick)
     : m_state(std::make_shared<State>())
 {
     State &s = *m_state;
-    s.when = when;
     const QByteArray name = desktop::displayName().toLatin1();
     s.dpy = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
     if (!s.dpy)
@@ -1050,6 +1081,18 @@ desktop::KeysAsAWindowGoes::KeysAsAWindowGoes(QWidget *window, const QList<Key> 
         s.first << s.strokeOf(k);
     for (const Key &k : rest)
         s.rest << s.strokeOf(k);
+    if (clicked) {
+        s.click = true;
+        s.clickAt = globalPoint(clicked, QPoint(-1, -1));
+        for (const Key &k : afterTheClick)
+            s.afterTheClick << s.strokeOf(k);
+        start();
+    }
+}
+
+void desktop::KeysAsAWindowGoes::start()
+{
+    State &s = *m_state;
     // Its unmap is watched from before the first key goes.
     XSelectInput(s.dpy, s.window, StructureNotifyMask);
     XSync(s.dpy, False);

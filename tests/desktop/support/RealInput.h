@@ -99,6 +99,13 @@ class KeysAsAWindowGoes
 public:
     enum class Rest { AsItGoes, AheadOfItsClose };
     KeysAsAWindowGoes(QWidget *window, const QList<Key> &first, const QList<Key> &rest, Rest when = Rest::AsItGoes);
+    // `rest` goes right behind `first`, then the pointer goes onto the middle
+    // of `clicked` and clicks there, then `afterTheClick` goes: one burst, as
+    // a clerk's hands send it, none of it waiting for the program. The keys
+    // after the click wait only for the window manager to let its press
+    // through (its click-to-focus grab holds a press, not the keys).
+    KeysAsAWindowGoes(QWidget *window, const QList<Key> &first, const QList<Key> &rest, QWidget *clicked,
+                      const QList<Key> &afterTheClick);
     ~KeysAsAWindowGoes();
     KeysAsAWindowGoes(const KeysAsAWindowGoes &) = delete;
     KeysAsAWindowGoes &operator=(const KeysAsAWindowGoes &) = delete;
@@ -110,6 +117,7 @@ public:
     bool behindTheUnmap() const;
 
 private:
+    void start();
     struct State;
     std::shared_ptr<State> m_state;
 };
