@@ -616,6 +616,17 @@ void TCustomMaskEditMv::mouseReleaseEvent(QMouseEvent *e)
     }
 }
 
+void TCustomMaskEditMv::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    // A word means nothing in a mask: a second click within the double-click
+    // time is a click like the first, and its release places the caret.
+    if (IsMasked() && e->button() == Qt::LeftButton) {
+        mousePressEvent(e);
+        return;
+    }
+    QLineEdit::mouseDoubleClickEvent(e);
+}
+
 void TCustomMaskEditMv::PlaceCaretAtFirstBlank()
 {
     const QString t = EditText();

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -301,8 +302,11 @@ TEST(MaskEdit, AClickOnTheTextPutsTheCaretWhereItLandsAndPastItWhereTypingHasAPl
         {"past an empty hour, already in it", QStringLiteral("  :  "), true, kPastTheEnd, 0, QStringLiteral("0745"),
          QStringLiteral("07:45")},
     };
+    // A second click within the double-click time is the same click: a word
+    // means nothing in a mask.
+    for (const bool twice : {false, true})
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (twice ? ", clicked twice" : ""));
         Host host;
         auto *other = host.add(new QLineEdit);
         auto *e = host.add(new TMaskEditMv);
@@ -313,8 +317,16 @@ TEST(MaskEdit, AClickOnTheTextPutsTheCaretWhereItLandsAndPastItWhereTypingHasAPl
         e->deselect();
         e->setCursorPosition(c.before == kPastTheEnd ? 0 : c.before);
         const QRect caret = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        QTest::mouseClick(e, Qt::LeftButton, {},
-                          c.before == kPastTheEnd ? QPoint(e->rect().right() - 4, caret.center().y()) : caret.center());
+        const QPoint at = c.before == kPastTheEnd ? QPoint(e->rect().right() - 4, caret.center().y()) : caret.center();
+        if (twice) {
+            // As the window system gives it: the second press comes as the
+            // double click, then its release.
+            QTest::mouseClick(e, Qt::LeftButton, {}, at);
+            QMouseEvent second(QEvent::MouseButtonDblClick, at, e->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(e, &second);
+            QTest::mouseRelease(e, Qt::LeftButton, {}, at);
+        } else
+            QTest::mouseClick(e, Qt::LeftButton, {}, at);
         ASSERT_TRUE(e->hasFocus());
         if (c.caret == kAll) {
             EXPECT_EQ(e->selectedText(), e->text());
