@@ -618,12 +618,10 @@ void TCustomMaskEditMv::mouseReleaseEvent(QMouseEvent *e)
 
 void TCustomMaskEditMv::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    // A word means nothing in a mask: a second click within the double-click
-    // time is a click like the first, and its release places the caret.
-    if (IsMasked() && e->button() == Qt::LeftButton) {
-        mousePressEvent(e);
+    // A word means nothing in a mask: the second click's own press already
+    // placed the caret and its release places it as the first click's did.
+    if (IsMasked() && e->button() == Qt::LeftButton)
         return;
-    }
     QLineEdit::mouseDoubleClickEvent(e);
 }
 

@@ -317,11 +317,12 @@ TEST(MaskEdit, AClickOnTheTextPutsTheCaretWhereItLandsAndPastItWhereTypingHasAPl
         e->deselect();
         e->setCursorPosition(c.before == kPastTheEnd ? 0 : c.before);
         const QRect caret = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const QPoint at = c.before == kPastTheEnd ? QPoint(e->rect().right() - 4, caret.center().y()) : caret.center();
+        const QPoint at = c.before == kPastTheEnd ? QPoint(e->rect().right() - 4, caret.center().y()) : caret.center() + QPoint(1, 0);
         if (twice) {
-            // As the window system gives it: the second press comes as the
-            // double click, then its release.
+            // As the window system gives it: the second press comes, then
+            // the double click, then the release.
             QTest::mouseClick(e, Qt::LeftButton, {}, at);
+            QTest::mousePress(e, Qt::LeftButton, {}, at);
             QMouseEvent second(QEvent::MouseButtonDblClick, at, e->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
             QApplication::sendEvent(e, &second);
             QTest::mouseRelease(e, Qt::LeftButton, {}, at);
