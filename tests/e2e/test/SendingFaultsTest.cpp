@@ -30,6 +30,15 @@
 
 namespace {
 
+// The sending run under the pausing library stops at the named file's unlink
+// (SUFIJO) or its rename into place (RENOMBRE) until the gate file exists.
+void PausarEn(QProcessEnvironment &env, const char *cuando, const QString &archivo, const QString &puerta)
+{
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
+    env.insert(QStringLiteral("GENCOT_PAUSA_") + QLatin1String(cuando), archivo);
+    env.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), puerta);
+}
+
 // One file the agency received: its name, the unique codes of its documents
 // and the number the agency gave it.
 struct Posted
@@ -530,9 +539,7 @@ TEST_F(SendingFaults, ARecordGoesBeforeTheTurnIsReleased)
     agency.acceptEveryDocument();
     const QString gate = dir.file(QStringLiteral("borrar"));
     QProcessEnvironment held;
-    held.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
-    held.insert(QStringLiteral("GENCOT_PAUSA_SUFIJO"), QStringLiteral("_Envio.json"));
-    held.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+    PausarEn(held, "SUFIJO", QStringLiteral("_Envio.json"), gate);
     auto a = StartDriver(WriteDocuments(QStringLiteral("a"), first), held);
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(gate + QStringLiteral(".esperando")); }));
     QProcessEnvironment env;
@@ -1102,9 +1109,7 @@ TEST_F(SendingFaults, NoCotFileOutlivesItsRecord)
     const QStringList first = AddInvoices(0, 1);
     const QString gate = dir.file(QStringLiteral("borrar"));
     QProcessEnvironment held;
-    held.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
-    held.insert(QStringLiteral("GENCOT_PAUSA_SUFIJO"), QStringLiteral("_Envio.json"));
-    held.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+    PausarEn(held, "SUFIJO", QStringLiteral("_Envio.json"), gate);
     auto a = StartDriver(WriteDocuments(QStringLiteral("a"), first), held);
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(gate + QStringLiteral(".esperando")); }));
     const QString base = PostedFiles(agency).value(0).file.chopped(4);
@@ -1519,9 +1524,7 @@ TEST_F(SendingFaults, ASendingWhoseNumberWasCountedPastMeanwhileDoesNotPost)
     agency.acceptEveryDocument();
     const QString gate = dir.file(QStringLiteral("puerta"));
     QProcessEnvironment held;
-    held.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
-    held.insert(QStringLiteral("GENCOT_PAUSA_RENOMBRE"), QStringLiteral("_Envio.json"));
-    held.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+    PausarEn(held, "RENOMBRE", QStringLiteral("_Envio.json"), gate);
     auto a = StartDriver(WriteDocuments(QStringLiteral("a"), invoice), held);
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(gate + QStringLiteral(".esperando")); }));
     testsupport::writeAll(counter, "900000\r\n");
@@ -1555,9 +1558,7 @@ TEST_F(SendingFaults, ASendingWhoseTurnsFileWasRemovedOrReplacedDoesNotPost)
         const QString gate = dir.file(QStringLiteral("puerta-%1").arg(i));
         const qsizetype before = agency.requests().size();
         QProcessEnvironment held;
-        held.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
-        held.insert(QStringLiteral("GENCOT_PAUSA_RENOMBRE"), QStringLiteral("_Envio.json"));
-        held.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+        PausarEn(held, "RENOMBRE", QStringLiteral("_Envio.json"), gate);
         auto a = StartDriver(WriteDocuments(QStringLiteral("a"), invoice), held);
         // Held as it puts its record in place, the turn taken.
         ASSERT_TRUE(WaitFor([&] { return QFile::exists(gate + QStringLiteral(".esperando")); })) << c.name;
@@ -2628,9 +2629,7 @@ TEST_F(TwoCompaniesOneCuit, TheClerksYesOutlivesAKill)
         env.insert(QStringLiteral("GENCOT_E2E_PARTIDA"), dir.file(QStringLiteral("partida-muerta%1").arg(i)));
         const QString gate = dir.file(QStringLiteral("puerta-muerta%1").arg(i));
         if (c.otroEnvio) {
-            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
-            env.insert(QStringLiteral("GENCOT_PAUSA_RENOMBRE"), base + QStringLiteral("_Incierto_1.json"));
-            env.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+            PausarEn(env, "RENOMBRE", base + QStringLiteral("_Incierto_1.json"), gate);
         }
         auto ours = StartDriver(documents, env);
         if (c.otroEnvio) {
@@ -3336,9 +3335,7 @@ TEST_F(SendingFaults, AReplyEchoingThePasswordLeavesItInNoFile)
         if (c.paused) {
             const QString gate = dir.file(QStringLiteral("puerta%1").arg(i));
             QProcessEnvironment held;
-            held.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
-            held.insert(QStringLiteral("GENCOT_PAUSA_SUFIJO"), QString::fromLatin1(c.paused));
-            held.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+            PausarEn(held, "SUFIJO", QString::fromLatin1(c.paused), gate);
             auto a = StartDriver(WriteDocuments(QStringLiteral("a"), first), held);
             ASSERT_TRUE(WaitFor([&] { return QFile::exists(gate + QStringLiteral(".esperando")); })) << c.name;
             a->kill();
@@ -3429,9 +3426,7 @@ TEST_F(SendingFaults, KilledAtEachStepOfTheCleanUpTheNextStartTellsTheTruth)
         const QStringList first{invoices.at(i)};
         const QString gate = dir.file(QStringLiteral("puerta%1").arg(i));
         QProcessEnvironment held;
-        held.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GENCOT_TEST_BIN_DIR "/libgencot_pausa_borrado.so"));
-        held.insert(QStringLiteral("GENCOT_PAUSA_SUFIJO"), QString::fromLatin1(c.paused));
-        held.insert(QStringLiteral("GENCOT_PAUSA_PUERTA"), gate);
+        PausarEn(held, "SUFIJO", QString::fromLatin1(c.paused), gate);
         auto a = StartDriver(WriteDocuments(QStringLiteral("a"), first), held);
         ASSERT_TRUE(WaitFor([&] { return QFile::exists(gate + QStringLiteral(".esperando")); })) << c.name;
         const QString base = PostedFiles(agency).value(i).file.chopped(4);
