@@ -3,7 +3,8 @@
 // parts ("1:2") is read part by part, never mixed with the hour that was
 // there, and a click on a field's text puts the caret where it landed, so
 // that what is typed next lands there too; a click past the text puts it
-// where the typing has a place, a full field selected to be typed over.
+// where the typing has a place, a full field selected to be typed over; a
+// double click puts it where a single click does.
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/MainWindowDesktopFixture.h"
 #include "desktop/support/RealInput.h"
@@ -72,10 +73,13 @@ protected:
     // kPastTheText: a little to the right of the text, clear of any button.
     static QPoint Antes(QLineEdit *e, int Pos)
     {
+        // Measured from the start: a mask never leaves the caret on a
+        // literal, so it cannot be put there to be measured.
         const int keep = e->cursorPosition();
-        e->setCursorPosition(Pos == kPastTheText ? int(e->text().size()) : Pos);
+        e->setCursorPosition(0);
         QPoint p = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
         e->setCursorPosition(keep);
+        p.rx() += e->fontMetrics().horizontalAdvance(Pos == kPastTheText ? e->text() : e->text().left(Pos));
         if (Pos == kPastTheText) {
             p.rx() += 10;
             EXPECT_LT(p.x(), e->width() - 30) << e->objectName().toStdString() << " too narrow for a click past its text";
@@ -170,45 +174,123 @@ INSTANTIATE_TEST_SUITE_P(Rows, HourInParts,
 
 // ---- A click on a masked field's text, then typing ----
 
+// Where on the character boundary a click lands.
+enum class Lado
+{
+    EnElLimite,       // on the boundary itself
+    MitadDerechaAntes, // on the right half of the character before it
+    MitadIzquierda,    // on the left half of the character after it
+};
+
 struct ClickCase
 {
     const char *name;
     enum Campo { Hora, Fecha, DesdeFecha, HastaFecha } campo;
+    QString held;  // the field's text before the click
     int before;    // the click lands before this character of the text, or past it
+    Lado lado;
     QString typed; // then typed
     QString shown; // the field's text after Tab
     QString sent;  // the record's field (hour: 4, date: 3); the dialog: the date's value, yyyyMMdd
 };
 
+const QString kHora = QStringLiteral("08:15");
+const QString kFecha = QStringLiteral("14/12/2026");
 
 const ClickCase kClicks[] = {
-    {"HourOnItsStart", ClickCase::Hora, 0, QStringLiteral("1030"), QStringLiteral("10:30"), QStringLiteral("1030")},
-    {"HourOnTheMinutes", ClickCase::Hora, 3, QStringLiteral("30"), QStringLiteral("08:30"), QStringLiteral("0830")},
-    {"HourInsideTheMinutes", ClickCase::Hora, 4, QStringLiteral("9"), QStringLiteral("08:19"), QStringLiteral("0819")},
-    {"DateOnTheDay", ClickCase::Fecha, 0, QStringLiteral("15"), QStringLiteral("15/12/2026"),
+    {"HourOnItsStart", ClickCase::Hora, kHora, 0, Lado::EnElLimite, QStringLiteral("1030"), QStringLiteral("10:30"),
+     QStringLiteral("1030")},
+    {"HourOnTheMinutes", ClickCase::Hora, kHora, 3, Lado::EnElLimite, QStringLiteral("30"), QStringLiteral("08:30"),
+     QStringLiteral("0830")},
+    {"HourInsideTheMinutes", ClickCase::Hora, kHora, 4, Lado::EnElLimite, QStringLiteral("9"), QStringLiteral("08:19"),
+     QStringLiteral("0819")},
+    {"HourOnTheLeftHalfOfItsSecondDigit", ClickCase::Hora, QStringLiteral("12:34"), 1, Lado::MitadIzquierda,
+     QStringLiteral("7"), QStringLiteral("17:34"), QStringLiteral("1734")},
+    {"DateOnTheDay", ClickCase::Fecha, kFecha, 0, Lado::EnElLimite, QStringLiteral("15"), QStringLiteral("15/12/2026"),
      QStringLiteral("20261215")},
-    {"DateOnTheMonth", ClickCase::Fecha, 3, QStringLiteral("01"), QStringLiteral("14/01/2026"),
+    {"DateOnTheMonth", ClickCase::Fecha, kFecha, 3, Lado::EnElLimite, QStringLiteral("01"), QStringLiteral("14/01/2026"),
      QStringLiteral("20260114")},
-    {"DialogsFromDateOnTheDay", ClickCase::DesdeFecha, 0, QStringLiteral("15"), QStringLiteral("15/12/2026"),
-     QStringLiteral("20261215")},
+    {"DateOnTheLeftHalfOfTheMonthsSecondDigit", ClickCase::Fecha, kFecha, 4, Lado::MitadIzquierda,
+     QStringLiteral("1"), QStringLiteral("14/11/2026"), QStringLiteral("20261114")},
+    // On the boundary before a literal: the caret goes from the end of the
+    // text, where the entry left it, to the click and on past the literal,
+    // before the character clicked.
+    {"HourOnTheRightHalfOfItsSecondDigit", ClickCase::Hora, QStringLiteral("12:34"), 2, Lado::MitadDerechaAntes,
+     QStringLiteral("7"), QStringLiteral("17:34"), QStringLiteral("1734")},
+    {"HourOnTheLeftHalfOfItsColon", ClickCase::Hora, QStringLiteral("12:34"), 2, Lado::MitadIzquierda,
+     QStringLiteral("7"), QStringLiteral("17:34"), QStringLiteral("1734")},
+    {"DateOnTheRightHalfOfTheDaysSecondDigit", ClickCase::Fecha, kFecha, 2, Lado::MitadDerechaAntes,
+     QStringLiteral("5"), QStringLiteral("15/12/2026"), QStringLiteral("20261215")},
+    {"DateOnTheLeftHalfOfTheSlashAfterTheDay", ClickCase::Fecha, kFecha, 2, Lado::MitadIzquierda,
+     QStringLiteral("5"), QStringLiteral("15/12/2026"), QStringLiteral("20261215")},
+    {"DateOnTheRightHalfOfTheMonthsSecondDigit", ClickCase::Fecha, kFecha, 5, Lado::MitadDerechaAntes,
+     QStringLiteral("1"), QStringLiteral("14/11/2026"), QStringLiteral("20261114")},
+    {"DialogsFromDateOnTheRightHalfOfTheDaysSecondDigit", ClickCase::DesdeFecha, kFecha, 2, Lado::MitadDerechaAntes,
+     QStringLiteral("5"), QStringLiteral("15/12/2026"), QStringLiteral("20261215")},
+    {"DialogsFromDateOnTheDay", ClickCase::DesdeFecha, kFecha, 0, Lado::EnElLimite, QStringLiteral("15"),
+     QStringLiteral("15/12/2026"), QStringLiteral("20261215")},
+    {"DialogsFromDateOnTheLeftHalfOfTheMonthsSecondDigit", ClickCase::DesdeFecha, kFecha, 4, Lado::MitadIzquierda,
+     QStringLiteral("1"), QStringLiteral("14/11/2026"), QStringLiteral("20261114")},
     // Past the text of a full field: the whole text is typed over.
-    {"HourPastItsText", ClickCase::Hora, kPastTheText, QStringLiteral("1030"), QStringLiteral("10:30"), QStringLiteral("1030")},
-    {"DatePastItsText", ClickCase::Fecha, kPastTheText, QStringLiteral("15122026"), QStringLiteral("15/12/2026"),
-     QStringLiteral("20261215")},
-    {"DialogsFromDatePastItsText", ClickCase::DesdeFecha, kPastTheText, QStringLiteral("01122026"),
-     QStringLiteral("01/12/2026"), QStringLiteral("20261201")},
-    {"DialogsToDatePastItsText", ClickCase::HastaFecha, kPastTheText, QStringLiteral("20122026"),
-     QStringLiteral("20/12/2026"), QStringLiteral("20261220")},
+    {"HourPastItsText", ClickCase::Hora, kHora, kPastTheText, Lado::EnElLimite, QStringLiteral("1030"),
+     QStringLiteral("10:30"), QStringLiteral("1030")},
+    {"DatePastItsText", ClickCase::Fecha, kFecha, kPastTheText, Lado::EnElLimite, QStringLiteral("15122026"),
+     QStringLiteral("15/12/2026"), QStringLiteral("20261215")},
+    {"DialogsFromDatePastItsText", ClickCase::DesdeFecha, kFecha, kPastTheText, Lado::EnElLimite,
+     QStringLiteral("01122026"), QStringLiteral("01/12/2026"), QStringLiteral("20261201")},
+    {"DialogsToDatePastItsText", ClickCase::HastaFecha, kFecha, kPastTheText, Lado::EnElLimite,
+     QStringLiteral("20122026"), QStringLiteral("20/12/2026"), QStringLiteral("20261220")},
 };
 
-class ClickOnMaskedText : public MaskedTypingDesktop, public ::testing::WithParamInterface<int>
+// A single click, or a double click: its two presses go through the X
+// server within the double-click time. A word means nothing in a mask, so
+// both must leave the caret in the same place.
+enum class Pulsacion { Simple, Doble };
+
+class ClickOnMaskedText : public MaskedTypingDesktop, public ::testing::WithParamInterface<std::tuple<int, Pulsacion>>
 {
+protected:
+    // Clicks the field as the row says and checks that a double click came
+    // as one (else the row would test two single clicks).
+    void Pulsar(QLineEdit *campo, const ClickCase &c, Pulsacion pulsacion)
+    {
+        QPoint at = Antes(campo, c.before);
+        if (c.before != kPastTheText && c.lado != Lado::EnElLimite) {
+            // A third of the character's width into it: clear of the
+            // boundary, well inside its half.
+            const int i = c.lado == Lado::MitadDerechaAntes ? c.before - 1 : c.before;
+            const int third = std::max(1, campo->fontMetrics().horizontalAdvance(campo->text().at(i)) / 3);
+            at.rx() += c.lado == Lado::MitadDerechaAntes ? -third : third;
+        }
+        DobleClicks contador;
+        campo->installEventFilter(&contador);
+        if (pulsacion == Pulsacion::Doble)
+            desktop::doubleClick(campo, at);
+        else
+            desktop::click(campo, at);
+        campo->removeEventFilter(&contador);
+        EXPECT_EQ(contador.dobles, pulsacion == Pulsacion::Doble ? 1 : 0);
+    }
+
+private:
+    struct DobleClicks : QObject
+    {
+        int dobles = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::MouseButtonDblClick)
+                ++dobles;
+            return false;
+        }
+    };
 };
 
 TEST_P(ClickOnMaskedText, TypingLandsWhereTheClickPutTheCaret)
 {
-    const ClickCase &c = kClicks[GetParam()];
-    const QDate held(2026, 12, 14);
+    const ClickCase &c = kClicks[std::get<0>(GetParam())];
+    const Pulsacion pulsacion = std::get<1>(GetParam());
+    const QDate held = QDate::fromString(c.campo == ClickCase::Hora ? kFecha : c.held, QStringLiteral("dd/MM/yyyy"));
+    ASSERT_TRUE(held.isValid());
     if (c.campo == ClickCase::DesdeFecha || c.campo == ClickCase::HastaFecha) {
         Abrir();
         TfrmSeleccionComprobante seleccion(window.get(), dm.get());
@@ -218,7 +300,7 @@ TEST_P(ClickOnMaskedText, TypingLandsWhereTheClickPutTheCaret)
         TDateMv *fecha = c.campo == ClickCase::DesdeFecha ? seleccion.dtDesdeFecha : seleccion.dtHastaFecha;
         desktop::click(seleccion.txtLocalidad);
         ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == seleccion.txtLocalidad; }));
-        desktop::click(fecha, Antes(fecha, c.before));
+        Pulsar(fecha, c, pulsacion);
         ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == fecha; }));
         desktop::ModalAnswer ninguna(QList<desktop::ModalAnswer::Answer>{});
         desktop::type(c.typed);
@@ -232,13 +314,13 @@ TEST_P(ClickOnMaskedText, TypingLandsWhereTheClickPutTheCaret)
     Preparar();
     if (HasFatalFailure())
         return;
-    window->txtHoraSalida->SetText(QStringLiteral("08:15"));
+    window->txtHoraSalida->SetText(c.campo == ClickCase::Hora ? c.held : kHora);
     window->txtFechaSalida->SetDateTime(DbValue::fromDate(held));
     QLineEdit *campo = c.campo == ClickCase::Hora ? static_cast<QLineEdit *>(window->txtHoraSalida)
                                                   : static_cast<QLineEdit *>(window->txtFechaSalida);
     desktop::click(window->txtRazonSocial);
     ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtRazonSocial; }));
-    desktop::click(campo, Antes(campo, c.before));
+    Pulsar(campo, c, pulsacion);
     ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
     {
         desktop::ModalAnswer ninguna(QList<desktop::ModalAnswer::Answer>{});
@@ -252,7 +334,12 @@ TEST_P(ClickOnMaskedText, TypingLandsWhereTheClickPutTheCaret)
     EXPECT_EQ(record.value(c.campo == ClickCase::Hora ? 4 : 3), c.sent) << record.join(u'|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ClickOnMaskedText, ::testing::Range(0, int(std::size(kClicks))),
-                         [](const ::testing::TestParamInfo<int> &info) { return std::string(kClicks[info.param].name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ClickOnMaskedText,
+                         ::testing::Combine(::testing::Range(0, int(std::size(kClicks))),
+                                            ::testing::Values(Pulsacion::Simple, Pulsacion::Doble)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Pulsacion>> &info) {
+                             return std::string(kClicks[std::get<0>(info.param)].name)
+                                    + (std::get<1>(info.param) == Pulsacion::Doble ? "_DoubleClicked" : "_Clicked");
+                         });
 
 } // namespace
