@@ -6,12 +6,15 @@
 #include "platform/ui/ApplicationShell.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHash>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QShortcutEvent>
 #include <QTimer>
 
 namespace {
@@ -65,6 +68,20 @@ TQvExitCheck *checkOfFocus(QWidget *window, QWidget **control)
     return nullptr;
 }
 
+// A menu bar's Alt+letter that opens its menu: a menu is no road out (the
+// item chosen in it acts through its action, which commits).
+bool OpensAMenu(QObject *watched, const QEvent *e)
+{
+    auto *bar = qobject_cast<QMenuBar *>(watched);
+    if (!bar)
+        return false;
+    const QKeySequence key = static_cast<const QShortcutEvent *>(e)->key();
+    for (QAction *a : bar->actions())
+        if (a->menu() && a->isVisible() && a->isEnabled() && QKeySequence::mnemonic(a->text()) == key)
+            return true;
+    return false;
+}
+
 // Shortcuts (an action's keys, a button's mnemonic) and tool-bar buttons act
 // without moving the focus, and closing a window takes it away: each first
 // commits what the focused control holds.
@@ -77,7 +94,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
         if (e->type() == QEvent::Shortcut)
-            return !TQvExitCheck::CommitFocus();
+            return !OpensAMenu(watched, e) && !TQvExitCheck::CommitFocus();
         // A button that takes no focus by a click (a tool-bar button) acts on
         // what the focused control holds.
         if (e->type() == QEvent::MouseButtonPress && e->spontaneous()
