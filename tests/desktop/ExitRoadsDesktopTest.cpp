@@ -564,6 +564,47 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfTheSelectionDialogsFiltersKeepsAValidValu
             }
         }
     }
+
+    // A date typed the clerk's way (a two-digit year) and Alt+O in one burst,
+    // from another client at a keyboard's pace: the search reads the date.
+    SCOPED_TRACE("selection dialog, Hasta Fecha as dd/mm/yy and Alt+O at once");
+    const auto listados = [this] {
+        QStringList l;
+        platform::db::TDataSet *b = dm->cmdSeleccionComprobantesB;
+        for (b->First(); !b->Eof(); b->Next())
+            l << b->FieldByName(u"T_Comp")->AsString() + u' ' + b->FieldByName(u"N_Comp")->AsString();
+        l.sort();
+        return l;
+    };
+    TfrmSeleccionComprobante dialogo(window.get(), dm.get());
+    ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+    // No minimum amount or weight: the dates alone decide.
+    dialogo.edImporteMinimo->SetText(QStringLiteral("0"));
+    dialogo.edCantidadMinima->SetText(QStringLiteral("0"));
+    desktop::click(dialogo.dtDesdeFecha);
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == dialogo.dtDesdeFecha; }));
+    desktop::press(Qt::Key_Home);
+    desktop::type(QStringLiteral("11122026"));
+    desktop::press(Qt::Key_Tab);
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == dialogo.dtHastaFecha; }));
+    desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+    QProcess keys;
+    keys.start(QStringLiteral("xdotool"), QStringLiteral("key --delay 0 1 1 slash 1 2 slash 2 6 alt+o").split(u' '));
+    ASSERT_TRUE(keys.waitForStarted()) << "is the xdotool package installed?";
+    ASSERT_TRUE(desktop::waitUntil([&] { return keys.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(keys.exitCode(), 0);
+    ASSERT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }, 5000))
+        << answer.texts().join(u'|').toStdString();
+    desktop::sync();
+    const QStringList listados1 = listados();
+    EXPECT_EQ(answer.answered() + answer.unexpected(), 0) << answer.texts().join(u'|').toStdString();
+    EXPECT_EQ(dialogo.dtHastaFecha->DateTime().toDate(), QDate(2026, 12, 11));
+    EXPECT_EQ(dialogo.dtHastaFecha->text(), QStringLiteral("11/12/2026"));
+    // The same search again, the date long in: the same documents.
+    dm->cmdSeleccionComprobantesB->Close();
+    desktop::press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
+    EXPECT_EQ(listados1, listados());
 }
 
 // Letters or a space, typed or pasted over a date filter selected as entry
