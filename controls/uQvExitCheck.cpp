@@ -6,12 +6,16 @@
 #include "platform/ui/ApplicationShell.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHash>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QShortcutEvent>
 #include <QTimer>
 
 namespace {
@@ -52,10 +56,22 @@ QHash<QWidget *, TQvExitCheck *> &checks()
     return all;
 }
 
+// The control the menu bar last took the keyboard from.
+QPointer<QWidget> &leftForTheBar()
+{
+    static QPointer<QWidget> control;
+    return control;
+}
+
 // The check of the control that has the focus in window, if it has one.
+// While the menu bar holds the keyboard (Alt alone, or Alt's release come
+// before the letter held with it) the clerk is still in the control it took
+// it from: an Alt+letter acts on that control's value.
 TQvExitCheck *checkOfFocus(QWidget *window, QWidget **control)
 {
     QWidget *focus = window ? window->focusWidget() : QApplication::focusWidget();
+    if (QWidget *left = leftForTheBar(); left && qobject_cast<QMenuBar *>(focus) && left->window() == focus->window())
+        focus = left;
     for (QWidget *w = focus; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         if (TQvExitCheck *check = checks().value(w)) {
             *control = w;
@@ -63,6 +79,20 @@ TQvExitCheck *checkOfFocus(QWidget *window, QWidget **control)
         }
     }
     return nullptr;
+}
+
+// A menu bar's Alt+letter that opens its menu: a menu is no road out (the
+// item chosen in it acts through its action, which commits).
+bool OpensAMenu(QObject *watched, const QEvent *e)
+{
+    auto *bar = qobject_cast<QMenuBar *>(watched);
+    if (!bar)
+        return false;
+    const QKeySequence key = static_cast<const QShortcutEvent *>(e)->key();
+    for (QAction *a : bar->actions())
+        if (a->menu() && a->isVisible() && a->isEnabled() && QKeySequence::mnemonic(a->text()) == key)
+            return true;
+    return false;
 }
 
 // Shortcuts (an action's keys, a button's mnemonic) and tool-bar buttons act
@@ -77,7 +107,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
         if (e->type() == QEvent::Shortcut)
-            return !TQvExitCheck::CommitFocus();
+            return !OpensAMenu(watched, e) && !TQvExitCheck::CommitFocus();
         // A button that takes no focus by a click (a tool-bar button) acts on
         // what the focused control holds.
         if (e->type() == QEvent::MouseButtonPress && e->spontaneous()
@@ -107,6 +137,11 @@ void watchRoadsOut()
         return;
     installedOn = app;
     app->installEventFilter(new RoadsOut(app));
+    if (auto *gui = qobject_cast<QApplication *>(app))
+        QObject::connect(gui, &QApplication::focusChanged, gui, [](QWidget *, QWidget *now) {
+            if (!qobject_cast<QMenuBar *>(now) && !qobject_cast<QMenu *>(now))
+                leftForTheBar() = nullptr;
+        });
 }
 
 } // namespace
@@ -181,6 +216,8 @@ bool TQvExitCheck::Leave(const QFocusEvent *e)
     if (!FEntered || FReturning)
         return false;
     FReason = e->reason();
+    if (FReason == Qt::MenuBarFocusReason && qobject_cast<QMenuBar *>(QApplication::focusWidget()))
+        leftForTheBar() = FControl;
     if (FReason == Qt::PopupFocusReason || FReason == Qt::ActiveWindowFocusReason ||
         FReason == Qt::MenuBarFocusReason)
         return false;

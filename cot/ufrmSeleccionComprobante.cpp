@@ -309,7 +309,13 @@ void TfrmSeleccionComprobante::CrearAcciones()
             a->setShortcutContext(Qt::WindowShortcut);
         }
         addAction(a);
-        connect(a, &QAction::triggered, this, [this, slot] { ApplicationShell::Guard(this, [&] { (this->*slot)(); }); });
+        // A menu's item acts on what the focused field holds, as its key does.
+        connect(a, &QAction::triggered, this, [this, slot] {
+            ApplicationShell::Guard(this, [&] {
+                if (TQvExitCheck::CommitFocus(this))
+                    (this->*slot)();
+            });
+        });
         return a;
     };
     actAceptar = accion("actAceptar", QStringLiteral("&Aceptar"), QKeySequence(Qt::Key_F10),

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -59,6 +60,10 @@ struct CheckedWindow : QWidget
         connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
         for (QWidget *w : std::initializer_list<QWidget *>{date, num, dbEdit, next, button})
             layout->addWidget(w);
+        auto *bar = new QMenuBar(this);
+        menu = bar->addMenu(QStringLiteral("&Listar"));
+        menu->addAction(QStringLiteral("Comprobantes &aceptados"));
+        layout->setMenuBar(bar);
         resize(360, 200);
     }
     TDateMv *date;
@@ -66,6 +71,7 @@ struct CheckedWindow : QWidget
     TDBEditMv *dbEdit;
     QLineEdit *next;
     QPushButton *button;
+    QMenu *menu;
     int clicks = 0;
 };
 
@@ -161,6 +167,31 @@ TEST(ControlsExitCheck, AMenuOrAnotherWindowTakingTheFocusIsNoExit)
     ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
     desktop::press(Qt::Key_Escape);
     ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+
+    // The menu bar's menu opens by its Alt+letter as by a click on its title.
+    QMenuBar *bar = window.findChild<QMenuBar *>();
+    const struct
+    {
+        const char *name;
+        std::function<void()> open;
+    } menus[] = {
+        {"Alt+L", [] { desktop::press(Qt::Key_L, Qt::AltModifier); }},
+        {"a click on the title",
+         [&] { desktop::click(bar, bar->actionGeometry(window.menu->menuAction()).center()); }},
+    };
+    for (const auto &m : menus) {
+        SCOPED_TRACE(m.name);
+        m.open();
+        EXPECT_TRUE(desktop::waitUntil([&] { return QApplication::activePopupWidget() == window.menu; }));
+        EXPECT_EQ(none.answered() + none.unexpected(), 0) << none.texts().join(u'|').toStdString();
+        EXPECT_EQ(window.date->text(), QStringLiteral("31/02/2024"));
+        // Esc closes the menu, a second one takes the keyboard off the bar.
+        desktop::press(Qt::Key_Escape);
+        ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+        if (desktop::focused() != window.date)
+            desktop::press(Qt::Key_Escape);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window.date; }));
+    }
 
     // Another window of the program is worked in, then the clerk comes back.
     QWidget other;

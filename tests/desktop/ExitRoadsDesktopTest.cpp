@@ -188,6 +188,14 @@ std::vector<DialogRoad> SelectionDialogRoads()
          false},
         {"another window and back, then Tab", [](TfrmSeleccionComprobante *d, QWidget *) { OtraVentanaYVolver(d); }},
         {"closing the dialog", [](TfrmSeleccionComprobante *d, QWidget *) { d->close(); }, false},
+        // Opening the menu leaves nothing; its item does.
+        {"a menu's item (Archivo, Salir)",
+         [](TfrmSeleccionComprobante *, QWidget *) {
+             desktop::press(Qt::Key_A, Qt::AltModifier);
+             ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+             desktop::press(Qt::Key_S);
+         },
+         false},
     };
 }
 
@@ -557,6 +565,46 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfTheSelectionDialogsFiltersKeepsAValidValu
         }
     }
 
+    // A date typed the clerk's way (a two-digit year) and Alt+O in one burst,
+    // from another client at a keyboard's pace: the search reads the date.
+    SCOPED_TRACE("selection dialog, Hasta Fecha as dd/mm/yy and Alt+O at once");
+    const auto listados = [this] {
+        QStringList l;
+        platform::db::TDataSet *b = dm->cmdSeleccionComprobantesB;
+        for (b->First(); !b->Eof(); b->Next())
+            l << b->FieldByName(u"T_Comp")->AsString() + u' ' + b->FieldByName(u"N_Comp")->AsString();
+        l.sort();
+        return l;
+    };
+    TfrmSeleccionComprobante dialogo(window.get(), dm.get());
+    ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+    // No minimum amount or weight: the dates alone decide.
+    dialogo.edImporteMinimo->SetText(QStringLiteral("0"));
+    dialogo.edCantidadMinima->SetText(QStringLiteral("0"));
+    desktop::click(dialogo.dtDesdeFecha);
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == dialogo.dtDesdeFecha; }));
+    desktop::press(Qt::Key_Home);
+    desktop::type(QStringLiteral("11122026"));
+    desktop::press(Qt::Key_Tab);
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == dialogo.dtHastaFecha; }));
+    desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+    QProcess keys;
+    keys.start(QStringLiteral("xdotool"), QStringLiteral("key --delay 0 1 1 slash 1 2 slash 2 6 alt+o").split(u' '));
+    ASSERT_TRUE(keys.waitForStarted()) << "is the xdotool package installed?";
+    ASSERT_TRUE(desktop::waitUntil([&] { return keys.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(keys.exitCode(), 0);
+    ASSERT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }, 5000))
+        << answer.texts().join(u'|').toStdString();
+    desktop::sync();
+    const QStringList listados1 = listados();
+    EXPECT_EQ(answer.answered() + answer.unexpected(), 0) << answer.texts().join(u'|').toStdString();
+    EXPECT_EQ(dialogo.dtHastaFecha->DateTime().toDate(), QDate(2026, 12, 11));
+    EXPECT_EQ(dialogo.dtHastaFecha->text(), QStringLiteral("11/12/2026"));
+    // The same search again, the date long in: the same documents.
+    dm->cmdSeleccionComprobantesB->Close();
+    desktop::press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
+    EXPECT_EQ(listados1, listados());
 }
 
 // Letters or a space, typed or pasted over a date filter selected as entry
@@ -1398,31 +1446,42 @@ TEST_F(ExitRoadsDesktop, EscOnASecondVisitWithNothingTypedAsksAtOnce)
 TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
 {
     Abrir();
-    const QString entrada = QStringLiteral("Empresa Demo SA");
+    const auto razon = [](TfrmMain *w) -> QLineEdit * { return w->txtRazonSocial; };
+    const auto fecha = [](TfrmMain *w) -> QLineEdit * { return w->txtFechaSalida; };
+    // The menu opened by its Alt+letter and left by Esc; the bar keeps the
+    // keyboard, and a second Esc leaves it and nothing else.
+    const auto menuYBarra = [](TfrmMain *w, QLineEdit *campo, const QString &escrito) {
+        desktop::press(Qt::Key_L, Qt::AltModifier);
+        ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+        EXPECT_EQ(campo->text(), escrito);
+        desktop::press(Qt::Key_Escape);
+        ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+        desktop::press(Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(desktop::focused(), campo);
+        EXPECT_EQ(campo->text(), escrito);
+    };
     const struct
     {
         const char *name;
-        std::function<void(TfrmMain *)> desvio; // what the clerk takes on the way, and leaves
+        std::function<QLineEdit *(TfrmMain *)> campo;
+        QString tecleado;  // typed after the text of entry, or over it when it is a date
+        QString escrito;   // the field's text then
+        std::function<void(TfrmMain *, QLineEdit *, const QString &)> desvio; // what the clerk takes on the way, and leaves
         QList<desktop::ModalAnswer::Answer> respuestas; // how the windows it opens are left
     } cases[] = {
-        {"the settings dialog left by Esc", [](TfrmMain *) { desktop::press(Qt::Key_F6); },
-         {{desktop::Key(Qt::Key_Escape)}}},
-        {"the closing question answered No", [](TfrmMain *w) { w->close(); }, {{desktop::Key(Qt::Key_N)}}},
-        {"a menu and the menu bar left by Esc",
-         [](TfrmMain *w) {
-             desktop::press(Qt::Key_L, Qt::AltModifier);
-             ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
-             desktop::press(Qt::Key_Escape);
-             ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
-             // The bar keeps the keyboard; Esc leaves it and nothing else.
-             desktop::press(Qt::Key_Escape);
-             EXPECT_TRUE(w->isVisible());
-             EXPECT_EQ(desktop::focused(), w->txtRazonSocial);
-             EXPECT_EQ(w->txtRazonSocial->text(), QStringLiteral("Empresa Demo SA nueva"));
-         },
-         {}},
-        {"a menu and the menu bar left by Esc with a letter typed at once",
-         [](TfrmMain *w) {
+        {"the settings dialog left by Esc", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
+         [](TfrmMain *, QLineEdit *, const QString &) { desktop::press(Qt::Key_F6); }, {{desktop::Key(Qt::Key_Escape)}}},
+        {"the closing question answered No", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
+         [](TfrmMain *w, QLineEdit *, const QString &) { w->close(); }, {{desktop::Key(Qt::Key_N)}}},
+        {"a menu and the menu bar left by Esc", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
+         menuYBarra, {}},
+        // Opening a menu is no leaving: a wrong date is not told, and stays as typed.
+        {"a menu and the menu bar left by Esc, over a wrong date", fecha, QStringLiteral("31022026"),
+         QStringLiteral("31/02/2026"), menuYBarra, {}},
+        {"a menu and the menu bar left by Esc with a letter typed at once", razon, QStringLiteral(" nueva"),
+         QStringLiteral("Empresa Demo SA nueva"),
+         [](TfrmMain *, QLineEdit *campo, const QString &escrito) {
              // A keyboard's pace, from another client: the program reads the
              // first keys while the others come, and the second Esc meets the
              // menu's keyboard grab on its way out.
@@ -1434,32 +1493,40 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
              ASSERT_TRUE(desktop::waitUntil([&] { return keys.state() == QProcess::NotRunning; }));
              ASSERT_EQ(keys.exitCode(), 0);
              desktop::sync();
-             EXPECT_TRUE(desktop::waitUntil(
-                 [&] { return w->txtRazonSocial->text() == QStringLiteral("Empresa Demo SA nuevaX"); }, 5000))
-                 << w->txtRazonSocial->text().toStdString();
+             EXPECT_TRUE(desktop::waitUntil([&] { return campo->text() == escrito + u'X'; }, 5000))
+                 << campo->text().toStdString();
          },
          {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
-        window->txtRazonSocial->setText(entrada);
+        QLineEdit *campo = c.campo(window.get());
+        if (campo == window->txtRazonSocial)
+            campo->setText(QStringLiteral("Empresa Demo SA"));
         desktop::click(window->txtDomicilio);
-        desktop::click(window->txtRazonSocial);
-        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtRazonSocial; }));
-        desktop::press(Qt::Key_End);
-        desktop::type(QStringLiteral(" nueva"));
+        desktop::click(campo);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
+        const QString entrada = campo->text();
+        if (campo == window->txtRazonSocial) {
+            desktop::press(Qt::Key_End);
+        } else {
+            desktop::press(Qt::Key_Home);
+            desktop::press(Qt::Key_End, Qt::ShiftModifier);
+        }
+        desktop::type(c.tecleado);
+        ASSERT_EQ(campo->text(), c.escrito);
 
         desktop::ModalAnswer answer(c.respuestas);
-        c.desvio(window.get());
+        c.desvio(window.get(), campo, c.escrito);
         desktop::sync();
         ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
         ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
-        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtRazonSocial; }));
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
         EXPECT_EQ(answer.answered(), c.respuestas.size()) << answer.texts().join(u'|').toStdString();
 
         desktop::press(Qt::Key_Escape);
-        EXPECT_EQ(window->txtRazonSocial->text(), entrada);
+        EXPECT_EQ(campo->text(), entrada);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(answer.answered(), c.respuestas.size()) << answer.texts().join(u'|').toStdString();
         EXPECT_EQ(answer.unexpected(), 0) << answer.texts().join(u'|').toStdString();
