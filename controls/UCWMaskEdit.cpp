@@ -587,7 +587,10 @@ void TCustomMaskEditMv::mousePressEvent(QMouseEvent *e)
         FButton.Start(this);
         return;
     }
+    const int clicked = cursorPositionAt(e->position().toPoint());
     QLineEdit::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier))
+        PlaceCaretAtClick(clicked);
 }
 
 void TCustomMaskEditMv::mouseMoveEvent(QMouseEvent *e)
@@ -623,6 +626,23 @@ void TCustomMaskEditMv::mouseDoubleClickEvent(QMouseEvent *e)
     if (IsMasked() && e->button() == Qt::LeftButton)
         return;
     QLineEdit::mouseDoubleClickEvent(e);
+}
+
+void TCustomMaskEditMv::PlaceCaretAtClick(int Clicked)
+{
+    // The line edit never leaves its caret on a literal: it moves it on the
+    // way the caret came, so the same click beside a literal would type over
+    // the character before it when the caret came from the right. The click
+    // decides: a character typed before a literal goes to the next place to
+    // fill.
+    if (!IsMasked() || hasSelectedText())
+        return;
+    for (int i = Clicked; i < FMask.Length; ++i)
+        if (FMask.Literals.at(i).isNull()) {
+            if (i != cursorPosition())
+                setCursorPosition(i);
+            return;
+        }
 }
 
 void TCustomMaskEditMv::PlaceCaretAtFirstBlank()

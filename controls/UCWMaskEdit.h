@@ -124,6 +124,9 @@ protected:
     void LayoutButtons();
     bool ButtonShown() const;
     QRect EllipsisRect() const;
+    // A click's caret where the click put it: before a literal, on the
+    // place after it, whichever way the caret came.
+    void PlaceCaretAtClick(int Clicked);
     // The caret to the first blank after the typed part.
     void PlaceCaretAtFirstBlank();
     // A click past the typed text: the caret to the first place still to

@@ -1,8 +1,9 @@
 // The trip's masked fields typed as the clerk types them, on a real desktop
 // with real keys, checked in the file the agency receives: an hour typed in
 // parts ("1:2") is read part by part, never mixed with the hour that was
-// there, and a click on a field's text puts the caret where it landed, so
-// that what is typed next lands there too; a click past the text puts it
+// there, and a click on a field's text puts the caret where it landed,
+// wherever it was before, so that what is typed next lands there too (beside
+// a separator, on the place past it); a click past the text puts it
 // where the typing has a place, a full field selected to be typed over; a
 // double click puts it where a single click does.
 #include "desktop/support/DesktopSession.h"
@@ -16,6 +17,7 @@
 #include "platform/text/Cp1252.h"
 #include "support/FakeServers.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -182,6 +184,14 @@ enum class Lado
     MitadIzquierda,    // on the left half of the character after it
 };
 
+// The field before the click.
+enum class Estado
+{
+    Entrando, // another field has the focus: the click enters it
+    EnInicio, // it has the focus, the caret at its start (Home)
+    EnFinal,  // it has the focus, the caret at its end (End)
+};
+
 struct ClickCase
 {
     const char *name;
@@ -192,6 +202,7 @@ struct ClickCase
     QString typed; // then typed
     QString shown; // the field's text after Tab
     QString sent;  // the record's field (hour: 4, date: 3); the dialog: the date's value, yyyyMMdd
+    Estado estado = Estado::Entrando;
 };
 
 const QString kHora = QStringLiteral("08:15");
@@ -212,21 +223,39 @@ const ClickCase kClicks[] = {
      QStringLiteral("20260114")},
     {"DateOnTheLeftHalfOfTheMonthsSecondDigit", ClickCase::Fecha, kFecha, 4, Lado::MitadIzquierda,
      QStringLiteral("1"), QStringLiteral("14/11/2026"), QStringLiteral("20261114")},
-    // On the boundary before a literal: the caret goes from the end of the
-    // text, where the entry left it, to the click and on past the literal,
-    // before the character clicked.
+    // Beside a literal the caret goes before it, wherever it was before the
+    // click, and a digit typed goes on past the literal.
     {"HourOnTheRightHalfOfItsSecondDigit", ClickCase::Hora, QStringLiteral("12:34"), 2, Lado::MitadDerechaAntes,
-     QStringLiteral("7"), QStringLiteral("17:34"), QStringLiteral("1734")},
+     QStringLiteral("0"), QStringLiteral("12:04"), QStringLiteral("1204")},
+    {"HourOnTheRightHalfOfItsSecondDigitFromHome", ClickCase::Hora, QStringLiteral("12:34"), 2,
+     Lado::MitadDerechaAntes, QStringLiteral("0"), QStringLiteral("12:04"), QStringLiteral("1204"), Estado::EnInicio},
+    {"HourOnTheRightHalfOfItsSecondDigitFromTheEnd", ClickCase::Hora, QStringLiteral("12:34"), 2,
+     Lado::MitadDerechaAntes, QStringLiteral("0"), QStringLiteral("12:04"), QStringLiteral("1204"), Estado::EnFinal},
     {"HourOnTheLeftHalfOfItsColon", ClickCase::Hora, QStringLiteral("12:34"), 2, Lado::MitadIzquierda,
-     QStringLiteral("7"), QStringLiteral("17:34"), QStringLiteral("1734")},
+     QStringLiteral("0"), QStringLiteral("12:04"), QStringLiteral("1204")},
+    {"HourOnTheLeftHalfOfItsColonFromHome", ClickCase::Hora, QStringLiteral("12:34"), 2, Lado::MitadIzquierda,
+     QStringLiteral("0"), QStringLiteral("12:04"), QStringLiteral("1204"), Estado::EnInicio},
+    {"HourOnTheLeftHalfOfItsColonFromTheEnd", ClickCase::Hora, QStringLiteral("12:34"), 2, Lado::MitadIzquierda,
+     QStringLiteral("0"), QStringLiteral("12:04"), QStringLiteral("1204"), Estado::EnFinal},
     {"DateOnTheRightHalfOfTheDaysSecondDigit", ClickCase::Fecha, kFecha, 2, Lado::MitadDerechaAntes,
-     QStringLiteral("5"), QStringLiteral("15/12/2026"), QStringLiteral("20261215")},
+     QStringLiteral("0"), QStringLiteral("14/02/2026"), QStringLiteral("20260214")},
+    {"DateOnTheRightHalfOfTheDaysSecondDigitFromHome", ClickCase::Fecha, kFecha, 2, Lado::MitadDerechaAntes,
+     QStringLiteral("0"), QStringLiteral("14/02/2026"), QStringLiteral("20260214"), Estado::EnInicio},
+    {"DateOnTheRightHalfOfTheDaysSecondDigitFromTheEnd", ClickCase::Fecha, kFecha, 2, Lado::MitadDerechaAntes,
+     QStringLiteral("0"), QStringLiteral("14/02/2026"), QStringLiteral("20260214"), Estado::EnFinal},
     {"DateOnTheLeftHalfOfTheSlashAfterTheDay", ClickCase::Fecha, kFecha, 2, Lado::MitadIzquierda,
-     QStringLiteral("5"), QStringLiteral("15/12/2026"), QStringLiteral("20261215")},
+     QStringLiteral("0"), QStringLiteral("14/02/2026"), QStringLiteral("20260214")},
+    {"DateOnTheLeftHalfOfTheSlashAfterTheDayFromHome", ClickCase::Fecha, kFecha, 2, Lado::MitadIzquierda,
+     QStringLiteral("0"), QStringLiteral("14/02/2026"), QStringLiteral("20260214"), Estado::EnInicio},
+    {"DateOnTheLeftHalfOfTheSlashAfterTheDayFromTheEnd", ClickCase::Fecha, kFecha, 2, Lado::MitadIzquierda,
+     QStringLiteral("0"), QStringLiteral("14/02/2026"), QStringLiteral("20260214"), Estado::EnFinal},
     {"DateOnTheRightHalfOfTheMonthsSecondDigit", ClickCase::Fecha, kFecha, 5, Lado::MitadDerechaAntes,
-     QStringLiteral("1"), QStringLiteral("14/11/2026"), QStringLiteral("20261114")},
+     QStringLiteral("2027"), QStringLiteral("14/12/2027"), QStringLiteral("20271214")},
     {"DialogsFromDateOnTheRightHalfOfTheDaysSecondDigit", ClickCase::DesdeFecha, kFecha, 2, Lado::MitadDerechaAntes,
-     QStringLiteral("5"), QStringLiteral("15/12/2026"), QStringLiteral("20261215")},
+     QStringLiteral("0"), QStringLiteral("14/02/2026"), QStringLiteral("20260214")},
+    {"DialogsFromDateOnTheRightHalfOfTheDaysSecondDigitFromTheEnd", ClickCase::DesdeFecha, kFecha, 2,
+     Lado::MitadDerechaAntes, QStringLiteral("0"), QStringLiteral("14/02/2026"), QStringLiteral("20260214"),
+     Estado::EnFinal},
     {"DialogsFromDateOnTheDay", ClickCase::DesdeFecha, kFecha, 0, Lado::EnElLimite, QStringLiteral("15"),
      QStringLiteral("15/12/2026"), QStringLiteral("20261215")},
     {"DialogsFromDateOnTheLeftHalfOfTheMonthsSecondDigit", ClickCase::DesdeFecha, kFecha, 4, Lado::MitadIzquierda,
@@ -261,6 +290,19 @@ protected:
             const int i = c.lado == Lado::MitadDerechaAntes ? c.before - 1 : c.before;
             const int third = std::max(1, campo->fontMetrics().horizontalAdvance(campo->text().at(i)) / 3);
             at.rx() += c.lado == Lado::MitadDerechaAntes ? -third : third;
+        }
+        if (c.estado != Estado::Entrando) {
+            // Entered by a click past its text, then Home or End; the row's
+            // click comes after the double-click time, a click of its own.
+            desktop::click(campo, Antes(campo, kPastTheText));
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
+            QElapsedTimer entrada;
+            entrada.start();
+            desktop::press(c.estado == Estado::EnInicio ? Qt::Key_Home : Qt::Key_End);
+            desktop::sync();
+            ASSERT_FALSE(campo->hasSelectedText());
+            ASSERT_EQ(campo->cursorPosition(), c.estado == Estado::EnInicio ? 0 : int(campo->text().size()));
+            desktop::waitUntil([&] { return entrada.elapsed() > QApplication::doubleClickInterval() + 100; });
         }
         DobleClicks contador;
         campo->installEventFilter(&contador);
@@ -301,6 +343,8 @@ TEST_P(ClickOnMaskedText, TypingLandsWhereTheClickPutTheCaret)
         desktop::click(seleccion.txtLocalidad);
         ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == seleccion.txtLocalidad; }));
         Pulsar(fecha, c, pulsacion);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == fecha; }));
         desktop::ModalAnswer ninguna(QList<desktop::ModalAnswer::Answer>{});
         desktop::type(c.typed);
@@ -321,6 +365,8 @@ TEST_P(ClickOnMaskedText, TypingLandsWhereTheClickPutTheCaret)
     desktop::click(window->txtRazonSocial);
     ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtRazonSocial; }));
     Pulsar(campo, c, pulsacion);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
     {
         desktop::ModalAnswer ninguna(QList<desktop::ModalAnswer::Answer>{});
