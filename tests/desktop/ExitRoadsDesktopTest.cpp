@@ -1141,6 +1141,15 @@ TEST_F(ExitRoadsDesktop, AKeyThatClosesAListIsNotTheWindowsToo)
         std::function<bool()> listOpen;
         std::function<QString()> value;    // what the control shows
         std::function<QWidget *()> control; // where the focus stays
+        std::function<QString()> sent = {};   // what the sending reads, as before the list opened
+        std::function<void()> before = {};    // an earlier visit to the field
+    };
+    const auto transportista = [&] { return window->DBLookupTransporte; };
+    const auto enviado = [&](auto campo) {
+        return [this, campo] {
+            window->PasarDatosAlDataModule();
+            return campo(dm.get());
+        };
     };
     const ListField fields[] = {
         {"Tipo", [&] { return window->cxTabSheet1; },
@@ -1151,7 +1160,7 @@ TEST_F(ExitRoadsDesktop, AKeyThatClosesAListIsNotTheWindowsToo)
              desktop::press(Qt::Key_End);
          },
          [&] { return window->cmbRecorrido->view()->isVisible(); }, [&] { return window->cmbRecorrido->currentText(); },
-         [&]() -> QWidget * { return window->cmbRecorrido; }},
+         [&]() -> QWidget * { return window->cmbRecorrido; }, enviado([](TdmGenCOT *d) { return d->Tipo_Recorrido(); })},
         {"Transportista", [&] { return window->cxTabSheet1; },
          [&] {
              desktop::click(window->DBLookupTransporte);
@@ -1161,7 +1170,33 @@ TEST_F(ExitRoadsDesktop, AKeyThatClosesAListIsNotTheWindowsToo)
              desktop::press(Qt::Key_End);
          },
          [&] { return window->DBLookupTransporte->ListVisible(); }, [&] { return window->DBLookupTransporte->text(); },
-         [&]() -> QWidget * { return window->DBLookupTransporte; }},
+         [&]() -> QWidget * { return window->DBLookupTransporte; }, enviado([](TdmGenCOT *d) { return d->Transporte; })},
+        // The key the clerk removed is not the one of before.
+        {"Transportista emptied on an earlier visit", [&] { return window->cxTabSheet1; },
+         [&] {
+             desktop::click(transportista());
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == transportista(); }));
+             desktop::press(Qt::Key_Down, Qt::AltModifier);
+             ASSERT_TRUE(desktop::waitUntil([&] { return transportista()->ListVisible(); }));
+             desktop::press(Qt::Key_Down);
+         },
+         [&] { return transportista()->ListVisible(); }, [&] { return transportista()->text(); },
+         [&]() -> QWidget * { return transportista(); }, enviado([](TdmGenCOT *d) { return d->Transporte; }),
+         [&] {
+             desktop::click(transportista());
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == transportista(); }));
+             desktop::type(QStringLiteral("Tra"));
+             desktop::press(Qt::Key_Tab);
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() != transportista(); }));
+             ASSERT_FALSE(transportista()->KeyValue().isEmptyOrNull());
+             desktop::click(transportista());
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == transportista(); }));
+             desktop::press(Qt::Key_A, Qt::ControlModifier);
+             desktop::press(Qt::Key_Backspace);
+             desktop::press(Qt::Key_Tab);
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() != transportista(); }));
+             ASSERT_TRUE(transportista()->KeyValue().isEmptyOrNull());
+         }},
         {"Destino", [&] { return window->cxTabSheet3; },
          [&] {
              desktop::click(window->txtNroComp);
@@ -1196,8 +1231,14 @@ TEST_F(ExitRoadsDesktop, AKeyThatClosesAListIsNotTheWindowsToo)
             ASSERT_TRUE(window->isVisible());
             window->cxPageControl1->setCurrentWidget(f.page());
             ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            if (f.before) {
+                f.before();
+                if (HasFatalFailure())
+                    return;
+            }
             desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
             const QString before = f.value();
+            const QString sentBefore = f.sent ? f.sent() : QString();
             f.open();
             ASSERT_TRUE(desktop::waitUntil(f.listOpen));
             desktop::sync();
@@ -1224,6 +1265,9 @@ TEST_F(ExitRoadsDesktop, AKeyThatClosesAListIsNotTheWindowsToo)
                 EXPECT_EQ(f.value(), combo->itemText(atLast ? 0 : combo->count() - 1));
             } else if (c.key.key == Qt::Key_Escape) {
                 EXPECT_EQ(f.value(), before);
+                if (f.sent) {
+                    EXPECT_EQ(f.sent(), sentBefore);
+                }
             }
             // The grid's cell editor takes the next Esc for itself.
             if (c.then == Then::SecondEsc && !cellList()) {
@@ -1282,12 +1326,31 @@ TEST_F(ExitRoadsDesktop, AKeyThatClosesAListIsNotTheWindowsToo)
 }
 
 // The selection dialog's type typed and taken back to nothing stays empty:
-// Tab goes on with no type, past the number lists that need one.
+// Tab goes on with no type, past the number lists that need one. Its list
+// opened on a later visit and left by Esc keeps it empty: the search lists
+// every type.
 TEST_F(ExitRoadsDesktop, TheSelectionDialogsTypeEmptiedByBackspaceStaysEmpty)
 {
     Abrir();
     TfrmSeleccionComprobante dialogo(window.get(), dm.get());
     ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+    // No minimum amount or weight: every type has documents to list.
+    dialogo.edImporteMinimo->SetText(QStringLiteral("0"));
+    dialogo.edCantidadMinima->SetText(QStringLiteral("0"));
+    const auto buscar = [&] {
+        dm->cmdSeleccionComprobantesB->Close();
+        desktop::press(Qt::Key_O, Qt::AltModifier);
+        EXPECT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
+        QStringList tipos;
+        platform::db::TDataSet *b = dm->cmdSeleccionComprobantesB;
+        for (b->First(); !b->Eof(); b->Next())
+            tipos << b->FieldByName(u"T_Comp")->AsString().trimmed();
+        tipos.removeDuplicates();
+        tipos.sort();
+        return tipos;
+    };
+    const QStringList todos = buscar();
+    ASSERT_GT(todos.size(), 1);
     desktop::click(dialogo.DBLookupTipoComp);
     desktop::type(QStringLiteral("FAC"));
     ASSERT_TRUE(desktop::waitUntil([&] { return dialogo.DBLookupTipoComp->ListVisible(); }));
@@ -1302,6 +1365,18 @@ TEST_F(ExitRoadsDesktop, TheSelectionDialogsTypeEmptiedByBackspaceStaysEmpty)
     EXPECT_EQ(dialogo.DBLookupTipoComp->text().trimmed(), QString());
     EXPECT_FALSE(dialogo.DBLookupDesdeNum->isEnabled());
     EXPECT_FALSE(dialogo.DBLookupHastaNum->isEnabled());
+
+    desktop::click(dialogo.DBLookupTipoComp);
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == dialogo.DBLookupTipoComp; }));
+    desktop::press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(desktop::waitUntil([&] { return dialogo.DBLookupTipoComp->ListVisible(); }));
+    desktop::press(Qt::Key_Down);
+    desktop::press(Qt::Key_Escape);
+    ASSERT_TRUE(desktop::waitUntil([&] { return !dialogo.DBLookupTipoComp->ListVisible(); }));
+
+    EXPECT_TRUE(dialogo.DBLookupTipoComp->KeyValue().isEmptyOrNull());
+    EXPECT_EQ(dialogo.DBLookupTipoComp->text().trimmed(), QString());
+    EXPECT_EQ(buscar(), todos);
 }
 
 // Esc first undoes what was typed in the field, never emptying it; the next
