@@ -1415,6 +1415,93 @@ TEST_F(ExitRoadsDesktop, EscPutsBackTheValueTheFieldHadOnEntry)
     }
     window->PasarDatosAlDataModule();
     EXPECT_EQ(dm->Razon_Social(), QStringLiteral("Empresa Demo SA"));
+
+    // A value changed by the arrow keys with the list closed: the first Esc
+    // puts back the one of entry, with no question; the next asks.
+    const struct
+    {
+        const char *name;
+        QWidget *page;
+        QWidget *control;
+        std::function<void()> entry;          // the value the field has when it is entered
+        std::function<void()> enter;          // from another field of the page
+        std::function<QString()> shown;
+        std::function<QString()> sent;        // what the sending reads
+    } changed[] = {
+        {"Recorrido Tipo", window->cxTabSheet1, window->cmbRecorrido, [&] { window->cmbRecorrido->setCurrentIndex(1); },
+         [&] {
+             desktop::click(window->txtRecorridoLocalidad);
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtRecorridoLocalidad; }));
+             desktop::press(Qt::Key_Tab, Qt::ShiftModifier);
+         },
+         [&] { return window->cmbRecorrido->currentText(); },
+         [&] {
+             window->PasarDatosAlDataModule();
+             return dm->Tipo_Recorrido();
+         }},
+        {"Transportista with a carrier", window->cxTabSheet1, window->DBLookupTransporte,
+         [&] { window->DBLookupTransporte->SetKeyValue(QStringLiteral("T01")); },
+         [&] {
+             desktop::click(window->txtDomicilio);
+             desktop::click(window->DBLookupTransporte);
+         },
+         [&] { return window->DBLookupTransporte->text(); },
+         [&] {
+             window->PasarDatosAlDataModule();
+             return dm->Transporte;
+         }},
+        {"Transportista empty", window->cxTabSheet1, window->DBLookupTransporte,
+         [&] { window->DBLookupTransporte->SetKeyValue(platform::db::DbValue::null()); },
+         [&] {
+             desktop::click(window->txtDomicilio);
+             desktop::click(window->DBLookupTransporte);
+         },
+         [&] { return window->DBLookupTransporte->text(); },
+         [&] {
+             window->PasarDatosAlDataModule();
+             return dm->Transporte;
+         }},
+        {"the selection page's type", window->cxTabSheet3, window->DBLookupTipoComp,
+         [&] { window->DBLookupTipoComp->SetKeyValue(platform::db::DbValue::null()); },
+         [&] {
+             desktop::click(window->txtNroComp);
+             desktop::click(window->DBLookupTipoComp);
+         },
+         [&] { return window->DBLookupTipoComp->text(); },
+         [&] { return window->DBLookupTipoComp->KeyValue().toString(); }},
+    };
+    for (const auto &c : changed) {
+        SCOPED_TRACE(std::string(c.name) + ", by Down");
+        window->cxPageControl1->setCurrentWidget(c.page);
+        ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+        c.entry();
+        c.enter();
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == c.control; }));
+        const QString entry = c.shown();
+        const QString sentOnEntry = c.sent();
+        desktop::press(Qt::Key_Down);
+        ASSERT_NE(c.shown(), entry);
+        ASSERT_NE(c.sent(), sentOnEntry);
+
+        {
+            desktop::ModalAnswer first(desktop::Key(Qt::Key_N));
+            desktop::press(Qt::Key_Escape);
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_EQ(first.answered(), 0) << first.texts().join(u'|').toStdString();
+        }
+        EXPECT_EQ(c.shown(), entry);
+        EXPECT_EQ(c.sent(), sentOnEntry);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(desktop::focused(), c.control);
+
+        desktop::ModalAnswer next(desktop::Key(Qt::Key_N));
+        desktop::press(Qt::Key_Escape);
+        EXPECT_TRUE(desktop::waitUntil([&] { return next.answered() == 1; })) << "the second Esc asked nothing";
+        ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(c.shown(), entry);
+        EXPECT_EQ(c.sent(), sentOnEntry);
+    }
 }
 
 // A field typed in and left keeps its typing as its value: entered again with
