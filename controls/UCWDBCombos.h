@@ -294,6 +294,8 @@ private:
     platform::db::DbValue FSearchFrom;
     bool FHasSearchFrom = false;
     QString FSearchFromText;
+    // The key when the list opened: what Esc puts back when nothing was typed.
+    platform::db::DbValue FKeyAtDropDown;
     // Set while a typed character reaches the edit: its search has run already.
     bool FTypedEdit = false;
     bool FMouseInControl = false;

@@ -734,6 +734,7 @@ void TDBLookupComboBoxMv::DropDown()
     const QPoint at = DropDownPlace(p, size(), listSize, FDropDownPosition, FDropDownAlign, bottom,
                                     scr->availableGeometry());
     FDataList->setGeometry(QRect(at, listSize));
+    FKeyAtDropDown = FKeyValue;
     FListVisible = true;
     FDataList->show();
     update();
@@ -757,8 +758,10 @@ void TDBLookupComboBoxMv::CloseUp(bool Accept, bool ViaMouse)
         }
     }
     const DbValue listKey = FDataList->KeyValue();
-    if (!Accept && FHasSearchFrom)
-        FOldKeyValue = FSearchFrom;
+    // The key of before is the one the list or the typing began from, not one
+    // the clerk removed earlier.
+    if (!Accept)
+        FOldKeyValue = FHasSearchFrom ? FSearchFrom : FKeyAtDropDown;
     FHasSearchFrom = false;
     if (Accept && CanModify()) {
         SelectKeyValue(listKey);

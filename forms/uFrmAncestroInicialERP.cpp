@@ -11,6 +11,7 @@
 #include "app/uInicializacion.h"
 #include "app/uMirvaMessage.h"
 #include "app/ufrmMirvaSplash.h"
+#include "controls/UCWDBCombos.h"
 #include "controls/uFocusControlActivatingTabs.h"
 #include "data/uControlesMirva.h"
 #include "foundation/QvShareThreadedSplash.h"
@@ -29,6 +30,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QCloseEvent>
 #include <QDir>
@@ -223,6 +225,13 @@ TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget *AOwner) : QMainWindow(AO
         if (edit && (edit != FEditEntrado || desdeOtroControl)) {
             FEditEntrado = edit;
             FTextoDeEntrada = edit->text();
+            auto *lookup = qobject_cast<TDBLookupComboBoxMv *>(edit);
+            FClaveDeEntrada = lookup ? lookup->KeyValue() : platform::db::DbValue::null();
+        }
+        auto *combo = qobject_cast<QComboBox *>(now);
+        if (combo && (combo != FComboEntrado || desdeOtroControl)) {
+            FComboEntrado = combo;
+            FIndiceDeEntrada = combo->currentIndex();
         }
     });
 }

@@ -36,6 +36,7 @@
 #include "uFormActions.h"
 
 #include "controls/URadPureThemeStyler.h"
+#include "platform/db/DbValue.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -52,6 +53,7 @@
 
 class QAbstractItemView;
 
+class QComboBox;
 class QLineEdit;
 class QEventLoop;
 class QFrame;
@@ -330,6 +332,9 @@ public:
     // Whether Esc in the focused control A closes the window (before asking
     // the window), by the kind and state of A.
     bool EscapeCierraSegunControl(QWidget *A) const;
+    // Whether A, a lookup or combo box the clerk came into last, holds another
+    // key or item than on entry.
+    bool CambiadoDesdeLaEntrada(QWidget *A) const;
 
     // State other parts read.
     bool NoEjecutarAcciones = false;
@@ -494,4 +499,9 @@ private:
     // The plain edit the clerk came into last and its text then (what a first Esc puts back).
     QPointer<QLineEdit> FEditEntrado;
     QString FTextoDeEntrada;
+    // The key a lookup had then, and the combo box the clerk came into last
+    // with its item then.
+    platform::db::DbValue FClaveDeEntrada;
+    QPointer<QComboBox> FComboEntrado;
+    int FIndiceDeEntrada = -1;
 };

@@ -7,6 +7,7 @@
 #include "UfrmConfigureKeysERP.h"
 
 #include "app/uInicializacion.h"
+#include "controls/UCWDBCombos.h"
 #include "controls/UdxDBGrid.h"
 #include "controls/uQvExitCheck.h"
 #include "data/uShortCutText.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 
+using platform::db::DbValue;
 using platform::ui::ApplicationShell;
 using namespace AncestroInicialERP;
 
@@ -226,6 +228,25 @@ void TfrmAncestroInicialERP::ResumenShortcuts(QString &Texto)
 // ---------------------------------------------------------------------------
 // Esc
 
+bool TfrmAncestroInicialERP::CambiadoDesdeLaEntrada(QWidget *A) const
+{
+    // A lookup's key or a combo box's item changed by the arrow keys or a
+    // pick from its list, which is closed: the value of entry is still there
+    // to put back.
+    if (auto *lookup = qobject_cast<TDBLookupComboBoxMv *>(A); lookup && lookup == FEditEntrado) {
+        if (lookup->ListVisible())
+            return false;
+        const DbValue clave = lookup->KeyValue();
+        if (clave.isEmptyOrNull() || FClaveDeEntrada.isEmptyOrNull())
+            return clave.isEmptyOrNull() != FClaveDeEntrada.isEmptyOrNull();
+        return !clave.equals(FClaveDeEntrada);
+    }
+    // One with an exit check of its own takes back its value itself.
+    if (auto *combo = qobject_cast<QComboBox *>(A); combo && combo == FComboEntrado && !TQvExitCheck::Of(combo))
+        return !(combo->view() && combo->view()->isVisible()) && combo->currentIndex() != FIndiceDeEntrada;
+    return false;
+}
+
 bool TfrmAncestroInicialERP::EscapeCierraSegunControl(QWidget *A) const
 {
     if (!A)
@@ -246,6 +267,8 @@ bool TfrmAncestroInicialERP::EscapeCierraSegunControl(QWidget *A) const
         if (ds && (ds->State() == platform::db::dsEdit || ds->State() == platform::db::dsInsert))
             return false;
     }
+    if (CambiadoDesdeLaEntrada(A))
+        return false;
     // Qt keeps an edit modified after the clerk leaves it: a text typed on an
     // earlier visit is no typing of this one, and Esc is the window's.
     if (auto *edit = qobject_cast<QLineEdit *>(A); edit && edit->isModified()
@@ -281,6 +304,20 @@ bool TfrmAncestroInicialERP::FormKeyDown(QKeyEvent *Key)
             insideGrid = true;
             break;
         }
+    }
+    // The value of entry comes back once, and the Esc goes no further: the
+    // control's own Esc would put back its key of before over it.
+    if (!insideGrid && CambiadoDesdeLaEntrada(A)) {
+        if (auto *lookup = qobject_cast<TDBLookupComboBoxMv *>(A)) {
+            lookup->SetKeyValue(FClaveDeEntrada);
+            if (lookup->text() != FTextoDeEntrada)
+                lookup->setText(FTextoDeEntrada);
+            lookup->setModified(false);
+            lookup->selectAll();
+        } else if (auto *combo = qobject_cast<QComboBox *>(A)) {
+            combo->setCurrentIndex(FIndiceDeEntrada);
+        }
+        return true;
     }
     // A control with an exit check of its own undoes its typing itself.
     if (!insideGrid && !TQvExitCheck::Of(A)) {

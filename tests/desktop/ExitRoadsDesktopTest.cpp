@@ -1189,6 +1189,15 @@ TEST_F(ExitRoadsDesktop, AKeyThatClosesAListIsNotTheWindowsToo)
         std::function<bool()> listOpen;
         std::function<QString()> value;    // what the control shows
         std::function<QWidget *()> control; // where the focus stays
+        std::function<QString()> sent = {};   // what the sending reads, as before the list opened
+        std::function<void()> before = {};    // an earlier visit to the field
+    };
+    const auto transportista = [&] { return window->DBLookupTransporte; };
+    const auto enviado = [&](auto campo) {
+        return [this, campo] {
+            window->PasarDatosAlDataModule();
+            return campo(dm.get());
+        };
     };
     const ListField fields[] = {
         {"Tipo", [&] { return window->cxTabSheet1; },
@@ -1199,7 +1208,7 @@ TEST_F(ExitRoadsDesktop, AKeyThatClosesAListIsNotTheWindowsToo)
              desktop::press(Qt::Key_End);
          },
          [&] { return window->cmbRecorrido->view()->isVisible(); }, [&] { return window->cmbRecorrido->currentText(); },
-         [&]() -> QWidget * { return window->cmbRecorrido; }},
+         [&]() -> QWidget * { return window->cmbRecorrido; }, enviado([](TdmGenCOT *d) { return d->Tipo_Recorrido(); })},
         {"Transportista", [&] { return window->cxTabSheet1; },
          [&] {
              desktop::click(window->DBLookupTransporte);
@@ -1209,7 +1218,33 @@ TEST_F(ExitRoadsDesktop, AKeyThatClosesAListIsNotTheWindowsToo)
              desktop::press(Qt::Key_End);
          },
          [&] { return window->DBLookupTransporte->ListVisible(); }, [&] { return window->DBLookupTransporte->text(); },
-         [&]() -> QWidget * { return window->DBLookupTransporte; }},
+         [&]() -> QWidget * { return window->DBLookupTransporte; }, enviado([](TdmGenCOT *d) { return d->Transporte; })},
+        // The key the clerk removed is not the one of before.
+        {"Transportista emptied on an earlier visit", [&] { return window->cxTabSheet1; },
+         [&] {
+             desktop::click(transportista());
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == transportista(); }));
+             desktop::press(Qt::Key_Down, Qt::AltModifier);
+             ASSERT_TRUE(desktop::waitUntil([&] { return transportista()->ListVisible(); }));
+             desktop::press(Qt::Key_Down);
+         },
+         [&] { return transportista()->ListVisible(); }, [&] { return transportista()->text(); },
+         [&]() -> QWidget * { return transportista(); }, enviado([](TdmGenCOT *d) { return d->Transporte; }),
+         [&] {
+             desktop::click(transportista());
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == transportista(); }));
+             desktop::type(QStringLiteral("Tra"));
+             desktop::press(Qt::Key_Tab);
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() != transportista(); }));
+             ASSERT_FALSE(transportista()->KeyValue().isEmptyOrNull());
+             desktop::click(transportista());
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == transportista(); }));
+             desktop::press(Qt::Key_A, Qt::ControlModifier);
+             desktop::press(Qt::Key_Backspace);
+             desktop::press(Qt::Key_Tab);
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() != transportista(); }));
+             ASSERT_TRUE(transportista()->KeyValue().isEmptyOrNull());
+         }},
         {"Destino", [&] { return window->cxTabSheet3; },
          [&] {
              desktop::click(window->txtNroComp);
@@ -1244,8 +1279,14 @@ TEST_F(ExitRoadsDesktop, AKeyThatClosesAListIsNotTheWindowsToo)
             ASSERT_TRUE(window->isVisible());
             window->cxPageControl1->setCurrentWidget(f.page());
             ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            if (f.before) {
+                f.before();
+                if (HasFatalFailure())
+                    return;
+            }
             desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
             const QString before = f.value();
+            const QString sentBefore = f.sent ? f.sent() : QString();
             f.open();
             ASSERT_TRUE(desktop::waitUntil(f.listOpen));
             desktop::sync();
@@ -1272,6 +1313,9 @@ TEST_F(ExitRoadsDesktop, AKeyThatClosesAListIsNotTheWindowsToo)
                 EXPECT_EQ(f.value(), combo->itemText(atLast ? 0 : combo->count() - 1));
             } else if (c.key.key == Qt::Key_Escape) {
                 EXPECT_EQ(f.value(), before);
+                if (f.sent) {
+                    EXPECT_EQ(f.sent(), sentBefore);
+                }
             }
             // The grid's cell editor takes the next Esc for itself.
             if (c.then == Then::SecondEsc && !cellList()) {
@@ -1330,12 +1374,31 @@ TEST_F(ExitRoadsDesktop, AKeyThatClosesAListIsNotTheWindowsToo)
 }
 
 // The selection dialog's type typed and taken back to nothing stays empty:
-// Tab goes on with no type, past the number lists that need one.
+// Tab goes on with no type, past the number lists that need one. Its list
+// opened on a later visit and left by Esc keeps it empty: the search lists
+// every type.
 TEST_F(ExitRoadsDesktop, TheSelectionDialogsTypeEmptiedByBackspaceStaysEmpty)
 {
     Abrir();
     TfrmSeleccionComprobante dialogo(window.get(), dm.get());
     ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+    // No minimum amount or weight: every type has documents to list.
+    dialogo.edImporteMinimo->SetText(QStringLiteral("0"));
+    dialogo.edCantidadMinima->SetText(QStringLiteral("0"));
+    const auto buscar = [&] {
+        dm->cmdSeleccionComprobantesB->Close();
+        desktop::press(Qt::Key_O, Qt::AltModifier);
+        EXPECT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
+        QStringList tipos;
+        platform::db::TDataSet *b = dm->cmdSeleccionComprobantesB;
+        for (b->First(); !b->Eof(); b->Next())
+            tipos << b->FieldByName(u"T_Comp")->AsString().trimmed();
+        tipos.removeDuplicates();
+        tipos.sort();
+        return tipos;
+    };
+    const QStringList todos = buscar();
+    ASSERT_GT(todos.size(), 1);
     desktop::click(dialogo.DBLookupTipoComp);
     desktop::type(QStringLiteral("FAC"));
     ASSERT_TRUE(desktop::waitUntil([&] { return dialogo.DBLookupTipoComp->ListVisible(); }));
@@ -1350,6 +1413,18 @@ TEST_F(ExitRoadsDesktop, TheSelectionDialogsTypeEmptiedByBackspaceStaysEmpty)
     EXPECT_EQ(dialogo.DBLookupTipoComp->text().trimmed(), QString());
     EXPECT_FALSE(dialogo.DBLookupDesdeNum->isEnabled());
     EXPECT_FALSE(dialogo.DBLookupHastaNum->isEnabled());
+
+    desktop::click(dialogo.DBLookupTipoComp);
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == dialogo.DBLookupTipoComp; }));
+    desktop::press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(desktop::waitUntil([&] { return dialogo.DBLookupTipoComp->ListVisible(); }));
+    desktop::press(Qt::Key_Down);
+    desktop::press(Qt::Key_Escape);
+    ASSERT_TRUE(desktop::waitUntil([&] { return !dialogo.DBLookupTipoComp->ListVisible(); }));
+
+    EXPECT_TRUE(dialogo.DBLookupTipoComp->KeyValue().isEmptyOrNull());
+    EXPECT_EQ(dialogo.DBLookupTipoComp->text().trimmed(), QString());
+    EXPECT_EQ(buscar(), todos);
 }
 
 // Esc first undoes what was typed in the field, never emptying it; the next
@@ -1388,6 +1463,93 @@ TEST_F(ExitRoadsDesktop, EscPutsBackTheValueTheFieldHadOnEntry)
     }
     window->PasarDatosAlDataModule();
     EXPECT_EQ(dm->Razon_Social(), QStringLiteral("Empresa Demo SA"));
+
+    // A value changed by the arrow keys with the list closed: the first Esc
+    // puts back the one of entry, with no question; the next asks.
+    const struct
+    {
+        const char *name;
+        QWidget *page;
+        QWidget *control;
+        std::function<void()> entry;          // the value the field has when it is entered
+        std::function<void()> enter;          // from another field of the page
+        std::function<QString()> shown;
+        std::function<QString()> sent;        // what the sending reads
+    } changed[] = {
+        {"Recorrido Tipo", window->cxTabSheet1, window->cmbRecorrido, [&] { window->cmbRecorrido->setCurrentIndex(1); },
+         [&] {
+             desktop::click(window->txtRecorridoLocalidad);
+             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtRecorridoLocalidad; }));
+             desktop::press(Qt::Key_Tab, Qt::ShiftModifier);
+         },
+         [&] { return window->cmbRecorrido->currentText(); },
+         [&] {
+             window->PasarDatosAlDataModule();
+             return dm->Tipo_Recorrido();
+         }},
+        {"Transportista with a carrier", window->cxTabSheet1, window->DBLookupTransporte,
+         [&] { window->DBLookupTransporte->SetKeyValue(QStringLiteral("T01")); },
+         [&] {
+             desktop::click(window->txtDomicilio);
+             desktop::click(window->DBLookupTransporte);
+         },
+         [&] { return window->DBLookupTransporte->text(); },
+         [&] {
+             window->PasarDatosAlDataModule();
+             return dm->Transporte;
+         }},
+        {"Transportista empty", window->cxTabSheet1, window->DBLookupTransporte,
+         [&] { window->DBLookupTransporte->SetKeyValue(platform::db::DbValue::null()); },
+         [&] {
+             desktop::click(window->txtDomicilio);
+             desktop::click(window->DBLookupTransporte);
+         },
+         [&] { return window->DBLookupTransporte->text(); },
+         [&] {
+             window->PasarDatosAlDataModule();
+             return dm->Transporte;
+         }},
+        {"the selection page's type", window->cxTabSheet3, window->DBLookupTipoComp,
+         [&] { window->DBLookupTipoComp->SetKeyValue(platform::db::DbValue::null()); },
+         [&] {
+             desktop::click(window->txtNroComp);
+             desktop::click(window->DBLookupTipoComp);
+         },
+         [&] { return window->DBLookupTipoComp->text(); },
+         [&] { return window->DBLookupTipoComp->KeyValue().toString(); }},
+    };
+    for (const auto &c : changed) {
+        SCOPED_TRACE(std::string(c.name) + ", by Down");
+        window->cxPageControl1->setCurrentWidget(c.page);
+        ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+        c.entry();
+        c.enter();
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == c.control; }));
+        const QString entry = c.shown();
+        const QString sentOnEntry = c.sent();
+        desktop::press(Qt::Key_Down);
+        ASSERT_NE(c.shown(), entry);
+        ASSERT_NE(c.sent(), sentOnEntry);
+
+        {
+            desktop::ModalAnswer first(desktop::Key(Qt::Key_N));
+            desktop::press(Qt::Key_Escape);
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_EQ(first.answered(), 0) << first.texts().join(u'|').toStdString();
+        }
+        EXPECT_EQ(c.shown(), entry);
+        EXPECT_EQ(c.sent(), sentOnEntry);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(desktop::focused(), c.control);
+
+        desktop::ModalAnswer next(desktop::Key(Qt::Key_N));
+        desktop::press(Qt::Key_Escape);
+        EXPECT_TRUE(desktop::waitUntil([&] { return next.answered() == 1; })) << "the second Esc asked nothing";
+        ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(c.shown(), entry);
+        EXPECT_EQ(c.sent(), sentOnEntry);
+    }
 }
 
 // A field typed in and left keeps its typing as its value: entered again with
