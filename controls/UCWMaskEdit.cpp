@@ -588,8 +588,15 @@ void TCustomMaskEditMv::mousePressEvent(QMouseEvent *e)
         return;
     }
     const int clicked = cursorPositionAt(e->position().toPoint());
+    const bool hadSelection = hasSelectedText();
     QLineEdit::mousePressEvent(e);
-    if (e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier))
+    FClickInSelection = -1;
+    if (e->button() != Qt::LeftButton || (e->modifiers() & Qt::ShiftModifier))
+        return;
+    // A press on the selection may start a drag: the caret waits for the release.
+    if (hadSelection && hasSelectedText())
+        FClickInSelection = clicked;
+    else
         PlaceCaretAtClick(clicked);
 }
 
@@ -612,8 +619,13 @@ void TCustomMaskEditMv::mouseReleaseEvent(QMouseEvent *e)
             ApplicationShell::Guard(this, [this] { DoButtonClick(); });
         return;
     }
+    const int inSelection = std::exchange(FClickInSelection, -1);
     QLineEdit::mouseReleaseEvent(e);
     if (e->button() == Qt::LeftButton) {
+        // No drag came of it: a click, whose caret goes where it landed
+        // rather than at the end of the selection it took away.
+        if (inSelection >= 0)
+            PlaceCaretAtClick(inSelection);
         PlaceCaretAtFirstBlank();
         PlaceCaretPastTheText();
     }

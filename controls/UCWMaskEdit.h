@@ -173,6 +173,8 @@ protected:
     // The focus came with a click that the edit has not seen yet: the
     // click places the caret, not the entry's selection.
     bool FEntryByClick = false;
+    // Where a press on the selection landed, while it may still start a drag.
+    int FClickInSelection = -1;
 };
 
 class TMaskEditMv : public TCustomMaskEditMv

@@ -340,24 +340,26 @@ TEST(MaskEdit, AClickOnTheTextPutsTheCaretWhereItLandsAndPastItWhereTypingHasAPl
     }
 }
 
-TEST(MaskEdit, AClickBesideALiteralPutsTheCaretPastItWhereverTheCaretWas)
+TEST(MaskEdit, AClickOnTheTextPutsTheCaretInOnePlaceWhateverTheCaretWas)
 {
-    // The click lands on the right half of the character before the literal.
-    enum Before { Entering, AtHome, AtTheEnd };
+    // The click lands on the right half of the character before Boundary.
+    enum Before { Entering, AtHome, AtTheEnd, AllSelected };
     const struct
     {
         const char *mask;
         QString held;
-        int literal; // the literal clicked beside
+        int boundary;
+        int caret;    // beside a literal: on the place past it
         QString left; // after a "0" typed
     } cases[] = {
-        {"!90:00;1;_", QStringLiteral("12:34"), 2, QStringLiteral("12:04")},
-        {"!99/99/9999;1;_", QStringLiteral("14/12/2026"), 2, QStringLiteral("14/02/2026")},
-        {"!99/99/9999;1;_", QStringLiteral("14/12/2026"), 5, QStringLiteral("14/12/0026")},
+        {"!90:00;1;_", QStringLiteral("12:34"), 2, 3, QStringLiteral("12:04")},
+        {"!90:00;1;_", QStringLiteral("12:34"), 4, 4, QStringLiteral("12:30")},
+        {"!99/99/9999;1;_", QStringLiteral("14/12/2026"), 2, 3, QStringLiteral("14/02/2026")},
+        {"!99/99/9999;1;_", QStringLiteral("14/12/2026"), 5, 6, QStringLiteral("14/12/0026")},
     };
     for (const auto &c : cases)
-    for (const Before before : {Entering, AtHome, AtTheEnd}) {
-        SCOPED_TRACE(c.held.toStdString() + " beside " + std::to_string(c.literal) + ", before the click: "
+    for (const Before before : {Entering, AtHome, AtTheEnd, AllSelected}) {
+        SCOPED_TRACE(c.held.toStdString() + " before " + std::to_string(c.boundary) + ", before the click: "
                      + std::to_string(before));
         Host host;
         auto *other = host.add(new QLineEdit);
@@ -367,18 +369,21 @@ TEST(MaskEdit, AClickBesideALiteralPutsTheCaretPastItWhereverTheCaretWas)
         host.show();
         e->setCursorPosition(0);
         const QRect start = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const QPoint at(start.center().x() + e->fontMetrics().horizontalAdvance(c.held.left(c.literal)) - 2,
+        const QPoint at(start.center().x() + e->fontMetrics().horizontalAdvance(c.held.left(c.boundary)) - 2,
                         start.center().y());
         if (before == Entering) {
             other->setFocus();
         } else {
             e->setFocus();
-            QTest::keyClick(e, before == AtHome ? Qt::Key_Home : Qt::Key_End);
+            if (before == AllSelected)
+                e->selectAll();
+            else
+                QTest::keyClick(e, before == AtHome ? Qt::Key_Home : Qt::Key_End);
         }
         QTest::mouseClick(e, Qt::LeftButton, {}, at);
         ASSERT_TRUE(e->hasFocus());
         EXPECT_FALSE(e->hasSelectedText());
-        EXPECT_EQ(e->cursorPosition(), c.literal + 1);
+        EXPECT_EQ(e->cursorPosition(), c.caret);
         QTest::keyClicks(e, QStringLiteral("0"));
         EXPECT_EQ(e->Text(), c.left);
     }

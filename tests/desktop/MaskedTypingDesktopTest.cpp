@@ -190,6 +190,7 @@ enum class Estado
     Entrando, // another field has the focus: the click enters it
     EnInicio, // it has the focus, the caret at its start (Home)
     EnFinal,  // it has the focus, the caret at its end (End)
+    Todo,     // it has the focus, its whole text selected
 };
 
 struct ClickCase
@@ -215,6 +216,8 @@ const ClickCase kClicks[] = {
      QStringLiteral("0830")},
     {"HourInsideTheMinutes", ClickCase::Hora, kHora, 4, Lado::EnElLimite, QStringLiteral("9"), QStringLiteral("08:19"),
      QStringLiteral("0819")},
+    {"HourInsideTheMinutesAllSelected", ClickCase::Hora, kHora, 4, Lado::EnElLimite, QStringLiteral("9"),
+     QStringLiteral("08:19"), QStringLiteral("0819"), Estado::Todo},
     {"HourOnTheLeftHalfOfItsSecondDigit", ClickCase::Hora, QStringLiteral("12:34"), 1, Lado::MitadIzquierda,
      QStringLiteral("7"), QStringLiteral("17:34"), QStringLiteral("1734")},
     {"DateOnTheDay", ClickCase::Fecha, kFecha, 0, Lado::EnElLimite, QStringLiteral("15"), QStringLiteral("15/12/2026"),
@@ -231,6 +234,8 @@ const ClickCase kClicks[] = {
      Lado::MitadDerechaAntes, QStringLiteral("0"), QStringLiteral("12:04"), QStringLiteral("1204"), Estado::EnInicio},
     {"HourOnTheRightHalfOfItsSecondDigitFromTheEnd", ClickCase::Hora, QStringLiteral("12:34"), 2,
      Lado::MitadDerechaAntes, QStringLiteral("0"), QStringLiteral("12:04"), QStringLiteral("1204"), Estado::EnFinal},
+    {"HourOnTheRightHalfOfItsSecondDigitAllSelected", ClickCase::Hora, QStringLiteral("12:34"), 2,
+     Lado::MitadDerechaAntes, QStringLiteral("0"), QStringLiteral("12:04"), QStringLiteral("1204"), Estado::Todo},
     {"HourOnTheLeftHalfOfItsColon", ClickCase::Hora, QStringLiteral("12:34"), 2, Lado::MitadIzquierda,
      QStringLiteral("0"), QStringLiteral("12:04"), QStringLiteral("1204")},
     {"HourOnTheLeftHalfOfItsColonFromHome", ClickCase::Hora, QStringLiteral("12:34"), 2, Lado::MitadIzquierda,
@@ -249,6 +254,8 @@ const ClickCase kClicks[] = {
      QStringLiteral("0"), QStringLiteral("14/02/2026"), QStringLiteral("20260214"), Estado::EnInicio},
     {"DateOnTheLeftHalfOfTheSlashAfterTheDayFromTheEnd", ClickCase::Fecha, kFecha, 2, Lado::MitadIzquierda,
      QStringLiteral("0"), QStringLiteral("14/02/2026"), QStringLiteral("20260214"), Estado::EnFinal},
+    {"DateOnTheLeftHalfOfTheSlashAfterTheDayAllSelected", ClickCase::Fecha, kFecha, 2, Lado::MitadIzquierda,
+     QStringLiteral("0"), QStringLiteral("14/02/2026"), QStringLiteral("20260214"), Estado::Todo},
     {"DateOnTheRightHalfOfTheMonthsSecondDigit", ClickCase::Fecha, kFecha, 5, Lado::MitadDerechaAntes,
      QStringLiteral("2027"), QStringLiteral("14/12/2027"), QStringLiteral("20271214")},
     {"DialogsFromDateOnTheRightHalfOfTheDaysSecondDigit", ClickCase::DesdeFecha, kFecha, 2, Lado::MitadDerechaAntes,
@@ -292,16 +299,21 @@ protected:
             at.rx() += c.lado == Lado::MitadDerechaAntes ? -third : third;
         }
         if (c.estado != Estado::Entrando) {
-            // Entered by a click past its text, then Home or End; the row's
-            // click comes after the double-click time, a click of its own.
+            // Entered by a click past its full text, which selects it, then
+            // Home or End; the row's click comes after the double-click
+            // time, a click of its own.
             desktop::click(campo, Antes(campo, kPastTheText));
             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
             QElapsedTimer entrada;
             entrada.start();
-            desktop::press(c.estado == Estado::EnInicio ? Qt::Key_Home : Qt::Key_End);
-            desktop::sync();
-            ASSERT_FALSE(campo->hasSelectedText());
-            ASSERT_EQ(campo->cursorPosition(), c.estado == Estado::EnInicio ? 0 : int(campo->text().size()));
+            if (c.estado == Estado::Todo) {
+                ASSERT_EQ(campo->selectedText(), campo->text());
+            } else {
+                desktop::press(c.estado == Estado::EnInicio ? Qt::Key_Home : Qt::Key_End);
+                desktop::sync();
+                ASSERT_FALSE(campo->hasSelectedText());
+                ASSERT_EQ(campo->cursorPosition(), c.estado == Estado::EnInicio ? 0 : int(campo->text().size()));
+            }
             desktop::waitUntil([&] { return entrada.elapsed() > QApplication::doubleClickInterval() + 100; });
         }
         DobleClicks contador;
