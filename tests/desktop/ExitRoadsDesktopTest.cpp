@@ -1466,6 +1466,15 @@ TEST_F(ExitRoadsDesktop, EscPutsBackTheValueTheFieldHadOnEntry)
 
     // A value changed by the arrow keys with the list closed: the first Esc
     // puts back the one of entry, with no question; the next asks.
+    const auto enterCarrier = [&] {
+        desktop::click(window->txtDomicilio);
+        desktop::click(window->DBLookupTransporte);
+    };
+    const auto shownCarrier = [&] { return window->DBLookupTransporte->text(); };
+    const auto sentCarrier = [&] {
+        window->PasarDatosAlDataModule();
+        return dm->Transporte;
+    };
     const struct
     {
         const char *name;
@@ -1488,27 +1497,11 @@ TEST_F(ExitRoadsDesktop, EscPutsBackTheValueTheFieldHadOnEntry)
              return dm->Tipo_Recorrido();
          }},
         {"Transportista with a carrier", window->cxTabSheet1, window->DBLookupTransporte,
-         [&] { window->DBLookupTransporte->SetKeyValue(QStringLiteral("T01")); },
-         [&] {
-             desktop::click(window->txtDomicilio);
-             desktop::click(window->DBLookupTransporte);
-         },
-         [&] { return window->DBLookupTransporte->text(); },
-         [&] {
-             window->PasarDatosAlDataModule();
-             return dm->Transporte;
-         }},
+         [&] { window->DBLookupTransporte->SetKeyValue(QStringLiteral("T01")); }, enterCarrier, shownCarrier,
+         sentCarrier},
         {"Transportista empty", window->cxTabSheet1, window->DBLookupTransporte,
-         [&] { window->DBLookupTransporte->SetKeyValue(platform::db::DbValue::null()); },
-         [&] {
-             desktop::click(window->txtDomicilio);
-             desktop::click(window->DBLookupTransporte);
-         },
-         [&] { return window->DBLookupTransporte->text(); },
-         [&] {
-             window->PasarDatosAlDataModule();
-             return dm->Transporte;
-         }},
+         [&] { window->DBLookupTransporte->SetKeyValue(platform::db::DbValue::null()); }, enterCarrier,
+         shownCarrier, sentCarrier},
         {"the selection page's type", window->cxTabSheet3, window->DBLookupTipoComp,
          [&] { window->DBLookupTipoComp->SetKeyValue(platform::db::DbValue::null()); },
          [&] {
