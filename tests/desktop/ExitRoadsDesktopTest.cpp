@@ -56,6 +56,17 @@ public:
         window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
     }
 
+    // The documents the selection dialog listed, as "type number", sorted.
+    QStringList Listados() const
+    {
+        QStringList l;
+        platform::db::TDataSet *b = dm->cmdSeleccionComprobantesB;
+        for (b->First(); !b->Eof(); b->Next())
+            l << b->FieldByName(u"T_Comp")->AsString() + u' ' + b->FieldByName(u"N_Comp")->AsString();
+        l.sort();
+        return l;
+    }
+
     QToolButton *BotonDeBarra(QAction *accion) const
     {
         for (QToolBar *bar : window->findChildren<QToolBar *>())
@@ -568,14 +579,6 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfTheSelectionDialogsFiltersKeepsAValidValu
     // A date typed the clerk's way (a two-digit year) and Alt+O in one burst,
     // from another client at a keyboard's pace: the search reads the date.
     SCOPED_TRACE("selection dialog, Hasta Fecha as dd/mm/yy and Alt+O at once");
-    const auto listados = [this] {
-        QStringList l;
-        platform::db::TDataSet *b = dm->cmdSeleccionComprobantesB;
-        for (b->First(); !b->Eof(); b->Next())
-            l << b->FieldByName(u"T_Comp")->AsString() + u' ' + b->FieldByName(u"N_Comp")->AsString();
-        l.sort();
-        return l;
-    };
     TfrmSeleccionComprobante dialogo(window.get(), dm.get());
     ASSERT_TRUE(desktop::showAndActivate(&dialogo));
     // No minimum amount or weight: the dates alone decide.
@@ -596,7 +599,7 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfTheSelectionDialogsFiltersKeepsAValidValu
     ASSERT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }, 5000))
         << answer.texts().join(u'|').toStdString();
     desktop::sync();
-    const QStringList listados1 = listados();
+    const QStringList listados1 = Listados();
     EXPECT_EQ(answer.answered() + answer.unexpected(), 0) << answer.texts().join(u'|').toStdString();
     EXPECT_EQ(dialogo.dtHastaFecha->DateTime().toDate(), QDate(2026, 12, 11));
     EXPECT_EQ(dialogo.dtHastaFecha->text(), QStringLiteral("11/12/2026"));
@@ -604,7 +607,7 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfTheSelectionDialogsFiltersKeepsAValidValu
     dm->cmdSeleccionComprobantesB->Close();
     desktop::press(Qt::Key_O, Qt::AltModifier);
     ASSERT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
-    EXPECT_EQ(listados1, listados());
+    EXPECT_EQ(listados1, Listados());
 }
 
 // Letters or a space, typed or pasted over a date filter selected as entry
@@ -645,19 +648,11 @@ TEST_F(ExitRoadsDesktop, WhatTheDateCannotTakeOverASelectedDateFilterIsRefusedAn
              desktop::click(menu, menu->actionGeometry(paste).center());
          }},
     };
-    const auto listados = [this] {
-        QStringList l;
-        platform::db::TDataSet *b = dm->cmdSeleccionComprobantesB;
-        for (b->First(); !b->Eof(); b->Next())
-            l << b->FieldByName(u"T_Comp")->AsString() + u' ' + b->FieldByName(u"N_Comp")->AsString();
-        l.sort();
-        return l;
-    };
     const auto buscar = [&] {
         dm->cmdSeleccionComprobantesB->Close();
         desktop::press(Qt::Key_O, Qt::AltModifier);
         EXPECT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
-        return listados();
+        return Listados();
     };
     for (const auto &r : roads) {
         SCOPED_TRACE(r.name);
