@@ -67,11 +67,17 @@ void TComboBoxMv::showPopup()
 
 void TComboBoxMv::hidePopup()
 {
-    const bool wasOpen = ListVisible();
-    QComboBox::hidePopup();
-    // A list closed from outside (a click elsewhere) accepts like Esc; one
-    // closed by a pick leaves the acceptance to the pick.
-    if (wasOpen && !FAccepting && !FPicking)
+    // A list closed from outside (a click elsewhere, the window closing)
+    // takes the row the clerk highlighted, as the window's keys take it, else
+    // accepts like Esc; one closed by a pick leaves the acceptance to the pick.
+    const bool outside = ListVisible() && !FAccepting && !FPicking;
+    if (outside)
+        ApplicationShell::Guard(this, [this] { PickHighlighted(); });
+    // A pick closed the list, even one whose change event failed.
+    const bool picked = outside && !ListVisible();
+    if (ListVisible())
+        QComboBox::hidePopup();
+    if (outside && !picked)
         ApplicationShell::Guard(this, [this] { Accept(); });
 }
 

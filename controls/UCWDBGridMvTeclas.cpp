@@ -87,6 +87,17 @@ bool TDBGridMv::KeyDown(int &AKey, Qt::KeyboardModifiers &AShift)
             return false;
         }
     }
+    // Alt+Down and Alt+Up on a cell with a list open it, as in the cell's
+    // editor: they are no move to another row.
+    if ((AKey == Qt::Key_Down || AKey == Qt::Key_Up) && (AShift & Qt::AltModifier) && !EditorShown()) {
+        const TEditStyle style = EditStyleFor(currentIndex().column());
+        if (style == esPickList || style == esDataList) {
+            if (ShowEditor())
+                FEditor->DropDown();
+            AKey = 0;
+            return false;
+        }
+    }
     const bool ctrl = AShift & Qt::ControlModifier;
     switch (AKey) {
     case Qt::Key_Home:

@@ -19,12 +19,22 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
 class ClerkKeysDesktop : public MainWindowDesktopFixture
 {
 protected:
+    // The frame the window manager put round a window, as it is now. The
+    // widget's own frame geometry may keep the frame Qt measured while the
+    // manager was still making it (1x1 at the window's place) for as long as
+    // the window stays where it is.
+    static QRect marco(const QWidget *w)
+    {
+        const QWindow *handle = w->windowHandle();
+        return handle ? handle->frameGeometry() : w->frameGeometry();
+    }
     static std::string Texto(const QRect &r)
     {
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
@@ -141,20 +151,21 @@ TEST_F(ClerkKeysDesktop, ACentredWindowIsCentredAtEveryShowAndTheMainWindowComes
         desktop::ModalAnswer abierto(QList<desktop::ModalAnswer::Answer>{desktop::ModalAnswer::Answer{}});
         bool medido = false;
         abierto.onShown = [&](QWidget *modal) {
-            // Under load the focus may come before the window's last configure:
-            // Qt then holds a passing 1x1 size at the right place for a moment.
-            medido = desktop::waitUntil([&] { return modal->frameGeometry().width() > 1; });
-            editor = modal->frameGeometry();
+            medido = desktop::waitUntil([&] { return marco(modal).width() > modal->width(); });
+            editor = marco(modal);
             // Dragged aside by the clerk before closing.
             modal->move(pantalla.topLeft() + QPoint(5, 5));
-            desktop::waitUntil([&] { return (modal->frameGeometry().topLeft() - pantalla.topLeft()).manhattanLength() < 20; });
+            desktop::waitUntil([&] { return (marco(modal).topLeft() - pantalla.topLeft()).manhattanLength() < 20; });
             modal->close();
         };
         desktop::press(Qt::Key_F1, Qt::ControlModifier);
         ASSERT_EQ(abierto.answered(), 1) << abierto.failures().join(u'\n').toStdString();
-        EXPECT_TRUE(medido) << "the editor never got its size: " << Texto(editor);
+        EXPECT_TRUE(medido) << "the window manager never framed the editor: " << Texto(editor);
         EXPECT_LT((editor.center() - pantalla.center()).manhattanLength(), 40) << Texto(editor) << " " << Texto(pantalla);
         EXPECT_TRUE(pantalla.contains(editor)) << Texto(editor);
+        // Shown whole, not a speck at the centre.
+        EXPECT_GT(editor.width(), pantalla.width() / 4) << Texto(editor);
+        EXPECT_GT(editor.height(), pantalla.height() / 4) << Texto(editor);
     }
 
     // The main window, moved and sized by the clerk, comes back there.

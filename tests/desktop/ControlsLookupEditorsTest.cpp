@@ -13,6 +13,7 @@
 #include <QAbstractItemModel>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -113,6 +114,82 @@ TEST_F(GridEditorOnDesktop, HomeAndEndAtTheEditorsEndsMoveTheGridToItsFirstAndLa
         desktop::press(Qt::Key_Escape);
         ++row;
     }
+}
+
+// Esc in a cell's editor is the editor's, never the window's: with the list
+// open it closes the list and puts back the key the field had when the list
+// opened; with the list closed it puts back the value the cell had on entry.
+TEST_F(GridEditorOnDesktop, EscPutsBackTheCellsKeyOrValueAndStaysInTheGrid)
+{
+    grid->ColumnByField(QStringLiteral("ZONA_DESC"))->PickList = {QStringLiteral("CODIGO"), QStringLiteral("DESCRIP")};
+    // The window's own Esc (a dialog's cancel) would see the key passed on.
+    int escToWindow = 0;
+    struct EscCounter : QObject
+    {
+        int *count;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &escToWindow;
+    window.installEventFilter(&counter);
+    const desktop::Key altDown(Qt::Key_Down, Qt::AltModifier), down(Qt::Key_Down), enter(Qt::Key_Return);
+    const struct
+    {
+        const char *name;
+        const char *field;       // the cell, on the first row
+        QList<desktop::Key> keys; // in its open editor, before Esc
+        QString typed;            // then typed
+        bool listOpen;            // the list is open at the Esc
+        const char *stored;       // the field the cell writes ("ZONA" for the lookup)
+        QString value;            // that field after the Esc
+        QString text;             // what the cell shows
+    } cases[] = {
+        // Zones in the list: Norte (10), Centro (125), Costa (129), Sur (200).
+        {"list open, moved by the arrows", "ZONA_DESC", {altDown, down, down}, {}, true, "ZONA",
+         QStringLiteral("10"), QStringLiteral("Norte")},
+        {"list open on a search", "ZONA_DESC", {}, QStringLiteral("co"), true, "ZONA", QStringLiteral("10"),
+         QStringLiteral("Norte")},
+        {"list opened again after a pick", "ZONA_DESC", {altDown, down, enter, altDown, down, down}, {}, true, "ZONA",
+         QStringLiteral("125"), QStringLiteral("Centro")},
+        {"list closed after typing", "NOMBRE", {}, QStringLiteral("xy"), false, "NOMBRE", QStringLiteral("Art 1"),
+         QStringLiteral("Art 1")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ds->First();
+        ASSERT_EQ(ds->State(), platform::db::dsBrowse);
+        clickCell(0, c.field);
+        ASSERT_TRUE(grid->ShowEditor());
+        TDBGridInplaceEditMV *editor = grid->InplaceEditor();
+        ASSERT_TRUE(desktop::waitUntil([&] { return editor->isVisible() && desktop::focused() == editor; }));
+        for (const desktop::Key &k : c.keys)
+            desktop::press(k);
+        desktop::type(c.typed);
+        ASSERT_TRUE(desktop::waitUntil([&] { return editor->ListVisible() == c.listOpen; }));
+        escToWindow = 0;
+
+        desktop::press(Qt::Key_Escape);
+        desktop::sync();
+
+        EXPECT_FALSE(editor->ListVisible());
+        EXPECT_EQ(ds->FieldByName(QString::fromLatin1(c.stored))->AsString(), c.value);
+        TDBGridInplaceEditMV *now = grid->InplaceEditor();
+        EXPECT_EQ(now ? now->text() : grid->Model()->index(0, col(c.field)).data().toString(), c.text);
+        EXPECT_EQ(escToWindow, 0);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(desktop::focused() == grid || grid->isAncestorOf(desktop::focused()));
+
+        // Back to a browsing record for the next case.
+        if (grid->EditorShown())
+            grid->HideEditor();
+        if (ds->State() != platform::db::dsBrowse)
+            ds->Cancel();
+    }
+    window.removeEventFilter(&counter);
 }
 
 TEST(ControlsLookupCombo, UpAndDownNeverOpenTheListAndTheFieldIsShownAndWritten)

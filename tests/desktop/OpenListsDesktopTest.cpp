@@ -322,6 +322,9 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
         QString before; // the value before
         bool escAccepts = false; // the incremental-search combo accepts on Esc too
         bool outsideTakes = true; // a press elsewhere takes the row (a grid's cell list drops it)
+        // Else the list is opened by these keys, in the control reached by Tab
+        // from the field before, and the row picked with the arrows.
+        QList<desktop::Key> opens = {};
     } kinds[] = {
         {"combo", ListKind::Combo, QStringLiteral("es"), QStringLiteral("Este"), QStringLiteral("Sur"), true},
         {"data-aware combo", ListKind::DataAwareCombo, QStringLiteral("es"), QStringLiteral("Este"),
@@ -330,6 +333,14 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
         {"plain combo", ListKind::PlainCombo, QStringLiteral("r"), QStringLiteral("Rural"), QStringLiteral("Urbano")},
         {"grid cell list", ListKind::GridCell, QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("S"), false,
          false},
+        {"lookup opened by Alt+Down", ListKind::Lookup, {}, QStringLiteral("150"), QStringLiteral("27"), false, true,
+         {desktop::Key(Qt::Key_Down, Qt::AltModifier), desktop::Key(Qt::Key_Down)}},
+        {"grid cell list opened by Alt+Down", ListKind::GridCell, {}, QStringLiteral("E"), QStringLiteral("S"), false,
+         false, {desktop::Key(Qt::Key_Down, Qt::AltModifier), desktop::Key(Qt::Key_Down)}},
+        {"data-aware combo opened by F4", ListKind::DataAwareCombo, {}, QStringLiteral("Este"), QStringLiteral("Sur"),
+         false, true, {desktop::Key(Qt::Key_F4), desktop::Key(Qt::Key_Down)}},
+        {"plain combo opened by Alt+Down", ListKind::PlainCombo, {}, QStringLiteral("Rural"), QStringLiteral("Urbano"),
+         false, true, {desktop::Key(Qt::Key_Down, Qt::AltModifier), desktop::Key(Qt::Key_Down)}},
     };
     enum class Then { Stays, Next, Before, Page2, Read, OtherWindow };
     enum class Road { Key, ClickBefore, TitleBar, OtherWindowOpens, ClickInOtherWindow };
@@ -387,7 +398,14 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
                 window.move(60, 60);
                 ASSERT_TRUE(desktop::showAndActivate(&window));
                 desktop::moveTo(window.next);
-                if (k.kind == ListKind::PlainCombo) {
+                if (!k.opens.isEmpty()) {
+                    desktop::click(window.before);
+                    desktop::press(Qt::Key_Tab);
+                    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window.control; }));
+                    ASSERT_FALSE(window.ListOpen());
+                    for (const desktop::Key &open : k.opens)
+                        desktop::press(open);
+                } else if (k.kind == ListKind::PlainCombo) {
                     desktop::click(window.plain);
                 } else if (k.kind == ListKind::GridCell) {
                     QModelIndex cell = window.grid->currentIndex();
