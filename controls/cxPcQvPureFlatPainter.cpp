@@ -171,8 +171,17 @@ void TcxPCQvPureFlatPainter::drawControl(ControlElement element, const QStyleOpt
         painter->fillRect(option->rect, option->palette.brush(QPalette::Window));
         return;
     case CE_MenuBarItem:
-        if (!(option->state & (State_Selected | State_Sunken)))
+        if (!(option->state & (State_Selected | State_Sunken))) {
             painter->fillRect(option->rect, option->palette.brush(QPalette::Window));
+        } else if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+                   item && !(option->state & State_Sunken) && widget && widget->hasFocus()) {
+            // The title the bar holds the keyboard on shows as an open one:
+            // Fusion marks only the title of an open menu.
+            QStyleOptionMenuItem held(*item);
+            held.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &held, painter, widget);
+            return;
+        }
         break;
     default:
         break;

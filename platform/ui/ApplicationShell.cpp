@@ -253,7 +253,8 @@ protected:
 // release may come before the held letter (the bar, already in the keyboard's
 // hands, then hands it back to itself), or the menu's late keyboard grab
 // takes the focus off the bar for a moment (the bar forgets the control and
-// its keyboard mode, and Esc would ask to leave the window).
+// its keyboard mode, and Esc would ask to leave the window). A click
+// anywhere but on a title of the bar leaves it the same way, and then acts.
 class MenuBarHandBack : public QObject
 {
 public:
@@ -273,6 +274,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            Clicked(watched, static_cast<QMouseEvent *>(event));
+            return false;
+        }
+        if ((type == QEvent::FocusOut || type == QEvent::FocusIn) && watched == m_bar && m_from) {
+            Refocused(static_cast<QFocusEvent *>(event));
+            return false;
+        }
         if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || watched != m_bar || !m_from)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
@@ -290,15 +299,65 @@ protected:
             return true;
         }
         m_from = nullptr;
-        // Leaving the bar by its own focus-out ends its keyboard mode.
-        bar->setActiveAction(nullptr);
-        from->setFocus(Qt::MenuBarFocusReason);
+        HandBack(bar, from);
         return !bar->hasFocus();
     }
 
 private:
+    // The window losing the keyboard for a moment (a menu's late grab) ends
+    // the bar's keyboard mode and takes its highlight: when the keyboard
+    // comes back to the bar, the title it held is highlighted again, so the
+    // clerk sees where the keys go and the arrows move from there.
+    void Refocused(const QFocusEvent *focus)
+    {
+        if (focus->reason() != Qt::ActiveWindowFocusReason) {
+            m_title = nullptr;
+            return;
+        }
+        if (focus->type() == QEvent::FocusOut) {
+            m_title = m_bar->activeAction();
+            return;
+        }
+        QAction *title = m_title;
+        m_title = nullptr;
+        if (!title || m_bar->activeAction() || QApplication::activePopupWidget() || !m_bar->actions().contains(title))
+            return;
+        // The bar's own hover, past the filters, highlights a title without opening its menu.
+        const QPointF at = m_bar->actionGeometry(title).center();
+        QMouseEvent hover(QEvent::MouseMove, at, m_bar->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        static_cast<QObject *>(m_bar.data())->event(&hover);
+    }
+
+    void Clicked(QObject *watched, const QMouseEvent *mouse)
+    {
+        if (!mouse->spontaneous() || !watched->isWidgetType() || !m_bar || !m_from || !m_bar->hasFocus()
+            || QApplication::activePopupWidget())
+            return;
+        auto *pressed = static_cast<QWidget *>(watched);
+        if (pressed->window() != m_bar->window() || m_from->window() != m_bar->window() || !m_from->isVisible()
+            || !m_from->isEnabled())
+            return;
+        if (pressed == m_bar && m_bar->actionAt(mouse->position().toPoint()))
+            return;
+        QWidget *from = m_from;
+        m_from = nullptr;
+        HandBack(m_bar, from);
+    }
+
+    static void HandBack(QMenuBar *bar, QWidget *from)
+    {
+        from->setFocus(Qt::MenuBarFocusReason);
+        // The bar's own Esc, past the filters, once the keyboard is back: it
+        // ends the bar's keyboard mode and its highlight, which its focus-out
+        // keeps while it believes a menu of its own is open. Kept, a lone Alt
+        // would end that mode instead of starting it.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        static_cast<QObject *>(bar)->event(&escape);
+    }
+
     QPointer<QMenuBar> m_bar;
     QPointer<QWidget> m_from; // the control the bar took the keyboard from
+    QPointer<QAction> m_title; // the title highlighted when the window lost the keyboard
 };
 
 // Every button's Alt+letter presses it at once (see PressMnemonicAtOnce).

@@ -7,6 +7,7 @@
 #include "desktop/support/RealInput.h"
 
 #include "desktop/support/MainWindowDesktopFixture.h"
+#include "desktop/support/MenuBarSteps.h"
 
 #include "app/UInitApplication.h"
 #include "cot/UFrmConfiguracion.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -1611,6 +1613,19 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
         EXPECT_EQ(desktop::focused(), campo);
         EXPECT_EQ(campo->text(), escrito);
     };
+    // Keys on the menu bar, step by step: it holds the keyboard with a title
+    // highlighted, as the clerk sees it, and lets it go to the field by Esc.
+    const auto enLaBarra = [](QList<desktop::BarStep> pasos) {
+        return [pasos](TfrmMain *w, QLineEdit *campo, const QString &escrito) {
+            desktop::checkBarSteps(w->menuBar(), campo, escrito, pasos);
+        };
+    };
+    const auto una = [](desktop::Key k) { return desktop::keysOneByOne({k}); };
+    const desktop::Key altL(Qt::Key_L, Qt::AltModifier), esc(Qt::Key_Escape), alt(Qt::Key_Alt);
+    const desktop::Key letraDeMenu(Qt::Key_P), otraLetra(Qt::Key_X);
+    const QString listar = QStringLiteral("&Listar"), opciones = QStringLiteral("O&pciones"),
+                  archivo = QStringLiteral("&Archivo");
+    const QString menuListar = QStringLiteral("mnuListar"), menuOpciones = QStringLiteral("mnuOpciones");
     const struct
     {
         const char *name;
@@ -1645,6 +1660,82 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
              desktop::sync();
              EXPECT_TRUE(desktop::waitUntil([&] { return campo->text() == escrito + u'X'; }, 5000))
                  << campo->text().toStdString();
+         },
+         {}},
+        {"Alt+L, Esc, a letter naming a menu", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{una(altL), listar, menuListar},
+                    {una(esc), listar},
+                    {una(letraDeMenu), opciones, menuOpciones},
+                    {una(esc), opciones},
+                    {una(esc), {}}}),
+         {}},
+        {"Alt+L, Esc, a letter naming no menu", razon, QStringLiteral(" nueva"),
+         QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{una(altL), listar, menuListar}, {una(esc), listar}, {una(otraLetra), listar}, {una(esc), {}}}), {}},
+        {"Alt+L, Esc, the arrows, Down and Enter", razon, QStringLiteral(" nueva"),
+         QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{una(altL), listar, menuListar},
+                    {una(esc), listar},
+                    {una(desktop::Key(Qt::Key_Right)), QStringLiteral("A&yuda")},
+                    {una(desktop::Key(Qt::Key_Left)), listar},
+                    {una(desktop::Key(Qt::Key_Down)), listar, menuListar},
+                    {una(esc), listar},
+                    {una(desktop::Key(Qt::Key_Return)), listar, menuListar},
+                    {una(esc), listar},
+                    {una(esc), {}}}),
+         {}},
+        {"Alt+L, Esc, Esc typed at once", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{desktop::keysAtOnce({altL, esc, esc}), {}}}), {}},
+        {"Alt+L, Esc and a letter naming a menu typed at once", razon, QStringLiteral(" nueva"),
+         QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{desktop::keysAtOnce({altL, esc, letraDeMenu}), opciones, menuOpciones},
+                    {una(esc), opciones},
+                    {una(esc), {}}}),
+         {}},
+        {"Alt+L, Esc and a letter naming no menu typed at once", razon, QStringLiteral(" nueva"),
+         QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{desktop::keysAtOnce({altL, esc, otraLetra}), listar}, {una(esc), {}}}), {}},
+        {"Alt+L, Esc and a letter naming a menu at a keyboard's pace", razon, QStringLiteral(" nueva"),
+         QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{desktop::keysFromAnotherClient({QStringLiteral("alt+l"), QStringLiteral("Escape"),
+                                                     QStringLiteral("p")}),
+                     opciones, menuOpciones},
+                    {una(esc), opciones},
+                    {una(esc), {}}}),
+         {}},
+        {"Alt+L, Esc and a letter naming no menu at a keyboard's pace", razon, QStringLiteral(" nueva"),
+         QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{desktop::keysFromAnotherClient({QStringLiteral("alt+l"), QStringLiteral("Escape"),
+                                                     QStringLiteral("x")}),
+                     listar},
+                    {una(esc), {}}}),
+         {}},
+        {"Alt alone, a letter naming a menu", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{una(alt), archivo},
+                    {una(letraDeMenu), opciones, menuOpciones},
+                    {una(esc), opciones},
+                    {una(esc), {}}}),
+         {}},
+        {"Alt alone, a letter naming no menu", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{una(alt), archivo}, {una(otraLetra), archivo}, {una(esc), {}}}), {}},
+        {"Alt alone once the bar was left by Esc", razon, QStringLiteral(" nueva"),
+         QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{una(altL), listar, menuListar},
+                    {una(esc), listar},
+                    {una(esc), {}},
+                    {una(alt), archivo},
+                    {una(desktop::Key(Qt::Key_Right)), opciones},
+                    {una(esc), {}}}),
+         {}},
+        {"Alt+L, Esc, a click beside the fields", razon, QStringLiteral(" nueva"),
+         QStringLiteral("Empresa Demo SA nueva"),
+         [&](TfrmMain *w, QLineEdit *campo, const QString &escrito) {
+             auto *rotulo = w->findChild<QLabel *>(QStringLiteral("lblProvincia"));
+             ASSERT_NE(rotulo, nullptr);
+             desktop::checkBarSteps(w->menuBar(), campo, escrito,
+                                    {{una(altL), listar, menuListar},
+                                     {una(esc), listar},
+                                     {[rotulo] { desktop::click(rotulo); }, {}}});
          },
          {}},
     };

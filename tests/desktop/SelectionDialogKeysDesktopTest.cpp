@@ -4,6 +4,7 @@
 // a list closed by Esc, its value back as before, raises no range message.
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/MainWindowDesktopFixture.h"
+#include "desktop/support/MenuBarSteps.h"
 #include "desktop/support/RealInput.h"
 
 #include "cot/ufrmSeleccionComprobante.h"
@@ -13,6 +14,7 @@
 #include "controls/UCWPeriod.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -111,6 +113,93 @@ TEST_F(SelectionDialogKeysDesktop, EscFirstUndoesTheTypingThenLeaves)
 
         EXPECT_TRUE(desktop::waitUntil([&] { return !seleccion.isVisible(); }));
         EXPECT_EQ(seleccion.result(), int(QDialog::Rejected));
+    }
+}
+
+// The menu bar holds the keyboard with a title highlighted and takes the
+// letters of its menus; Esc gives the field back with its typing, which the
+// next Esc undoes, and the one after closes.
+TEST_F(SelectionDialogKeysDesktop, TheMenuBarHoldsTheKeyboardWithATitleHighlighted)
+{
+    Abrir();
+    const auto una = [](desktop::Key k) { return desktop::keysOneByOne({k}); };
+    const desktop::Key altA(Qt::Key_A, Qt::AltModifier), esc(Qt::Key_Escape), alt(Qt::Key_Alt);
+    const desktop::Key letraDeMenu(Qt::Key_P), otraLetra(Qt::Key_X);
+    const QString archivo = QStringLiteral("&Archivo"), opciones = QStringLiteral("O&pciones");
+    const QString menuArchivo = QStringLiteral("mnuArchivo"), menuOpciones = QStringLiteral("mnuOpciones");
+    const struct
+    {
+        const char *name;
+        std::function<QList<desktop::BarStep>(TfrmSeleccionComprobante &)> pasos;
+    } casos[] = {
+        {"Alt+A, Esc, a letter naming a menu",
+         [&](TfrmSeleccionComprobante &) -> QList<desktop::BarStep> {
+             return {{una(altA), archivo, menuArchivo},
+                     {una(esc), archivo},
+                     {una(letraDeMenu), opciones, menuOpciones},
+                     {una(esc), opciones},
+                     {una(esc), {}}};
+         }},
+        {"Alt+A, Esc, a letter naming no menu",
+         [&](TfrmSeleccionComprobante &) -> QList<desktop::BarStep> {
+             return {{una(altA), archivo, menuArchivo}, {una(esc), archivo}, {una(otraLetra), archivo}, {una(esc), {}}};
+         }},
+        {"Alt+A, Esc, Right and Down",
+         [&](TfrmSeleccionComprobante &) -> QList<desktop::BarStep> {
+             return {{una(altA), archivo, menuArchivo},
+                     {una(esc), archivo},
+                     {una(desktop::Key(Qt::Key_Right)), opciones},
+                     {una(desktop::Key(Qt::Key_Down)), opciones, menuOpciones},
+                     {una(esc), opciones},
+                     {una(esc), {}}};
+         }},
+        {"Alt+A, Esc and a letter naming a menu typed at once",
+         [&](TfrmSeleccionComprobante &) -> QList<desktop::BarStep> {
+             return {{desktop::keysAtOnce({altA, esc, letraDeMenu}), opciones, menuOpciones},
+                     {una(esc), opciones},
+                     {una(esc), {}}};
+         }},
+        {"Alt alone, a letter naming a menu",
+         [&](TfrmSeleccionComprobante &) -> QList<desktop::BarStep> {
+             return {{una(alt), archivo}, {una(letraDeMenu), opciones, menuOpciones}, {una(esc), opciones}, {una(esc), {}}};
+         }},
+        {"Alt alone once the bar was left by Esc",
+         [&](TfrmSeleccionComprobante &) -> QList<desktop::BarStep> {
+             return {{una(altA), archivo, menuArchivo},
+                     {una(esc), archivo},
+                     {una(esc), {}},
+                     {una(alt), archivo},
+                     {una(otraLetra), archivo},
+                     {una(esc), {}}};
+         }},
+        {"Alt+A, Esc, a click beside the fields",
+         [&](TfrmSeleccionComprobante &d) -> QList<desktop::BarStep> {
+             QLabel *rotulo = d.findChild<QLabel *>(QStringLiteral("lblTipoComp"));
+             return {{una(altA), archivo, menuArchivo},
+                     {una(esc), archivo},
+                     {[rotulo] { desktop::click(rotulo); }, {}}};
+         }},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.name);
+        TfrmSeleccionComprobante seleccion(window.get(), dm.get());
+        seleccion.txtLocalidad->setText(QStringLiteral("Tandil"));
+        ASSERT_TRUE(desktop::showAndActivate(&seleccion));
+        QLineEdit *campo = seleccion.txtLocalidad;
+        desktop::click(campo);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
+        desktop::press(Qt::Key_End);
+        desktop::type(QStringLiteral("Lo"));
+        ASSERT_EQ(campo->text(), QStringLiteral("TandilLo"));
+
+        desktop::checkBarSteps(seleccion.dxBarManager1Bar2, campo, QStringLiteral("TandilLo"), c.pasos(seleccion));
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
+
+        desktop::press(Qt::Key_Escape);
+        EXPECT_TRUE(seleccion.isVisible());
+        EXPECT_EQ(campo->text(), QStringLiteral("Tandil"));
+        desktop::press(Qt::Key_Escape);
+        EXPECT_TRUE(desktop::waitUntil([&] { return !seleccion.isVisible(); }));
     }
 }
 
