@@ -430,15 +430,16 @@ private:
         return window->focusWidget() ? window->focusWidget() : window;
     }
 
-    // A window of the clerk's is active, with no message over it, and one
-    // of its controls has the focus. The window may be modal itself (a
-    // dialog opened from the main window).
+    // A window of the clerk's is active, with no message over it, and the
+    // control with the focus, if any, is one of its own: a window with none
+    // takes the keys itself. The window may be modal itself (a dialog opened
+    // from the main window).
     static bool WindowHasTheKeyboard()
     {
         QWidget *active = QApplication::activeWindow();
         QWidget *focus = QApplication::focusWidget();
         QWidget *modal = QApplication::activeModalWidget();
-        return active && active->isVisible() && (!modal || modal == active) && focus && focus->window() == active;
+        return active && active->isVisible() && (!modal || modal == active) && (!focus || focus->window() == active);
     }
 
     // A kept key opened a window of its own (another message): the keys

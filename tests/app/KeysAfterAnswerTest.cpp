@@ -4,7 +4,9 @@
 
 #include "platform/win/SystemClock.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -91,4 +93,30 @@ TEST(KeysAfterAnswer, KeptKeysReachTheFieldHoweverTheWaitEnds)
         delete box.data();
         QTest::qWait(0);
     }
+}
+
+// A window with no control that takes the focus has the keyboard all the
+// same once active: the keys kept for it reach it as soon as the code that
+// showed the box went on, not after a wait.
+TEST(KeysAfterAnswer, AWindowWithNoFocusedControlTakesTheKeptKeysAtOnce)
+{
+    FakeUptime uptime; // stands still
+    struct Typed : QWidget
+    {
+        QString text;
+        void keyPressEvent(QKeyEvent *event) override { text += event->text(); }
+    } window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    QPointer<QDialog> box = new QDialog(&window);
+    HandKeysBackAfterAnswer(box, false);
+    QTest::keyClicks(&window, QStringLiteral("ab"));
+    ASSERT_TRUE(KeysAfterAnswerHeld());
+    EXPECT_EQ(window.text, QString());
+    KeysAfterAnswerMayGo(box);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !KeysAfterAnswerHeld(); }, 2000));
+    EXPECT_EQ(window.text, QStringLiteral("ab"));
+    delete box.data();
 }
