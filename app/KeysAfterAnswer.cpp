@@ -1,6 +1,8 @@
 #include "KeysAfterAnswer.h"
 
+#include "foundation/uQvWriteToLog.h"
 #include "platform/ui/ApplicationShell.h"
+#include "platform/win/SystemClock.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -78,6 +80,8 @@ void Replay(const KeptKey &k, QWidget *target = nullptr)
     if (!target)
         target = QApplication::focusWidget();
     if (!target)
+        target = QApplication::activeWindow();
+    if (!target)
         return;
     if (k.close) {
         target->window()->close();
@@ -153,7 +157,7 @@ public:
     void TakeOver(const QList<KeptKey> &keys)
     {
         m_keys = keys + m_keys;
-        m_clock.restart();
+        m_waitFrom = Now();
         SetHolding(!m_keys.isEmpty());
     }
 
@@ -168,7 +172,7 @@ public:
         qApp->installEventFilter(this);
         g_catchers.removeAll(nullptr);
         g_catchers.append(this);
-        m_clock.start();
+        m_waitFrom = Now();
         m_age.start();
         connect(&m_timer, &QTimer::timeout, this, &TKeysAfterAnswer::Check);
         m_timer.start(10);
@@ -198,16 +202,20 @@ protected:
         if (!event->spontaneous() || !watched->isWidgetType())
             return false;
         QWidget *w = static_cast<QWidget *>(watched);
-        // The box shown again is answered by its own keys.
-        if (!m_box || m_box->isVisible() || m_box->property(kCatcher).toInt() != m_token) {
-            Finish();
-            return false;
+        // The box shown again is answered by its own keys, once those kept
+        // before it went where keys go now.
+        if (BoxGone()) {
+            if (m_keys.isEmpty() && !m_replaying) {
+                Finish();
+                return false;
+            }
+            m_ending = true;
         }
-        const bool toBox = w->window() == m_box;
+        const bool toBox = m_box && w->window() == m_box;
         // The window manager may hand the keyboard to the window underneath
         // before the code that showed the box went on: what that code does
         // with the focus comes first, so those keys wait too.
-        const bool early = !m_box->property(kReturned).toBool() && m_shownBefore.contains(w->window());
+        const bool early = m_box && !m_box->property(kReturned).toBool() && m_shownBefore.contains(w->window());
         // Keys the window gets before the kept ones were handed over wait behind them.
         const bool behind = !m_keys.isEmpty() && !m_inReplay;
         if (mouse) {
@@ -318,12 +326,30 @@ private:
             HandToWindowOfAKeptKey();
             return;
         }
-        if (!m_box || m_box->isVisible() || m_box->property(kCatcher).toInt() != m_token) {
-            Finish();
-            return;
+        if (BoxGone()) {
+            if (m_keys.isEmpty() && !m_replaying) {
+                Finish();
+                return;
+            }
+            m_ending = true;
+            if (HandToTheBoxsNewCatcher())
+                return;
         }
-        const bool ready =
-            m_box->property(kReturned).toBool() && QApplication::activeWindow() != m_box && WindowHasTheKeyboard();
+        // Waited long enough for the window underneath (or the box is gone):
+        // the keys go where keys typed now would go.
+        const bool givenUp = GivenUp();
+        const bool ready = givenUp ? WindowTakingKeys() != nullptr
+                                   : m_box->property(kReturned).toBool() && QApplication::activeWindow() != m_box
+                                         && WindowHasTheKeyboard();
+        if (givenUp && !ready && !m_keys.isEmpty() && !m_replaying) {
+            // No window of the program takes the keyboard: the clerk hears they are lost.
+            TManagedLogFile::Write(ltFail, QStringLiteral("Teclas tras una respuesta: %1 descartadas, ninguna ventana "
+                                                          "del programa tiene el teclado")
+                                               .arg(m_keys.size()));
+            QApplication::beep();
+            m_keys.clear();
+            SetHolding(false);
+        }
         if (ready && !m_keys.isEmpty() && !m_replaying) {
             // After the window's own return of the focus, which runs once its activation is handled.
             m_replaying = true;
@@ -334,14 +360,23 @@ private:
                     // A window a kept key opened, closed by the keys handed
                     // to it, leaves none with the focus for a moment: the
                     // rest wait for the window underneath again.
-                    while (!m_keys.isEmpty() && WindowHasTheKeyboard() && !WaitForTheWindowManager()) {
+                    while (!m_keys.isEmpty() && !WaitForTheWindowManager()) {
+                        QWidget *target = nullptr;
+                        if (GivenUp()) {
+                            QWidget *window = WindowTakingKeys();
+                            if (!window)
+                                break;
+                            target = FocusIn(window);
+                        } else if (!WindowHasTheKeyboard()) {
+                            break;
+                        }
                         const int newest = g_lastCatcher;
-                        Replay(m_keys.takeFirst());
+                        Replay(m_keys.takeFirst(), target);
                         PassOnAfterAnotherAnswer(newest);
                     }
                     SetHolding(!m_keys.isEmpty());
-                    if (!m_keys.isEmpty())
-                        m_clock.restart();
+                    if (!m_keys.isEmpty() && !GivenUp())
+                        m_waitFrom = Now();
                     m_inReplay = false;
                     m_replaying = false;
                     if (m_finishAfterReplay)
@@ -350,19 +385,61 @@ private:
             });
         }
         // The keyboard is back where keys arrive of themselves, or no one took it.
-        if ((ready && m_keys.isEmpty() && !m_replaying && ++m_readyRounds > 20) || m_clock.elapsed() > kPatienceMs)
+        if (m_keys.isEmpty() && !m_replaying && ((ready && ++m_readyRounds > 20) || givenUp))
             Finish();
     }
 
-    // A window of the clerk's is active, with no message over it, and one
-    // of its controls has the focus. The window may be modal itself (a
-    // dialog opened from the main window).
+    bool BoxGone() const { return !m_box || m_box->isVisible() || m_box->property(kCatcher).toInt() != m_token; }
+    bool GivenUp() const { return m_ending || Now() - m_waitFrom > kPatienceMs; }
+
+    // The box was answered again: its new catcher keeps the keys typed
+    // after that answer, and these were typed before them.
+    bool HandToTheBoxsNewCatcher()
+    {
+        if (!m_box || m_box->isVisible() || m_replaying)
+            return false;
+        for (qsizetype i = g_catchers.size() - 1; i >= 0; --i) {
+            TKeysAfterAnswer *c = g_catchers.at(i);
+            if (c && c != this && c->Catches(m_box)) {
+                c->TakeOver(m_keys);
+                m_keys.clear();
+                Finish();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static qint64 Now() { return platform::win::SystemClock::uptimeMs(); }
+
+    // The window keys typed now reach: a modal one that is up, else the active one.
+    static QWidget *WindowTakingKeys()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible())
+            return modal;
+        QWidget *active = QApplication::activeWindow();
+        return active && active->isVisible() ? active : nullptr;
+    }
+
+    static QWidget *FocusIn(QWidget *window)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus->window() == window)
+            return focus;
+        return window->focusWidget() ? window->focusWidget() : window;
+    }
+
+    // A window of the clerk's is active, with no message over it, and the
+    // control with the focus, if any, is one of its own: a window with none
+    // takes the keys itself. The window may be modal itself (a dialog opened
+    // from the main window).
     static bool WindowHasTheKeyboard()
     {
         QWidget *active = QApplication::activeWindow();
         QWidget *focus = QApplication::focusWidget();
         QWidget *modal = QApplication::activeModalWidget();
-        return active && active->isVisible() && (!modal || modal == active) && focus && focus->window() == active;
+        return active && active->isVisible() && (!modal || modal == active) && (!focus || focus->window() == active);
     }
 
     // A kept key opened a window of its own (another message): the keys
@@ -399,7 +476,7 @@ private:
                 return;
             QWidget *focus = QApplication::focusWidget();
             QWidget *target = focus && focus->window() == window ? focus : window->focusWidget();
-            m_clock.restart();
+            m_waitFrom = Now();
             const int newest = g_lastCatcher;
             Replay(m_keys.takeFirst(), target ? target : window.data());
             PassOnAfterAnotherAnswer(newest);
@@ -458,6 +535,7 @@ private:
     QPointer<QWidget> m_replayingIn; // the window they are handed to
     bool m_finished = false;
     bool m_finishAfterReplay = false;
+    bool m_ending = false; // the box is gone: the keys kept go where keys go now
     bool m_holding = false;
     bool m_heldRelease = false; // the release of a kept click
     int m_readyRounds = 0;
@@ -465,8 +543,8 @@ private:
     QPointer<QWidget> m_modalSeenFor;
     QElapsedTimer m_modalSeen;
     QTimer m_timer;
-    QElapsedTimer m_clock;
-    QElapsedTimer m_age; // since the answer
+    qint64 m_waitFrom = 0; // the uptime since which the keys wait for the window
+    QElapsedTimer m_age;   // since the answer
 };
 
 } // namespace

@@ -5,7 +5,10 @@
 // box has its answer, they are kept, in order, and handed to the control
 // that has the focus when the clerk's window is active again (where the
 // window put it while the box was up), as if typed there: its shortcuts,
-// Enter and Tab included. Main thread only.
+// Enter and Tab included. Should that window not take the keyboard in time,
+// or the box go first, they go to the window that has the keyboard then;
+// when no window of the program has it, they are dropped with a beep and a
+// line in the log, never in silence. Main thread only.
 #include <Qt>
 
 class QString;

@@ -12,6 +12,7 @@
 #include "foundation/uQvSysInfoGW.h"
 #include "foundation/uQvWriteToLog.h"
 #include "forms/UCWDialogs.h"
+#include "platform/ui/KeysAheadOfAWindow.h"
 #include "platform/win/CommandLine.h"
 #include "platform/win/Installation.h"
 
@@ -93,6 +94,7 @@ void WireSystemTypeSource()
 int RunGenCot()
 {
     WireSystemTypeSource();
+    platform::ui::SetKeysDroppedLog([](const QString &line) { TManagedLogFile::Write(ltFail, line); });
     // Qt's own texts (the fields' context menus among them) read Spanish from the first window on.
     LoadQtSpanishTranslation();
     int code = 1;
@@ -108,6 +110,7 @@ int RunGenCot()
         Inicializacion = nullptr;
     }
     TQvFrmTransient::SetSystemTypeSource({});
+    platform::ui::SetKeysDroppedLog({});
     FinalizeUnits();
     return code;
 }

@@ -1,5 +1,7 @@
 #include "KeysAheadOfAWindow.h"
 
+#include "platform/win/SystemClock.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 #include <QWindow>
 
 #if defined(GENCOT_HAVE_XCB)
+#include <QApplication>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,12 @@
 namespace platform::ui {
 
 namespace {
+
+std::function<void(const QString &)> &droppedLog()
+{
+    static std::function<void(const QString &)> log;
+    return log;
+}
 
 #if defined(GENCOT_HAVE_XCB)
 
@@ -103,7 +112,7 @@ public:
         const bool sentBack = (event->response_type & 0x80) && key->pad0 == kOurs && m_onTheWay;
         if (sentBack) {
             m_onTheWay = false;
-            if (!Blocked(key->event)) {
+            if (m_overdue || !Blocked(key->event)) {
                 Passed(false);
                 return false;
             }
@@ -115,7 +124,7 @@ public:
             m_waiting.append(*key);
         }
         if (m_waiting.size() == 1 || sentBack)
-            m_since.start();
+            m_since = Now();
         Pump();
         return true;
     }
@@ -238,7 +247,7 @@ private:
             if (ClickBlocked(button.event)) {
                 if (press) {
                     m_waiting.prepend(button);
-                    m_since.start();
+                    m_since = Now();
                 }
                 Pump();
                 return press;
@@ -298,6 +307,8 @@ private:
         if (m_onTheWay && m_sentAt.elapsed() > kStuckMs)
             m_onTheWay = false; // sent to a window that went meanwhile
         if (m_waiting.isEmpty()) {
+            if (!m_onTheWay)
+                m_overdue = false;
             if (!m_passed && !m_onTheWay)
                 m_timer.stop();
             return;
@@ -310,7 +321,7 @@ private:
         while (!m_waiting.isEmpty() && (m_waiting.first().response_type & 0x7f) != XCB_KEY_PRESS) {
             if ((m_waiting.first().response_type & 0x7f) == XCB_BUTTON_PRESS && ClickBlocked(m_waiting.first().event)) {
                 // A modal window that stays acts on it as the toolkit would: it is dropped.
-                if (m_since.elapsed() <= kStuckMs)
+                if (Now() - m_since <= kStuckMs)
                     return;
                 Dropped(m_waiting.takeFirst());
                 continue;
@@ -326,13 +337,25 @@ private:
         xcb_key_press_event_t key = m_waiting.first();
         QWindow *target = Target(key.event);
         if (!target || m_blocked.contains(target)) {
-            // No window took the keyboard in time: they are dropped, as before.
-            if (m_since.elapsed() > kPatienceMs) {
+            if (!m_overdue && Now() - m_since <= kPatienceMs)
+                return;
+            // No window took the keyboard in time: the keys go to the one
+            // that has it now, as they would have with no wait.
+            m_overdue = true;
+            target = WindowWithTheKeyboard();
+            if (!target) {
+                // None of the program's has it: the clerk hears they are lost.
+                if (droppedLog())
+                    droppedLog()(QStringLiteral("Teclas adelantadas: %1 descartadas, ninguna ventana del programa "
+                                                "tiene el teclado")
+                                     .arg(m_waiting.size()));
+                QApplication::beep();
                 while (!m_waiting.isEmpty())
                     Dropped(m_waiting.takeFirst());
+                m_overdue = false;
                 m_timer.stop();
+                return;
             }
-            return;
         }
         m_waiting.removeFirst();
         key.response_type &= 0x7f;
@@ -348,7 +371,18 @@ private:
         xcb_flush(m_connection);
         m_onTheWay = true;
         m_sentAt.start();
-        m_since.start();
+        m_since = Now();
+    }
+
+    static qint64 Now() { return platform::win::SystemClock::uptimeMs(); }
+
+    // The program's window that has the keyboard and that no modal window blocks.
+    QWindow *WindowWithTheKeyboard() const
+    {
+        QWindow *focus = QGuiApplication::focusWindow();
+        if (!focus || !focus->handle() || !focus->isVisible() || m_blocked.contains(focus))
+            return nullptr;
+        return focus;
     }
 
     static inline KeysAheadFilter *s_current = nullptr;
@@ -363,10 +397,11 @@ private:
     bool m_passed = false;   // a key let through, not yet in the program's hands
     bool m_passedButton = false; // what was let through is a button's
     bool m_onTheWay = false; // a waiting key sent back through the server
+    bool m_overdue = false;  // the keys waiting now waited out the patience
     uint32_t m_droppedButtons = 0; // whose releases go with their dropped presses
     int m_inputOpcode = -1;
     QElapsedTimer m_passedAt, m_sentAt;
-    QElapsedTimer m_since; // the first key waiting for a window
+    qint64 m_since = 0; // the uptime when the first key began to wait for a window
     QTimer m_timer;
 };
 
@@ -386,6 +421,11 @@ void WatchKeysAheadOfModalWindows(QCoreApplication *app)
 #else
     Q_UNUSED(app);
 #endif
+}
+
+void SetKeysDroppedLog(std::function<void(const QString &line)> log)
+{
+    droppedLog() = std::move(log);
 }
 
 bool KeysAheadWaiting()

@@ -14,14 +14,21 @@
 // window it may reach (the box), and goes there. A press or release of a
 // mouse button made while keys wait waits behind them the same way, and goes
 // to the window it was made on; one for a window a modal window blocks by
-// then acts on nothing, as the toolkit would have it. Elsewhere, and without
-// X11, it does nothing. Main thread only.
+// then acts on nothing, as the toolkit would have it. Keys that wait longer
+// than the patience go to the window that has the keyboard then; when none
+// of the program's has it, they are dropped with a beep and a line in the
+// log. Elsewhere, and without X11, it does nothing. Main thread only.
+#include <functional>
+
 class QCoreApplication;
+class QString;
 
 namespace platform::ui {
 
 void WatchKeysAheadOfModalWindows(QCoreApplication *app);
 // Whether typed keys, or clicks behind them, are waiting for their turn or for a window now.
 bool KeysAheadWaiting();
+// Where the line about keys dropped goes (the program's log).
+void SetKeysDroppedLog(std::function<void(const QString &line)> log);
 
 } // namespace platform::ui

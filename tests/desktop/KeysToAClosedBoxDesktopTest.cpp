@@ -6,6 +6,9 @@
 
 #include "app/MessageBoxFlags.h"
 #include "app/uMirvaMessage.h"
+#include "platform/ui/ApplicationShell.h"
+#include "platform/ui/KeysAheadOfAWindow.h"
+#include "platform/win/SystemClock.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -56,7 +59,8 @@ public:
 
     // A key pressed and released with `addressedTo` as its window, queued to
     // the program through its window `via` (the program reads it as any key).
-    void key(KeySym sym, Window via, Window addressedTo, Time time)
+    // Unsent, it goes out with the next key sent.
+    void key(KeySym sym, Window via, Window addressedTo, Time time, bool send = true)
     {
         for (const int type : {KeyPress, KeyRelease}) {
             XEvent e{};
@@ -70,7 +74,31 @@ public:
             e.xkey.keycode = XKeysymToKeycode(m_display, sym);
             XSendEvent(m_display, via, False, NoEventMask, &e);
         }
+        if (send)
+            XSync(m_display, False);
+    }
+
+    // The server's word that the keyboard went to `window`, read through `via`.
+    void focusIn(Window via, Window window)
+    {
+        XEvent e{};
+        e.xfocus.type = FocusIn;
+        e.xfocus.display = m_display;
+        e.xfocus.window = window;
+        e.xfocus.mode = NotifyNormal;
+        e.xfocus.detail = NotifyNonlinear;
+        XSendEvent(m_display, via, False, NoEventMask, &e);
         XSync(m_display, False);
+    }
+
+    // The id of a window that was and is no more.
+    Window goneWindow()
+    {
+        const Window w = XCreateWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, CopyFromParent,
+                                       InputOnly, CopyFromParent, 0, nullptr);
+        XDestroyWindow(m_display, w);
+        XSync(m_display, False);
+        return w;
     }
 
 private:
@@ -169,4 +197,34 @@ TEST(KeysToAClosedBoxDesktop, AKeyInFlightGoesWhereTheNextKeyWouldAndALateOneNow
             << window.edit->text().toStdString();
         EXPECT_EQ(window.edit->text(), c.typed + u'y');
     }
+}
+
+// Keys typed ahead wait their turn for the window that has the keyboard. When
+// that window is gone and no other took its place in time, they go to the
+// window that has the keyboard, not nowhere.
+TEST(KeysToAClosedBoxDesktop, KeysWaitingForAGoneWindowGoToTheWindowWithTheKeyboard)
+{
+    platform::ui::ApplicationShell::Install();
+    Server server;
+    ASSERT_TRUE(server.open());
+    OneEdit window;
+    ASSERT_TRUE(desktop::showAndActivate(&window));
+    desktop::click(window.edit);
+    const Window windowId = Window(window.winId());
+    qint64 uptime = 1000000;
+    platform::win::SystemClock::setUptimeSource([&] { return uptime; });
+    const Window gone = server.goneWindow();
+    server.focusIn(windowId, gone);
+    // "a" is read while "b" waits behind it, for the gone window.
+    server.key(XK_a, windowId, windowId, server.now(), false);
+    server.key(XK_b, windowId, gone, server.now());
+    EXPECT_TRUE(desktop::waitUntil([&] { return window.edit->text() == QStringLiteral("a"); }))
+        << window.edit->text().toStdString();
+    EXPECT_TRUE(platform::ui::KeysAheadWaiting());
+    uptime += 5001;
+    EXPECT_TRUE(desktop::waitUntil([&] { return !platform::ui::KeysAheadWaiting(); }, 5000));
+    EXPECT_TRUE(desktop::waitUntil([&] { return window.edit->text() == QStringLiteral("ab"); }, 5000))
+        << window.edit->text().toStdString();
+    server.focusIn(windowId, windowId);
+    platform::win::SystemClock::setUptimeSource({});
 }

@@ -1,0 +1,122 @@
+// Keys typed right after a message's answer, kept until the window under it
+// has the keyboard: however that wait ends, they reach a control in order.
+#include "app/KeysAfterAnswer.h"
+
+#include "platform/win/SystemClock.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The clerk's window: one field with the caret, as the window put it while the box was up.
+struct Window
+{
+    Window()
+    {
+        auto *layout = new QVBoxLayout(&widget);
+        field = new QLineEdit(&widget);
+        field->setObjectName(QStringLiteral("field"));
+        layout->addWidget(field);
+        widget.show();
+        widget.activateWindow();
+        field->setFocus();
+    }
+    QWidget widget;
+    QLineEdit *field;
+};
+
+// The uptime the catcher measures its patience on, moved by the test.
+class FakeUptime
+{
+public:
+    FakeUptime() { platform::win::SystemClock::setUptimeSource([this] { return m_now; }); }
+    ~FakeUptime() { platform::win::SystemClock::setUptimeSource({}); }
+    void Advance(qint64 ms) { m_now += ms; }
+
+private:
+    qint64 m_now = 1000000;
+};
+
+} // namespace
+
+// Each road by which the wait for the window ends before the window took
+// the keys: the keys kept go, in order, to the control with the caret.
+TEST(KeysAfterAnswer, KeptKeysReachTheFieldHoweverTheWaitEnds)
+{
+    const struct
+    {
+        const char *name;
+        // Ends the wait; the box has its answer and the keys "ab" are kept.
+        std::function<void(QPointer<QDialog> &box, FakeUptime &uptime, QLineEdit *field)> ends;
+        QString expected;
+    } cases[] = {
+        // The window never said it has the keyboard back (the code that showed
+        // the box is not back from it): the patience runs out.
+        {"patience runs out", [](QPointer<QDialog> &, FakeUptime &uptime, QLineEdit *) { uptime.Advance(5001); },
+         QStringLiteral("ab")},
+        {"the box is deleted", [](QPointer<QDialog> &box, FakeUptime &, QLineEdit *) { delete box.data(); },
+         QStringLiteral("ab")},
+        // The same box answered again: the keys typed after that answer come after these.
+        {"the box is answered again",
+         [](QPointer<QDialog> &box, FakeUptime &, QLineEdit *field) {
+             KeysAfterAnswerStop(box);
+             HandKeysBackAfterAnswer(box, false);
+             QTest::keyClicks(field, QStringLiteral("cd"));
+             KeysAfterAnswerMayGo(box);
+         },
+         QStringLiteral("abcd")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeUptime uptime;
+        Window window;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window.widget));
+        QPointer<QDialog> box = new QDialog(&window.widget);
+        HandKeysBackAfterAnswer(box, false);
+        QTest::keyClicks(window.field, QStringLiteral("ab"));
+        ASSERT_TRUE(KeysAfterAnswerHeld());
+        EXPECT_EQ(window.field->text(), QString());
+        c.ends(box, uptime, window.field);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !KeysAfterAnswerHeld(); }));
+        EXPECT_EQ(window.field->text(), c.expected);
+        delete box.data();
+        QTest::qWait(0);
+    }
+}
+
+// A window with no control that takes the focus has the keyboard all the
+// same once active: the keys kept for it reach it as soon as the code that
+// showed the box went on, not after a wait.
+TEST(KeysAfterAnswer, AWindowWithNoFocusedControlTakesTheKeptKeysAtOnce)
+{
+    FakeUptime uptime; // stands still
+    struct Typed : QWidget
+    {
+        QString text;
+        void keyPressEvent(QKeyEvent *event) override { text += event->text(); }
+    } window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    QPointer<QDialog> box = new QDialog(&window);
+    HandKeysBackAfterAnswer(box, false);
+    QTest::keyClicks(&window, QStringLiteral("ab"));
+    ASSERT_TRUE(KeysAfterAnswerHeld());
+    EXPECT_EQ(window.text, QString());
+    KeysAfterAnswerMayGo(box);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !KeysAfterAnswerHeld(); }, 2000));
+    EXPECT_EQ(window.text, QStringLiteral("ab"));
+    delete box.data();
+}
