@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <array>
+
 #if defined(GENCOT_HAVE_XCB)
 #include <QApplication>
 #include <QGuiApplication>
@@ -102,14 +104,24 @@ public:
             return Pointer(event);
         if (kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE)
             return Button(*reinterpret_cast<const xcb_key_press_event_t *>(event));
-        // Releases act on nothing typed, but the menu bar takes Alt's: held
-        // behind the window manager's close of Alt+F4, it would open the menu.
-        if (kind != XCB_KEY_PRESS)
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         // Press and release share their layout.
         const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
         // Ours, sent back through the server (others may send keys too).
         const bool sentBack = (event->response_type & 0x80) && key->pad0 == kOurs && m_onTheWay;
+        if (kind == XCB_KEY_RELEASE) {
+            // Releases act on nothing typed and go as they come, but the menu
+            // bar takes Alt's: let through ahead of a key pressed while it was
+            // down (Alt+Down with Alt let go first), Alt would look pressed
+            // alone and give the bar the keyboard. Such a release is dropped:
+            // the key behind carries its own modifiers, and the next ones
+            // theirs. Held behind it instead, it could reach another window
+            // (the one left when that key closed a dialog) and open its menu.
+            return Waiting() && m_lastHeld > m_pressedAt[key->detail];
+        }
+        if (!sentBack)
+            m_pressedAt[key->detail] = ++m_presses;
         if (sentBack) {
             m_onTheWay = false;
             if (m_overdue || !Blocked(key->event)) {
@@ -122,6 +134,7 @@ public:
             return false;
         } else {
             m_waiting.append(*key);
+            m_lastHeld = m_presses;
         }
         if (m_waiting.size() == 1 || sentBack)
             m_since = Now();
@@ -399,6 +412,9 @@ private:
     bool m_onTheWay = false; // a waiting key sent back through the server
     bool m_overdue = false;  // the keys waiting now waited out the patience
     uint32_t m_droppedButtons = 0; // whose releases go with their dropped presses
+    quint64 m_presses = 0;  // key presses come in so far
+    quint64 m_lastHeld = 0; // the count of the last press made to wait
+    std::array<quint64, 256> m_pressedAt{}; // each key's last press, by that count
     int m_inputOpcode = -1;
     QElapsedTimer m_passedAt, m_sentAt;
     qint64 m_since = 0; // the uptime when the first key began to wait for a window

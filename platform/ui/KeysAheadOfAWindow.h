@@ -11,7 +11,10 @@
 // the one before it has not yet been handed to the program waits, in order,
 // and goes back through the X server once it has. A key for a window that a
 // modal window blocks waits until the window manager gave the keyboard to a
-// window it may reach (the box), and goes there. A press or release of a
+// window it may reach (the box), and goes there. A key's release goes at
+// once, unless a key pressed while it was down still waits: it is then
+// dropped, as that key carries the modifiers it was pressed with (Alt let go
+// before Down is no Alt pressed alone). A press or release of a
 // mouse button made while keys wait waits behind them the same way, and goes
 // to the window it was made on; one for a window a modal window blocks by
 // then acts on nothing, as the toolkit would have it. Keys that wait longer

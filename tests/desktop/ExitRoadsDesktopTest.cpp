@@ -1370,6 +1370,108 @@ TEST_F(ExitRoadsDesktop, AKeyThatClosesAListIsNotTheWindowsToo)
     }
 }
 
+// Alt+Down with Alt let go before Down, sent in one burst with the keys
+// behind it (a hand's rollover, or keys piled up while the program was
+// busy), opens a lookup's list as any Alt+Down does. Alt was not pressed
+// alone: no menu opens, and the Enter runs none of its items (the sending,
+// the dialog's Salir or Aceptar) but takes the list's highlighted row.
+TEST_F(ExitRoadsDesktop, AltDownWithAltLetGoFirstOpensTheListForTheKeysBehindIt)
+{
+    using Moves = QList<desktop::KeyMove>;
+    const Moves altDown = {{Qt::Key_Alt, true}, {Qt::Key_Down, true}, {Qt::Key_Alt, false}, {Qt::Key_Down, false}};
+    const Moves enter = {{Qt::Key_Return, true}, {Qt::Key_Return, false}};
+    const Moves down = {{Qt::Key_Down, true}, {Qt::Key_Down, false}};
+    const struct
+    {
+        const char *name;
+        Moves keys;
+        bool nextRow; // the Enter takes the row after the one the list opened on
+    } bursts[] = {
+        {"Alt+Down, Enter", altDown + enter, false},
+        {"Alt+Down, Down, Enter", altDown + down + enter, true},
+    };
+    struct Lookup
+    {
+        const char *name;
+        std::function<TDBLookupComboBoxMv *()> control;
+        // The key it holds, and the row after it in the list (none: the list
+        // opens on no row, so a Down there shows nothing of the road).
+        QString from, next;
+        std::function<void()> show = {};
+    };
+
+    Abrir();
+    window->txtPlanta->setText(QStringLiteral("1"));
+    window->txtPuerta->setText(QStringLiteral("2"));
+    CargarDocumento();
+    int menus = 0;
+    int run = 0; // the menus' items run
+    QObject watching; // the counting ends with the test
+    const auto watch = [&](QWidget *w) {
+        for (QMenu *m : w->findChildren<QMenu *>())
+            QObject::connect(m, &QMenu::aboutToShow, &watching, [&] { ++menus; });
+    };
+    const auto count = [&](QAction *a) { QObject::connect(a, &QAction::triggered, &watching, [&] { ++run; }); };
+    watch(window.get());
+    count(window->ActAceptar);
+    count(window->actSalir);
+
+    const auto check = [&](const Lookup &l, QWidget *in) {
+        for (const auto &b : bursts) {
+            if (b.nextRow && l.next.isEmpty())
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromUtf8(l.name), QString::fromLatin1(b.name)).toStdString());
+            ASSERT_TRUE(in->isVisible());
+            if (l.show)
+                l.show();
+            ASSERT_TRUE(desktop::waitForInputFocus(in));
+            TDBLookupComboBoxMv *lookup = l.control();
+            lookup->SetKeyValue(platform::db::DbValue(l.from));
+            desktop::click(lookup);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == lookup; }));
+            ASSERT_FALSE(lookup->ListVisible());
+            menus = 0;
+            run = 0;
+            desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+
+            desktop::moveKeysAhead(b.keys);
+            desktop::sync();
+
+            EXPECT_TRUE(desktop::waitUntil([&] { return !lookup->ListVisible(); }));
+            EXPECT_EQ(menus, 0);
+            EXPECT_EQ(run, 0);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_EQ(answer.texts(), QStringList());
+            EXPECT_TRUE(in->isVisible());
+            EXPECT_EQ(lookup->KeyValue().toString(), b.nextRow ? l.next : l.from);
+            // Whatever a failure left open goes, so that the next row starts clean.
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        }
+    };
+
+    const Lookup mainWindow[] = {
+        {"Transportista", [&] { return window->DBLookupTransporte; }, QStringLiteral("T02"), QStringLiteral("T01"),
+         [&] { window->cxPageControl1->setCurrentWidget(window->cxTabSheet1); }},
+        {"Tipo Comprobante", [&] { return window->DBLookupTipoComp; }, QStringLiteral("FAC"), QString(),
+         [&] { window->cxPageControl1->setCurrentWidget(window->cxTabSheet3); }},
+    };
+    for (const Lookup &l : mainWindow) {
+        check(l, window.get());
+        if (HasFatalFailure())
+            return;
+    }
+
+    TfrmSeleccionComprobante dialogo(window.get(), dm.get());
+    ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+    watch(&dialogo);
+    count(dialogo.actAceptar);
+    count(dialogo.actSalir);
+    check({"selection dialog, Cliente", [&] { return dialogo.DBLookupCliente; }, QStringLiteral("000002"),
+           QStringLiteral("000003")},
+          &dialogo);
+}
+
 // The selection dialog's type typed and taken back to nothing stays empty:
 // Tab goes on with no type, past the number lists that need one. Its list
 // opened on a later visit and left by Esc keeps it empty: the search lists

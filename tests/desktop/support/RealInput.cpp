@@ -709,6 +709,20 @@ void desktop::pressAhead(const QList<Key> &keys)
     sync();
 }
 
+void desktop::moveKeysAhead(const QList<KeyMove> &moves)
+{
+    // Every key code first: none may wait for the program on the way.
+    QList<KeyCode> codes;
+    for (const KeyMove &m : moves)
+        codes.append(strokeFor(keySymOf(m.key)).code);
+    waitForKeyboard();
+    Display *dpy = display();
+    for (qsizetype i = 0; i < moves.size(); ++i)
+        XTestFakeKeyEvent(dpy, codes.at(i), moves.at(i).down ? True : False, CurrentTime);
+    XFlush(dpy);
+    sync();
+}
+
 void desktop::typePaced(const QString &text, int pauseMs)
 {
     waitForKeyboard();

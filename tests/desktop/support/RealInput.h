@@ -47,6 +47,16 @@ void typePaced(const QString &text, int pauseMs);
 // Presses keys as a fast typist does, each reaching the X server before the
 // program handled the one before; returns once the program handled them all.
 void pressAhead(const QList<Key> &keys);
+// One key going down or up, for keys a hand holds across each other.
+struct KeyMove
+{
+    Qt::Key key;
+    bool down;
+};
+// Sends the moves in the order given, all in one burst, as a hand rolling
+// from one key to the next sends them (Alt down, Down down, Alt up, Down
+// up); returns once the program handled them all.
+void moveKeysAhead(const QList<KeyMove> &moves);
 // Moves the pointer onto a point of a widget and clicks there.
 void click(QWidget *widget, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 void doubleClick(QWidget *widget, QPoint pos = QPoint(-1, -1));
