@@ -1,5 +1,6 @@
 #include "ApplicationShell.h"
 
+#include "CloseKeyInPlace.h"
 #include "FramePress.h"
 #include "KeysAheadOfAWindow.h"
 
@@ -1169,6 +1170,7 @@ void ApplicationShell::Install()
         app->installEventFilter(new MenuBarHandBack(gui));
     WatchFramePresses(app);
     WatchKeysAheadOfModalWindows(app);
+    WatchTheWindowManagersCloseKey(app);
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, &ApplicationShell::Idle);
 }

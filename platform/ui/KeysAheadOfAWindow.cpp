@@ -60,6 +60,8 @@ constexpr uint32_t kXiPointerEmulated = 1u << 16;
 
 class KeysAheadFilter : public QObject, public QAbstractNativeEventFilter
 {
+    enum class Passing { Key, Button, Close };
+
 public:
     KeysAheadFilter(QCoreApplication *app, xcb_connection_t *connection) : QObject(app), m_connection(connection)
     {
@@ -91,6 +93,17 @@ public:
         }
         if (kind == XCB_GE_GENERIC)
             return Pointer(event);
+        if (kind == XCB_CLIENT_MESSAGE) {
+            const auto *close = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            if ((event->response_type & 0x80) && close->format == 32 && close->data.data32[4] == kCloseInItsPlace
+                && m_onTheWay) {
+                // A close kept behind keys, back in its turn: the next key
+                // goes once the toolkit handed it to the window.
+                m_onTheWay = false;
+                Passed(Passing::Close);
+            }
+            return false;
+        }
         if (kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE)
             return Button(*reinterpret_cast<const xcb_key_press_event_t *>(event));
         // Releases act on nothing typed, but the menu bar takes Alt's: held
@@ -104,12 +117,12 @@ public:
         if (sentBack) {
             m_onTheWay = false;
             if (!Blocked(key->event)) {
-                Passed(false);
+                Passed(Passing::Key);
                 return false;
             }
             m_waiting.prepend(*key); // it waits for the window that takes the keyboard
         } else if (!m_passed && !m_onTheWay && m_waiting.isEmpty() && !Blocked(key->event)) {
-            Passed(false);
+            Passed(Passing::Key);
             return false;
         } else {
             m_waiting.append(*key);
@@ -129,16 +142,33 @@ public:
     static KeysAheadFilter *Current() { return s_current; }
     bool Waiting() const { return !m_waiting.isEmpty() || m_onTheWay; }
 
+    bool KeepClose(const xcb_client_message_event_t &close)
+    {
+        if (m_waiting.isEmpty() && !m_onTheWay)
+            return false;
+        // Kept in the keys' shape: every event the server sends takes 32 bytes.
+        xcb_key_press_event_t kept{};
+        static_assert(sizeof kept == sizeof close);
+        std::memcpy(&kept, &close, sizeof kept);
+        m_waiting.append(kept);
+        if (m_waiting.size() == 1)
+            m_since.start();
+        Pump();
+        return true;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
         const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
         const bool button = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
-        if ((key || button) && event->spontaneous()) {
+        const bool close = type == QEvent::Close;
+        if ((key || button || close) && event->spontaneous()) {
             // What was let through is in the program's hands: the next may
             // follow. A click the clerk made before it does not say so.
-            if (m_passed && button == m_passedButton) {
+            const Passing what = close ? Passing::Close : button ? Passing::Button : Passing::Key;
+            if (m_passed && what == m_passedWhat) {
                 m_passed = false;
                 QTimer::singleShot(0, this, [this] { Pump(); });
             }
@@ -243,7 +273,7 @@ private:
                 Pump();
                 return press;
             }
-            Passed(true);
+            Passed(Passing::Button);
             return false;
         }
         if (button.response_type & 0x80)
@@ -279,10 +309,10 @@ private:
         m_droppedButtons |= 1u << (button.detail & 31);
     }
 
-    void Passed(bool button)
+    void Passed(Passing what)
     {
         m_passed = true;
-        m_passedButton = button;
+        m_passedWhat = what;
         m_passedAt.start();
         if (!m_timer.isActive())
             m_timer.start();
@@ -306,6 +336,28 @@ private:
             m_timer.start();
         if (m_passed || m_onTheWay)
             return;
+        // A close goes where the keys go, as the key that asked for it would have.
+        if ((m_waiting.first().response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+            xcb_client_message_event_t close;
+            std::memcpy(&close, &m_waiting.first(), sizeof close);
+            QWindow *target = Target(close.window);
+            if (!target || m_blocked.contains(target)) {
+                if (m_since.elapsed() > kPatienceMs) {
+                    while (!m_waiting.isEmpty())
+                        Dropped(m_waiting.takeFirst());
+                    m_timer.stop();
+                }
+                return;
+            }
+            m_waiting.removeFirst();
+            close.response_type = XCB_CLIENT_MESSAGE;
+            close.window = xcb_window_t(target->winId());
+            close.data.data32[4] = kCloseInItsPlace;
+            xcb_key_press_event_t sent;
+            std::memcpy(&sent, &close, sizeof sent);
+            Send(sent, close.window);
+            return;
+        }
         // A click goes to the window it was made on, once the keys before it are in.
         while (!m_waiting.isEmpty() && (m_waiting.first().response_type & 0x7f) != XCB_KEY_PRESS) {
             if ((m_waiting.first().response_type & 0x7f) == XCB_BUTTON_PRESS && ClickBlocked(m_waiting.first().event)) {
@@ -361,7 +413,7 @@ private:
     QList<QPointer<QWindow>> m_blocked;
     xcb_window_t m_focus = XCB_WINDOW_NONE;
     bool m_passed = false;   // a key let through, not yet in the program's hands
-    bool m_passedButton = false; // what was let through is a button's
+    Passing m_passedWhat = Passing::Key; // what was let through
     bool m_onTheWay = false; // a waiting key sent back through the server
     uint32_t m_droppedButtons = 0; // whose releases go with their dropped presses
     int m_inputOpcode = -1;
@@ -387,6 +439,14 @@ void WatchKeysAheadOfModalWindows(QCoreApplication *app)
     Q_UNUSED(app);
 #endif
 }
+
+#if defined(GENCOT_HAVE_XCB)
+bool KeepCloseBehindKeysAhead(const xcb_client_message_event_t &close)
+{
+    KeysAheadFilter *filter = KeysAheadFilter::Current();
+    return filter && filter->KeepClose(close);
+}
+#endif
 
 bool KeysAheadWaiting()
 {

@@ -17,11 +17,23 @@
 // then acts on nothing, as the toolkit would have it. Elsewhere, and without
 // X11, it does nothing. Main thread only.
 class QCoreApplication;
+#if defined(GENCOT_HAVE_XCB)
+struct xcb_client_message_event_t;
+#endif
 
 namespace platform::ui {
 
 void WatchKeysAheadOfModalWindows(QCoreApplication *app);
 // Whether typed keys, or clicks behind them, are waiting for their turn or for a window now.
 bool KeysAheadWaiting();
+
+#if defined(GENCOT_HAVE_XCB)
+// A window's close the program read in the place of the key that asked for
+// it, while keys typed before it wait: it waits behind them, and goes back
+// through the X server in its turn, to the window the keys go to then,
+// marked with kCloseInItsPlace. False when no keys wait: it acts now.
+bool KeepCloseBehindKeysAhead(const xcb_client_message_event_t &close);
+inline constexpr unsigned kCloseInItsPlace = 0x47434f54; // in the close's last data word
+#endif
 
 } // namespace platform::ui
