@@ -700,12 +700,21 @@ void desktop::press(const Key &key)
 
 void desktop::pressAhead(const QList<Key> &keys)
 {
+    pressAhead(keys, {});
+}
+
+void desktop::pressAhead(const QList<Key> &keys, const std::function<void()> &sent)
+{
     // The first key goes once the keyboard is where the program thinks it is.
     waitForKeyboard();
     g_typingAhead = true;
     for (const Key &key : keys)
         press(key);
     g_typingAhead = false;
+    if (sent) {
+        XSync(display(), False);
+        sent();
+    }
     sync();
 }
 

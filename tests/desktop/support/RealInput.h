@@ -47,6 +47,9 @@ void typePaced(const QString &text, int pauseMs);
 // Presses keys as a fast typist does, each reaching the X server before the
 // program handled the one before; returns once the program handled them all.
 void pressAhead(const QList<Key> &keys);
+// The same; once the X server took every key in, and before the program
+// handled them, runs sent.
+void pressAhead(const QList<Key> &keys, const std::function<void()> &sent);
 // Moves the pointer onto a point of a widget and clicks there.
 void click(QWidget *widget, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 void doubleClick(QWidget *widget, QPoint pos = QPoint(-1, -1));
