@@ -172,6 +172,8 @@ public:
 
 private:
     void poll();
+    // Esc for a window it has no answer for; one Esc leaves up is ended.
+    void escape(QWidget *modal);
 
     QList<Answer> m_answers;
     QStringList m_texts, m_titles, m_failures;
@@ -183,6 +185,9 @@ private:
     QList<QPointer<QWidget>> m_answering;
     QList<QPointer<QWidget>> m_left;
     QList<QPointer<QWidget>> m_before; // modal windows up before it
+    QPointer<QWidget> m_escaped;         // given Esc, still up for a moment
+    QElapsedTimer m_escapedAt;
+    static constexpr int kEscapeMs = 2000;
     class QTimer *m_timer = nullptr;
 };
 
