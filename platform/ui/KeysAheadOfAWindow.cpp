@@ -144,8 +144,13 @@ public:
 
     bool KeepClose(const xcb_client_message_event_t &close)
     {
-        if (m_waiting.isEmpty() && !m_onTheWay)
+        if (m_waiting.isEmpty() && !m_onTheWay) {
+            // It acts now, but the toolkit takes it in only after the keys
+            // read with it were looked at: they wait for it, else they reach
+            // the window before the question the close asks blocks it.
+            Passed(Passing::Close);
             return false;
+        }
         // Kept in the keys' shape: every event the server sends takes 32 bytes.
         xcb_key_press_event_t kept{};
         static_assert(sizeof kept == sizeof close);

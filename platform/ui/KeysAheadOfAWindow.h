@@ -31,7 +31,8 @@ bool KeysAheadWaiting();
 // A window's close the program read in the place of the key that asked for
 // it, while keys typed before it wait: it waits behind them, and goes back
 // through the X server in its turn, to the window the keys go to then,
-// marked with kCloseInItsPlace. False when no keys wait: it acts now.
+// marked with kCloseInItsPlace. False when no keys wait: it acts now, and
+// the keys read behind it wait until the program took it in.
 bool KeepCloseBehindKeysAhead(const xcb_client_message_event_t &close);
 inline constexpr unsigned kCloseInItsPlace = 0x47434f54; // in the close's last data word
 #endif
