@@ -954,7 +954,7 @@ protected:
                 if (!deVuelta.isEmpty()) {
                     ASSERT_TRUE(desktop::waitUntil([] { return !QApplication::activeModalWidget(); }));
                     ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
-                    ASSERT_TRUE(desktop::stopWindowManager());
+                    ASSERT_TRUE(desktop::stopWindowManager()) << "no window manager, or it held the server whenever stopped";
                     desktop::pressAhead(deVuelta, [] { desktop::continueWindowManager(); });
                 }
                 EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();

@@ -301,9 +301,11 @@ bool desktop::stopWindowManager()
         return false;
     // The manager holds the whole server for a moment while it frames or
     // unframes a window: stopped then, it would hold every client. It is
-    // let go on and stopped again until it stops holding nothing.
+    // let go on and stopped again until it stops holding nothing, for a
+    // while well within the test's own time.
     bool stopped = false;
-    for (int attempt = 0; attempt < 100 && !stopped; ++attempt) {
+    const QDeadlineTimer deadline(20000);
+    while (!stopped && !deadline.hasExpired()) {
         kill(g_manager, SIGSTOP);
         const QDeadlineTimer patience(1000);
         while (!stoppedNow(g_manager) && !patience.hasExpired())
