@@ -293,6 +293,11 @@ private:
                 break;
             }
         }
+        // Right behind the Alt of its key (the close read in its place among
+        // the keys): that Alt was no Alt alone for the menu bar.
+        if (place == m_keys.size() && !m_keys.isEmpty() && IsModifier(m_keys.last().key) && !m_keys.last().close
+            && m_keys.last().button == Qt::NoButton)
+            m_keys.last().windowManagers = true;
         KeptKey close{0, Qt::NoModifier, QString(), true, false, false, m_age.elapsed()};
         m_keys.insert(place, close);
         SetHolding(true);

@@ -1,5 +1,6 @@
 #include "ApplicationShell.h"
 
+#include "CloseKeyInPlace.h"
 #include "FramePress.h"
 #include "KeysAheadOfAWindow.h"
 
@@ -1228,6 +1229,7 @@ void ApplicationShell::Install()
         app->installEventFilter(new MenuBarHandBack(gui));
     WatchFramePresses(app);
     WatchKeysAheadOfModalWindows(app);
+    WatchTheWindowManagersCloseKey(app);
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, &ApplicationShell::Idle);
 }

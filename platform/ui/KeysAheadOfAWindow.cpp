@@ -71,6 +71,8 @@ constexpr uint32_t kXiPointerEmulated = 1u << 16;
 
 class KeysAheadFilter : public QObject, public QAbstractNativeEventFilter
 {
+    enum class Passing { Key, Button, Close };
+
 public:
     KeysAheadFilter(QCoreApplication *app, xcb_connection_t *connection) : QObject(app), m_connection(connection)
     {
@@ -102,6 +104,17 @@ public:
         }
         if (kind == XCB_GE_GENERIC)
             return Pointer(event);
+        if (kind == XCB_CLIENT_MESSAGE) {
+            const auto *close = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            if ((event->response_type & 0x80) && close->format == 32 && close->data.data32[4] == kCloseInItsPlace
+                && m_onTheWay) {
+                // A close kept behind keys, back in its turn: the next key
+                // goes once the toolkit handed it to the window.
+                m_onTheWay = false;
+                Passed(Passing::Close);
+            }
+            return false;
+        }
         if (kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE)
             return Button(*reinterpret_cast<const xcb_key_press_event_t *>(event));
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
@@ -125,12 +138,12 @@ public:
         if (sentBack) {
             m_onTheWay = false;
             if (m_overdue || !Blocked(key->event)) {
-                Passed(false);
+                Passed(Passing::Key);
                 return false;
             }
             m_waiting.prepend(*key); // it waits for the window that takes the keyboard
         } else if (!m_passed && !m_onTheWay && m_waiting.isEmpty() && !Blocked(key->event)) {
-            Passed(false);
+            Passed(Passing::Key);
             return false;
         } else {
             m_waiting.append(*key);
@@ -151,16 +164,38 @@ public:
     static KeysAheadFilter *Current() { return s_current; }
     bool Waiting() const { return !m_waiting.isEmpty() || m_onTheWay; }
 
+    bool KeepClose(const xcb_client_message_event_t &close)
+    {
+        if (m_waiting.isEmpty() && !m_onTheWay) {
+            // It acts now, but the toolkit takes it in only after the keys
+            // read with it were looked at: they wait for it, else they reach
+            // the window before the question the close asks blocks it.
+            Passed(Passing::Close);
+            return false;
+        }
+        // Kept in the keys' shape: every event the server sends takes 32 bytes.
+        xcb_key_press_event_t kept{};
+        static_assert(sizeof kept == sizeof close);
+        std::memcpy(&kept, &close, sizeof kept);
+        m_waiting.append(kept);
+        if (m_waiting.size() == 1)
+            m_since = Now();
+        Pump();
+        return true;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
         const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
         const bool button = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
-        if ((key || button) && event->spontaneous()) {
+        const bool close = type == QEvent::Close;
+        if ((key || button || close) && event->spontaneous()) {
             // What was let through is in the program's hands: the next may
             // follow. A click the clerk made before it does not say so.
-            if (m_passed && button == m_passedButton) {
+            const Passing what = close ? Passing::Close : button ? Passing::Button : Passing::Key;
+            if (m_passed && what == m_passedWhat) {
                 m_passed = false;
                 QTimer::singleShot(0, this, [this] { Pump(); });
             }
@@ -265,7 +300,7 @@ private:
                 Pump();
                 return press;
             }
-            Passed(true);
+            Passed(Passing::Button);
             return false;
         }
         if (button.response_type & 0x80)
@@ -301,10 +336,10 @@ private:
         m_droppedButtons |= 1u << (button.detail & 31);
     }
 
-    void Passed(bool button)
+    void Passed(Passing what)
     {
         m_passed = true;
-        m_passedButton = button;
+        m_passedWhat = what;
         m_passedAt.start();
         if (!m_timer.isActive())
             m_timer.start();
@@ -330,6 +365,30 @@ private:
             m_timer.start();
         if (m_passed || m_onTheWay)
             return;
+        // A close goes where the keys go, as the key that asked for it would have.
+        if ((m_waiting.first().response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+            xcb_client_message_event_t close;
+            std::memcpy(&close, &m_waiting.first(), sizeof close);
+            QWindow *target = Target(close.window);
+            if (!target || m_blocked.contains(target)) {
+                if (!m_overdue && Now() - m_since <= kPatienceMs)
+                    return;
+                m_overdue = true;
+                target = WindowWithTheKeyboard();
+                if (!target) {
+                    DropAllWaiting();
+                    return;
+                }
+            }
+            m_waiting.removeFirst();
+            close.response_type = XCB_CLIENT_MESSAGE;
+            close.window = xcb_window_t(target->winId());
+            close.data.data32[4] = kCloseInItsPlace;
+            xcb_key_press_event_t sent;
+            std::memcpy(&sent, &close, sizeof sent);
+            Send(sent, close.window);
+            return;
+        }
         // A click goes to the window it was made on, once the keys before it are in.
         while (!m_waiting.isEmpty() && (m_waiting.first().response_type & 0x7f) != XCB_KEY_PRESS) {
             if ((m_waiting.first().response_type & 0x7f) == XCB_BUTTON_PRESS && ClickBlocked(m_waiting.first().event)) {
@@ -357,16 +416,7 @@ private:
             m_overdue = true;
             target = WindowWithTheKeyboard();
             if (!target) {
-                // None of the program's has it: the clerk hears they are lost.
-                if (droppedLog())
-                    droppedLog()(QStringLiteral("Teclas adelantadas: %1 descartadas, ninguna ventana del programa "
-                                                "tiene el teclado")
-                                     .arg(m_waiting.size()));
-                QApplication::beep();
-                while (!m_waiting.isEmpty())
-                    Dropped(m_waiting.takeFirst());
-                m_overdue = false;
-                m_timer.stop();
+                DropAllWaiting();
                 return;
             }
         }
@@ -376,6 +426,20 @@ private:
         key.event = xcb_window_t(target->winId());
         key.child = XCB_WINDOW_NONE;
         Send(key, key.event);
+    }
+
+    // None of the program's windows has the keyboard: the clerk hears they are lost.
+    void DropAllWaiting()
+    {
+        if (droppedLog())
+            droppedLog()(QStringLiteral("Teclas adelantadas: %1 descartadas, ninguna ventana del programa "
+                                        "tiene el teclado")
+                             .arg(m_waiting.size()));
+        QApplication::beep();
+        while (!m_waiting.isEmpty())
+            Dropped(m_waiting.takeFirst());
+        m_overdue = false;
+        m_timer.stop();
     }
 
     void Send(const xcb_key_press_event_t &event, xcb_window_t to)
@@ -408,7 +472,7 @@ private:
     QList<QPointer<QWindow>> m_blocked;
     xcb_window_t m_focus = XCB_WINDOW_NONE;
     bool m_passed = false;   // a key let through, not yet in the program's hands
-    bool m_passedButton = false; // what was let through is a button's
+    Passing m_passedWhat = Passing::Key; // what was let through
     bool m_onTheWay = false; // a waiting key sent back through the server
     bool m_overdue = false;  // the keys waiting now waited out the patience
     uint32_t m_droppedButtons = 0; // whose releases go with their dropped presses
@@ -443,6 +507,14 @@ void SetKeysDroppedLog(std::function<void(const QString &line)> log)
 {
     droppedLog() = std::move(log);
 }
+
+#if defined(GENCOT_HAVE_XCB)
+bool KeepCloseBehindKeysAhead(const xcb_client_message_event_t &close)
+{
+    KeysAheadFilter *filter = KeysAheadFilter::Current();
+    return filter && filter->KeepClose(close);
+}
+#endif
 
 bool KeysAheadWaiting()
 {

@@ -25,6 +25,9 @@
 
 class QCoreApplication;
 class QString;
+#if defined(GENCOT_HAVE_XCB)
+struct xcb_client_message_event_t;
+#endif
 
 namespace platform::ui {
 
@@ -33,5 +36,15 @@ void WatchKeysAheadOfModalWindows(QCoreApplication *app);
 bool KeysAheadWaiting();
 // Where the line about keys dropped goes (the program's log).
 void SetKeysDroppedLog(std::function<void(const QString &line)> log);
+
+#if defined(GENCOT_HAVE_XCB)
+// A window's close the program read in the place of the key that asked for
+// it, while keys typed before it wait: it waits behind them, and goes back
+// through the X server in its turn, to the window the keys go to then,
+// marked with kCloseInItsPlace. False when no keys wait: it acts now, and
+// the keys read behind it wait until the program took it in.
+bool KeepCloseBehindKeysAhead(const xcb_client_message_event_t &close);
+inline constexpr unsigned kCloseInItsPlace = 0x47434f54; // in the close's last data word
+#endif
 
 } // namespace platform::ui

@@ -916,17 +916,27 @@ protected:
         QList<desktop::Key> siguen;     // in the answer's burst
         std::function<bool()> llegaron;
         // Messages the burst brings up again and answers with the same key,
-        // in its place in siguen (kLaRespuesta there).
+        // in its place in siguen or deVuelta (kLaRespuesta there).
         QStringList luego = {};
+        // Typed in a burst of their own once the program is back from the
+        // answer, with the window manager stopped until the server took
+        // them all in: its close of an Alt+F4 among them comes after every
+        // key, as on a busy machine.
+        QList<desktop::Key> deVuelta = {};
     };
     static inline const desktop::Key kLaRespuesta{Qt::Key_unknown};
 
     void Correr(const Rafaga &r)
     {
         for (const desktop::Key &respuesta : r.respuestas) {
-            QList<desktop::Key> rafaga{respuesta};
-            for (const desktop::Key &k : r.siguen)
-                rafaga << (k.key == kLaRespuesta.key ? respuesta : k);
+            const auto conLaRespuesta = [&](const QList<desktop::Key> &teclas) {
+                QList<desktop::Key> con;
+                for (const desktop::Key &k : teclas)
+                    con << (k.key == kLaRespuesta.key ? respuesta : k);
+                return con;
+            };
+            const QList<desktop::Key> rafaga = QList{respuesta} + conLaRespuesta(r.siguen);
+            const QList<desktop::Key> deVuelta = conLaRespuesta(r.deVuelta);
             // The later messages are answered by the burst's own keys.
             QList<desktop::ModalAnswer::Answer> respuestas{rafaga};
             for (qsizetype i = 0; i < r.luego.size(); ++i)
@@ -941,6 +951,12 @@ protected:
                 desktop::press(r.dispara);
                 ASSERT_TRUE(desktop::waitUntil([&] { return caja.answered() > 0 || !caja.failures().isEmpty(); }));
                 desktop::sync();
+                if (!deVuelta.isEmpty()) {
+                    ASSERT_TRUE(desktop::waitUntil([] { return !QApplication::activeModalWidget(); }));
+                    ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+                    ASSERT_TRUE(desktop::stopWindowManager()) << "no window manager, or it held the server whenever stopped";
+                    desktop::pressAhead(deVuelta, [] { desktop::continueWindowManager(); });
+                }
                 EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();
                 EXPECT_TRUE(caja.texts().value(0).startsWith(r.mensaje)) << caja.texts().value(0).toStdString();
                 EXPECT_TRUE(desktop::waitUntil([&] { return r.llegaron(); }, 5000))
@@ -956,6 +972,9 @@ protected:
                 EXPECT_EQ(caja.unexpected(), 0) << caja.texts().join(u'\n').toStdString();
                 EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();
                 EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+                // The rounds after a failed one would each wait out a message left up.
+                if (HasFailure())
+                    return;
             }
         }
     }
@@ -977,20 +996,24 @@ TEST_F(KeysInTheAnswersBurstDesktop, DigitsAfterARefusedNumber)
 
 // Letters that open the carrier's list, then Tab: the row is taken and the
 // caret goes on to the date. Before them the burst may ask to leave again
-// and answer that question too.
+// and answer that question too, also by Alt+F4 typed once the program is
+// back, the window manager's close of it coming after all the keys.
 TEST_F(KeysInTheAnswersBurstDesktop, ACarrierPickedFromItsListAfterTheExitQuestion)
 {
     Abrir();
     const QString salir = QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?");
     const QList<desktop::Key> carrier = Teclas(QStringLiteral("Log\t"));
+    const QList<desktop::Key> otraVez{desktop::Key(Qt::Key_F4, Qt::AltModifier), kLaRespuesta};
     const struct
     {
         const char *name;
         QList<desktop::Key> siguen;
         QStringList luego;
+        QList<desktop::Key> deVuelta = {};
     } filas[] = {
         {"the carrier alone", carrier, {}},
         {"Esc asks again", QList{desktop::Key(Qt::Key_Escape), kLaRespuesta} + carrier, {salir}},
+        {"Alt+F4 typed once back asks again, its close late", {}, {salir}, otraVez + carrier},
     };
     for (const auto &f : filas) {
         SCOPED_TRACE(f.name);
@@ -1007,7 +1030,7 @@ TEST_F(KeysInTheAnswersBurstDesktop, ACarrierPickedFromItsListAfterTheExitQuesti
                     return window->DBLookupTransporte->KeyValue().toString() == QStringLiteral("T02")
                            && !window->DBLookupTransporte->ListVisible() && desktop::focused() == window->txtFechaSalida;
                 },
-                f.luego});
+                f.luego, f.deVuelta});
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/MessageBoxFlags.h"
 #include "app/SystemMessageBox.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -177,6 +178,28 @@ TEST(RealInputTest, TheRealMessageBoxIsAnsweredByAKeyAndGivesTheFocusBack)
     EXPECT_EQ(answer, IDNO);
     ASSERT_TRUE(desktop::waitUntil([&] { return window.isActiveWindow(); }));
     EXPECT_EQ(desktop::focused(), window.second);
+}
+
+// A question it has no answer for gets Esc; when Esc leaves it up (Yes and
+// No only), the test goes on with a failure instead of waiting for ever.
+TEST(RealInputTest, AQuestionEscLeavesUpIsEndedAndReported)
+{
+    TwoEdits window;
+    int answer = -1;
+    QShortcut shortcut(QKeySequence(Qt::Key_F5), &window);
+    QObject::connect(&shortcut, &QShortcut::activated, [&] {
+        answer = TSystemMessageBox::Execute(&window, QStringLiteral("¿Desea continuar?"),
+                                            QStringLiteral("Pregunta"), MB_YESNO | MB_ICONQUESTION);
+    });
+    ASSERT_TRUE(desktop::showAndActivate(&window));
+
+    desktop::ModalAnswer boxes(QList<desktop::ModalAnswer::Answer>{});
+    desktop::press(Qt::Key_F5);
+
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(boxes.unexpected(), 1);
+    EXPECT_THAT(boxes.failures().join(u'\n').toStdString(), ::testing::HasSubstr("stayed up after Esc"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // A click lands once on what it aims at whatever grab another client had on

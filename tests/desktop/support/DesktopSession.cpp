@@ -12,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +35,7 @@ void stopChildren()
 {
     for (pid_t *pid : {&g_manager, &g_server}) {
         if (*pid > 0) {
+            kill(*pid, SIGCONT);
             kill(*pid, SIGTERM);
             waitpid(*pid, nullptr, 0);
             *pid = 0;
@@ -249,6 +252,78 @@ const bool g_registered = (testsupport::beforeApplicationHook() = &startDesktop,
 QString desktop::displayName()
 {
     return g_display;
+}
+
+namespace {
+
+// Whether the process is stopped by now (it runs on a moment after the signal).
+bool stoppedNow(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    FILE *file = std::fopen(path, "r");
+    if (!file)
+        return false;
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    // The state follows the command name in parentheses.
+    const char *end = read ? std::strrchr(line, ')') : nullptr;
+    return end && (end[1] == ' ') && (end[2] == 'T' || end[2] == 't');
+}
+
+// Whether the X server answers a client within a moment.
+bool serverAnswers(Display *dpy)
+{
+    std::atomic<bool> answered{false};
+    std::thread probe([&] {
+        XSync(dpy, False);
+        answered = true;
+    });
+    const QDeadlineTimer patience(500);
+    while (!answered && !patience.hasExpired())
+        usleep(2000);
+    const bool answeredInTime = answered;
+    if (!answeredInTime)
+        kill(g_manager, SIGCONT); // the probe's answer comes once it lets go
+    probe.join();
+    return answeredInTime;
+}
+
+} // namespace
+
+bool desktop::stopWindowManager()
+{
+    if (g_manager <= 0)
+        return false;
+    Display *dpy = XOpenDisplay(g_display.toLatin1().constData());
+    if (!dpy)
+        return false;
+    // The manager holds the whole server for a moment while it frames or
+    // unframes a window: stopped then, it would hold every client. It is
+    // let go on and stopped again until it stops holding nothing, for a
+    // while well within the test's own time.
+    bool stopped = false;
+    const QDeadlineTimer deadline(20000);
+    while (!stopped && !deadline.hasExpired()) {
+        kill(g_manager, SIGSTOP);
+        const QDeadlineTimer patience(1000);
+        while (!stoppedNow(g_manager) && !patience.hasExpired())
+            usleep(1000);
+        stopped = stoppedNow(g_manager) && serverAnswers(dpy);
+        if (!stopped) {
+            kill(g_manager, SIGCONT);
+            usleep(20000);
+        }
+    }
+    XCloseDisplay(dpy);
+    return stopped;
+}
+
+void desktop::continueWindowManager()
+{
+    if (g_manager > 0)
+        kill(g_manager, SIGCONT);
 }
 
 bool desktop::saveScreenshot(const QString &path)

@@ -20,4 +20,11 @@ QString displayName();
 // Saves a picture of the whole screen; for a failing test's report.
 bool saveScreenshot(const QString &path);
 
+// Stops the window manager until continueWindowManager: its key grabs still
+// take their keys in the X server, but what it does for them (the close of
+// Alt+F4) comes only once it goes on. False when there is none to stop,
+// or when it held the server each time it was stopped for 20 s.
+bool stopWindowManager();
+void continueWindowManager();
+
 } // namespace desktop

@@ -9,6 +9,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMouseEvent>
@@ -674,6 +675,15 @@ QString focusReport(QWidget *expected)
         .arg(focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing"));
 }
 
+// Ends a modal window the keys did not: as its close button would, else
+// turned down outright (a question Esc and the close button leave up).
+void endModal(QWidget *modal)
+{
+    modal->close();
+    if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog->isVisible())
+        dialog->done(QDialog::Rejected);
+}
+
 } // namespace
 
 void desktop::sync()
@@ -700,12 +710,21 @@ void desktop::press(const Key &key)
 
 void desktop::pressAhead(const QList<Key> &keys)
 {
+    pressAhead(keys, {});
+}
+
+void desktop::pressAhead(const QList<Key> &keys, const std::function<void()> &sent)
+{
     // The first key goes once the keyboard is where the program thinks it is.
     waitForKeyboard();
     g_typingAhead = true;
     for (const Key &key : keys)
         press(key);
     g_typingAhead = false;
+    if (sent) {
+        XSync(display(), False);
+        sent();
+    }
     sync();
 }
 
@@ -902,7 +921,18 @@ void desktop::ModalAnswer::poll()
         m_typedAhead = nullptr;
         m_failures << QStringLiteral("\"%1\" was left up by the keys that answer it").arg(modal->windowTitle());
         ++m_unexpected;
-        press(Qt::Key_Escape);
+        escape(modal);
+        return;
+    }
+    // Esc again would not close it either, and the test would wait for ever.
+    if (modal == m_escaped) {
+        if (m_escapedAt.elapsed() <= kEscapeMs)
+            return;
+        m_escaped = nullptr;
+        m_failures << QStringLiteral("\"%1\" stayed up after Esc").arg(modal->windowTitle());
+        m_answering.append(modal);
+        endModal(modal);
+        m_answering.removeAll(modal);
         return;
     }
     if (modal != m_current) {
@@ -916,7 +946,7 @@ void desktop::ModalAnswer::poll()
         if (m_seenAt.elapsed() > kPatienceMs) {
             m_failures << QStringLiteral("\"%1\" never took the focus: %2").arg(modal->windowTitle(), focusReport(modal));
             m_answering.append(modal);
-            modal->close();
+            endModal(modal);
             m_answering.removeAll(modal);
         }
         return;
@@ -936,7 +966,7 @@ void desktop::ModalAnswer::poll()
     } answering;
     if (m_answers.isEmpty()) {
         ++m_unexpected;
-        press(Qt::Key_Escape);
+        escape(modal);
     } else if (m_answers.first().isEmpty()) {
         m_answers.removeFirst();
         m_typedAhead = modal;
@@ -966,6 +996,13 @@ void desktop::ModalAnswer::poll()
     m_answering.removeAll(modal);
     // A window the answer left open is looked at afresh, as a new one.
     m_current = nullptr;
+}
+
+void desktop::ModalAnswer::escape(QWidget *modal)
+{
+    press(Qt::Key_Escape);
+    m_escaped = modal;
+    m_escapedAt.start();
 }
 
 bool desktop::waitForInputFocus(QWidget *window, int timeoutMs)

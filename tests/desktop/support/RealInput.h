@@ -57,6 +57,9 @@ struct KeyMove
 // from one key to the next sends them (Alt down, Down down, Alt up, Down
 // up); returns once the program handled them all.
 void moveKeysAhead(const QList<KeyMove> &moves);
+// The same; once the X server took every key in, and before the program
+// handled them, runs sent.
+void pressAhead(const QList<Key> &keys, const std::function<void()> &sent);
 // Moves the pointer onto a point of a widget and clicks there.
 void click(QWidget *widget, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 void doubleClick(QWidget *widget, QPoint pos = QPoint(-1, -1));
@@ -179,6 +182,8 @@ public:
 
 private:
     void poll();
+    // Esc for a window it has no answer for; one Esc leaves up is ended.
+    void escape(QWidget *modal);
 
     QList<Answer> m_answers;
     QStringList m_texts, m_titles, m_failures;
@@ -190,6 +195,9 @@ private:
     QList<QPointer<QWidget>> m_answering;
     QList<QPointer<QWidget>> m_left;
     QList<QPointer<QWidget>> m_before; // modal windows up before it
+    QPointer<QWidget> m_escaped;         // given Esc, still up for a moment
+    QElapsedTimer m_escapedAt;
+    static constexpr int kEscapeMs = 2000;
     class QTimer *m_timer = nullptr;
 };
 
