@@ -246,6 +246,10 @@ protected:
             auto *e = qobject_cast<TDBGridInplaceEditMV *>(object);
             if (e && e->WantsKey(static_cast<QKeyEvent *>(event)))
                 return false;
+            // Esc closes the editor without its text; a pick from the list
+            // was written at once, and goes too.
+            if (e && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel))
+                e->PutBackEntryValue();
             // The page switch leaves the cell as any road out does: a text
             // the cell refuses keeps the editor and the page; a good one is
             // taken when the page hides the editor.

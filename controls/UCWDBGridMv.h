@@ -230,6 +230,9 @@ public:
     // True, after its message, when the typed text cannot leave the cell:
     // the editor keeps the focus and the text as typed.
     bool RefusesText();
+    // Esc with the list closed: a value picked from the list goes back to
+    // the one the cell had when the editor opened.
+    void PutBackEntryValue();
 
 protected:
     bool event(QEvent *e) override;
@@ -249,6 +252,8 @@ private:
     QWidget *ActiveList() const;
     // A mouse event of the editor, as the open list's own.
     void SendToList(QMouseEvent *e);
+    // The field the list writes: the lookup's key, or the field of a pick list.
+    platform::db::TField *ListField() const;
 
     TInplaceEditHost *FHost;
     int FColumn;
@@ -263,6 +268,7 @@ private:
     // The press on the button went on onto the list: the list has it until the release.
     bool FHandedToList = false;
     QString FSavedText;
+    platform::db::DbValue FEntryValue; // of ListField() when the editor opened
 };
 
 class TDBGridMv : public QTableView, public TInplaceEditHost

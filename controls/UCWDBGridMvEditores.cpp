@@ -45,6 +45,8 @@ TDBGridInplaceEditMV::TDBGridInplaceEditMV(QWidget *AParent, TInplaceEditHost *A
         setTextMargins(0, 0, FButtonWidth + 2, 0);
     if (f && isNumericField(f))
         setAlignment(Qt::AlignRight);
+    if (TField *target = ListField())
+        FEntryValue = target->Value();
 }
 
 TDBGridInplaceEditMV::~TDBGridInplaceEditMV()
@@ -69,6 +71,27 @@ QWidget *TDBGridInplaceEditMV::ActiveList() const
     if (FEditStyle == esDataList)
         return FDataList.get();
     return nullptr;
+}
+
+TField *TDBGridInplaceEditMV::ListField() const
+{
+    TField *f = FHost->EditField(FColumn);
+    if (FEditStyle == esDataList)
+        return lookupKeyField(f);
+    return FEditStyle == esPickList ? f : nullptr;
+}
+
+void TDBGridInplaceEditMV::PutBackEntryValue()
+{
+    TField *target = ListField();
+    if (FListVisible || !target || target->Value() == FEntryValue)
+        return;
+    ApplicationShell::Guard(FHost->EditHostWidget(), [&] {
+        FHost->EditDataSource()->Edit();
+        target->SetValue(FEntryValue);
+        setText(FHost->EditField(FColumn)->DisplayText());
+        setModified(false);
+    });
 }
 
 bool TDBGridInplaceEditMV::CanModifyLookupKey() const

@@ -283,6 +283,8 @@ protected:
             Refocused(static_cast<QFocusEvent *>(event));
             return false;
         }
+        if (type == QEvent::KeyPress && RanCommand(watched, static_cast<QKeyEvent *>(event)))
+            return true;
         if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || watched != m_bar || !m_from)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
@@ -305,6 +307,63 @@ protected:
     }
 
 private:
+    // A title of the bar with no menu is a command. While the bar holds the
+    // keyboard, its letter, or a key that opens a highlighted title's menu,
+    // runs it as its Alt+letter does (the toolkit would only highlight it,
+    // or run it with the bar still holding the keyboard). The bar lets go
+    // first, so the command and the keys after it find the control the bar
+    // took the keyboard from.
+    bool RanCommand(QObject *watched, const QKeyEvent *key)
+    {
+        auto *bar = qobject_cast<QMenuBar *>(watched);
+        if (!bar || !bar->hasFocus() || QApplication::activePopupWidget()
+            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        QAction *command = nullptr;
+        switch (key->key()) {
+        case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Space: case Qt::Key_Up: case Qt::Key_Down:
+            command = bar->activeAction();
+            break;
+        default:
+            command = TitleOfLetter(bar, key->text());
+        }
+        if (!command || command->menu() || !command->isEnabled())
+            return false;
+        QPointer<QAction> run = command;
+        QWidget *from = bar == m_bar ? m_from.data() : nullptr;
+        m_from = nullptr;
+        if (from && from->window() == bar->window() && from->isVisible() && from->isEnabled()) {
+            HandBack(bar, from);
+        } else {
+            // The bar's own Esc gives the keyboard back where the toolkit knows.
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            static_cast<QObject *>(bar)->event(&escape);
+        }
+        if (run)
+            ApplicationShell::Guard(run, [&] { run->trigger(); });
+        return true;
+    }
+
+    // The one title of the bar whose mnemonic is the letter typed.
+    static QAction *TitleOfLetter(QMenuBar *bar, const QString &text)
+    {
+        if (text.size() != 1 || !text.at(0).isLetterOrNumber())
+            return nullptr;
+        const int letter = text.at(0).toUpper().unicode();
+        QAction *found = nullptr;
+        for (QAction *title : bar->actions()) {
+            if (!title->isVisible() || title->isSeparator() || bar->actionGeometry(title).isEmpty())
+                continue;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(title->text());
+            if (mnemonic.isEmpty() || mnemonic[0].key() != letter)
+                continue;
+            if (found)
+                return nullptr; // the toolkit moves through titles sharing a letter
+            found = title;
+        }
+        return found;
+    }
+
     // The window losing the keyboard for a moment (a menu's late grab) ends
     // the bar's keyboard mode and takes its highlight: when the keyboard
     // comes back to the bar, the title it held is highlighted again, so the

@@ -155,6 +155,9 @@ TEST_F(GridEditorOnDesktop, EscPutsBackTheCellsKeyOrValueAndStaysInTheGrid)
          QStringLiteral("Norte")},
         {"list opened again after a pick", "ZONA_DESC", {altDown, down, enter, altDown, down, down}, {}, true, "ZONA",
          QStringLiteral("125"), QStringLiteral("Centro")},
+        // The pick was written at once: Esc puts back the value of entry.
+        {"list closed after a pick", "ZONA_DESC", {altDown, down, enter}, {}, false, "ZONA", QStringLiteral("10"),
+         QStringLiteral("Norte")},
         {"list closed after typing", "NOMBRE", {}, QStringLiteral("xy"), false, "NOMBRE", QStringLiteral("Art 1"),
          QStringLiteral("Art 1")},
     };

@@ -1724,9 +1724,9 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
     };
     const auto una = [](desktop::Key k) { return desktop::keysOneByOne({k}); };
     const desktop::Key altL(Qt::Key_L, Qt::AltModifier), esc(Qt::Key_Escape), alt(Qt::Key_Alt);
-    const desktop::Key letraDeMenu(Qt::Key_P), otraLetra(Qt::Key_X);
+    const desktop::Key letraDeMenu(Qt::Key_P), otraLetra(Qt::Key_X), letraDeOrden(Qt::Key_C);
     const QString listar = QStringLiteral("&Listar"), opciones = QStringLiteral("O&pciones"),
-                  archivo = QStringLiteral("&Archivo");
+                  archivo = QStringLiteral("&Archivo"), configuracion = QStringLiteral("&Configuración");
     const QString menuListar = QStringLiteral("mnuListar"), menuOpciones = QStringLiteral("mnuOpciones");
     const struct
     {
@@ -1820,6 +1820,29 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
          {}},
         {"Alt alone, a letter naming no menu", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
          enLaBarra({{una(alt), archivo}, {una(otraLetra), archivo}, {una(esc), {}}}), {}},
+        // "&Configuración" is a command of the bar itself: its letter, or a
+        // key that opens a menu, runs it with the keyboard back in the field,
+        // and its dialog is left by Esc.
+        {"Alt+L, Esc, the letter of a command", razon, QStringLiteral(" nueva"),
+         QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{una(altL), listar, menuListar}, {una(esc), listar}, {una(letraDeOrden), {}}}),
+         {{desktop::Key(Qt::Key_Escape)}}},
+        {"Alt alone, the letter of a command", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{una(alt), archivo}, {una(letraDeOrden), {}}}), {{desktop::Key(Qt::Key_Escape)}}},
+        {"Alt+L, Esc, Left onto a command, Enter", razon, QStringLiteral(" nueva"),
+         QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{una(altL), listar, menuListar},
+                    {una(esc), listar},
+                    {una(desktop::Key(Qt::Key_Left)), configuracion},
+                    {una(desktop::Key(Qt::Key_Return)), {}}}),
+         {{desktop::Key(Qt::Key_Escape)}}},
+        {"Alt+L, Esc, Left onto a command, Down", razon, QStringLiteral(" nueva"),
+         QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{una(altL), listar, menuListar},
+                    {una(esc), listar},
+                    {una(desktop::Key(Qt::Key_Left)), configuracion},
+                    {una(desktop::Key(Qt::Key_Down)), {}}}),
+         {{desktop::Key(Qt::Key_Escape)}}},
         {"Alt alone once the bar was left by Esc", razon, QStringLiteral(" nueva"),
          QStringLiteral("Empresa Demo SA nueva"),
          enLaBarra({{una(altL), listar, menuListar},
