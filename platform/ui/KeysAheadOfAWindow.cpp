@@ -369,17 +369,9 @@ private:
         if ((m_waiting.first().response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
             xcb_client_message_event_t close;
             std::memcpy(&close, &m_waiting.first(), sizeof close);
-            QWindow *target = Target(close.window);
-            if (!target || m_blocked.contains(target)) {
-                if (!m_overdue && Now() - m_since <= kPatienceMs)
-                    return;
-                m_overdue = true;
-                target = WindowWithTheKeyboard();
-                if (!target) {
-                    DropAllWaiting();
-                    return;
-                }
-            }
+            QWindow *target = TargetInTime(close.window);
+            if (!target)
+                return;
             m_waiting.removeFirst();
             close.response_type = XCB_CLIENT_MESSAGE;
             close.window = xcb_window_t(target->winId());
@@ -407,25 +399,33 @@ private:
         if (m_waiting.isEmpty())
             return;
         xcb_key_press_event_t key = m_waiting.first();
-        QWindow *target = Target(key.event);
-        if (!target || m_blocked.contains(target)) {
-            if (!m_overdue && Now() - m_since <= kPatienceMs)
-                return;
-            // No window took the keyboard in time: the keys go to the one
-            // that has it now, as they would have with no wait.
-            m_overdue = true;
-            target = WindowWithTheKeyboard();
-            if (!target) {
-                DropAllWaiting();
-                return;
-            }
-        }
+        QWindow *target = TargetInTime(key.event);
+        if (!target)
+            return;
         m_waiting.removeFirst();
         key.response_type &= 0x7f;
         key.pad0 = kOurs;
         key.event = xcb_window_t(target->winId());
         key.child = XCB_WINDOW_NONE;
         Send(key, key.event);
+    }
+
+    // The window the first waiting event goes to now; none while it still
+    // waits for a window to take the keyboard.
+    QWindow *TargetInTime(xcb_window_t window)
+    {
+        QWindow *target = Target(window);
+        if (target && !m_blocked.contains(target))
+            return target;
+        if (!m_overdue && Now() - m_since <= kPatienceMs)
+            return nullptr;
+        // No window took the keyboard in time: what waits goes to the one
+        // that has it now, as it would have with no wait.
+        m_overdue = true;
+        target = WindowWithTheKeyboard();
+        if (!target)
+            DropAllWaiting();
+        return target;
     }
 
     // None of the program's windows has the keyboard: the clerk hears they are lost.
