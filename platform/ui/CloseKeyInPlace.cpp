@@ -1,4 +1,5 @@
 #include "CloseKeyInPlace.h"
+#include "X11Connection.h"
 
 #include "KeysAheadOfAWindow.h"
 
@@ -264,11 +265,10 @@ private:
 void WatchTheWindowManagersCloseKey(QCoreApplication *app)
 {
 #if defined(GENCOT_HAVE_XCB)
-    auto *gui = qobject_cast<QGuiApplication *>(app);
-    auto *x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+    xcb_connection_t *connection = X11ConnectionOf(app);
+    if (!connection)
         return;
-    auto *filter = new CloseKeyFilter(app, x11->connection());
+    auto *filter = new CloseKeyFilter(app, connection);
     if (filter->Watching())
         app->installNativeEventFilter(filter);
     else

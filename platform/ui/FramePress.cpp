@@ -1,4 +1,5 @@
 #include "FramePress.h"
+#include "X11Connection.h"
 
 #include "ApplicationShell.h"
 
@@ -86,11 +87,10 @@ private:
 void WatchFramePresses(QCoreApplication *app)
 {
 #if defined(GENCOT_HAVE_XCB)
-    auto *gui = qobject_cast<QGuiApplication *>(app);
-    auto *x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+    xcb_connection_t *connection = X11ConnectionOf(app);
+    if (!connection)
         return;
-    auto *filter = new TakeFocusFilter(x11->connection());
+    auto *filter = new TakeFocusFilter(connection);
     app->installNativeEventFilter(filter);
     QObject::connect(app, &QObject::destroyed, [filter] { delete filter; });
 #else

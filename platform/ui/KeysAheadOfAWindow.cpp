@@ -1,4 +1,5 @@
 #include "KeysAheadOfAWindow.h"
+#include "X11Connection.h"
 
 #include "platform/win/SystemClock.h"
 
@@ -492,11 +493,10 @@ private:
 void WatchKeysAheadOfModalWindows(QCoreApplication *app)
 {
 #if defined(GENCOT_HAVE_XCB)
-    auto *gui = qobject_cast<QGuiApplication *>(app);
-    auto *x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+    xcb_connection_t *connection = X11ConnectionOf(app);
+    if (!connection)
         return;
-    auto *filter = new KeysAheadFilter(app, x11->connection());
+    auto *filter = new KeysAheadFilter(app, connection);
     app->installNativeEventFilter(filter);
 #else
     Q_UNUSED(app);
