@@ -284,6 +284,10 @@ protected:
             // Keys of an open list are the editor's own.
             if (e && e->WantsKey(k))
                 return false;
+            // Esc closes the editor without its text; a pick from the list
+            // was written at once, and goes too.
+            if (e && k->matches(QKeySequence::Cancel))
+                e->PutBackEntryValue();
             // A text the cell cannot take keeps the editor, as typed.
             if (e && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Return ||
                       k->key() == Qt::Key_Enter) &&

@@ -122,6 +122,7 @@ TEST_F(GridEditorOnDesktop, HomeAndEndAtTheEditorsEndsMoveTheGridToItsFirstAndLa
 TEST_F(GridEditorOnDesktop, EscPutsBackTheCellsKeyOrValueAndStaysInTheGrid)
 {
     grid->ColumnByField(QStringLiteral("ZONA_DESC"))->PickList = {QStringLiteral("CODIGO"), QStringLiteral("DESCRIP")};
+    grid->ColumnByField(QStringLiteral("CODIGO"))->PickList = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
     // The window's own Esc (a dialog's cancel) would see the key passed on.
     int escToWindow = 0;
     struct EscCounter : QObject
@@ -147,6 +148,7 @@ TEST_F(GridEditorOnDesktop, EscPutsBackTheCellsKeyOrValueAndStaysInTheGrid)
         const char *stored;       // the field the cell writes ("ZONA" for the lookup)
         QString value;            // that field after the Esc
         QString text;             // what the cell shows
+        bool cancelsNext = false; // and a second Esc cancels the record
     } cases[] = {
         // Zones in the list: Norte (10), Centro (125), Costa (129), Sur (200).
         {"list open, moved by the arrows", "ZONA_DESC", {altDown, down, down}, {}, true, "ZONA",
@@ -157,7 +159,9 @@ TEST_F(GridEditorOnDesktop, EscPutsBackTheCellsKeyOrValueAndStaysInTheGrid)
          QStringLiteral("125"), QStringLiteral("Centro")},
         // The pick was written at once: Esc puts back the value of entry.
         {"list closed after a pick", "ZONA_DESC", {altDown, down, enter}, {}, false, "ZONA", QStringLiteral("10"),
-         QStringLiteral("Norte")},
+         QStringLiteral("Norte"), true},
+        {"pick list cell, list closed after a pick", "CODIGO", {altDown, down, enter}, {}, false, "CODIGO",
+         QStringLiteral("1"), QStringLiteral("1"), true},
         {"list closed after typing", "NOMBRE", {}, QStringLiteral("xy"), false, "NOMBRE", QStringLiteral("Art 1"),
          QStringLiteral("Art 1")},
     };
@@ -185,6 +189,14 @@ TEST_F(GridEditorOnDesktop, EscPutsBackTheCellsKeyOrValueAndStaysInTheGrid)
         EXPECT_EQ(escToWindow, 0);
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(desktop::focused() == grid || grid->isAncestorOf(desktop::focused()));
+        if (c.cancelsNext) {
+            desktop::press(Qt::Key_Escape);
+            desktop::sync();
+            EXPECT_EQ(ds->State(), platform::db::dsBrowse);
+            EXPECT_EQ(ds->FieldByName(QString::fromLatin1(c.stored))->AsString(), c.value);
+            EXPECT_EQ(grid->Model()->index(0, col(c.field)).data().toString(), c.text);
+            EXPECT_EQ(escToWindow, 0);
+        }
 
         // Back to a browsing record for the next case.
         if (grid->EditorShown())

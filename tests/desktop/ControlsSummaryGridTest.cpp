@@ -3,8 +3,9 @@
 // grouping by a dragged header moves the focus to a shown column; group
 // footers never take the focus; an edited record is posted only on leaving
 // its row; a grid that outlives its container keeps none of its handlers;
-// a dragged header never reorders the columns; Enter checks the required
-// column of the record it leaves.
+// a dragged header never reorders the columns; Esc after a pick from a
+// cell's list puts back its value; Enter checks the required column of the
+// record it leaves.
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/RealInput.h"
 
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QToolBar>
@@ -340,6 +342,104 @@ TEST_F(SummaryGridOnDesktop, ADraggedHeaderNeverReordersTheColumnsTabWalks)
         desktop::press(Qt::Key_Tab);
         EXPECT_EQ(grid->FocusedColumn(), col("NOTA"));
         EXPECT_EQ(ds.FieldByName(u"IMPORTE")->AsFloat(), 100) << "still the first record";
+    }
+}
+
+// Esc in a cell after a pick from its list puts back the cell's value of
+// entry (the key and the text shown), as the data-aware grid does; the next
+// Esc cancels the record.
+TEST(ControlsSummaryGrid, EscAfterAPickPutsBackTheCellsValueAndEscAgainCancelsTheRecord)
+{
+    platform::ui::ApplicationShell::Install();
+    TCustomMemDataMv zonas;
+    zonas.AddField(QStringLiteral("CODIGO"), ftInteger);
+    zonas.AddField(QStringLiteral("DESCRIP"), ftString, 20);
+    zonas.Open();
+    for (const auto &[codigo, nombre] : {std::pair{10, "Norte"}, {20, "Sur"}, {30, "Este"}}) {
+        zonas.Append();
+        zonas.FieldByName(u"CODIGO")->SetAsInteger(codigo);
+        zonas.FieldByName(u"DESCRIP")->SetAsString(QString::fromLatin1(nombre));
+        zonas.Post();
+    }
+    TCustomMemDataMv ds;
+    ds.AddField(QStringLiteral("PRIORIDAD"), ftString, 10);
+    ds.AddField(QStringLiteral("ZONA"), ftInteger);
+    TField *desc = ds.AddField(QStringLiteral("ZONA_DESC"), ftString, 20, fkLookup);
+    desc->LookupDataSet = &zonas;
+    desc->KeyFields = QStringLiteral("ZONA");
+    desc->LookupKeyFields = QStringLiteral("CODIGO");
+    desc->LookupResultField = QStringLiteral("DESCRIP");
+    ds.Open();
+    ds.Append();
+    ds.FieldByName(u"PRIORIDAD")->SetAsString(QStringLiteral("Alta"));
+    ds.FieldByName(u"ZONA")->SetAsInteger(10);
+    ds.Post();
+    ds.First();
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *grid = new TdxDBGrid;
+    grid->SetDataSet(&ds);
+    grid->AddColumn(QStringLiteral("PRIORIDAD"), QStringLiteral("Prioridad"))->Properties.PickList = {
+        QStringLiteral("Alta"), QStringLiteral("Media"), QStringLiteral("Baja")};
+    grid->AddColumn(QStringLiteral("ZONA_DESC"), QStringLiteral("Zona"));
+    layout->addWidget(grid);
+    window.resize(420, 200);
+    ASSERT_TRUE(desktop::showAndActivate(&window));
+    QTreeWidget *view = grid->View();
+
+    const struct
+    {
+        const char *name;
+        const char *column; // the cell, on the only row
+        const char *stored; // the field the cell writes
+        QString entry;      // that field, and the text shown, before the pick
+        QString shown;
+    } cases[] = {
+        {"pick list cell", "PRIORIDAD", "PRIORIDAD", QStringLiteral("Alta"), QStringLiteral("Alta")},
+        {"lookup cell", "ZONA_DESC", "ZONA", QStringLiteral("10"), QStringLiteral("Norte")},
+    };
+    QElapsedTimer lastClick;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ds.State(), dsBrowse);
+        const int column = grid->ColumnByFieldName(QString::fromLatin1(c.column))->Index();
+        const auto shown = [&] {
+            TDBGridInplaceEditMV *editor = grid->InplaceEditor();
+            return editor ? editor->text() : view->topLevelItem(0)->text(column + 1);
+        };
+        // A second click there within the double-click time would be a double click.
+        if (lastClick.isValid())
+            desktop::waitUntil([&] { return lastClick.elapsed() > QApplication::doubleClickInterval() + 100; });
+        desktop::click(view->viewport(), QPoint(view->header()->sectionViewportPosition(column + 1) + 6,
+                                                view->visualItemRect(view->topLevelItem(0)).center().y()));
+        lastClick.start();
+        ASSERT_EQ(grid->FocusedColumn(), column);
+        ASSERT_TRUE(grid->ShowEditor());
+        TDBGridInplaceEditMV *editor = grid->InplaceEditor();
+        ASSERT_TRUE(desktop::waitUntil([&] { return editor->isVisible() && desktop::focused() == editor; }));
+
+        desktop::press(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(desktop::waitUntil([&] { return editor->ListVisible(); }));
+        desktop::press(Qt::Key_Down);
+        desktop::press(Qt::Key_Return);
+        ASSERT_TRUE(desktop::waitUntil([&] { return !editor->ListVisible(); }));
+        ASSERT_NE(ds.FieldByName(QString::fromLatin1(c.stored))->AsString(), c.entry) << "nothing was picked";
+
+        desktop::press(Qt::Key_Escape);
+        desktop::sync();
+        EXPECT_EQ(ds.FieldByName(QString::fromLatin1(c.stored))->AsString(), c.entry);
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(desktop::focused() == view || view->isAncestorOf(desktop::focused()));
+
+        desktop::press(Qt::Key_Escape);
+        desktop::sync();
+        EXPECT_TRUE(desktop::waitUntil([&] { return ds.State() == dsBrowse; }));
+        EXPECT_EQ(ds.FieldByName(QString::fromLatin1(c.stored))->AsString(), c.entry);
+        EXPECT_EQ(view->topLevelItem(0)->text(column + 1), c.shown);
+        if (ds.State() != dsBrowse)
+            ds.Cancel();
     }
 }
 

@@ -20,8 +20,10 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1394,8 +1396,8 @@ TEST_F(ExitRoadsDesktop, AltDownWithAltLetGoFirstOpensTheListForTheKeysBehindIt)
     {
         const char *name;
         std::function<TDBLookupComboBoxMv *()> control;
-        // The key it holds, and the row after it in the list (none: the list
-        // opens on no row, so a Down there shows nothing of the road).
+        // The key it holds, and the row after it in the list (none: its list
+        // has one row). The list opens on the key's row, so Down takes the next.
         QString from, next;
         std::function<void()> show = {};
     };
@@ -1416,6 +1418,7 @@ TEST_F(ExitRoadsDesktop, AltDownWithAltLetGoFirstOpensTheListForTheKeysBehindIt)
     count(window->ActAceptar);
     count(window->actSalir);
 
+    QElapsedTimer lastClick;
     const auto check = [&](const Lookup &l, QWidget *in) {
         for (const auto &b : bursts) {
             if (b.nextRow && l.next.isEmpty())
@@ -1427,7 +1430,12 @@ TEST_F(ExitRoadsDesktop, AltDownWithAltLetGoFirstOpensTheListForTheKeysBehindIt)
             ASSERT_TRUE(desktop::waitForInputFocus(in));
             TDBLookupComboBoxMv *lookup = l.control();
             lookup->SetKeyValue(platform::db::DbValue(l.from));
+            // Two clicks on the same spot within the double-click time are a
+            // double click, which empties a lookup of the main window.
+            if (lastClick.isValid())
+                desktop::waitUntil([&] { return lastClick.elapsed() > QApplication::doubleClickInterval() + 100; });
             desktop::click(lookup);
+            lastClick.start();
             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == lookup; }));
             ASSERT_FALSE(lookup->ListVisible());
             menus = 0;
@@ -1451,9 +1459,9 @@ TEST_F(ExitRoadsDesktop, AltDownWithAltLetGoFirstOpensTheListForTheKeysBehindIt)
     };
 
     const Lookup mainWindow[] = {
-        {"Transportista", [&] { return window->DBLookupTransporte; }, QStringLiteral("T02"), QStringLiteral("T01"),
+        {"Transportista", [&] { return window->DBLookupTransporte; }, QStringLiteral("T01"), QStringLiteral("T02"),
          [&] { window->cxPageControl1->setCurrentWidget(window->cxTabSheet1); }},
-        {"Tipo Comprobante", [&] { return window->DBLookupTipoComp; }, QStringLiteral("FAC"), QString(),
+        {"Tipo Comprobante", [&] { return window->DBLookupTipoComp; }, QStringLiteral("FAC"), QStringLiteral("N/C"),
          [&] { window->cxPageControl1->setCurrentWidget(window->cxTabSheet3); }},
     };
     for (const Lookup &l : mainWindow) {
@@ -1467,9 +1475,23 @@ TEST_F(ExitRoadsDesktop, AltDownWithAltLetGoFirstOpensTheListForTheKeysBehindIt)
     watch(&dialogo);
     count(dialogo.actAceptar);
     count(dialogo.actSalir);
-    check({"selection dialog, Cliente", [&] { return dialogo.DBLookupCliente; }, QStringLiteral("000002"),
-           QStringLiteral("000003")},
-          &dialogo);
+    const Lookup seleccion[] = {
+        {"selection dialog, Tipo", [&] { return dialogo.DBLookupTipoComp; }, QStringLiteral("FAC"), QStringLiteral("N/C")},
+        {"selection dialog, Cliente", [&] { return dialogo.DBLookupCliente; }, QStringLiteral("000002"),
+         QStringLiteral("000003")},
+        {"selection dialog, Depósito", [&] { return dialogo.DBLookupDeposito; }, QStringLiteral("01"), QString()},
+        {"selection dialog, Provincia", [&] { return dialogo.DBLookupProvincia; }, QStringLiteral("01"),
+         QStringLiteral("02")},
+        {"selection dialog, Transportista", [&] { return dialogo.DBLookupTransporte; }, QStringLiteral("T01"),
+         QStringLiteral("T02")},
+        {"selection dialog, Vendedor", [&] { return dialogo.DBLookupVendedor; }, QStringLiteral("01"), QString()},
+        {"selection dialog, Zona", [&] { return dialogo.DBLookupZona; }, QStringLiteral("01"), QStringLiteral("02")},
+    };
+    for (const Lookup &l : seleccion) {
+        check(l, &dialogo);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 // The selection dialog's type typed and taken back to nothing stays empty:

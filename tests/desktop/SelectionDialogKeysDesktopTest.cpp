@@ -124,13 +124,25 @@ TEST_F(SelectionDialogKeysDesktop, TheMenuBarHoldsTheKeyboardWithATitleHighlight
     Abrir();
     const auto una = [](desktop::Key k) { return desktop::keysOneByOne({k}); };
     const desktop::Key altA(Qt::Key_A, Qt::AltModifier), esc(Qt::Key_Escape), alt(Qt::Key_Alt);
-    const desktop::Key letraDeMenu(Qt::Key_P), otraLetra(Qt::Key_X);
+    const desktop::Key letraDeMenu(Qt::Key_P), otraLetra(Qt::Key_X), letraDeAyuda(Qt::Key_Y);
     const QString archivo = QStringLiteral("&Archivo"), opciones = QStringLiteral("O&pciones");
     const QString menuArchivo = QStringLiteral("mnuArchivo"), menuOpciones = QStringLiteral("mnuOpciones");
+    // "A&yuda" is a command of the bar itself: it asks for the window's help.
+    QList<QWidget *> ayudas; // where the keyboard was when each ran
+    platform::ui::ApplicationShell::SetHelpHook([&](int, qint64, bool &) {
+        ayudas << desktop::focused();
+        return true;
+    });
+    struct SinAyuda
+    {
+        ~SinAyuda() { platform::ui::ApplicationShell::SetHelpHook({}); }
+    } sinAyuda;
     const struct
     {
         const char *name;
         std::function<QList<desktop::BarStep>(TfrmSeleccionComprobante &)> pasos;
+        QString luego = {}; // typed once the steps are done: it lands in the field
+        int ayudas = 0;     // the help asked for
     } casos[] = {
         {"Alt+A, Esc, a letter naming a menu",
          [&](TfrmSeleccionComprobante &) -> QList<desktop::BarStep> {
@@ -172,6 +184,16 @@ TEST_F(SelectionDialogKeysDesktop, TheMenuBarHoldsTheKeyboardWithATitleHighlight
                      {una(otraLetra), archivo},
                      {una(esc), {}}};
          }},
+        {"Alt+A, Esc, the letter of a command, then a letter",
+         [&](TfrmSeleccionComprobante &) -> QList<desktop::BarStep> {
+             return {{una(altA), archivo, menuArchivo}, {una(esc), archivo}, {una(letraDeAyuda), {}}};
+         },
+         QStringLiteral("p"), 1},
+        {"Alt alone, the letter of a command, then a letter",
+         [&](TfrmSeleccionComprobante &) -> QList<desktop::BarStep> {
+             return {{una(alt), archivo}, {una(letraDeAyuda), {}}};
+         },
+         QStringLiteral("p"), 1},
         {"Alt+A, Esc, a click beside the fields",
          [&](TfrmSeleccionComprobante &d) -> QList<desktop::BarStep> {
              QLabel *rotulo = d.findChild<QLabel *>(QStringLiteral("lblTipoComp"));
@@ -192,8 +214,12 @@ TEST_F(SelectionDialogKeysDesktop, TheMenuBarHoldsTheKeyboardWithATitleHighlight
         desktop::type(QStringLiteral("Lo"));
         ASSERT_EQ(campo->text(), QStringLiteral("TandilLo"));
 
+        ayudas.clear();
         desktop::checkBarSteps(seleccion.dxBarManager1Bar2, campo, QStringLiteral("TandilLo"), c.pasos(seleccion));
         ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
+        desktop::type(c.luego);
+        EXPECT_EQ(campo->text(), QStringLiteral("TandilLo") + c.luego);
+        EXPECT_EQ(ayudas, QList<QWidget *>(c.ayudas, campo));
 
         desktop::press(Qt::Key_Escape);
         EXPECT_TRUE(seleccion.isVisible());
