@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 using platform::db::DbValue;
@@ -54,6 +55,7 @@ protected:
         std::function<QWidget *()> destino;
         std::function<void()> sigue;
         std::function<void()> despues = {}; // what else the clerk's next keys do
+        std::optional<TMessageIcon> icono = {}; // the box's icon, where a row checks it
     };
 
     static std::function<void()> Escribir(const QString &texto)
@@ -101,6 +103,9 @@ protected:
                 EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();
                 ASSERT_EQ(caja.answered(), 1);
                 EXPECT_TRUE(caja.texts().value(0).startsWith(c.mensaje)) << caja.texts().value(0).toStdString();
+                if (c.icono) {
+                    EXPECT_EQ(caja.icons().value(0), *c.icono);
+                }
                 EXPECT_EQ(caja.unexpected(), 0) << caja.texts().join(u'\n').toStdString();
             }
             if (!c.destino)
@@ -184,27 +189,28 @@ TEST_F(FocusAfterMessagesDesktop, TheNextKeysLandWhereTheWindowPutsTheFocus)
     Correr(
         {
             {"a number the mask refuses", [&] { Reiniciar(); Teclear(QStringLiteral("FAC"), QStringLiteral("A0001")); },
-             cargar, QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, Escribir(QStringLiteral("0"))},
-            // Every other road out of the number: the same message, the number as typed.
+             cargar, QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, Escribir(QStringLiteral("0")), {},
+             TMessageIcon::Error},
+            // Every other road out of the number: the same message and icon, the number as typed.
             {"a number the mask refuses, by Tab", incompleto, Tecla(Qt::Key_Tab),
-             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo, {}, TMessageIcon::Error},
             {"a number the mask refuses, by Shift+Tab", incompleto, Tecla(Qt::Key_Tab, Qt::ShiftModifier),
-             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo, {}, TMessageIcon::Error},
             {"a number the mask refuses, by a click on the type", incompleto,
              [&] { desktop::click(window->DBLookupTipoComp); }, QStringLiteral("Nro. de comprobante inválido"), {enter},
-             numero, comoSeTecleo},
+             numero, comoSeTecleo, {}, TMessageIcon::Error},
             {"a number the mask refuses, by Ctrl+Tab", incompleto, Tecla(Qt::Key_Tab, Qt::ControlModifier),
-             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo, {}, TMessageIcon::Error},
             {"a number the mask refuses, by a click on another page",
              incompleto,
              [&] {
                  QTabBar *paginas = window->cxPageControl1->tabBar();
                  desktop::click(paginas, paginas->tabRect(window->cxPageControl1->indexOf(window->cxTabSheet1)).center());
              },
-             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo, {}, TMessageIcon::Error},
             {"a number the mask refuses, by F10",
              [&] { ConUnDocumento(); Teclear(QStringLiteral("FAC"), QStringLiteral("A0001")); }, enviar,
-             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo, {}, TMessageIcon::Error},
             {"an unknown document, the grid empty",
              [&] { Reiniciar(); Teclear(QStringLiteral("FAC"), QStringLiteral("A000199999999")); }, cargar,
              QStringLiteral("Comprobante con datos inválidos o inexistente"), {enter}, numero,
