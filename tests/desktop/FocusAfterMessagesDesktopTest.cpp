@@ -1040,4 +1040,36 @@ TEST_F(KeysInTheAnswersBurstDesktop, ACarrierPickedFromItsListAfterTheExitQuesti
     }
 }
 
+// Keys typed before an Alt+F4 the window manager takes, all in one burst,
+// with the window manager stopped until the server took them in: the close
+// the program makes in the key's place waits for the keys before it, which
+// reach the field; then the exit question comes.
+TEST_F(FocusAfterMessagesDesktop, KeysTypedBeforeAnAltF4TheWindowManagerTakesReachTheFieldFirst)
+{
+    Abrir();
+    const QString salir = QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?");
+    for (int vez = 1; vez <= 5; ++vez) {
+        SCOPED_TRACE(vez);
+        ASSERT_TRUE(window->isVisible());
+        ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+        window->txtRazonSocial->clear();
+        desktop::click(window->txtRazonSocial);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtRazonSocial; }));
+        desktop::ModalAnswer caja(desktop::Key(Qt::Key_N));
+        ASSERT_TRUE(desktop::stopWindowManager()) << "no window manager, or it held the server whenever stopped";
+        desktop::pressAhead(Teclas(QStringLiteral("123")) << desktop::Key(Qt::Key_F4, Qt::AltModifier),
+                            [] { desktop::continueWindowManager(); });
+        ASSERT_TRUE(desktop::waitUntil([&] { return caja.answered() > 0 || !caja.failures().isEmpty(); }));
+        desktop::sync();
+        EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();
+        EXPECT_EQ(caja.texts(), QStringList{salir});
+        EXPECT_TRUE(desktop::waitUntil([] { return !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(window->txtRazonSocial->text(), QStringLiteral("123"));
+        EXPECT_EQ(desktop::focused(), window->txtRazonSocial) << Nombre(desktop::focused()).toStdString();
+        if (HasFailure())
+            return;
+    }
+}
+
 } // namespace
