@@ -449,7 +449,7 @@ void TInitApp::AppException(QObject *, const std::exception &E)
         ApplicationShell::Terminate(1);
         return;
     }
-    MirvaMessageBox(text, ApplicationTitle(), MB_OK);
+    MirvaMessageBox(text, ApplicationTitle(), dynamic_cast<const EErrorMessage *>(&E) ? MB_OK | MB_ICONERROR : MB_OK);
 }
 
 void TInitApp::OnMsgTabTranslate(QObject *Receiver, QKeyEvent *Msg, bool &Handled)

@@ -399,15 +399,15 @@ void TfrmMain::CrearPaginaSeleccion()
     txtNroComp->SetEditMask(QStringLiteral("l0000-00000000;0;_"));
     txtNroComp->setFixedWidth(140);
     txtNroComp->installEventFilter(this);
-    // A number the mask does not take is refused with the same text on every
-    // road out as on Enter; an empty one is no number yet.
+    // A number the mask does not take is refused with the same text and icon
+    // on every road out as on Enter; an empty one is no number yet.
     txtNroComp->OnValidate = [](TCustomMaskEditMv *Sender) {
         if (Sender->EditText() == Sender->EmptyMaskText())
             return;
         try {
             Sender->ValidateEdit();
         } catch (const EDBEditError &) {
-            throw Exception(QStringLiteral("Nro. de comprobante inválido"));
+            throw EErrorMessage(QStringLiteral("Nro. de comprobante inválido"));
         }
     };
     cxButton2 = named(new QPushButton(cxTabSheet3), "cxButton2");

@@ -87,3 +87,6 @@ GENCOT_DECLARE_EXCEPTION(EDatabaseError, Exception)
 GENCOT_DECLARE_EXCEPTION(EConvertError, Exception)
 GENCOT_DECLARE_EXCEPTION(EAbort, Exception)
 GENCOT_DECLARE_EXCEPTION(EFatalException, Exception)
+// A refusal whose message the window also shows itself with the error icon:
+// raised on a road out, it keeps that icon.
+GENCOT_DECLARE_EXCEPTION(EErrorMessage, Exception)

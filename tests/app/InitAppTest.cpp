@@ -315,11 +315,18 @@ TEST_F(StartUp, HandlerShowsTheTranslatedTextAndClosesOnALostConnection)
     TInitApp::AppException(nullptr, Exception(QStringLiteral("Algo salió mal")));
     ASSERT_EQ(box.Requests.size(), 1);
     EXPECT_EQ(box.Requests[0].Text, QStringLiteral("Algo salió mal"));
+    EXPECT_EQ(box.Requests[0].Icon(), TMessageIcon::None);
     EXPECT_FALSE(ApplicationShell::Terminated());
 
-    TInitApp::AppException(nullptr, EOleException(QStringLiteral("link"), 3709, QStringLiteral("ADO")));
+    // A refusal the window also shows itself keeps its error icon.
+    TInitApp::AppException(nullptr, EErrorMessage(QStringLiteral("Nro. de comprobante inválido")));
     ASSERT_EQ(box.Requests.size(), 2);
-    EXPECT_EQ(box.Requests[1].Text, TInitApp::ConnectionLostMessage);
+    EXPECT_EQ(box.Requests[1].Text, QStringLiteral("Nro. de comprobante inválido"));
+    EXPECT_EQ(box.Requests[1].Icon(), TMessageIcon::Error);
+
+    TInitApp::AppException(nullptr, EOleException(QStringLiteral("link"), 3709, QStringLiteral("ADO")));
+    ASSERT_EQ(box.Requests.size(), 3);
+    EXPECT_EQ(box.Requests[2].Text, TInitApp::ConnectionLostMessage);
     EXPECT_TRUE(ApplicationShell::Terminated());
     EXPECT_NE(ApplicationShell::TerminateCode(), 0);
 }

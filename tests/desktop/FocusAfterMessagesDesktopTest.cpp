@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 using platform::db::DbValue;
@@ -54,6 +55,7 @@ protected:
         std::function<QWidget *()> destino;
         std::function<void()> sigue;
         std::function<void()> despues = {}; // what else the clerk's next keys do
+        std::optional<TMessageIcon> icono = {}; // the box's icon, where a row checks it
     };
 
     static std::function<void()> Escribir(const QString &texto)
@@ -101,6 +103,9 @@ protected:
                 EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();
                 ASSERT_EQ(caja.answered(), 1);
                 EXPECT_TRUE(caja.texts().value(0).startsWith(c.mensaje)) << caja.texts().value(0).toStdString();
+                if (c.icono) {
+                    EXPECT_EQ(caja.icons().value(0), *c.icono);
+                }
                 EXPECT_EQ(caja.unexpected(), 0) << caja.texts().join(u'\n').toStdString();
             }
             if (!c.destino)
@@ -184,27 +189,28 @@ TEST_F(FocusAfterMessagesDesktop, TheNextKeysLandWhereTheWindowPutsTheFocus)
     Correr(
         {
             {"a number the mask refuses", [&] { Reiniciar(); Teclear(QStringLiteral("FAC"), QStringLiteral("A0001")); },
-             cargar, QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, Escribir(QStringLiteral("0"))},
-            // Every other road out of the number: the same message, the number as typed.
+             cargar, QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, Escribir(QStringLiteral("0")), {},
+             TMessageIcon::Error},
+            // Every other road out of the number: the same message and icon, the number as typed.
             {"a number the mask refuses, by Tab", incompleto, Tecla(Qt::Key_Tab),
-             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo, {}, TMessageIcon::Error},
             {"a number the mask refuses, by Shift+Tab", incompleto, Tecla(Qt::Key_Tab, Qt::ShiftModifier),
-             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo, {}, TMessageIcon::Error},
             {"a number the mask refuses, by a click on the type", incompleto,
              [&] { desktop::click(window->DBLookupTipoComp); }, QStringLiteral("Nro. de comprobante inválido"), {enter},
-             numero, comoSeTecleo},
+             numero, comoSeTecleo, {}, TMessageIcon::Error},
             {"a number the mask refuses, by Ctrl+Tab", incompleto, Tecla(Qt::Key_Tab, Qt::ControlModifier),
-             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo, {}, TMessageIcon::Error},
             {"a number the mask refuses, by a click on another page",
              incompleto,
              [&] {
                  QTabBar *paginas = window->cxPageControl1->tabBar();
                  desktop::click(paginas, paginas->tabRect(window->cxPageControl1->indexOf(window->cxTabSheet1)).center());
              },
-             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo, {}, TMessageIcon::Error},
             {"a number the mask refuses, by F10",
              [&] { ConUnDocumento(); Teclear(QStringLiteral("FAC"), QStringLiteral("A0001")); }, enviar,
-             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo},
+             QStringLiteral("Nro. de comprobante inválido"), {enter}, numero, comoSeTecleo, {}, TMessageIcon::Error},
             {"an unknown document, the grid empty",
              [&] { Reiniciar(); Teclear(QStringLiteral("FAC"), QStringLiteral("A000199999999")); }, cargar,
              QStringLiteral("Comprobante con datos inválidos o inexistente"), {enter}, numero,
@@ -1031,6 +1037,38 @@ TEST_F(KeysInTheAnswersBurstDesktop, ACarrierPickedFromItsListAfterTheExitQuesti
                            && !window->DBLookupTransporte->ListVisible() && desktop::focused() == window->txtFechaSalida;
                 },
                 f.luego, f.deVuelta});
+    }
+}
+
+// Keys typed before an Alt+F4 the window manager takes, all in one burst,
+// with the window manager stopped until the server took them in: the close
+// the program makes in the key's place waits for the keys before it, which
+// reach the field; then the exit question comes.
+TEST_F(FocusAfterMessagesDesktop, KeysTypedBeforeAnAltF4TheWindowManagerTakesReachTheFieldFirst)
+{
+    Abrir();
+    const QString salir = QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?");
+    for (int vez = 1; vez <= 5; ++vez) {
+        SCOPED_TRACE(vez);
+        ASSERT_TRUE(window->isVisible());
+        ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+        window->txtRazonSocial->clear();
+        desktop::click(window->txtRazonSocial);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->txtRazonSocial; }));
+        desktop::ModalAnswer caja(desktop::Key(Qt::Key_N));
+        ASSERT_TRUE(desktop::stopWindowManager()) << "no window manager, or it held the server whenever stopped";
+        desktop::pressAhead(Teclas(QStringLiteral("123")) << desktop::Key(Qt::Key_F4, Qt::AltModifier),
+                            [] { desktop::continueWindowManager(); });
+        ASSERT_TRUE(desktop::waitUntil([&] { return caja.answered() > 0 || !caja.failures().isEmpty(); }));
+        desktop::sync();
+        EXPECT_TRUE(caja.failures().isEmpty()) << caja.failures().join(u'\n').toStdString();
+        EXPECT_EQ(caja.texts(), QStringList{salir});
+        EXPECT_TRUE(desktop::waitUntil([] { return !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(window->txtRazonSocial->text(), QStringLiteral("123"));
+        EXPECT_EQ(desktop::focused(), window->txtRazonSocial) << Nombre(desktop::focused()).toStdString();
+        if (HasFailure())
+            return;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -209,7 +211,9 @@ bool startManager(QString *error)
 }
 
 // A test stuck in a modal loop nobody answers would wait for CTest's time-out;
-// it ends here instead, naming itself.
+// it ends here instead, naming itself and the failures it had before it
+// stuck (the cause, more often than not). A signal handler may only write()
+// what is ready, so that report is written as the test goes.
 class Watchdog : public ::testing::EmptyTestEventListener
 {
 public:
@@ -217,15 +221,37 @@ public:
     {
         static const char text[] = "\ndesktop test: no progress for 120 s (a modal window left unanswered?)\n";
         (void)!write(STDERR_FILENO, text, sizeof text - 1);
+        (void)!write(STDERR_FILENO, s_report, s_length.load(std::memory_order_acquire));
         stopChildren();
         _exit(3);
     }
-    void OnTestStart(const ::testing::TestInfo &) override
+    void OnTestStart(const ::testing::TestInfo &test) override
     {
+        s_length.store(0, std::memory_order_release);
+        append(std::string("in ") + test.test_suite_name() + '.' + test.name() + ", failures so far:\n");
         signal(SIGALRM, &Watchdog::expired);
         alarm(120);
     }
+    void OnTestPartResult(const ::testing::TestPartResult &result) override
+    {
+        if (!result.failed())
+            return;
+        append(std::string(result.file_name() ? result.file_name() : "unknown file") + ':'
+               + std::to_string(result.line_number()) + ": Failure\n" + result.message() + '\n');
+    }
     void OnTestEnd(const ::testing::TestInfo &) override { alarm(0); }
+
+private:
+    // Bytes first, then the length that lets the handler see them.
+    static void append(const std::string &text)
+    {
+        const size_t at = s_length.load(std::memory_order_relaxed);
+        const size_t n = std::min(text.size(), sizeof s_report - at);
+        std::memcpy(s_report + at, text.data(), n);
+        s_length.store(at + n, std::memory_order_release);
+    }
+    static inline char s_report[64 * 1024];
+    static inline std::atomic<size_t> s_length{0};
 };
 
 bool startDesktop(QString *error)

@@ -952,10 +952,13 @@ void desktop::ModalAnswer::poll()
         return;
     }
     m_answering.append(modal);
-    if (auto *box = qobject_cast<TSystemMessageBox *>(modal))
+    if (auto *box = qobject_cast<TSystemMessageBox *>(modal)) {
         m_texts << box->Text();
-    else
+        m_icons << box->Icon();
+    } else {
         m_texts << modal->windowTitle();
+        m_icons << TMessageIcon{}; // None, a name X11 takes over here
+    }
     m_titles << modal->windowTitle();
     if (onShown)
         onShown(modal);

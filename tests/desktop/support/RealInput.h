@@ -10,6 +10,8 @@
 //     desktop::type(QStringLiteral("31/02/2024"));
 //     desktop::press(Qt::Key_Tab);          // the date message comes and is answered
 //     EXPECT_EQ(answer.texts(), QStringList{...});
+#include "app/MessageBoxFlags.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QPoint>
@@ -20,6 +22,14 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+
+// Names a message box's icon in a failed comparison.
+inline void PrintTo(TMessageIcon icon, std::ostream *os)
+{
+    static const char *const names[] = {"none", "error", "question", "warning", "information"};
+    *os << names[int(icon)];
+}
 
 namespace desktop {
 
@@ -175,6 +185,8 @@ public:
     QStringList texts() const { return m_texts; }
     // Their window titles.
     QStringList titles() const { return m_titles; }
+    // Their icons (None for a window that is no ordinary message box).
+    QList<TMessageIcon> icons() const { return m_icons; }
     int answered() const { return m_texts.size(); }
     int unexpected() const { return m_unexpected; }
     // A window that never took the focus is reported here instead of answered.
@@ -187,6 +199,7 @@ private:
 
     QList<Answer> m_answers;
     QStringList m_texts, m_titles, m_failures;
+    QList<TMessageIcon> m_icons;
     int m_unexpected = 0;
     QPointer<QWidget> m_current;
     QElapsedTimer m_seenAt;
