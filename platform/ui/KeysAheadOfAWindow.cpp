@@ -17,6 +17,7 @@
 #if defined(GENCOT_HAVE_XCB)
 #include <QApplication>
 #include <QGuiApplication>
+#include <QWidget>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -99,6 +100,10 @@ public:
             const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
             if (focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
                 m_focus = focus->event;
+                QWindow *window = WindowOf(m_focus);
+                const bool popup = window && window->type() == Qt::Popup;
+                m_popup = popup ? m_focus : XCB_WINDOW_NONE;
+                m_underPopup = popup ? UnderPopup(window) : nullptr;
                 Pump();
             }
             return false;
@@ -143,7 +148,8 @@ public:
                 return false;
             }
             m_waiting.prepend(*key); // it waits for the window that takes the keyboard
-        } else if (!m_passed && !m_onTheWay && m_waiting.isEmpty() && !Blocked(key->event)) {
+        } else if (!m_passed && !m_onTheWay && m_waiting.isEmpty() && !Blocked(key->event)
+                   && !UnderAClosedPopup()) {
             Passed(Passing::Key);
             return false;
         } else {
@@ -226,10 +232,32 @@ private:
         return nullptr;
     }
 
+    // A menu or list the program closed while the server still gave it the
+    // keyboard: keys typed meanwhile come addressed to it, hidden or gone,
+    // and are lost (a menu of the bar takes a second Esc as its own, and the
+    // bar keeps the keyboard). They were typed for the window it was over.
+    QWindow *UnderAClosedPopup() const
+    {
+        if (m_popup == XCB_WINDOW_NONE || m_focus != m_popup)
+            return nullptr;
+        QWindow *popup = WindowOf(m_popup);
+        return popup && popup->isVisible() ? nullptr : m_underPopup.data();
+    }
+
+    static QWindow *UnderPopup(QWindow *popup)
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == popup && top->parentWidget())
+                return top->parentWidget()->window()->windowHandle();
+        return popup->transientParent();
+    }
+
     // The window a key reaches: the toolkit gives it to the window that has
     // the keyboard, whatever window the server named.
     QWindow *Target(xcb_window_t named) const
     {
+        if (QWindow *under = UnderAClosedPopup())
+            return under;
         QWindow *focus = WindowOf(m_focus);
         return focus ? focus : WindowOf(named);
     }
@@ -472,6 +500,8 @@ private:
     QList<xcb_key_press_event_t> m_waiting;
     QList<QPointer<QWindow>> m_blocked;
     xcb_window_t m_focus = XCB_WINDOW_NONE;
+    xcb_window_t m_popup = XCB_WINDOW_NONE; // a menu or list that took the keyboard
+    QPointer<QWindow> m_underPopup;           // the window it is over
     bool m_passed = false;   // a key let through, not yet in the program's hands
     Passing m_passedWhat = Passing::Key; // what was let through
     bool m_onTheWay = false; // a waiting key sent back through the server

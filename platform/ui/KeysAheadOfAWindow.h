@@ -17,10 +17,12 @@
 // before Down is no Alt pressed alone). A press or release of a
 // mouse button made while keys wait waits behind them the same way, and goes
 // to the window it was made on; one for a window a modal window blocks by
-// then acts on nothing, as the toolkit would have it. Keys that wait longer
-// than the patience go to the window that has the keyboard then; when none
-// of the program's has it, they are dropped with a beep and a line in the
-// log. Elsewhere, and without X11, it does nothing. Main thread only.
+// then acts on nothing, as the toolkit would have it. A key that comes
+// addressed to a menu or list the program closed while the server still
+// gave it the keyboard waits the same way, and goes to the window it was
+// over. Keys that wait longer than the patience go to the window that has
+// the keyboard then; when none of the program's has it, they are dropped
+// with a beep and a line in the log. Elsewhere, and without X11, it does nothing. Main thread only.
 #include <functional>
 
 class QCoreApplication;

@@ -1808,6 +1808,25 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
                     {una(esc), listar},
                     {una(esc), {}}}),
          {}},
+        {"menu open, Esc Esc from another client at 0 ms", razon, QStringLiteral(" nueva"),
+         QStringLiteral("Empresa Demo SA nueva"),
+         enLaBarra({{una(altL), listar, menuListar},
+                    {una(esc), listar},
+                    {una(desktop::Key(Qt::Key_Down)), listar, menuListar},
+                    {desktop::keysFromAnotherClient({QStringLiteral("Escape"), QStringLiteral("Escape")}), {}}}),
+         {}},
+        // The second Esc reaches the server before the menu's release of the
+        // keyboard, and the program after it closed the menu.
+        {"menu open, an Esc while the menu closes on the first", razon, QStringLiteral(" nueva"),
+         QStringLiteral("Empresa Demo SA nueva"),
+         [&](TfrmMain *w, QLineEdit *campo, const QString &escrito) {
+             desktop::checkBarSteps(w->menuBar(), campo, escrito,
+                                    {{una(altL), listar, menuListar},
+                                     {una(esc), listar},
+                                     {una(desktop::Key(Qt::Key_Down)), listar, menuListar},
+                                     {desktop::keysWhileTheProgramActs(w, {esc}, {esc}), {}}});
+         },
+         {}},
         {"Alt+L, Esc, Esc typed at once", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
          enLaBarra({{desktop::keysAtOnce({altL, esc, esc}), {}}}), {}},
         {"Alt+L, Esc and a letter naming a menu typed at once", razon, QStringLiteral(" nueva"),
@@ -1905,19 +1924,29 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
         desktop::type(c.tecleado);
         ASSERT_EQ(campo->text(), c.escrito);
 
-        desktop::ModalAnswer answer(c.respuestas);
-        c.desvio(window.get(), campo, c.escrito);
-        desktop::sync();
-        ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
-        ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
-        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
-        EXPECT_EQ(answer.answered(), c.respuestas.size()) << answer.texts().join(u'|').toStdString();
+        {
+            desktop::ModalAnswer answer(c.respuestas);
+            c.desvio(window.get(), campo, c.escrito);
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
+            EXPECT_EQ(answer.answered(), c.respuestas.size()) << answer.texts().join(u'|').toStdString();
 
+            desktop::press(Qt::Key_Escape);
+            EXPECT_EQ(campo->text(), entrada);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(answer.answered(), c.respuestas.size()) << answer.texts().join(u'|').toStdString();
+            EXPECT_EQ(answer.unexpected(), 0) << answer.texts().join(u'|').toStdString();
+        }
+        // No Esc was left behind: the next asks to leave, and its No is
+        // typed nowhere.
+        desktop::ModalAnswer salida(desktop::Key(Qt::Key_N));
         desktop::press(Qt::Key_Escape);
-        EXPECT_EQ(campo->text(), entrada);
+        EXPECT_EQ(salida.answered(), 1);
+        EXPECT_EQ(salida.unexpected(), 0) << salida.texts().join(u'|').toStdString();
         EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(answer.answered(), c.respuestas.size()) << answer.texts().join(u'|').toStdString();
-        EXPECT_EQ(answer.unexpected(), 0) << answer.texts().join(u'|').toStdString();
+        EXPECT_EQ(campo->text(), entrada);
     }
 }
 

@@ -171,6 +171,23 @@ TEST_F(SelectionDialogKeysDesktop, TheMenuBarHoldsTheKeyboardWithATitleHighlight
                      {una(esc), opciones},
                      {una(esc), {}}};
          }},
+        // From another client the Esc may come before the menu is up: it
+        // closes the menu all the same.
+        {"Alt+A, Esc at 0 ms from another client",
+         [&](TfrmSeleccionComprobante &) -> QList<desktop::BarStep> {
+             return {{desktop::keysFromAnotherClient({QStringLiteral("alt+a"), QStringLiteral("Escape")}), archivo},
+                     {una(esc), {}}};
+         }},
+        {"Alt+P, Esc at 0 ms from another client",
+         [&](TfrmSeleccionComprobante &) -> QList<desktop::BarStep> {
+             return {{desktop::keysFromAnotherClient({QStringLiteral("alt+p"), QStringLiteral("Escape")}), opciones},
+                     {una(desktop::Key(Qt::Key_Left)), archivo},
+                     {una(esc), {}}};
+         }},
+        {"menu open, Esc Esc while the program closes the menu",
+         [&](TfrmSeleccionComprobante &d) -> QList<desktop::BarStep> {
+             return {{una(altA), archivo, menuArchivo}, {desktop::keysWhileTheProgramActs(&d, {esc}, {esc}), {}}};
+         }},
         {"Alt alone, a letter naming a menu",
          [&](TfrmSeleccionComprobante &) -> QList<desktop::BarStep> {
              return {{una(alt), archivo}, {una(letraDeMenu), opciones, menuOpciones}, {una(esc), opciones}, {una(esc), {}}};

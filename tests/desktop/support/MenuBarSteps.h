@@ -80,6 +80,36 @@ inline std::function<void()> keysFromAnotherClient(const QStringList &names)
     };
 }
 
+// Keys typed while the program acts on the first of them: the rest reach
+// the X server once the program took in the first, and before the server
+// carried out what the program asked meanwhile (a menu's grab or release of
+// the keyboard), so the server addresses them as it was before.
+inline std::function<void()> keysWhileTheProgramActs(QWidget *window, const QList<Key> &first, const QList<Key> &rest)
+{
+    // The rest go the moment the program takes in the first key.
+    class OnTheFirstKey : public QObject
+    {
+    public:
+        explicit OnTheFirstKey(KeysAsAWindowGoes &keys) : m_keys(keys) { qApp->installEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress && event->spontaneous())
+                m_keys.letGo();
+            return false;
+        }
+
+    private:
+        KeysAsAWindowGoes &m_keys;
+    };
+    return [=] {
+        KeysAsAWindowGoes keys(window, first, rest, KeysAsAWindowGoes::Rest::OnceLetGo);
+        OnTheFirstKey letGo(keys);
+        ASSERT_TRUE(waitUntil([&] { return keys.sent(); }));
+    };
+}
+
 // Runs the steps from the field, whose text stays what was typed in it.
 inline void checkBarSteps(QMenuBar *bar, QLineEdit *field, const QString &typed, const QList<BarStep> &steps)
 {

@@ -1033,6 +1033,7 @@ struct desktop::KeysAsAWindowGoes::State
     std::thread thread;
     std::atomic<bool> sent{false};
     std::atomic<bool> behindTheUnmap{false};
+    std::atomic<bool> letGo{false};
     Rest when = Rest::AsItGoes;
 
     Stroke strokeOf(const Key &key) const
@@ -1071,6 +1072,20 @@ struct desktop::KeysAsAWindowGoes::State
             sent = true;
             return;
         }
+        using Clock = std::chrono::steady_clock;
+        if (when == Rest::OnceLetGo) {
+            XGrabServer(dpy);
+            send(first);
+            XSync(dpy, False);
+            const auto until = Clock::now() + std::chrono::milliseconds(kPatienceMs);
+            while (!letGo && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            send(rest);
+            XUngrabServer(dpy);
+            XSync(dpy, False);
+            sent = true;
+            return;
+        }
         send(first);
         if (click) {
             send(rest);
@@ -1081,7 +1096,6 @@ struct desktop::KeysAsAWindowGoes::State
             // The window manager's click-to-focus grab holds the press until
             // it lets it through, while keys go on to the program: a hand
             // types on after that, a few milliseconds later.
-            using Clock = std::chrono::steady_clock;
             const auto until = Clock::now() + std::chrono::milliseconds(kPatienceMs);
             while (Clock::now() < until
                    && XGrabPointer(dpy, DefaultRootWindow(dpy), False, 0, GrabModeAsync, GrabModeAsync, None, None,
@@ -1094,7 +1108,6 @@ struct desktop::KeysAsAWindowGoes::State
             sent = true;
             return;
         }
-        using Clock = std::chrono::steady_clock;
         const auto until = Clock::now() + std::chrono::milliseconds(kPatienceMs);
         while (Clock::now() < until) {
             XEvent e;
@@ -1158,6 +1171,11 @@ desktop::KeysAsAWindowGoes::~KeysAsAWindowGoes()
     if (m_state->thread.joinable())
         m_state->thread.join();
     XCloseDisplay(m_state->dpy);
+}
+
+void desktop::KeysAsAWindowGoes::letGo()
+{
+    m_state->letGo = true;
 }
 
 bool desktop::KeysAsAWindowGoes::sent() const

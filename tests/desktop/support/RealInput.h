@@ -117,10 +117,15 @@ QWidget *focused();
 // takes both in before any request another client makes meanwhile: the
 // window manager's close of Alt+F4 comes after every key, as it may when
 // the manager is slow to act on its key.
+//
+// With OnceLetGo, the server takes no request of the program's from `first`
+// on: `rest` goes when letGo() is called (once the program took `first` in;
+// after the patience at the latest), and the server carries out what the
+// program asked meanwhile (a menu's release of the keyboard) only after it.
 class KeysAsAWindowGoes
 {
 public:
-    enum class Rest { AsItGoes, AheadOfItsClose };
+    enum class Rest { AsItGoes, AheadOfItsClose, OnceLetGo };
     KeysAsAWindowGoes(QWidget *window, const QList<Key> &first, const QList<Key> &rest, Rest when = Rest::AsItGoes);
     // `rest` goes right behind `first`, then the pointer goes onto the middle
     // of `clicked` and clicks there, then `afterTheClick` goes: one burst, as
@@ -133,6 +138,8 @@ public:
     KeysAsAWindowGoes(const KeysAsAWindowGoes &) = delete;
     KeysAsAWindowGoes &operator=(const KeysAsAWindowGoes &) = delete;
 
+    // With OnceLetGo: `rest` may go.
+    void letGo();
     // Every key went out and the server took them in.
     bool sent() const;
     // The window was taken off the screen before `rest` went out (else it
