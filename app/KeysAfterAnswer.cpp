@@ -216,8 +216,10 @@ protected:
         // before the code that showed the box went on: what that code does
         // with the focus comes first, so those keys wait too.
         const bool early = m_box && !m_box->property(kReturned).toBool() && m_shownBefore.contains(w->window());
-        // Keys the window gets before the kept ones were handed over wait behind them.
-        const bool behind = !m_keys.isEmpty() && !m_inReplay;
+        // Keys the window gets before the kept ones were handed over wait
+        // behind them; so do those a window a kept key opened gets while the
+        // kept keys still go to it one by one.
+        const bool behind = !m_keys.isEmpty() && (!m_inReplay || w->window() == WindowOfAKeptKey());
         if (mouse) {
             // A click that would act ahead of the window's own return of the
             // focus, or of keys still kept, waits in its place among them.
@@ -447,6 +449,13 @@ private:
         return active && active->isVisible() && (!modal || modal == active) && (!focus || focus->window() == active);
     }
 
+    // The window a kept key opened, which the keys kept after it go to.
+    QWidget *WindowOfAKeptKey() const
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        return modal && modal->isVisible() && modal != m_replayingIn ? modal : nullptr;
+    }
+
     // A kept key opened a window of its own (another message): the keys
     // typed after it are that window's, as they would have been. Each is
     // handed from a fresh single shot, never from this timer's slot: a key
@@ -454,8 +463,8 @@ private:
     // timer goes on handing while it is up.
     void HandToWindowOfAKeptKey()
     {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (m_keys.isEmpty() || m_handing || !modal || !modal->isVisible() || modal == m_replayingIn) {
+        QWidget *modal = WindowOfAKeptKey();
+        if (m_keys.isEmpty() || m_handing || !modal) {
             m_modalSeen.invalidate();
             return;
         }

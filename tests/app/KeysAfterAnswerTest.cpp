@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -118,5 +119,54 @@ TEST(KeysAfterAnswer, AWindowWithNoFocusedControlTakesTheKeptKeysAtOnce)
     KeysAfterAnswerMayGo(box);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !KeysAfterAnswerHeld(); }, 2000));
     EXPECT_EQ(window.text, QStringLiteral("ab"));
+    delete box.data();
+}
+
+// A kept key opens a window of its own, and the keys kept behind it go to
+// that window one by one: a key typed into it meanwhile, typed after them,
+// comes after them.
+TEST(KeysAfterAnswer, AKeyTypedIntoAWindowAKeptKeyOpenedWaitsBehindTheKeptOnes)
+{
+    FakeUptime uptime; // stands still
+    Window window;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.widget));
+    QString typed;
+    struct Opener : QObject
+    {
+        std::function<void()> open;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_F2)
+                return false;
+            open();
+            return true;
+        }
+    } opener;
+    opener.open = [&] {
+        QDialog dialog(&window.widget);
+        auto *field = new QLineEdit(&dialog);
+        (new QVBoxLayout(&dialog))->addWidget(field);
+        // Typed as soon as the window is up, while the kept keys still wait for it.
+        QTimer::singleShot(0, &dialog, [field] { QTest::keyClicks(field, QStringLiteral("c")); });
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &dialog, [&] {
+            if (field->text().size() >= 3)
+                dialog.accept();
+        });
+        closer.start(10);
+        QTimer::singleShot(3000, &dialog, &QDialog::reject);
+        dialog.exec();
+        typed = field->text();
+    };
+    window.field->installEventFilter(&opener);
+    QPointer<QDialog> box = new QDialog(&window.widget);
+    HandKeysBackAfterAnswer(box, false);
+    QTest::keyClick(window.field, Qt::Key_F2);
+    QTest::keyClicks(window.field, QStringLiteral("ab"));
+    ASSERT_TRUE(KeysAfterAnswerHeld());
+    KeysAfterAnswerMayGo(box);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !typed.isEmpty(); }, 5000));
+    EXPECT_EQ(typed, QStringLiteral("abc"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !KeysAfterAnswerHeld(); }, 2000));
     delete box.data();
 }

@@ -545,13 +545,13 @@ protected:
     }
 
     // The range inverted by the "to" number's list, taken by Tab: the message comes up.
-    static void Invertido(TfrmSeleccionComprobante &d)
+    static void Invertido(TfrmSeleccionComprobante &d, const QString &desde = QStringLiteral("B"))
     {
         ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == d.DBLookupTipoComp; }));
         desktop::type(QStringLiteral("FAC"));
         desktop::press(Qt::Key_Tab);
         ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == d.DBLookupDesdeNum; }));
-        desktop::type(QStringLiteral("B"));
+        desktop::type(desde);
         desktop::press(Qt::Key_Tab);
         ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == d.DBLookupHastaNum; }));
         desktop::type(QStringLiteral("A"));
@@ -578,52 +578,81 @@ TEST_F(RangeMessageBurstDesktop, KeysTypedAtOnceAfterTheAnswerLandWhereTheDialog
                                      desktop::Key(Qt::Key_1), desktop::Key(Qt::Key_1), desktop::Key(Qt::Key_2)};
     const QString esperado = QStringLiteral(
         "from \"B000100000045\", to \"B000100000045\", date \"01/12/    \", focus on dtDesdeFecha, no window left up");
+    // From "T": the "to" number B is still below it, Tab brings the message
+    // again, and the date's digits typed before its answer go to the message,
+    // which takes no digit.
+    const QString segundaNegativa = QStringLiteral(
+        "from \"T000100000009\", to \"B000100000045\", date \"  /  /    \", focus on DBLookupHastaNum, "
+        "no window left up");
     const struct
     {
         const char *name;
         desktop::Key respuesta;
         bool enUnaRafaga; // the answer and the keys reach the server before the program read the answer
+        QString desde = QStringLiteral("B");
+        // Answers the message the keys bring up again, as soon as it has the focus.
+        QList<desktop::Key> segunda = {};
+        QString esperado = {};
     } casos[] = {
         {"Enter, the keys right behind", desktop::Key(Qt::Key_Return), false},
         {"Enter, in one burst", desktop::Key(Qt::Key_Return), true},
         {"Esc, the keys right behind", desktop::Key(Qt::Key_Escape), false},
+        {"a second refusal with keys typed before its answer", desktop::Key(Qt::Key_Return), false,
+         QStringLiteral("T"), {desktop::Key(Qt::Key_Return)}, segundaNegativa},
     };
+    const struct
     {
-        SCOPED_TRACE("typed one at a time");
+        const char *name;
+        QString desde;
+        QString esperado;
+        int mensajes;
+    } despacio[] = {{"typed one at a time", QStringLiteral("B"), esperado, 1},
+                    {"typed one at a time, a second refusal", QStringLiteral("T"), segundaNegativa, 2}};
+    for (const auto &d : despacio) {
+        SCOPED_TRACE(d.name);
         TfrmSeleccionComprobante seleccion(window.get(), dm.get());
         ASSERT_TRUE(Mostrar(seleccion));
-        Invertido(seleccion);
-        {
-            desktop::ModalAnswer rango(desktop::Key(Qt::Key_Return));
-            desktop::press(Qt::Key_Tab);
-            ASSERT_TRUE(desktop::waitUntil([&] { return rango.answered() == 1; }));
-            desktop::sync();
-            ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == &seleccion; }));
-            EXPECT_EQ(rango.texts(), QStringList{QStringLiteral("Rango inválido")});
-        }
-        ASSERT_TRUE(desktop::waitForInputFocus(&seleccion));
-        for (const desktop::Key &k : rafaga)
-            desktop::press(k);
+        Invertido(seleccion, d.desde);
+        // The keys a second message gets, typed into it one by one, then its answer.
+        desktop::ModalAnswer::Answer enLaSegunda = rafaga.mid(2);
+        enLaSegunda << desktop::Key(Qt::Key_Return);
+        desktop::ModalAnswer rango(QList<desktop::ModalAnswer::Answer>{{desktop::Key(Qt::Key_Return)}, enLaSegunda});
+        desktop::press(Qt::Key_Tab);
+        ASSERT_TRUE(desktop::waitUntil([&] { return rango.answered() == 1; }));
         desktop::sync();
-        EXPECT_EQ(Estado(seleccion), esperado);
+        ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == &seleccion; }));
+        ASSERT_TRUE(desktop::waitForInputFocus(&seleccion));
+        for (const desktop::Key &k : rafaga) {
+            if (rango.answered() == 2)
+                break;
+            desktop::press(k);
+        }
+        desktop::sync();
+        EXPECT_EQ(Estado(seleccion), d.esperado);
+        EXPECT_EQ(rango.texts(), QStringList(d.mensajes, QStringLiteral("Rango inválido")));
+        seleccion.DBLookupDesdeNum->SetKeyValue(platform::db::DbValue::null());
     }
     for (const auto &c : casos) {
         for (int vez = 1; vez <= 10; ++vez) {
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(vez));
             TfrmSeleccionComprobante seleccion(window.get(), dm.get());
             ASSERT_TRUE(Mostrar(seleccion));
-            Invertido(seleccion);
+            Invertido(seleccion, c.desde);
             {
-                desktop::ModalAnswer rango(QList<desktop::ModalAnswer::Answer>{QList{c.respuesta} + rafaga});
+                QList<desktop::ModalAnswer::Answer> respuestas{QList{c.respuesta} + rafaga};
+                if (!c.segunda.isEmpty())
+                    respuestas << c.segunda;
+                desktop::ModalAnswer rango(respuestas);
                 rango.atOnce = !c.enUnaRafaga;
                 rango.inOneBurst = c.enUnaRafaga;
                 desktop::press(Qt::Key_Tab);
-                ASSERT_TRUE(desktop::waitUntil([&] { return rango.answered() == 1; }));
+                ASSERT_TRUE(desktop::waitUntil([&] { return rango.answered() == respuestas.size(); }));
                 desktop::sync();
-                EXPECT_EQ(rango.texts(), QStringList{QStringLiteral("Rango inválido")});
+                EXPECT_EQ(rango.texts(), QStringList(respuestas.size(), QStringLiteral("Rango inválido")));
                 EXPECT_EQ(rango.unexpected(), 0);
             }
-            EXPECT_TRUE(desktop::waitUntil([&] { return Estado(seleccion) == esperado; }, 5000))
+            const QString &quiero = c.esperado.isEmpty() ? esperado : c.esperado;
+            EXPECT_TRUE(desktop::waitUntil([&] { return Estado(seleccion) == quiero; }, 5000))
                 << Estado(seleccion).toStdString();
             if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != &seleccion)
                 modal->close();

@@ -996,6 +996,13 @@ void desktop::ModalAnswer::poll()
         for (const Key &key : m_answers.takeFirst())
             press(key);
     }
+    // Its answer may wait behind keys typed before it that still go to the
+    // window one by one: it is no window left open until they went.
+    QElapsedTimer behind;
+    behind.start();
+    const QPointer<QWidget> answered(modal);
+    while (answered && answered->isVisible() && KeysAfterAnswerHeld() && behind.elapsed() < kPatienceMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     m_answering.removeAll(modal);
     // A window the answer left open is looked at afresh, as a new one.
     m_current = nullptr;
