@@ -301,10 +301,7 @@ TFixedListDelegate::TFixedListDelegate(QObject *parent) : QStyledItemDelegate(pa
 // dropped, as on a combo box: no move to another row.
 bool TFixedListDelegate::AbrirLista(QAbstractItemView *View, const QKeyEvent *Key)
 {
-    const Qt::KeyboardModifiers mods = Key->modifiers() & ~Qt::KeypadModifier;
-    const bool abre = (Key->key() == Qt::Key_F4 && mods == Qt::NoModifier)
-                      || ((Key->key() == Qt::Key_Down || Key->key() == Qt::Key_Up) && mods == Qt::AltModifier);
-    if (!abre || View->editTriggers() == QAbstractItemView::NoEditTriggers)
+    if (!TDBGridMv::IsListKey(Key->key(), Key->modifiers()) || View->editTriggers() == QAbstractItemView::NoEditTriggers)
         return false;
     // With the editor open the key is its own.
     const QModelIndex cell = View->currentIndex();

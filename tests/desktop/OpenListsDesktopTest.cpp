@@ -339,6 +339,8 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
          {desktop::Key(Qt::Key_Down, Qt::AltModifier), desktop::Key(Qt::Key_Down)}},
         {"grid cell list opened by Alt+Down", ListKind::GridCell, {}, QStringLiteral("E"), QStringLiteral("S"), false,
          false, {desktop::Key(Qt::Key_Down, Qt::AltModifier), desktop::Key(Qt::Key_Down)}},
+        {"grid cell list opened by F4", ListKind::GridCell, {}, QStringLiteral("E"), QStringLiteral("S"), false,
+         false, {desktop::Key(Qt::Key_F4), desktop::Key(Qt::Key_Down)}},
         {"data-aware combo opened by F4", ListKind::DataAwareCombo, {}, QStringLiteral("Este"), QStringLiteral("Sur"),
          false, true, {desktop::Key(Qt::Key_F4), desktop::Key(Qt::Key_Down)}},
         {"plain combo opened by Alt+Down", ListKind::PlainCombo, {}, QStringLiteral("Rural"), QStringLiteral("Urbano"),
