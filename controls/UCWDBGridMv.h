@@ -340,6 +340,8 @@ public:
     QString FocusedCellText() const;
     TDBGridInplaceEditMV *InplaceEditor() const { return EditorShown() ? FEditor.data() : nullptr; }
     bool EditorShown() const { return FEditor && state() == EditingState; }
+    // F4, Alt+Down and Alt+Up: the keys that open or close a cell's list, as a combo box's.
+    static bool IsListKey(int AKey, Qt::KeyboardModifiers AShift);
     // Opens the editor on the current cell; false when it cannot.
     bool ShowEditor();
     void HideEditor();

@@ -352,7 +352,7 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
             CloseUp(enter);
             return;
         }
-        if (alt && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+        if (TDBGridMv::IsListKey(key, mods)) {
             if (FListVisible)
                 CloseUp(true);
             else

@@ -62,6 +62,14 @@ bool TDBGridMv::LeftBlocked() const
     return FFixedCols > 0 && !(FOptions & dgRowSelect) && SelectedIndex() <= FFixedCols;
 }
 
+bool TDBGridMv::IsListKey(int AKey, Qt::KeyboardModifiers AShift)
+{
+    AShift &= ~Qt::KeypadModifier;
+    if (AKey == Qt::Key_F4)
+        return AShift == Qt::NoModifier;
+    return (AKey == Qt::Key_Down || AKey == Qt::Key_Up) && AShift == Qt::AltModifier;
+}
+
 bool TDBGridMv::KeyDown(int &AKey, Qt::KeyboardModifiers &AShift)
 {
     if (FReadOnly || !(FOptions & dgEditing))
@@ -87,9 +95,9 @@ bool TDBGridMv::KeyDown(int &AKey, Qt::KeyboardModifiers &AShift)
             return false;
         }
     }
-    // Alt+Down and Alt+Up on a cell with a list open it, as in the cell's
+    // F4, Alt+Down and Alt+Up on a cell with a list open it, as in the cell's
     // editor: they are no move to another row.
-    if ((AKey == Qt::Key_Down || AKey == Qt::Key_Up) && (AShift & Qt::AltModifier) && !EditorShown()) {
+    if (IsListKey(AKey, AShift) && !EditorShown()) {
         const TEditStyle style = EditStyleFor(currentIndex().column());
         if (style == esPickList || style == esDataList) {
             if (ShowEditor())

@@ -291,7 +291,28 @@ bool TTextFieldDelegate::eventFilter(QObject *object, QEvent *event)
 
 // ---- TFixedListDelegate ------------------------------------------------------------
 
-TFixedListDelegate::TFixedListDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+TFixedListDelegate::TFixedListDelegate(QObject *parent) : QStyledItemDelegate(parent)
+{
+    if (auto *view = qobject_cast<QAbstractItemView *>(parent))
+        view->installEventFilter(this);
+}
+
+// F4, Alt+Down and Alt+Up on the current cell open its editor with the list
+// dropped, as on a combo box: no move to another row.
+bool TFixedListDelegate::AbrirLista(QAbstractItemView *View, const QKeyEvent *Key)
+{
+    if (!TDBGridMv::IsListKey(Key->key(), Key->modifiers()) || View->editTriggers() == QAbstractItemView::NoEditTriggers)
+        return false;
+    // With the editor open the key is its own.
+    const QModelIndex cell = View->currentIndex();
+    if (!cell.isValid() || View->itemDelegateForIndex(cell) != this || !(cell.flags() & Qt::ItemIsEditable)
+        || View->indexWidget(cell))
+        return false;
+    View->edit(cell);
+    if (auto *combo = qobject_cast<QComboBox *>(View->indexWidget(cell)))
+        combo->showPopup();
+    return true;
+}
 
 QWidget *TFixedListDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
@@ -324,6 +345,9 @@ void TFixedListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
 
 bool TFixedListDelegate::eventFilter(QObject *object, QEvent *event)
 {
+    // The grid itself: only the keys that open the list are this delegate's.
+    if (auto *view = qobject_cast<QAbstractItemView *>(object))
+        return event->type() == QEvent::KeyPress && AbrirLista(view, static_cast<QKeyEvent *>(event));
     if (auto *editor = qobject_cast<QWidget *>(object); editor && pasarPagina(this, editor, event))
         return true;
     return QStyledItemDelegate::eventFilter(object, event);

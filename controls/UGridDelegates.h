@@ -12,6 +12,8 @@
 namespace platform::db {
 class TField;
 }
+class QAbstractItemView;
+class QKeyEvent;
 class QLineEdit;
 
 // A floating-point field of the dataset model: edits in the field's edit
@@ -74,6 +76,8 @@ protected:
 };
 
 // One value out of a fixed list (the cell's text is kept when it is one of them).
+// Made with its grid as parent, F4, Alt+Down and Alt+Up on the grid's current
+// cell open the list.
 class TFixedListDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -99,6 +103,8 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    bool AbrirLista(QAbstractItemView *View, const QKeyEvent *Key);
+
     QStringList FItems;
 };
 

@@ -218,4 +218,54 @@ TEST(FixedListDelegate, TheEditorAndItsListShowTheItemsWholeInANarrowColumn)
     combo->hidePopup();
 }
 
+// A grid whose list column is not the clerk's to edit keeps it closed on the
+// keys that open the list of an edited grid.
+TEST(FixedListDelegate, TheListKeysOpenTheListOnlyInAnEditedGrid)
+{
+    QObject owner;
+    auto *ds = new TCustomMemDataMv(&owner);
+    ds->AddField(QStringLiteral("Destino"), ftString, 15);
+    ds->Open();
+    ds->Append();
+    ds->FieldByName(u"Destino")->SetAsString(QStringLiteral("Cliente"));
+    ds->Post();
+    TDataSetModel model;
+    model.SetDataSet(ds);
+    const struct
+    {
+        const char *name;
+        QAbstractItemView::EditTriggers triggers;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } cases[] = {
+        {"F4, edited", QAbstractItemView::AnyKeyPressed, Qt::Key_F4, Qt::NoModifier, true},
+        {"Alt+Up, edited", QAbstractItemView::AnyKeyPressed, Qt::Key_Up, Qt::AltModifier, true},
+        {"F4, not edited", QAbstractItemView::NoEditTriggers, Qt::Key_F4, Qt::NoModifier, false},
+        {"Alt+Down, not edited", QAbstractItemView::NoEditTriggers, Qt::Key_Down, Qt::AltModifier, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTableView view;
+        view.setModel(&model);
+        view.setEditTriggers(c.triggers);
+        auto *delegate = new TFixedListDelegate(&view);
+        delegate->SetItems({QStringLiteral("Cliente"), QStringLiteral("Transportista")});
+        view.setItemDelegate(delegate);
+        view.resize(300, 120);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setCurrentIndex(model.index(0, 0));
+        view.setFocus();
+        QTest::keyClick(&view, c.key, c.modifiers);
+        auto *combo = view.findChild<QComboBox *>(QStringLiteral("InplaceList"));
+        EXPECT_EQ(combo != nullptr, c.opens);
+        if (combo) {
+            EXPECT_TRUE(combo->view()->isVisible());
+            EXPECT_EQ(combo->currentText(), QStringLiteral("Cliente"));
+            combo->hidePopup();
+        }
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // accepts once, by the control's own rules, with the item the clerk sees,
 // and then moves on as the key says.
 #include "desktop/support/DesktopSession.h"
+#include "desktop/support/MainWindowDesktopFixture.h"
 #include "desktop/support/RealInput.h"
 
 #include "controls/InputFixture.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -337,6 +339,8 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
          {desktop::Key(Qt::Key_Down, Qt::AltModifier), desktop::Key(Qt::Key_Down)}},
         {"grid cell list opened by Alt+Down", ListKind::GridCell, {}, QStringLiteral("E"), QStringLiteral("S"), false,
          false, {desktop::Key(Qt::Key_Down, Qt::AltModifier), desktop::Key(Qt::Key_Down)}},
+        {"grid cell list opened by F4", ListKind::GridCell, {}, QStringLiteral("E"), QStringLiteral("S"), false,
+         false, {desktop::Key(Qt::Key_F4), desktop::Key(Qt::Key_Down)}},
         {"data-aware combo opened by F4", ListKind::DataAwareCombo, {}, QStringLiteral("Este"), QStringLiteral("Sur"),
          false, true, {desktop::Key(Qt::Key_F4), desktop::Key(Qt::Key_Down)}},
         {"plain combo opened by Alt+Down", ListKind::PlainCombo, {}, QStringLiteral("Rural"), QStringLiteral("Urbano"),
@@ -762,4 +766,68 @@ TEST(OpenLists, CtrlTabSwitchesThePageFromTheLookupAndTheGrid)
         }
     }
     platform::ui::ApplicationShell::SetExceptionHandler({});
+}
+
+namespace {
+
+class OpenListsMainWindow : public MainWindowDesktopErrorsFixture
+{};
+
+} // namespace
+
+// The destination's cell of the main window's selection grid, current but
+// not edited: F4 and Alt+Down open its list on the cell's value, as on any
+// list; Down and Enter take the next item, and the delivery address follows
+// it as it does after a pick with the mouse.
+TEST_F(OpenListsMainWindow, F4AndAltDownOpenTheSelectionGridsDestinationList)
+{
+    Abrir();
+    TeclearUnaFactura();
+    if (HasFatalFailure())
+        return;
+    QTableView *grilla = window->cxGridDBTableView2;
+    platform::db::TDataSet *registro = dm->cmdSeleccionComprobantes;
+    QModelIndex celda;
+    for (int c = 0; c < window->ModeloSeleccion->columnCount(); ++c)
+        if (window->ModeloSeleccion->FieldAt(c)->FieldName() == QLatin1String("Destino"))
+            celda = window->ModeloSeleccion->index(0, c);
+    ASSERT_TRUE(celda.isValid());
+    const auto lista = [&] { return qobject_cast<QComboBox *>(grilla->indexWidget(celda)); };
+    const auto domicilio = [&] {
+        QStringList d;
+        for (const char16_t *campo : {u"Cod_Postal", u"Localidad_T", u"Dom_Trans"})
+            d << registro->FieldByName(campo)->AsString();
+        return d;
+    };
+    dm->ModificarDatosEnGrilla(QStringLiteral("T"));
+    const QStringList delTransportista = domicilio();
+    dm->ModificarDatosEnGrilla(QStringLiteral("C"));
+    const QStringList delCliente = domicilio();
+    ASSERT_NE(delTransportista, delCliente);
+
+    for (const desktop::Key &key : {desktop::Key(Qt::Key_F4), desktop::Key(Qt::Key_Down, Qt::AltModifier)}) {
+        SCOPED_TRACE(key.modifiers ? "Alt+Down" : "F4");
+        dm->ModificarDatosEnGrilla(QStringLiteral("C"));
+        desktop::click(window->txtNroComp);
+        grilla->scrollTo(celda);
+        desktop::click(grilla->viewport(), grilla->visualRect(celda).center());
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == grilla && grilla->currentIndex() == celda; }));
+        ASSERT_EQ(lista(), nullptr);
+
+        desktop::press(key);
+
+        const bool abierta = desktop::waitUntil([&] { return lista() && lista()->view()->isVisible(); }, 3000);
+        EXPECT_TRUE(abierta);
+        if (!abierta)
+            continue;
+        EXPECT_EQ(lista()->currentText(), QStringLiteral("Cliente"));
+        EXPECT_EQ(grilla->currentIndex(), celda);
+        desktop::press(Qt::Key_Down);
+        desktop::press(Qt::Key_Return);
+        EXPECT_TRUE(desktop::waitUntil([&] { return !lista() || !lista()->view()->isVisible(); }));
+        desktop::sync();
+        EXPECT_EQ(grilla->currentIndex(), celda);
+        EXPECT_EQ(registro->FieldByName(u"Destino")->AsString(), QStringLiteral("Transportista"));
+        EXPECT_EQ(domicilio(), delTransportista);
+    }
 }
