@@ -130,6 +130,14 @@ public:
         // Ours, sent back through the server (others may send keys too).
         const bool sentBack = (event->response_type & 0x80) && key->pad0 == kOurs && m_onTheWay;
         if (kind == XCB_KEY_RELEASE) {
+            if ((event->response_type & 0x80) && key->pad0 == kOurs) {
+                // One that waited behind its press, back in its turn.
+                if (sentBack) {
+                    m_onTheWay = false;
+                    Passed(Passing::Key);
+                }
+                return false;
+            }
             // Releases act on nothing typed and go as they come, but the menu
             // bar takes Alt's: let through ahead of a key pressed while it was
             // down (Alt+Down with Alt let go first), Alt would look pressed
@@ -137,10 +145,25 @@ public:
             // the key behind carries its own modifiers, and the next ones
             // theirs. Held behind it instead, it could reach another window
             // (the one left when that key closed a dialog) and open its menu.
-            return Waiting() && m_lastHeld > m_pressedAt[key->detail];
+            if (!Waiting())
+                return false;
+            const quint64 pressedAt = m_pressedAt[key->detail];
+            if (m_lastHeld > pressedAt)
+                return true;
+            // A modifier pressed alone whose press still waits: going first,
+            // its release would reach the bar before its press, and the bar
+            // would see no lone Alt. It waits behind its press.
+            if (pressedAt != 0 && m_lastHeld == pressedAt && (key->state & ~m_pressedState[key->detail] & kModifiers)) {
+                m_waiting.append(*key);
+                Pump();
+                return true;
+            }
+            return false;
         }
-        if (!sentBack)
+        if (!sentBack) {
             m_pressedAt[key->detail] = ++m_presses;
+            m_pressedState[key->detail] = key->state;
+        }
         if (sentBack) {
             m_onTheWay = false;
             if (m_overdue || !Blocked(key->event)) {
@@ -411,7 +434,11 @@ private:
             return;
         }
         // A click goes to the window it was made on, once the keys before it are in.
-        while (!m_waiting.isEmpty() && (m_waiting.first().response_type & 0x7f) != XCB_KEY_PRESS) {
+        const auto isKey = [](const xcb_key_press_event_t &e) {
+            const int kind = e.response_type & 0x7f;
+            return kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE;
+        };
+        while (!m_waiting.isEmpty() && !isKey(m_waiting.first())) {
             if ((m_waiting.first().response_type & 0x7f) == XCB_BUTTON_PRESS && ClickBlocked(m_waiting.first().event)) {
                 // A modal window that stays acts on it as the toolkit would: it is dropped.
                 if (Now() - m_since <= kStuckMs)
@@ -496,6 +523,9 @@ private:
     // As long as the catcher of keys typed after an answer waits, no longer.
     static constexpr int kPatienceMs = 5000;
     static constexpr uint8_t kOurs = 0x9c; // in the event's unused last byte
+    // Shift, Lock, Control and Mod1 to Mod5: a key whose release finds one
+    // down that its press did not is the modifier itself.
+    static constexpr uint16_t kModifiers = 0xff;
     xcb_connection_t *m_connection;
     QList<xcb_key_press_event_t> m_waiting;
     QList<QPointer<QWindow>> m_blocked;
@@ -510,6 +540,7 @@ private:
     quint64 m_presses = 0;  // key presses come in so far
     quint64 m_lastHeld = 0; // the count of the last press made to wait
     std::array<quint64, 256> m_pressedAt{}; // each key's last press, by that count
+    std::array<uint16_t, 256> m_pressedState{}; // the modifiers down at it
     int m_inputOpcode = -1;
     QElapsedTimer m_passedAt, m_sentAt;
     qint64 m_since = 0; // the uptime when the first key began to wait for a window

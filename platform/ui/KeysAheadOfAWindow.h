@@ -14,7 +14,9 @@
 // window it may reach (the box), and goes there. A key's release goes at
 // once, unless a key pressed while it was down still waits: it is then
 // dropped, as that key carries the modifiers it was pressed with (Alt let go
-// before Down is no Alt pressed alone). A press or release of a
+// before Down is no Alt pressed alone). A modifier's release whose own press
+// still waits, none pressed after it, waits behind it (Alt pressed alone
+// stays alone, and gives the menu bar the keyboard). A press or release of a
 // mouse button made while keys wait waits behind them the same way, and goes
 // to the window it was made on; one for a window a modal window blocks by
 // then acts on nothing, as the toolkit would have it. A key that comes

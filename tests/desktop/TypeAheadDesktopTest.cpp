@@ -9,10 +9,12 @@
 #include "app/UInitApplication.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWPeriod.h"
+#include "cot/ufrmSeleccionComprobante.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 
 #include <functional>
@@ -131,6 +133,64 @@ TEST_F(TypeAheadDesktop, KeysTypedWhileABoxOpensReachItInOrder)
             if (!landed)
                 break;
         }
+    }
+}
+
+// A long burst of typing, then Alt pressed and let go alone and one key, all
+// reaching the X server before the program handled the first: the lone Alt
+// gives the menu bar the keyboard as it does when typed slowly, so a letter
+// opens its menu and Esc leaves the bar, neither touching the text typed.
+TEST_F(TypeAheadDesktop, ALoneAltTypedBehindABurstGivesTheMenuBarTheKeyboard)
+{
+    Abrir();
+    TfrmSeleccionComprobante dialogo(window.get(), dm.get());
+    const QString typed = QStringLiteral("vwme2uwbatta2eb9lsszn9");
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> in;
+        std::function<QLineEdit *()> field;
+        Qt::Key last;                   // the key after the lone Alt
+        std::function<QMenu *()> menu; // the menu it opens (none: Esc)
+    } cases[] = {
+        {"main window, a menu's letter", [&] { return static_cast<QWidget *>(window.get()); },
+         [&] { return window->txtDomicilio; }, Qt::Key_L, [&] { return window->mnuListar; }},
+        {"main window, Esc", [&] { return static_cast<QWidget *>(window.get()); },
+         [&] { return window->txtDomicilio; }, Qt::Key_Escape, [] { return nullptr; }},
+        {"selection dialog, a menu's letter", [&] { return static_cast<QWidget *>(&dialogo); },
+         [&] { return dialogo.txtLocalidad; }, Qt::Key_P,
+         [&] { return dialogo.findChild<QMenu *>(QStringLiteral("mnuOpciones")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *in = c.in();
+        if (in == &dialogo)
+            ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+        ASSERT_TRUE(desktop::waitForInputFocus(in));
+        QLineEdit *field = c.field();
+        desktop::click(field);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+        desktop::press(Qt::Key_A, Qt::ControlModifier);
+        QList<desktop::KeyMove> moves;
+        for (const QChar ch : typed) {
+            const auto key = Qt::Key(ch.toUpper().unicode());
+            moves += {{key, true}, {key, false}};
+        }
+        moves += {{Qt::Key_Alt, true}, {Qt::Key_Alt, false}, {c.last, true}, {c.last, false}};
+
+        desktop::moveKeysAhead(moves);
+
+        QMenu *menu = c.menu();
+        if (menu) {
+            EXPECT_TRUE(desktop::waitUntil([&] { return QApplication::activePopupWidget() == menu; }))
+                << field->text().toStdString();
+        } else {
+            EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+        EXPECT_EQ(field->text(), typed);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
     }
 }
 
