@@ -352,6 +352,11 @@ void TDBGridInplaceEditMV::keyPressEvent(QKeyEvent *e)
             CloseUp(enter);
             return;
         }
+        // F4 closes the open list as Alt+Down does.
+        if (key == Qt::Key_F4 && !(mods & ~Qt::KeypadModifier) && FListVisible) {
+            CloseUp(true);
+            return;
+        }
         if (alt && (key == Qt::Key_Up || key == Qt::Key_Down)) {
             if (FListVisible)
                 CloseUp(true);
