@@ -475,7 +475,8 @@ protected:
             return false;
         }
         if (event->type() == QEvent::ShortcutOverride)
-            return F4InComboList(watched, static_cast<QKeyEvent *>(event));
+            return ListClosingKey(watched, static_cast<QKeyEvent *>(event))
+                   || F4InComboList(watched, static_cast<QKeyEvent *>(event));
         if (event->type() != QEvent::KeyPress || !event->spontaneous() || !watched->isWidgetType())
             return false;
         if (PageKeyInCombo(watched, static_cast<QKeyEvent *>(event)))
@@ -521,6 +522,27 @@ private:
         }
         if (QApplication::activePopupWidget() == popup)
             popup->hide();
+    }
+
+    // F4, Alt+Down and Alt+Up close an open list taking its row, as Enter
+    // would, on every kind of list; the toolkit's combo box would drop the
+    // row (and take Alt+Up as Up). The key does nothing more: its press and
+    // release, handed to the closed list, end there.
+    static bool ListClosingKey(QObject *watched, QKeyEvent *key)
+    {
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool closes = (key->key() == Qt::Key_F4 && mods == Qt::NoModifier)
+                            || ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && mods == Qt::AltModifier);
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!closes || !popup || qobject_cast<QMenu *>(popup) || !watched->isWidgetType()
+            || static_cast<QWidget *>(watched)->window() != popup)
+            return false;
+        QPointer<QWidget> owner = popup->parentWidget();
+        if (!owner || owner->window() == popup)
+            return false;
+        ApplicationShell::Guard(owner, [&] { AcceptList(owner, popup); });
+        key->accept();
+        return true;
     }
 
     // A combo box's list closes itself on F4 with any modifier, before the
@@ -1278,8 +1300,9 @@ void ApplicationShell::Install()
         return;
     g_installedOn = app;
     app->installEventFilter(new EnterFilter(app));
-    app->installEventFilter(new ClosedPopupKeyFilter(app));
     app->installEventFilter(new OpenListKeyFilter(app));
+    // Ahead of the one above: it sees a key while the list is still open.
+    app->installEventFilter(new ClosedPopupKeyFilter(app));
     app->installEventFilter(new MousePressFilter(app));
     app->installEventFilter(new MnemonicFilter(app));
     app->installEventFilter(new ShortcutUpdateFilter(app));

@@ -365,6 +365,10 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
         {"F10", desktop::Key(Qt::Key_F10), true, Then::Read, QStringLiteral("F10 ")},
         {"Alt+letter", desktop::Key(Qt::Key_O, Qt::AltModifier), true, Then::Read, QStringLiteral("Alt+O ")},
         {"Alt+F4", desktop::Key(Qt::Key_F4, Qt::AltModifier), true, Then::Read, QStringLiteral("close ")},
+        // The keys that open a list close it as Enter would: nothing more.
+        {"F4", desktop::Key(Qt::Key_F4), true, Then::Stays, {}},
+        {"Alt+Down", desktop::Key(Qt::Key_Down, Qt::AltModifier), true, Then::Stays, {}},
+        {"Alt+Up", desktop::Key(Qt::Key_Up, Qt::AltModifier), true, Then::Stays, {}},
         // On the field above: the list opens below, over the next one.
         {"click elsewhere", desktop::Key(Qt::Key_unknown), true, Then::Before, {}, Road::ClickBefore},
         {"click on the title bar", desktop::Key(Qt::Key_unknown), true, Then::Stays, {}, Road::TitleBar},
@@ -462,6 +466,9 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
                     EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == otherEdit; }));
                     break;
                 }
+                // The key has done its work: no list opens again after it.
+                desktop::sync();
+                EXPECT_FALSE(window.ListOpen());
                 if (k.kind == ListKind::DataAwareCombo || k.kind == ListKind::GridCell) {
                     // What is stored once the record is posted.
                     window.pages->setCurrentIndex(0);
