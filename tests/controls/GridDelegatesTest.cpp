@@ -156,15 +156,22 @@ TEST(NumericFieldDelegate, ARefusedQuantityKeepsItsEditorOpenOnEveryRoadOut)
     }
 }
 
-TEST(FixedListDelegate, OffersItsListAndWritesTheChosenValue)
+// One record whose destination holds the value given.
+TCustomMemDataMv *UnDestino(QObject *owner, const QString &valor)
 {
-    QObject owner;
-    auto *ds = new TCustomMemDataMv(&owner);
+    auto *ds = new TCustomMemDataMv(owner);
     ds->AddField(QStringLiteral("Destino"), ftString, 15);
     ds->Open();
     ds->Append();
-    ds->FieldByName(u"Destino")->SetAsString(QStringLiteral("cliente"));
+    ds->FieldByName(u"Destino")->SetAsString(valor);
     ds->Post();
+    return ds;
+}
+
+TEST(FixedListDelegate, OffersItsListAndWritesTheChosenValue)
+{
+    QObject owner;
+    auto *ds = UnDestino(&owner, QStringLiteral("cliente"));
     TDataSetModel model;
     model.SetDataSet(ds);
     TFixedListDelegate delegate;
@@ -191,12 +198,7 @@ TEST(FixedListDelegate, OffersItsListAndWritesTheChosenValue)
 TEST(FixedListDelegate, TheEditorAndItsListShowTheItemsWholeInANarrowColumn)
 {
     QObject owner;
-    auto *ds = new TCustomMemDataMv(&owner);
-    ds->AddField(QStringLiteral("Destino"), ftString, 15);
-    ds->Open();
-    ds->Append();
-    ds->FieldByName(u"Destino")->SetAsString(QStringLiteral("Cliente"));
-    ds->Post();
+    auto *ds = UnDestino(&owner, QStringLiteral("Cliente"));
     TDataSetModel model;
     model.SetDataSet(ds);
     QTableView view;
@@ -223,12 +225,7 @@ TEST(FixedListDelegate, TheEditorAndItsListShowTheItemsWholeInANarrowColumn)
 TEST(FixedListDelegate, TheListKeysOpenTheListOnlyInAnEditedGrid)
 {
     QObject owner;
-    auto *ds = new TCustomMemDataMv(&owner);
-    ds->AddField(QStringLiteral("Destino"), ftString, 15);
-    ds->Open();
-    ds->Append();
-    ds->FieldByName(u"Destino")->SetAsString(QStringLiteral("Cliente"));
-    ds->Post();
+    auto *ds = UnDestino(&owner, QStringLiteral("Cliente"));
     TDataSetModel model;
     model.SetDataSet(ds);
     const struct
