@@ -870,8 +870,10 @@ void TDBLookupComboBoxMv::DoKeyDown(QKeyEvent *e, bool &Handled)
     const bool alt = e->modifiers() & Qt::AltModifier;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     if (FLinkStyle == lsNormal) {
-        if ((key == Qt::Key_Up || key == Qt::Key_Down) && FListActive) {
-            if (alt) {
+        // F4 opens and closes the list as Alt+Down does, as on every list of the program.
+        const bool f4 = key == Qt::Key_F4 && !(e->modifiers() & ~Qt::KeypadModifier);
+        if ((f4 || key == Qt::Key_Up || key == Qt::Key_Down) && FListActive) {
+            if (alt || f4) {
                 if (FListVisible)
                     CloseUp(true, false);
                 else

@@ -337,6 +337,8 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
          false},
         {"lookup opened by Alt+Down", ListKind::Lookup, {}, QStringLiteral("150"), QStringLiteral("27"), false, true,
          {desktop::Key(Qt::Key_Down, Qt::AltModifier), desktop::Key(Qt::Key_Down)}},
+        {"lookup opened by F4", ListKind::Lookup, {}, QStringLiteral("150"), QStringLiteral("27"), false, true,
+         {desktop::Key(Qt::Key_F4), desktop::Key(Qt::Key_Down)}},
         {"grid cell list opened by Alt+Down", ListKind::GridCell, {}, QStringLiteral("E"), QStringLiteral("S"), false,
          false, {desktop::Key(Qt::Key_Down, Qt::AltModifier), desktop::Key(Qt::Key_Down)}},
         {"grid cell list opened by F4", ListKind::GridCell, {}, QStringLiteral("E"), QStringLiteral("S"), false,
