@@ -144,7 +144,8 @@ protected:
     // control's own doing and must not make it locate its key again.
     void MovingList(const std::function<void()> &f);
     bool IsSearchableNumeric() const;
-    void NumericSearch(const QString &Text);
+    // Whether a row matched, by the text or by one of its shorter prefixes.
+    bool NumericSearch(const QString &Text);
 
     QString EditText;
     platform::db::TDataSource *FLookupSource;
@@ -164,6 +165,10 @@ protected:
     platform::db::DbValue FOldKeyValue = platform::db::DbValue::null();
     bool CaseInsensitive = true;
     int FMovingList = 0;
+    // The box holds typed (or pasted) text that begins no row: the last
+    // search step found nothing. Cleared by a key's text shown, a pick, an
+    // emptied box.
+    bool FUnmatched = false;
 };
 
 // The pop-up list: a table of the list fields over the list dataset; its
@@ -279,6 +284,8 @@ private:
     void DoKeyDown(QKeyEvent *e, bool &Handled);
     void DoKeyPress(int Key, QKeyEvent *e);
     void SearchEditedText();
+    // The exit and commit check: raises while the box holds typing that begins no row.
+    void CheckTypedText();
 
     TPopupDataListMV *FDataList;
     int FButtonWidth;
