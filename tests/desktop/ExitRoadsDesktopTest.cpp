@@ -1078,6 +1078,100 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfALookupRefusesTypingThatBeginsNoRowOnce)
     }
 }
 
+// The selection dialog's lookups, the same: typing that begins no row is
+// refused once on the way out and no search runs on it; typing taken back
+// into a row's beginning is what the search reads. Every road out of one of
+// them, Tab out of the others.
+TEST_F(ExitRoadsDesktop, EveryRoadOutOfASelectionDialogsLookupRefusesTypingThatBeginsNoRowOnce)
+{
+    struct DialogLookup
+    {
+        const char *name;
+        std::function<TDBLookupComboBoxMv *(TfrmSeleccionComprobante *)> control;
+        QString from;                 // its key on entry (none: empty)
+        QString matched, matchedKey;  // typed, then one Backspace
+        bool everyRoad = false;
+    };
+    const DialogLookup lookups[] = {
+        {"Tipo", [](TfrmSeleccionComprobante *d) { return d->DBLookupTipoComp; }, QStringLiteral("FAC"),
+         QStringLiteral("n/x"), QStringLiteral("N/C")},
+        {"Desde Número", [](TfrmSeleccionComprobante *d) { return d->DBLookupDesdeNum; }, QString(),
+         QStringLiteral("bx"), QStringLiteral("B000100000045")},
+        {"Hasta Número", [](TfrmSeleccionComprobante *d) { return d->DBLookupHastaNum; }, QString(),
+         QStringLiteral("ex"), QStringLiteral("E000100000007")},
+        {"Cliente", [](TfrmSeleccionComprobante *d) { return d->DBLookupCliente; }, QStringLiteral("000001"),
+         QStringLiteral("marx"), QStringLiteral("000002")},
+        {"Provincia", [](TfrmSeleccionComprobante *d) { return d->DBLookupProvincia; }, QStringLiteral("01"),
+         QStringLiteral("capx"), QStringLiteral("02")},
+        {"Depósito", [](TfrmSeleccionComprobante *d) { return d->DBLookupDeposito; }, QString(),
+         QStringLiteral("depx"), QStringLiteral("01")},
+        {"Transportista", [](TfrmSeleccionComprobante *d) { return d->DBLookupTransporte; }, QStringLiteral("T01"),
+         QStringLiteral("logx"), QStringLiteral("T02"), true},
+        {"Vendedor", [](TfrmSeleccionComprobante *d) { return d->DBLookupVendedor; }, QString(),
+         QStringLiteral("juax"), QStringLiteral("01")},
+        {"Zona", [](TfrmSeleccionComprobante *d) { return d->DBLookupZona; }, QStringLiteral("01"),
+         QStringLiteral("surx"), QStringLiteral("02")},
+    };
+    const QString message = QStringLiteral("El texto ingresado no corresponde a ningún elemento de la lista.");
+    const QString unmatched = QStringLiteral("20");
+    Preparar();
+    const std::vector<DialogRoad> roads = SelectionDialogRoads();
+    for (const DialogLookup &l : lookups) {
+        for (const DialogRoad &r : roads) {
+            if (!l.everyRoad && &r != &roads.front())
+                continue;
+            for (const bool matched : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("selection dialog, %1, %2, %3")
+                                 .arg(QString::fromUtf8(l.name), QString::fromLatin1(r.name),
+                                      matched ? QStringLiteral("typing a row begins with")
+                                              : QStringLiteral("typing no row begins with"))
+                                 .toStdString());
+                TfrmSeleccionComprobante dialogo(window.get(), dm.get());
+                ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+                TDBLookupComboBoxMv *lista = l.control(&dialogo);
+                if (lista == dialogo.DBLookupDesdeNum || lista == dialogo.DBLookupHastaNum) {
+                    // The numbers open with a type.
+                    dialogo.DBLookupTipoComp->SetKeyValue(platform::db::DbValue(QStringLiteral("FAC")));
+                    ASSERT_TRUE(desktop::waitUntil([&] { return lista->isEnabled(); }));
+                }
+                lista->SetKeyValue(l.from.isEmpty() ? platform::db::DbValue::null() : platform::db::DbValue(l.from));
+                const QString fromText = lista->text();
+                desktop::click(lista);
+                ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == lista; }));
+                if (matched) {
+                    desktop::type(l.matched);
+                    desktop::press(Qt::Key_Backspace);
+                } else {
+                    desktop::type(unmatched);
+                }
+                ASSERT_TRUE(desktop::waitUntil([&] { return lista->ListVisible(); }));
+                dm->cmdSeleccionComprobantesB->Close();
+
+                desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+                r.leave(&dialogo, dialogo.txtLocalidad);
+                desktop::sync();
+                ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+                EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(QLatin1Char('\n')).toStdString();
+                EXPECT_FALSE(lista->ListVisible());
+
+                if (Refused(answer, lista, matched, message, unmatched, r.moves)) {
+                    EXPECT_TRUE(dialogo.isVisible());
+                    EXPECT_EQ(lista->KeyValue().toString(), l.from);
+                    EXPECT_FALSE(dm->cmdSeleccionComprobantesB->Active());
+                    desktop::press(Qt::Key_Escape);
+                    desktop::sync();
+                    EXPECT_TRUE(dialogo.isVisible());
+                    EXPECT_EQ(answer.texts(), QStringList{message});
+                    EXPECT_EQ(lista->text(), fromText);
+                    EXPECT_EQ(lista->KeyValue().toString(), l.from);
+                    continue;
+                }
+                EXPECT_EQ(lista->KeyValue().toString(), l.matchedKey);
+            }
+        }
+    }
+}
+
 // The lists of the main window and of the selection dialog, left by every
 // road while the list the typing opened is still open: the row the clerk
 // picked is what is sent or searched for, never the value the list had nor a
