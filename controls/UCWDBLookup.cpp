@@ -565,6 +565,12 @@ TDBLookupComboBoxMv::TDBLookupComboBoxMv(QWidget *parent) : TDBLookupControlMV(p
         if (!FTypedEdit)
             ApplicationShell::Guard(this, [this] { SearchEditedText(); });
     });
+    // A text the program puts in (setText leaves the box unmodified) is no
+    // typing of the clerk's.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!isModified())
+            FUnmatched = false;
+    });
     FExit.SetCommit([this] { CheckTypedText(); });
 }
 

@@ -217,6 +217,12 @@ TEST(LookupCombo, LeavingRefusesTypingThatBeginsNoRow)
         {"Backspace back into a row's beginning", "NOMBRE", typed("alx", Qt::Key_Backspace), false, 150, "ALFA"},
         {"Backspace to nothing", "NOMBRE", typed("x", Qt::Key_Backspace), false, QVariant(), ""},
         {"a row picked in the list after it", "NOMBRE", typed("x", Qt::Key_Down), false, 150, "ALFA"},
+        {"a text the program put in after it", "NOMBRE",
+         [typed](TDBLookupComboBoxMv *c) {
+             typed("x")(c);
+             c->setText(QString());
+         },
+         false, 27, "abeto"},
         {"numeric: a shorter prefix begins a row", "COD_TRANSP", typed("16"), false, 15, "15"},
         {"numeric: nothing begins it", "COD_TRANSP", typed("9"), true, 27, "9"},
     };
