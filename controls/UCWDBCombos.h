@@ -109,7 +109,12 @@ public:
 
     platform::db::TField *Field() const { return FDataField; }
     platform::db::DbValue KeyValue() const { return FKeyValue; }
-    void SetKeyValue(const platform::db::DbValue &Value) { SetKeyValueImpl(Value); }
+    // A key the program chooses ends the clerk's typing that began no row.
+    void SetKeyValue(const platform::db::DbValue &Value)
+    {
+        FUnmatched = false;
+        SetKeyValueImpl(Value);
+    }
     bool ListActive() const { return FListActive; }
     QString SearchText() const { return EditText; }
     TLinkStyle LinkStyle() const { return FLinkStyle; }
@@ -167,7 +172,7 @@ protected:
     int FMovingList = 0;
     // The box holds typed (or pasted) text that begins no row: the last
     // search step found nothing. Cleared by a key's text shown, a pick, an
-    // emptied box.
+    // emptied box, a text or key the program puts in.
     bool FUnmatched = false;
 };
 
@@ -305,6 +310,8 @@ private:
     platform::db::DbValue FKeyAtDropDown;
     // Set while a typed character reaches the edit: its search has run already.
     bool FTypedEdit = false;
+    // Between an edit's textEdited and its textChanged.
+    bool FClerksEdit = false;
     bool FMouseInControl = false;
     bool FClosing = false;
     TDropdownPosition FDropDownPosition = dpDown;

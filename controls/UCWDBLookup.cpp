@@ -562,14 +562,16 @@ TDBLookupComboBoxMv::TDBLookupComboBoxMv(QWidget *parent) : TDBLookupControlMV(p
     // A paste, cut, undo or drop changes the text with no character typed: the
     // text shown is searched, so the key never stays behind a text it does not match.
     connect(this, &QLineEdit::textEdited, this, [this] {
+        FClerksEdit = true;
         if (!FTypedEdit)
             ApplicationShell::Guard(this, [this] { SearchEditedText(); });
     });
-    // A text the program puts in (setText leaves the box unmodified) is no
-    // typing of the clerk's.
+    // A text the program puts in (or clears) is no typing of the clerk's.
+    // An edit of the clerk's reports textEdited first.
     connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!isModified())
+        if (!FClerksEdit && !FTypedEdit)
             FUnmatched = false;
+        FClerksEdit = false;
     });
     FExit.SetCommit([this] { CheckTypedText(); });
 }

@@ -223,6 +223,18 @@ TEST(LookupCombo, LeavingRefusesTypingThatBeginsNoRow)
              c->setText(QString());
          },
          false, 27, "abeto"},
+        {"the box cleared by the program after it", "NOMBRE",
+         [typed](TDBLookupComboBoxMv *c) {
+             typed("x")(c);
+             c->clear();
+         },
+         false, 27, "abeto"},
+        {"a key the program chose after it", "NOMBRE",
+         [typed](TDBLookupComboBoxMv *c) {
+             typed("x")(c);
+             c->SetKeyValue(DbValue(150));
+         },
+         false, 150, "ALFA"},
         {"numeric: a shorter prefix begins a row", "COD_TRANSP", typed("16"), false, 15, "15"},
         {"numeric: nothing begins it", "COD_TRANSP", typed("9"), true, 27, "9"},
     };
