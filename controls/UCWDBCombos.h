@@ -109,7 +109,12 @@ public:
 
     platform::db::TField *Field() const { return FDataField; }
     platform::db::DbValue KeyValue() const { return FKeyValue; }
-    void SetKeyValue(const platform::db::DbValue &Value) { SetKeyValueImpl(Value); }
+    // A key the program chooses ends the clerk's typing that began no row.
+    void SetKeyValue(const platform::db::DbValue &Value)
+    {
+        FUnmatched = false;
+        SetKeyValueImpl(Value);
+    }
     bool ListActive() const { return FListActive; }
     QString SearchText() const { return EditText; }
     TLinkStyle LinkStyle() const { return FLinkStyle; }
@@ -144,7 +149,8 @@ protected:
     // control's own doing and must not make it locate its key again.
     void MovingList(const std::function<void()> &f);
     bool IsSearchableNumeric() const;
-    void NumericSearch(const QString &Text);
+    // Whether a row matched, by the text or by one of its shorter prefixes.
+    bool NumericSearch(const QString &Text);
 
     QString EditText;
     platform::db::TDataSource *FLookupSource;
@@ -164,6 +170,10 @@ protected:
     platform::db::DbValue FOldKeyValue = platform::db::DbValue::null();
     bool CaseInsensitive = true;
     int FMovingList = 0;
+    // The box holds typed (or pasted) text that begins no row: the last
+    // search step found nothing. Cleared by a key's text shown, a pick, an
+    // emptied box, a text or key the program puts in.
+    bool FUnmatched = false;
 };
 
 // The pop-up list: a table of the list fields over the list dataset; its
@@ -279,6 +289,8 @@ private:
     void DoKeyDown(QKeyEvent *e, bool &Handled);
     void DoKeyPress(int Key, QKeyEvent *e);
     void SearchEditedText();
+    // The exit and commit check: raises while the box holds typing that begins no row.
+    void CheckTypedText();
 
     TPopupDataListMV *FDataList;
     int FButtonWidth;
@@ -298,6 +310,8 @@ private:
     platform::db::DbValue FKeyAtDropDown;
     // Set while a typed character reaches the edit: its search has run already.
     bool FTypedEdit = false;
+    // Between an edit's textEdited and its textChanged.
+    bool FClerksEdit = false;
     bool FMouseInControl = false;
     bool FClosing = false;
     TDropdownPosition FDropDownPosition = dpDown;

@@ -3,6 +3,7 @@
 #include "UQvControlStylers.h"
 #include "UQvStyler.h"
 
+#include "foundation/UEQuarvControl.h"
 #include "platform/ui/ApplicationShell.h"
 
 #include <QApplication>
@@ -324,26 +325,34 @@ void TDBLookupControlMV::SearchKey(int Key)
         if (hasSelectedText())
             del();
         t = text();
-        if (t.size() < 32)
+        // A character the box has no room for is not typed: nothing to search.
+        if (t.size() < 32 && t.size() < maxLength())
             s = t + QChar(Key);
     }
     EditText = s;
+    // An emptied box is no unmatched typing; a character that makes no
+    // search step (past 32 characters) leaves the last step's answer.
+    if (s.isEmpty() && (Key == 8 || Key == 22 || Key == 27))
+        FUnmatched = false;
     if (CanModify() && !s.isEmpty()) {
+        bool found = false;
         TDataSet *ds = FListLink->DataSet();
         if (isTextType(FListField->DataType())) {
             const TLocateOptions options = FLinkStyle == lsEllipsis ? loCaseInsensitive : (loCaseInsensitive | loPartialKey);
-            bool found = false;
             MovingList([&] { found = ds->Locate(FListField->FieldName(), DbValue(s), options); });
             if (found)
                 SelectKeyValue(FKeyField->Value());
         } else if (isNumericType(FListField->DataType())) {
-            NumericSearch(s);
+            found = NumericSearch(s);
+        } else {
+            found = true; // a field no search reads: nothing to tell
         }
+        FUnmatched = !found;
     }
     update();
 }
 
-void TDBLookupControlMV::NumericSearch(const QString &Text)
+bool TDBLookupControlMV::NumericSearch(const QString &Text)
 {
     // A text no row begins with leaves the key as it was (the list stays on its row).
     TDataSet *ds = FListLink->DataSet();
@@ -386,6 +395,7 @@ void TDBLookupControlMV::NumericSearch(const QString &Text)
     setUpdatesEnabled(true);
     if (found)
         SelectKeyValue(key);
+    return found;
 }
 
 // ---- TPopupDataListMV ----
@@ -523,6 +533,8 @@ void TPopupDataListMV::keyPressEvent(QKeyEvent *e)
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         if (!(e->modifiers() & Qt::AltModifier)) {
+            // A row picked after the typing: it is what the list gives.
+            FOwner->FUnmatched = false;
             QTableView::keyPressEvent(e);
             return;
         }
@@ -550,9 +562,18 @@ TDBLookupComboBoxMv::TDBLookupComboBoxMv(QWidget *parent) : TDBLookupControlMV(p
     // A paste, cut, undo or drop changes the text with no character typed: the
     // text shown is searched, so the key never stays behind a text it does not match.
     connect(this, &QLineEdit::textEdited, this, [this] {
+        FClerksEdit = true;
         if (!FTypedEdit)
             ApplicationShell::Guard(this, [this] { SearchEditedText(); });
     });
+    // A text the program puts in (or clears) is no typing of the clerk's.
+    // An edit of the clerk's reports textEdited first.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!FClerksEdit && !FTypedEdit)
+            FUnmatched = false;
+        FClerksEdit = false;
+    });
+    FExit.SetCommit([this] { CheckTypedText(); });
 }
 
 TDBLookupComboBoxMv::~TDBLookupComboBoxMv()
@@ -609,6 +630,7 @@ void TDBLookupComboBoxMv::ReadListFields()
 
 void TDBLookupComboBoxMv::ShowKeyText()
 {
+    FUnmatched = false;
     if (FKeyValue.isEmptyOrNull())
         setText(QString());
     else if (FLookupMode && FDataField)
@@ -623,6 +645,7 @@ void TDBLookupComboBoxMv::ShowKeyValue()
 {
     const DbValue entryOld = FOldKeyValue;
     if (!FSearching) {
+        FUnmatched = false;
         if (FLookupMode && FDataField) {
             setText(FDataField->DisplayText());
         } else if (FListActive && LocateKey(FKeyValue)) {
@@ -748,6 +771,17 @@ void TDBLookupComboBoxMv::CloseUp(bool Accept, bool ViaMouse)
     FClosing = true;
     FDataList->hide();
     FClosing = false;
+    if (Accept && FUnmatched && FLinkStyle == lsNormal) {
+        // Typing that begins no row takes no row: the text stays as typed
+        // (leaving refuses it), and Esc still goes back to before the typing.
+        FDataList->Disconnect();
+        FSearching = false;
+        selectAll();
+        update();
+        if (OnCloseUp)
+            OnCloseUp(this);
+        return;
+    }
     if (ViaMouse && FListField && FListField->DataType() == ftDateTime) {
         try {
             bool found = false;
@@ -784,6 +818,9 @@ void TDBLookupComboBoxMv::CloseUp(bool Accept, bool ViaMouse)
 
 void TDBLookupComboBoxMv::ListMouseUp(bool Inside)
 {
+    // A click on a row picks it, whatever was typed.
+    if (Inside)
+        FUnmatched = false;
     CloseUp(Inside, true);
 }
 
@@ -820,6 +857,9 @@ void TDBLookupComboBoxMv::HandleKeyPress(int Key)
             FSearching = false;
             if (FListVisible) {
                 CloseUp(Key == 13, false);
+            } else if (Key == 13 && FUnmatched) {
+                // Enter takes nothing from typing that begins no row.
+                deselect();
             } else {
                 if (Key == 27 && FHasSearchFrom)
                     FOldKeyValue = FSearchFrom;
@@ -833,9 +873,12 @@ void TDBLookupComboBoxMv::HandleKeyPress(int Key)
             return;
         }
         if (!FSearching) {
-            FSearchFrom = FKeyValue;
-            FHasSearchFrom = true;
-            FSearchFromText = text();
+            // Typing on over text that began no row goes on from where that typing began.
+            if (!FUnmatched || !FHasSearchFrom) {
+                FSearchFrom = FKeyValue;
+                FHasSearchFrom = true;
+                FSearchFromText = text();
+            }
             DropDown();
             FSearching = true;
             if (Key != 8)
@@ -933,8 +976,10 @@ void TDBLookupComboBoxMv::DoKeyPress(int Key, QKeyEvent *e)
         QLineEdit::keyPressEvent(e);
     // Typing taken back to nothing empties the key: the list has no row left
     // to take, so Tab or leaving keeps the box empty.
-    if (Key == 8 && FSearching && text().isEmpty() && FLinkStyle == lsNormal)
+    if (Key == 8 && FSearching && text().isEmpty() && FLinkStyle == lsNormal) {
+        FUnmatched = false;
         SelectKeyValue(DbValue::null());
+    }
 }
 
 void TDBLookupComboBoxMv::SearchEditedText()
@@ -956,9 +1001,11 @@ void TDBLookupComboBoxMv::SearchEditedText()
     }
     const QString t = text();
     if (t.isEmpty()) {
+        FUnmatched = false;
         SelectKeyValue(DbValue::null());
     } else if (FHasSearchFrom && t == FSearchFromText) {
         // Undone back to the text the typing began from: its key, as Esc gives it.
+        FUnmatched = false;
         SelectKeyValue(FSearchFrom);
     } else {
         const int pos = cursorPosition();
@@ -1053,7 +1100,8 @@ void TDBLookupComboBoxMv::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
     // The lookup runs when the clerk moves on, not when a message or another window comes up.
-    if (FExit.Leave(e) && FLinkStyle == lsEllipsis)
+    const bool leaving = FExit.Leave(e);
+    if (leaving && FLinkStyle == lsEllipsis)
         FExit.Run([this] {
             FSearching = false;
             EllipsisAction(false);
@@ -1065,9 +1113,19 @@ void TDBLookupComboBoxMv::focusOutEvent(QFocusEvent *e)
         CloseUp(true, false);
         update();
     });
+    // The list closed first, so that a refusal's message is read over the typed text.
+    if (leaving && FLinkStyle == lsNormal)
+        FExit.Run([this] { CheckTypedText(); });
     // Closing the list selects its text again; the box is left with none.
     if (e->reason() != Qt::ActiveWindowFocusReason && !hasFocus())
         deselect();
+}
+
+void TDBLookupComboBoxMv::CheckTypedText()
+{
+    if (FLinkStyle == lsNormal && FUnmatched)
+        throw EQuarvControl(qcIncorrectValue,
+                            QStringLiteral("El texto ingresado no corresponde a ningún elemento de la lista."), text());
 }
 
 void TDBLookupComboBoxMv::mousePressEvent(QMouseEvent *e)

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QShortcutEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -38,8 +39,14 @@ protected:
     {
         if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
             return false;
+        if (!FControl)
+            return false;
         auto *w = qobject_cast<QWidget *>(watched);
-        if (!w || !FControl || w == FControl || FControl->isAncestorOf(w) || w->window() != FControl->window())
+        // A press handed to the window itself (one that closed a drop-down
+        // list is passed on so) gives the focus before any widget sees it.
+        if (!w && watched == FControl->window()->windowHandle())
+            w = FControl->window()->childAt(static_cast<QMouseEvent *>(e)->position().toPoint());
+        if (!w || w == FControl || FControl->isAncestorOf(w) || w->window() != FControl->window())
             return false;
         qApp->removeEventFilter(this);
         deleteLater();

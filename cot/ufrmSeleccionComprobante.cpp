@@ -196,6 +196,9 @@ bool TfrmSeleccionComprobante::EscapeDeshace(QWidget *Control) const
     if (edit != FEditEntrado)
         return edit->isModified();
     if (auto *lookup = qobject_cast<TDBLookupComboBoxMv *>(edit)) {
+        // Typed text no row took yet (refused on the way out): the lookup's own.
+        if (lookup->isModified())
+            return true;
         const DbValue clave = lookup->KeyValue();
         const bool mismaClave = clave.isEmptyOrNull() ? FClaveDeEntrada.isEmptyOrNull()
                                                       : (!FClaveDeEntrada.isEmptyOrNull() && clave.equals(FClaveDeEntrada));
@@ -213,7 +216,24 @@ void TfrmSeleccionComprobante::Deshacer(QWidget *Control, const QKeyEvent *Escap
     if (!edit)
         return;
     const bool entrado = edit == FEditEntrado;
+    auto pasarEscape = [&] {
+        QKeyEvent copia(QEvent::KeyPress, Escape->key(), Escape->modifiers(), Escape->text());
+        FPasandoEscape = true;
+        try {
+            QCoreApplication::sendEvent(edit, &copia);
+        } catch (...) {
+            FPasandoEscape = false;
+            throw;
+        }
+        FPasandoEscape = false;
+    };
     if (auto *lookup = qobject_cast<TDBLookupComboBoxMv *>(edit)) {
+        // Its typing goes back to the key and text it began from.
+        if (lookup->isModified()) {
+            pasarEscape();
+            lookup->setModified(false);
+            return;
+        }
         if (entrado) {
             lookup->SetKeyValue(FClaveDeEntrada);
             if (lookup->text() != FTextoDeEntrada)
@@ -226,15 +246,7 @@ void TfrmSeleccionComprobante::Deshacer(QWidget *Control, const QKeyEvent *Escap
     // A control of ours takes back its own typing (its mask, its number);
     // it sees the Esc, the dialog does not close on it.
     if (TQvExitCheck::Of(edit)) {
-        QKeyEvent copia(QEvent::KeyPress, Escape->key(), Escape->modifiers(), Escape->text());
-        FPasandoEscape = true;
-        try {
-            QCoreApplication::sendEvent(edit, &copia);
-        } catch (...) {
-            FPasandoEscape = false;
-            throw;
-        }
-        FPasandoEscape = false;
+        pasarEscape();
         if (!entrado || edit->text() == FTextoDeEntrada)
             return;
     }

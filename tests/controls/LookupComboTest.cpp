@@ -186,6 +186,94 @@ TEST(LookupCombo, TabLeavesAcceptingTheListsRow)
     EXPECT_EQ(rig.cbo->text(), QStringLiteral("ALFA"));
 }
 
+// Typing that begins no row is neither taken nor dropped on the way out:
+// leaving, or an action's commit, refuses it once with the text as typed and
+// the record as the search left it, and Esc then goes back to before the
+// typing. Typing that ends on a row (a shorter numeric prefix, a Backspace
+// back into a row's beginning, a row picked in the list) is taken.
+TEST(LookupCombo, LeavingRefusesTypingThatBeginsNoRow)
+{
+    using Steps = std::function<void(TDBLookupComboBoxMv *)>;
+    const auto typed = [](const char *text, Qt::Key then = Qt::Key_unknown) {
+        return Steps([text, then](TDBLookupComboBoxMv *c) {
+            QTest::keyClicks(c, QString::fromLatin1(text));
+            if (then == Qt::Key_Down)
+                QTest::keyClick(c->PopupList(), then); // the key the open list gets
+            else if (then != Qt::Key_unknown)
+                QTest::keyClick(c, then);
+        });
+    };
+    const struct
+    {
+        const char *name;
+        const char *listField;
+        Steps steps;
+        bool refused;
+        QVariant key; // in the record afterwards (the trip holds 27, "abeto")
+        const char *shown;
+    } cases[] = {
+        {"no row begins with it", "NOMBRE", typed("x"), true, 27, "x"},
+        {"a row's beginning, then a letter no row goes on with", "NOMBRE", typed("abx"), true, 15, "abx"},
+        {"Backspace back into a row's beginning", "NOMBRE", typed("alx", Qt::Key_Backspace), false, 150, "ALFA"},
+        {"Backspace to nothing", "NOMBRE", typed("x", Qt::Key_Backspace), false, QVariant(), ""},
+        {"a row picked in the list after it", "NOMBRE", typed("x", Qt::Key_Down), false, 150, "ALFA"},
+        {"a text the program put in after it", "NOMBRE",
+         [typed](TDBLookupComboBoxMv *c) {
+             typed("x")(c);
+             c->setText(QString());
+         },
+         false, 27, "abeto"},
+        {"the box cleared by the program after it", "NOMBRE",
+         [typed](TDBLookupComboBoxMv *c) {
+             typed("x")(c);
+             c->clear();
+         },
+         false, 27, "abeto"},
+        {"a key the program chose after it", "NOMBRE",
+         [typed](TDBLookupComboBoxMv *c) {
+             typed("x")(c);
+             c->SetKeyValue(DbValue(150));
+         },
+         false, 150, "ALFA"},
+        {"numeric: a shorter prefix begins a row", "COD_TRANSP", typed("16"), false, 15, "15"},
+        {"numeric: nothing begins it", "COD_TRANSP", typed("9"), true, 27, "9"},
+    };
+    const QString message = QStringLiteral("El texto ingresado no corresponde a ningún elemento de la lista.");
+    for (const bool byCommit : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byCommit ? ", an action's commit" : ", Tab"));
+            LookupRig rig(QString::fromLatin1(c.listField), true);
+            inputfixture::CaughtErrors errors;
+            c.steps(rig.cbo);
+            if (byCommit) {
+                // The window's keys take the open list first, then commit.
+                platform::ui::AcceptListEvent accept;
+                QCoreApplication::sendEvent(rig.cbo, &accept);
+                EXPECT_EQ(TQvExitCheck::CommitFocus(rig.host.window.get()), !c.refused);
+            } else {
+                QTest::keyClick(rig.cbo, Qt::Key_Tab);
+            }
+            EXPECT_FALSE(rig.cbo->ListVisible());
+            EXPECT_EQ(errors.messages, c.refused ? QStringList{message} : QStringList());
+            // Where a refusal leaves the focus is the message box's doing, on the desktop.
+            if (!c.refused) {
+                EXPECT_EQ(rig.cbo->hasFocus(), byCommit);
+            }
+            EXPECT_EQ(toQVariant(rig.db.trips->FieldByName(u"COD_TRANSP")->Value()), c.key);
+            EXPECT_EQ(rig.cbo->text(), QString::fromLatin1(c.shown));
+            if (!c.refused)
+                continue;
+            EXPECT_EQ(rig.cbo->selectedText(), QString::fromLatin1(c.shown));
+            QTest::keyClick(rig.cbo, Qt::Key_Escape);
+            EXPECT_EQ(rig.key(), QVariant(27));
+            EXPECT_EQ(rig.cbo->text(), QLatin1String(c.listField) == QLatin1String("NOMBRE") ? QStringLiteral("abeto")
+                                                                                            : QStringLiteral("27"));
+            EXPECT_TRUE(TQvExitCheck::CommitFocus(rig.host.window.get()));
+            EXPECT_EQ(errors.messages.size(), 1);
+        }
+    }
+}
+
 // Edits that are not a typed character: each searches the text it leaves, so the
 // key taken on leaving is the one the box shows, never the one from before the edit.
 TEST(LookupCombo, EditsThatAreNotTypedSearchTheTextTheyLeave)
@@ -231,9 +319,9 @@ TEST(LookupCombo, EditsThatAreNotTypedSearchTheTextTheyLeave)
         {"the menu's paste over the key's text", false, "ABA", then(selectAll, menuPaste), 15, "ABACO"},
         {"a drop on the empty box", true, "al", drop, 150, "ALFA"},
         {"a drop on the key's text", false, "ABA", drop, 15, "ABACO"},
-        {"a pasted text no row begins with: as typed, the key stays", false, "xyz", then(selectAll, ctrlV), 27,
-         "abeto"},
-        {"a pasted text no row begins with, empty box: none", true, "xyz", ctrlV, QVariant(), ""},
+        // Leaving refuses it: the text stays as pasted.
+        {"a pasted text no row begins with: the key stays", false, "xyz", then(selectAll, ctrlV), 27, "xyz"},
+        {"a pasted text no row begins with, empty box: none", true, "xyz", ctrlV, QVariant(), "xyz"},
         {"Ctrl+X of the whole text: no key", false, "", then(selectAll, keys({{Qt::Key_X, Qt::ControlModifier}})),
          QVariant(), ""},
         {"Ctrl+X of the end leaves ab", false, "",

@@ -991,6 +991,187 @@ TEST_F(ExitRoadsDesktop, ARefusedAmountOrWeightKeepsItsEditorOnEveryRoad)
     }
 }
 
+// The lookups of the main window left by every road with typing that begins
+// no row of their list: refused with one message, the focus back with the
+// text as typed and the key of before in what the window passes on; Esc then
+// brings back the key's text. Typing taken back into a row's beginning leaves
+// with that row.
+TEST_F(ExitRoadsDesktop, EveryRoadOutOfALookupRefusesTypingThatBeginsNoRowOnce)
+{
+    struct Lookup
+    {
+        const char *name;
+        std::function<TDBLookupComboBoxMv *(TfrmMain *)> control;
+        std::function<QWidget *(TfrmMain *)> other; // another field of its page
+        QString from, fromText;                     // its key and text on entry
+        QString matched, matchedKey, matchedText;   // typed, then one Backspace
+        std::function<QString(TfrmMain *, TdmGenCOT *)> value; // what the window passes on
+    };
+    const Lookup lookups[] = {
+        {"Transportista", [](TfrmMain *w) { return w->DBLookupTransporte; },
+         [](TfrmMain *w) -> QWidget * { return w->txtDomicilio; }, QStringLiteral("T01"),
+         QStringLiteral("Transportes del Sur S.A."), QStringLiteral("logx"), QStringLiteral("T02"),
+         QStringLiteral("Logística Oeste S.R.L."), [](TfrmMain *, TdmGenCOT *d) { return d->Transporte; }},
+        {"Tipo Comprobante", [](TfrmMain *w) { return w->DBLookupTipoComp; },
+         [](TfrmMain *w) -> QWidget * { return w->txtNroComp; }, QStringLiteral("FAC"), QStringLiteral("FAC"),
+         QStringLiteral("n/x"), QStringLiteral("N/C"), QStringLiteral("N/C"),
+         [](TfrmMain *w, TdmGenCOT *) { return w->DBLookupTipoComp->KeyValue().toString(); }},
+    };
+    const QString message = QStringLiteral("El texto ingresado no corresponde a ningún elemento de la lista.");
+    const QString unmatched = QStringLiteral("20");
+    Preparar();
+    const std::vector<Road> roads = MainWindowRoads();
+    for (const Lookup &l : lookups) {
+        TDBLookupComboBoxMv *lookup = l.control(window.get());
+        QWidget *other = l.other(window.get());
+        QWidget *page = window->cxTabSheet1->isAncestorOf(lookup) ? window->cxTabSheet1 : window->cxTabSheet3;
+        for (const Road &r : roads) {
+            for (const bool matched : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QString::fromLatin1(l.name), QString::fromLatin1(r.name),
+                                      matched ? QStringLiteral("typing a row begins with")
+                                              : QStringLiteral("typing no row begins with"))
+                                 .toStdString());
+                ASSERT_TRUE(window->isVisible());
+                window->cxPageControl1->setCurrentWidget(page);
+                ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+                lookup->SetKeyValue(platform::db::DbValue(l.from));
+                desktop::click(other);
+                desktop::click(lookup);
+                ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == lookup; }));
+                ASSERT_EQ(lookup->text(), l.fromText);
+                if (matched) {
+                    desktop::type(l.matched);
+                    desktop::press(Qt::Key_Backspace);
+                } else {
+                    desktop::type(unmatched);
+                }
+                ASSERT_TRUE(desktop::waitUntil([&] { return lookup->ListVisible(); }));
+                dm->Transporte.clear();
+
+                desktop::ModalAnswer answer(matched ? r.answers : QList<desktop::ModalAnswer::Answer>{});
+                r.leave(*this, window.get(), other);
+                desktop::sync();
+                ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+                ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+                EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(QLatin1Char('\n')).toStdString();
+                EXPECT_FALSE(lookup->ListVisible());
+
+                if (Refused(answer, lookup, matched, message, unmatched, r.moves)) {
+                    EXPECT_EQ(window->cxPageControl1->currentWidget(), page);
+                    EXPECT_EQ(lookup->selectedText(), unmatched);
+                    window->PasarDatosAlDataModule();
+                    EXPECT_EQ(l.value(window.get(), dm.get()), l.from);
+                    desktop::press(Qt::Key_Escape);
+                    desktop::sync();
+                    EXPECT_EQ(lookup->text(), l.fromText);
+                    EXPECT_EQ(lookup->KeyValue().toString(), l.from);
+                    EXPECT_TRUE(window->isVisible());
+                    continue;
+                }
+                // As the sending reads the window (it turns the carrier's code into its CUIT).
+                window->PasarDatosAlDataModule();
+                EXPECT_EQ(l.value(window.get(), dm.get()), l.matchedKey);
+                EXPECT_EQ(lookup->text(), l.matchedText);
+            }
+        }
+    }
+}
+
+// The selection dialog's lookups, the same: typing that begins no row is
+// refused once on the way out and no search runs on it; typing taken back
+// into a row's beginning is what the search reads. Every road out of one of
+// them, Tab out of the others.
+TEST_F(ExitRoadsDesktop, EveryRoadOutOfASelectionDialogsLookupRefusesTypingThatBeginsNoRowOnce)
+{
+    struct DialogLookup
+    {
+        const char *name;
+        std::function<TDBLookupComboBoxMv *(TfrmSeleccionComprobante *)> control;
+        QString from;                 // its key on entry (none: empty)
+        QString matched, matchedKey;  // typed, then one Backspace
+        bool everyRoad = false;
+    };
+    const DialogLookup lookups[] = {
+        {"Tipo", [](TfrmSeleccionComprobante *d) { return d->DBLookupTipoComp; }, QStringLiteral("FAC"),
+         QStringLiteral("n/x"), QStringLiteral("N/C")},
+        {"Desde Número", [](TfrmSeleccionComprobante *d) { return d->DBLookupDesdeNum; }, QString(),
+         QStringLiteral("bx"), QStringLiteral("B000100000045")},
+        {"Hasta Número", [](TfrmSeleccionComprobante *d) { return d->DBLookupHastaNum; }, QString(),
+         QStringLiteral("ex"), QStringLiteral("E000100000007")},
+        {"Cliente", [](TfrmSeleccionComprobante *d) { return d->DBLookupCliente; }, QStringLiteral("000001"),
+         QStringLiteral("marx"), QStringLiteral("000002")},
+        {"Provincia", [](TfrmSeleccionComprobante *d) { return d->DBLookupProvincia; }, QStringLiteral("01"),
+         QStringLiteral("capx"), QStringLiteral("02")},
+        {"Depósito", [](TfrmSeleccionComprobante *d) { return d->DBLookupDeposito; }, QString(),
+         QStringLiteral("depx"), QStringLiteral("01")},
+        {"Transportista", [](TfrmSeleccionComprobante *d) { return d->DBLookupTransporte; }, QStringLiteral("T01"),
+         QStringLiteral("logx"), QStringLiteral("T02"), true},
+        {"Vendedor", [](TfrmSeleccionComprobante *d) { return d->DBLookupVendedor; }, QString(),
+         QStringLiteral("juax"), QStringLiteral("01")},
+        {"Zona", [](TfrmSeleccionComprobante *d) { return d->DBLookupZona; }, QStringLiteral("01"),
+         QStringLiteral("surx"), QStringLiteral("02")},
+    };
+    const QString message = QStringLiteral("El texto ingresado no corresponde a ningún elemento de la lista.");
+    const QString unmatched = QStringLiteral("20");
+    Preparar();
+    const std::vector<DialogRoad> roads = SelectionDialogRoads();
+    for (const DialogLookup &l : lookups) {
+        for (const DialogRoad &r : roads) {
+            if (!l.everyRoad && &r != &roads.front())
+                continue;
+            for (const bool matched : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("selection dialog, %1, %2, %3")
+                                 .arg(QString::fromUtf8(l.name), QString::fromLatin1(r.name),
+                                      matched ? QStringLiteral("typing a row begins with")
+                                              : QStringLiteral("typing no row begins with"))
+                                 .toStdString());
+                TfrmSeleccionComprobante dialogo(window.get(), dm.get());
+                ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+                TDBLookupComboBoxMv *lista = l.control(&dialogo);
+                if (lista == dialogo.DBLookupDesdeNum || lista == dialogo.DBLookupHastaNum) {
+                    // The numbers open with a type.
+                    dialogo.DBLookupTipoComp->SetKeyValue(platform::db::DbValue(QStringLiteral("FAC")));
+                    ASSERT_TRUE(desktop::waitUntil([&] { return lista->isEnabled(); }));
+                }
+                lista->SetKeyValue(l.from.isEmpty() ? platform::db::DbValue::null() : platform::db::DbValue(l.from));
+                const QString fromText = lista->text();
+                desktop::click(lista);
+                ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == lista; }));
+                if (matched) {
+                    desktop::type(l.matched);
+                    desktop::press(Qt::Key_Backspace);
+                } else {
+                    desktop::type(unmatched);
+                }
+                ASSERT_TRUE(desktop::waitUntil([&] { return lista->ListVisible(); }));
+                dm->cmdSeleccionComprobantesB->Close();
+
+                desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+                r.leave(&dialogo, dialogo.txtLocalidad);
+                desktop::sync();
+                ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+                EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(QLatin1Char('\n')).toStdString();
+                EXPECT_FALSE(lista->ListVisible());
+
+                if (Refused(answer, lista, matched, message, unmatched, r.moves)) {
+                    EXPECT_TRUE(dialogo.isVisible());
+                    EXPECT_EQ(lista->KeyValue().toString(), l.from);
+                    EXPECT_FALSE(dm->cmdSeleccionComprobantesB->Active());
+                    desktop::press(Qt::Key_Escape);
+                    desktop::sync();
+                    EXPECT_TRUE(dialogo.isVisible());
+                    EXPECT_EQ(answer.texts(), QStringList{message});
+                    EXPECT_EQ(lista->text(), fromText);
+                    EXPECT_EQ(lista->KeyValue().toString(), l.from);
+                    continue;
+                }
+                EXPECT_EQ(lista->KeyValue().toString(), l.matchedKey);
+            }
+        }
+    }
+}
+
 // The lists of the main window and of the selection dialog, left by every
 // road while the list the typing opened is still open: the row the clerk
 // picked is what is sent or searched for, never the value the list had nor a

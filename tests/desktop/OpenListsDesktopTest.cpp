@@ -690,6 +690,82 @@ TEST(OpenLists, ALookupEmptiedByBackspaceStaysEmpty)
     EXPECT_FALSE(window.lookup->ListVisible());
 }
 
+// The keys that close a lookup's list without leaving it (Enter where it is
+// no Tab, F4, Alt+Down, Alt+Up) take no row for typing that begins none: the
+// text stays as typed, nothing is said, and the refusal comes once on the
+// road out; Esc then goes back to the key and text of before the typing.
+// Typing that begins a row takes it.
+TEST(OpenLists, AKeyThatClosesALookupsListKeepsTypingThatBeginsNoRowForTheWayOut)
+{
+    platform::ui::ApplicationShell::Install();
+    platform::ui::ApplicationShell::SetExceptionHandler(&TInitApp::AppException);
+    const struct
+    {
+        const char *name;
+        desktop::Key key;
+        bool undoes = false; // back to the key of before, whatever was typed
+    } closings[] = {
+        {"Enter", desktop::Key(Qt::Key_Return)},
+        {"F4", desktop::Key(Qt::Key_F4)},
+        {"Alt+Down", desktop::Key(Qt::Key_Down, Qt::AltModifier)},
+        {"Alt+Up", desktop::Key(Qt::Key_Up, Qt::AltModifier)},
+        {"Esc", desktop::Key(Qt::Key_Escape), true},
+    };
+    const struct
+    {
+        const char *name;
+        QString typed;
+        QString key; // then
+        QString shown;
+    } typings[] = {
+        {"no row begins with it", QStringLiteral("xy"), QStringLiteral("27"), QStringLiteral("xy")},
+        {"a row begins with it", QStringLiteral("al"), QStringLiteral("150"), QStringLiteral("ALFA")},
+    };
+    const QString message = QStringLiteral("El texto ingresado no corresponde a ningún elemento de la lista.");
+    for (const auto &k : closings) {
+        for (const auto &t : typings) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromLatin1(k.name), QString::fromLatin1(t.name)).toStdString());
+            inputfixture::TripDb db;
+            LookupWindow window(db);
+            window.lookup->SetKeyValue(platform::db::DbValue(27));
+            ASSERT_TRUE(desktop::showAndActivate(&window));
+            desktop::click(window.lookup);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window.lookup; }));
+            desktop::type(t.typed);
+            ASSERT_TRUE(desktop::waitUntil([&] { return window.lookup->ListVisible(); }));
+            desktop::ModalAnswer answer(desktop::Key(Qt::Key_Return));
+
+            desktop::press(k.key);
+            desktop::sync();
+
+            EXPECT_TRUE(desktop::waitUntil([&] { return !window.lookup->ListVisible(); }));
+            EXPECT_EQ(answer.texts(), QStringList());
+            EXPECT_EQ(desktop::focused(), window.lookup);
+            EXPECT_EQ(window.lookup->text(), k.undoes ? QStringLiteral("abeto") : t.shown);
+            EXPECT_EQ(window.lookup->KeyValue().toString(), k.undoes ? QStringLiteral("27") : t.key);
+            if (k.undoes || t.key != QLatin1String("27"))
+                continue;
+
+            desktop::press(Qt::Key_Tab);
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_EQ(answer.texts(), QStringList{message});
+            EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window.lookup; }));
+            EXPECT_EQ(window.lookup->text(), t.typed);
+            EXPECT_EQ(window.lookup->KeyValue().toString(), QStringLiteral("27"));
+
+            desktop::press(Qt::Key_Escape);
+            desktop::sync();
+            EXPECT_EQ(window.lookup->text(), QStringLiteral("abeto"));
+            EXPECT_EQ(window.lookup->KeyValue().toString(), QStringLiteral("27"));
+            desktop::press(Qt::Key_Tab);
+            EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window.next; }));
+            EXPECT_EQ(answer.answered(), 1);
+        }
+    }
+    platform::ui::ApplicationShell::SetExceptionHandler({});
+}
+
 // Ctrl+Tab and Ctrl+Shift+Tab are the page switch from the lookup and from
 // the grid, with their list or cell editor open or not: never a Tab to the
 // next field or cell. The field is left once on the way: the lookup's list
