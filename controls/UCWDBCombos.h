@@ -117,6 +117,9 @@ public:
     }
     bool ListActive() const { return FListActive; }
     QString SearchText() const { return EditText; }
+    // A search box: what is typed searches, it is no value to keep, so a
+    // text that begins no row is not refused on leaving.
+    bool SearchBox = false;
     TLinkStyle LinkStyle() const { return FLinkStyle; }
 
     TKeyValueAccepted OnKeyValueAccepted;

@@ -347,7 +347,7 @@ void TDBLookupControlMV::SearchKey(int Key)
         } else {
             found = true; // a field no search reads: nothing to tell
         }
-        FUnmatched = !found;
+        FUnmatched = !found && !SearchBox;
     }
     update();
 }

@@ -164,6 +164,8 @@ TfrmConfigureKeysERP::TfrmConfigureKeysERP(QWidget *AOwner, const QList<TActionL
     cxLookupCmbBusquedaRapida->setToolTip(QStringLiteral("Doble Click Para Limpiar"));
     cxLookupCmbBusquedaRapida->SetDropDownRows(10);
     cxLookupCmbBusquedaRapida->SetDropDownWidth(270);
+    // Its text filters the lists by what it contains: a search, not a value.
+    cxLookupCmbBusquedaRapida->SearchBox = true;
     cxLblBusquedaRapida->setBuddy(cxLookupCmbBusquedaRapida);
     strip->addWidget(cxLblBusquedaRapida);
     strip->addWidget(cxLookupCmbBusquedaRapida);

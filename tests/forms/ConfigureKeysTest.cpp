@@ -369,9 +369,7 @@ TEST_F(ConfigureKeys, TheQuickSearchSearchesThePageShown)
     EXPECT_EQ(quickSearchList(QStringLiteral("BIFE")), QStringList{QStringLiteral("Bife de chorizo")});
     EXPECT_EQ(quickSearchList(QStringLiteral("f6")), QStringList{QStringLiteral("Agua mineral")});
     EXPECT_EQ(quickSearchList(QStringLiteral("grabar")), QStringList());
-    // Back on the general page, the actions again. A search text no row
-    // begins with holds the clerk in the box (any action is refused): emptied first.
-    editor->cxLookupCmbBusquedaRapida->clear();
+    // Back on the general page, the actions again.
     editor->actVerTeclasGenerales->trigger();
     EXPECT_EQ(quickSearchList(QStringLiteral("grabar")), QStringList{QStringLiteral("Grabar el comprobante")});
 }
