@@ -151,7 +151,6 @@ protected:
     // and re-open under it; the list link's notices of that are the
     // control's own doing and must not make it locate its key again.
     void MovingList(const std::function<void()> &f);
-    bool IsSearchableNumeric() const;
     // Whether a row matched, by the text or by one of its shorter prefixes.
     bool NumericSearch(const QString &Text);
 

@@ -164,8 +164,9 @@ TEST_F(TypeAheadDesktop, ALoneAltTypedBehindABurstGivesTheMenuBarTheKeyboard)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QWidget *in = c.in();
-        if (in == &dialogo)
+        if (in == &dialogo) {
             ASSERT_TRUE(desktop::showAndActivate(&dialogo));
+        }
         ASSERT_TRUE(desktop::waitForInputFocus(in));
         QLineEdit *field = c.field();
         desktop::click(field);
