@@ -585,7 +585,7 @@ void TDateMv::keyPressEvent(QKeyEvent *e)
 
 void TDateMv::RefuseKey()
 {
-    throw EQuarvControl(qcInvalidCharacter, QuarvTexts::InvalidCharacter, QString());
+    RefuseCharacter();
 }
 
 void TDateMv::SpinUp()

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QValidator>
 
@@ -519,9 +520,22 @@ bool TCustomMaskEditMv::MaskTakes(const QString &Typed, int Pos) const
 void TCustomMaskEditMv::RefuseKey()
 {
     // Typed as in the date edit, refused as there: with its message.
-    if (FSeparatorEndsPart)
-        throw EQuarvControl(qcInvalidCharacter, QuarvTexts::InvalidCharacter, QString());
+    if (FSeparatorEndsPart) {
+        RefuseCharacter();
+        return;
+    }
     QvEditButton::Beep();
+}
+
+void TCustomMaskEditMv::RefuseCharacter()
+{
+    QPointer<TCustomMaskEditMv> self(this);
+    ApplicationShell::HandleException(
+        this, std::make_exception_ptr(EQuarvControl(qcInvalidCharacter, QuarvTexts::InvalidCharacter, QString())));
+    // Once the message is answered the text is selected, as after a refused
+    // exit: what the clerk types next replaces it, never merges with it.
+    if (self)
+        selectAll();
 }
 
 void TCustomMaskEditMv::ReturnFocus()

@@ -138,6 +138,9 @@ protected:
     // past the end): never dropped in silence. A beep; raising refuses it
     // with a message.
     virtual void RefuseKey();
+    // Refuses it with "El caracter ingresado es inválido.", and leaves the
+    // whole text selected once the message is answered.
+    void RefuseCharacter();
     // A separator typed: ends the part being typed and starts the next one.
     bool TypeSeparator(QChar c);
     // The text with each two-place part among the first Parts runs that

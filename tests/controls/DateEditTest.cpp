@@ -238,7 +238,8 @@ TEST(DateEdit, ADateTypedWithSeparatorsOverAnotherIsTheTypedOne)
 // A key the mask takes nowhere is refused with its message, never dropped.
 TEST(DateEdit, AKeyTheDateCannotTakeIsRefused)
 {
-    // Refused with its message, the text, its selection and the date as they were.
+    // Refused with its message, the text and the date as they were, the whole
+    // text selected: what the clerk types next replaces it.
     const struct
     {
         const char *name;
@@ -263,17 +264,14 @@ TEST(DateEdit, AKeyTheDateCannotTakeIsRefused)
             QTest::keyClick(rig.edit, c.before);
         else if (c.selLen > 0)
             rig.edit->setSelection(c.selStart, c.selLen);
-        const int selStart = rig.edit->selectionStart();
-        const QString selected = rig.edit->selectedText();
         if (c.before == Qt::Key_unknown) {
-            ASSERT_FALSE(selected.isEmpty());
+            ASSERT_FALSE(rig.edit->selectedText().isEmpty());
         }
         QTest::keyClicks(rig.edit, c.typed);
         EXPECT_EQ(errors.codes, QList<int>{1254});
         EXPECT_EQ(errors.messages, QStringList{QStringLiteral("El caracter ingresado es inválido.")});
         EXPECT_EQ(rig.edit->text(), QStringLiteral("14/02/2024"));
-        EXPECT_EQ(rig.edit->selectionStart(), selStart);
-        EXPECT_EQ(rig.edit->selectedText(), selected);
+        EXPECT_EQ(rig.edit->selectedText(), rig.edit->text());
         rig.leave();
         EXPECT_EQ(errors.codes, QList<int>{1254});
         EXPECT_EQ(rig.edit->DateTime().toDate(), QDate(2024, 2, 14));

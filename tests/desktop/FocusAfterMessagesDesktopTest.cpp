@@ -490,6 +490,7 @@ TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
     const Respuesta esc{"Esc", {desktop::Key(Qt::Key_Escape)}};
     const Respuesta si{"S", {desktop::Key(Qt::Key_S)}}, altSi{"Alt+S", {desktop::Key(Qt::Key_S, Qt::AltModifier)}};
     const Respuesta no{"N", {desktop::Key(Qt::Key_N)}}, altNo{"Alt+N", {desktop::Key(Qt::Key_N, Qt::AltModifier)}};
+    const Respuesta espacio{"Space", {desktop::Key(Qt::Key_Space)}};
     struct Pregunta
     {
         const char *name;
@@ -520,6 +521,17 @@ TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
         desktop::press(Qt::Key_Home);
         desktop::type(QStringLiteral("2599"));
     };
+    // The whole text selected and "1" typed over it: the next character is
+    // one the field does not take.
+    const auto unoSobre = [&](TCustomMaskEditMv *campo) {
+        return [&, campo] {
+            window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+            desktop::click(campo);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
+            desktop::press(Qt::Key_A, Qt::ControlModifier);
+            desktop::type(QStringLiteral("1"));
+        };
+    };
     const Pregunta preguntas[] = {
         {"a document that moves no stock, yes", noAfecta, {desktop::Key(Qt::Key_Return)},
          QStringLiteral("El comprobante no afecta stock, ¿Desea incluirlo?"), {enter, si, altSi}, Teclas(otroDocumento),
@@ -542,6 +554,16 @@ TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
          }},
         {"a departure time the window refuses", hora, {desktop::Key(Qt::Key_Tab)},
          QStringLiteral("La hora de salida no es válida. Use la forma hh:mm."), {enter, esc}, Teclas(QStringLiteral("1030\t")),
+         [&] { return window->txtHoraSalida->Text() == QStringLiteral("10:30") && desktop::focused() != window->txtHoraSalida; }},
+        // The value typed at once replaces the one refused, never merges with it.
+        {"a character the date does not take", unoSobre(window->txtFechaSalida), {desktop::Key(Qt::Key_Minus)},
+         QStringLiteral("El caracter ingresado es inválido."), {enter, esc, espacio}, Teclas(QStringLiteral("5/6/26\t")),
+         [&] {
+             return window->txtFechaSalida->DateTime().toDate() == QDate(2026, 6, 5)
+                    && desktop::focused() != window->txtFechaSalida;
+         }},
+        {"a character the hour does not take", unoSobre(window->txtHoraSalida), {desktop::Key(Qt::Key_Minus)},
+         QStringLiteral("El caracter ingresado es inválido."), {enter, esc, espacio}, Teclas(QStringLiteral("1030\t")),
          [&] { return window->txtHoraSalida->Text() == QStringLiteral("10:30") && desktop::focused() != window->txtHoraSalida; }},
         {"the exit question, no",
          [&] {
