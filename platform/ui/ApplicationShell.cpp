@@ -477,6 +477,8 @@ protected:
         if (event->type() == QEvent::ShortcutOverride)
             return ListClosingKey(watched, static_cast<QKeyEvent *>(event))
                    || F4InComboList(watched, static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::KeyPress && AltUpOnClosedCombo(watched, static_cast<QKeyEvent *>(event)))
+            return true;
         if (event->type() != QEvent::KeyPress || !event->spontaneous() || !watched->isWidgetType())
             return false;
         if (PageKeyInCombo(watched, static_cast<QKeyEvent *>(event)))
@@ -542,6 +544,20 @@ private:
             return false;
         ApplicationShell::Guard(owner, [&] { AcceptList(owner, popup); });
         key->accept();
+        return true;
+    }
+
+    // Alt+Up on a combo box with its list closed opens the list as Alt+Down
+    // does, by the combo's own rules; the toolkit's combo box would take it
+    // as Up and step to the item above, a change of the value nobody picked.
+    static bool AltUpOnClosedCombo(QObject *watched, QKeyEvent *key)
+    {
+        auto *combo = qobject_cast<QComboBox *>(watched);
+        if (!combo || key->key() != Qt::Key_Up || (key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier
+            || (combo->view() && combo->view()->isVisible()))
+            return false;
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, key->modifiers());
+        ApplicationShell::Guard(combo, [&] { QCoreApplication::sendEvent(combo, &down); });
         return true;
     }
 

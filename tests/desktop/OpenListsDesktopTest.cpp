@@ -347,6 +347,11 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
          false, true, {desktop::Key(Qt::Key_F4), desktop::Key(Qt::Key_Down)}},
         {"plain combo opened by Alt+Down", ListKind::PlainCombo, {}, QStringLiteral("Rural"), QStringLiteral("Urbano"),
          false, true, {desktop::Key(Qt::Key_Down, Qt::AltModifier), desktop::Key(Qt::Key_Down)}},
+        // Alt+Up opens as Alt+Down does: the value stays until a row is picked.
+        {"plain combo opened by Alt+Up", ListKind::PlainCombo, {}, QStringLiteral("Rural"), QStringLiteral("Urbano"),
+         false, true, {desktop::Key(Qt::Key_Up, Qt::AltModifier), desktop::Key(Qt::Key_Down)}},
+        {"data-aware combo opened by Alt+Up", ListKind::DataAwareCombo, {}, QStringLiteral("Este"),
+         QStringLiteral("Sur"), false, true, {desktop::Key(Qt::Key_Up, Qt::AltModifier), desktop::Key(Qt::Key_Down)}},
     };
     enum class Then { Stays, Next, Before, Page2, Read, OtherWindow };
     enum class Road { Key, ClickBefore, TitleBar, OtherWindowOpens, ClickInOtherWindow };
