@@ -70,6 +70,38 @@ QPointer<QWidget> &leftForTheBar()
     return control;
 }
 
+// The control a menu, the menu bar or a pop-up took the focus from, while it
+// has not had it back nor been left otherwise.
+QPointer<QWidget> &leftForAMenu()
+{
+    static QPointer<QWidget> control;
+    return control;
+}
+
+// The focus arrived at now with no focus-out for the control a menu or a
+// pop-up took it from (a click on another field closed the menu): the control
+// is left by that move and takes its exit check, once the move is over.
+void arrivedFromAMenu(QWidget *now)
+{
+    QPointer<QWidget> control = leftForAMenu();
+    if (!control || !now)
+        return;
+    if (now == control || control->isAncestorOf(now)) {
+        leftForAMenu() = nullptr;
+        return;
+    }
+    // Still in the bar, a menu or a list on the way.
+    if (qobject_cast<QMenuBar *>(now) || (now->window()->windowType() & Qt::Popup) == Qt::Popup)
+        return;
+    leftForAMenu() = nullptr;
+    if (now->window() != control->window() || control->hasFocus())
+        return;
+    const Qt::FocusReason reason =
+        QApplication::mouseButtons() != Qt::NoButton ? Qt::MouseFocusReason : Qt::OtherFocusReason;
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QCoreApplication::sendEvent(control, &out);
+}
+
 // The check of the control that has the focus in window, if it has one.
 // While the menu bar holds the keyboard (Alt alone, or Alt's release come
 // before the letter held with it) the clerk is still in the control it took
@@ -148,6 +180,7 @@ void watchRoadsOut()
         QObject::connect(gui, &QApplication::focusChanged, gui, [](QWidget *, QWidget *now) {
             if (!qobject_cast<QMenuBar *>(now) && !qobject_cast<QMenu *>(now))
                 leftForTheBar() = nullptr;
+            arrivedFromAMenu(now);
         });
 }
 
@@ -220,13 +253,19 @@ bool TQvExitCheck::Enter(const QFocusEvent *)
 bool TQvExitCheck::Leave(const QFocusEvent *e)
 {
     FHidden = false;
+    const bool toAMenu = e->reason() == Qt::PopupFocusReason || e->reason() == Qt::MenuBarFocusReason;
+    if (!toAMenu && leftForAMenu() == FControl)
+        leftForAMenu() = nullptr;
     if (!FEntered || FReturning)
         return false;
     FReason = e->reason();
     if (FReason == Qt::MenuBarFocusReason && qobject_cast<QMenuBar *>(QApplication::focusWidget()))
         leftForTheBar() = FControl;
-    if (FReason == Qt::PopupFocusReason || FReason == Qt::ActiveWindowFocusReason ||
-        FReason == Qt::MenuBarFocusReason)
+    if (toAMenu) {
+        leftForAMenu() = FControl;
+        return false;
+    }
+    if (FReason == Qt::ActiveWindowFocusReason)
         return false;
     if (!FControl->isEnabled() || FControl->isHidden() || !FControl->window()->isVisible()) {
         // Disabled or hidden itself while focused, or its window went: there

@@ -3,9 +3,11 @@
 // runs once, when the focus moves from the control to another control of the
 // same window; a message box, a menu, a drop-down list or another window
 // taking the focus is no exit, and the focus coming back from them is no new
-// entry. A refused exit takes the focus back before its message is shown
-// (so the message box gives it back to the control when it closes), keeps
-// the text as typed, and drops the click that tried to move the focus.
+// entry; a click on another control that closes the menu or the list leaves
+// the control, and its check runs once the focus is there. A refused exit
+// takes the focus back before its message is shown (so the message box
+// gives it back to the control when it closes), keeps the text as typed, and
+// drops the click that tried to move the focus.
 //
 //     void TMyEdit::focusInEvent(QFocusEvent *e)
 //     {

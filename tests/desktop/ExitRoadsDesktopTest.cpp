@@ -117,6 +117,15 @@ void OtraVentanaYVolver(QWidget *ventana)
     desktop::press(Qt::Key_Tab);
 }
 
+// A menu of the window opened by its Alt+letter, then closed by a click on
+// another field.
+void OpenAMenuThenClick(Qt::Key letter, QWidget *other)
+{
+    desktop::press(letter, Qt::AltModifier);
+    ASSERT_TRUE(desktop::waitUntil([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
+    desktop::click(other);
+}
+
 struct Field
 {
     const char *name;
@@ -159,6 +168,9 @@ std::vector<Road> MainWindowRoads()
              const int otra = w->cxPageControl1->currentIndex() == 1 ? 0 : 1;
              desktop::click(tabla(w), tabla(w)->tabRect(otra).center());
          }},
+        // Opening the menu leaves nothing; the click that closes it does.
+        {"a menu opened by its Alt+letter, then a click on another field",
+         [](ExitRoadsDesktop &, TfrmMain *, QWidget *other) { OpenAMenuThenClick(Qt::Key_L, other); }},
         {"F10", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_F10); }, true, false},
         {"Alt+letter action", [](ExitRoadsDesktop &, TfrmMain *, QWidget *) { desktop::press(Qt::Key_C, Qt::AltModifier); },
          false, false},
@@ -203,6 +215,8 @@ std::vector<DialogRoad> SelectionDialogRoads()
          false},
         {"another window and back, then Tab", [](TfrmSeleccionComprobante *d, QWidget *) { OtraVentanaYVolver(d); }},
         {"closing the dialog", [](TfrmSeleccionComprobante *d, QWidget *) { d->close(); }, false},
+        {"a menu opened by its Alt+letter, then a click on another field",
+         [](TfrmSeleccionComprobante *, QWidget *other) { OpenAMenuThenClick(Qt::Key_A, other); }},
         // Opening the menu leaves nothing; its item does.
         {"a menu's item (Archivo, Salir)",
          [](TfrmSeleccionComprobante *, QWidget *) {
