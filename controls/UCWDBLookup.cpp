@@ -771,15 +771,18 @@ void TDBLookupComboBoxMv::CloseUp(bool Accept, bool ViaMouse)
     FClosing = true;
     FDataList->hide();
     FClosing = false;
-    if (Accept && FUnmatched && FLinkStyle == lsNormal) {
-        // Typing that begins no row takes no row: the text stays as typed
-        // (leaving refuses it), and Esc still goes back to before the typing.
+    const auto closed = [this] {
         FDataList->Disconnect();
         FSearching = false;
         selectAll();
         update();
         if (OnCloseUp)
             OnCloseUp(this);
+    };
+    if (Accept && FUnmatched && FLinkStyle == lsNormal) {
+        // Typing that begins no row takes no row: the text stays as typed
+        // (leaving refuses it), and Esc still goes back to before the typing.
+        closed();
         return;
     }
     if (ViaMouse && FListField && FListField->DataType() == ftDateTime) {
@@ -808,12 +811,7 @@ void TDBLookupComboBoxMv::CloseUp(bool Accept, bool ViaMouse)
         SelectKeyValue(FOldKeyValue);
     }
     ShowKeyText();
-    FDataList->Disconnect();
-    FSearching = false;
-    selectAll();
-    update();
-    if (OnCloseUp)
-        OnCloseUp(this);
+    closed();
 }
 
 void TDBLookupComboBoxMv::ListMouseUp(bool Inside)
