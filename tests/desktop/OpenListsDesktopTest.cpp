@@ -357,7 +357,9 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
          QStringLiteral("Sur"), false, true, {desktop::Key(Qt::Key_Up, Qt::AltModifier), desktop::Key(Qt::Key_Down)}},
     };
     enum class Then { Stays, Next, Before, Page2, Read, OtherWindow };
-    enum class Road { Key, ClickBefore, TitleBar, OtherWindowOpens, ClickInOtherWindow };
+    // InTheBurst: the key goes in one burst with the typing that opens the
+    // list, all of it in the X server before the program read the first key.
+    enum class Road { Key, ClickBefore, TitleBar, OtherWindowOpens, ClickInOtherWindow, InTheBurst };
     const struct
     {
         const char *name;
@@ -375,6 +377,9 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
         {"F10", desktop::Key(Qt::Key_F10), true, Then::Read, QStringLiteral("F10 ")},
         {"Alt+letter", desktop::Key(Qt::Key_O, Qt::AltModifier), true, Then::Read, QStringLiteral("Alt+O ")},
         {"Alt+F4", desktop::Key(Qt::Key_F4, Qt::AltModifier), true, Then::Read, QStringLiteral("close ")},
+        // The list does not hold the keyboard yet: the window manager takes the key.
+        {"Alt+F4 with the typing that opens the list", desktop::Key(Qt::Key_F4, Qt::AltModifier), true, Then::Read,
+         QStringLiteral("close "), Road::InTheBurst},
         // The keys that open a list close it as Enter would: nothing more.
         {"F4", desktop::Key(Qt::Key_F4), true, Then::Stays, {}},
         {"Alt+Down", desktop::Key(Qt::Key_Down, Qt::AltModifier), true, Then::Stays, {}},
@@ -400,6 +405,8 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
                     (key.then == Then::Next || key.then == Then::Before ||
                      (enterAsTab && key.name == std::string("Enter"))))
                     continue;
+                if (key.road == Road::InTheBurst && (!k.opens.isEmpty() || k.kind == ListKind::PlainCombo))
+                    continue; // no typing opens the list
                 context.EnterPorTab = enterAsTab;
                 inputfixture::TripDb db; // the trip's zone is "S"
                 // Another window, beside this one: the one the clerk clicks in
@@ -433,11 +440,21 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
                                                                   : window.control);
                     desktop::press(Qt::Key_End);
                 }
-                desktop::type(k.typed);
-                ASSERT_TRUE(desktop::waitUntil([&] { return window.ListOpen(); }));
-                window.changes = 0;
+                if (key.road == Road::InTheBurst) {
+                    QList<desktop::Key> burst;
+                    for (const QChar c : k.typed)
+                        burst << desktop::Key(Qt::Key(c.toUpper().unicode()),
+                                              c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+                    window.changes = 0;
+                    desktop::pressAhead(burst << key.key);
+                } else {
+                    desktop::type(k.typed);
+                    ASSERT_TRUE(desktop::waitUntil([&] { return window.ListOpen(); }));
+                    window.changes = 0;
+                }
 
                 switch (key.road) {
+                case Road::InTheBurst: break;
                 case Road::Key: desktop::press(key.key); break;
                 case Road::ClickBefore: desktop::click(window.before); break;
                 case Road::TitleBar: desktop::clickTitleBar(&window); break;
@@ -447,7 +464,8 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
                 desktop::sync();
 
                 EXPECT_TRUE(desktop::waitUntil([&] { return !window.ListOpen(); }));
-                const bool accepts = (key.accepts || k.escAccepts) && (key.road == Road::Key || k.outsideTakes);
+                const bool byKey = key.road == Road::Key || key.road == Road::InTheBurst;
+                const bool accepts = (key.accepts || k.escAccepts) && (byKey || k.outsideTakes);
                 const QString value = accepts ? k.picked : k.before;
                 EXPECT_EQ(window.Value(), value);
                 if (!key.reads.isEmpty()) {
