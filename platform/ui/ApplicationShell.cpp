@@ -466,6 +466,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Close && watched->isWidgetType()) {
+            if (WindowsCloseInTheList(static_cast<QWidget *>(watched), event))
+                return true;
             ComboListClosing(static_cast<QWidget *>(watched));
             return WindowClosing(static_cast<QWidget *>(watched));
         }
@@ -603,6 +605,32 @@ private:
             return false;
         ApplicationShell::Guard(window, [&] { AcceptList(popup->parentWidget(), popup); });
         return false;
+    }
+
+    // The window manager's close of the window, handed to the window's open
+    // list: Alt+F4 typed right behind the keys that opened the list is the
+    // window manager's, and its close, kept behind those keys, goes where
+    // they went, to the list that holds the keyboard by then. Closing only
+    // the list would lose it: it acts as Alt+F4 typed in the list, the list
+    // taking its row, then the window closing. The toolkit's own close of a
+    // list (another window took the focus) is no spontaneous one.
+    static bool WindowsCloseInTheList(QWidget *popup, QEvent *event)
+    {
+        if (!event->spontaneous() || popup->windowType() != Qt::Popup || qobject_cast<QMenu *>(popup)
+            || !popup->parentWidget())
+            return false;
+        QPointer<QWidget> owner = popup->parentWidget();
+        QPointer<QWidget> window = owner->window();
+        if (window == popup)
+            return false;
+        event->ignore();
+        ApplicationShell::Guard(owner, [&] {
+            if (popup->isVisible())
+                AcceptList(owner, popup);
+            if (window)
+                window->close();
+        });
+        return true;
     }
 
     // A combo box without an edit takes Ctrl+Tab for its type-ahead search;

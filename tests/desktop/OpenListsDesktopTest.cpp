@@ -16,6 +16,7 @@
 #include "controls/UCWCombo.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWPeriod.h"
+#include "cot/ufrmSeleccionComprobante.h"
 #include "platform/ui/ApplicationShell.h"
 
 #include <QAbstractItemView>
@@ -30,6 +31,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -354,7 +357,9 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
          QStringLiteral("Sur"), false, true, {desktop::Key(Qt::Key_Up, Qt::AltModifier), desktop::Key(Qt::Key_Down)}},
     };
     enum class Then { Stays, Next, Before, Page2, Read, OtherWindow };
-    enum class Road { Key, ClickBefore, TitleBar, OtherWindowOpens, ClickInOtherWindow };
+    // InTheBurst: the key goes in one burst with the typing that opens the
+    // list, all of it in the X server before the program read the first key.
+    enum class Road { Key, ClickBefore, TitleBar, OtherWindowOpens, ClickInOtherWindow, InTheBurst };
     const struct
     {
         const char *name;
@@ -372,6 +377,9 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
         {"F10", desktop::Key(Qt::Key_F10), true, Then::Read, QStringLiteral("F10 ")},
         {"Alt+letter", desktop::Key(Qt::Key_O, Qt::AltModifier), true, Then::Read, QStringLiteral("Alt+O ")},
         {"Alt+F4", desktop::Key(Qt::Key_F4, Qt::AltModifier), true, Then::Read, QStringLiteral("close ")},
+        // The list does not hold the keyboard yet: the window manager takes the key.
+        {"Alt+F4 with the typing that opens the list", desktop::Key(Qt::Key_F4, Qt::AltModifier), true, Then::Read,
+         QStringLiteral("close "), Road::InTheBurst},
         // The keys that open a list close it as Enter would: nothing more.
         {"F4", desktop::Key(Qt::Key_F4), true, Then::Stays, {}},
         {"Alt+Down", desktop::Key(Qt::Key_Down, Qt::AltModifier), true, Then::Stays, {}},
@@ -397,6 +405,8 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
                     (key.then == Then::Next || key.then == Then::Before ||
                      (enterAsTab && key.name == std::string("Enter"))))
                     continue;
+                if (key.road == Road::InTheBurst && (!k.opens.isEmpty() || k.kind == ListKind::PlainCombo))
+                    continue; // no typing opens the list
                 context.EnterPorTab = enterAsTab;
                 inputfixture::TripDb db; // the trip's zone is "S"
                 // Another window, beside this one: the one the clerk clicks in
@@ -430,11 +440,21 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
                                                                   : window.control);
                     desktop::press(Qt::Key_End);
                 }
-                desktop::type(k.typed);
-                ASSERT_TRUE(desktop::waitUntil([&] { return window.ListOpen(); }));
-                window.changes = 0;
+                if (key.road == Road::InTheBurst) {
+                    QList<desktop::Key> burst;
+                    for (const QChar c : k.typed)
+                        burst << desktop::Key(Qt::Key(c.toUpper().unicode()),
+                                              c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+                    window.changes = 0;
+                    desktop::pressAhead(burst << key.key);
+                } else {
+                    desktop::type(k.typed);
+                    ASSERT_TRUE(desktop::waitUntil([&] { return window.ListOpen(); }));
+                    window.changes = 0;
+                }
 
                 switch (key.road) {
+                case Road::InTheBurst: break;
                 case Road::Key: desktop::press(key.key); break;
                 case Road::ClickBefore: desktop::click(window.before); break;
                 case Road::TitleBar: desktop::clickTitleBar(&window); break;
@@ -444,7 +464,8 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
                 desktop::sync();
 
                 EXPECT_TRUE(desktop::waitUntil([&] { return !window.ListOpen(); }));
-                const bool accepts = (key.accepts || k.escAccepts) && (key.road == Road::Key || k.outsideTakes);
+                const bool byKey = key.road == Road::Key || key.road == Road::InTheBurst;
+                const bool accepts = (key.accepts || k.escAccepts) && (byKey || k.outsideTakes);
                 const QString value = accepts ? k.picked : k.before;
                 EXPECT_EQ(window.Value(), value);
                 if (!key.reads.isEmpty()) {
@@ -919,5 +940,85 @@ TEST_F(OpenListsMainWindow, F4AndAltDownOpenTheSelectionGridsDestinationList)
         EXPECT_EQ(grilla->currentIndex(), celda);
         EXPECT_EQ(registro->FieldByName(u"Destino")->AsString(), QStringLiteral("Transportista"));
         EXPECT_EQ(domicilio(), delTransportista);
+    }
+}
+
+// Typing that opens a lookup's list and Alt+F4 in one burst, every key in
+// the X server before the program read the first: the list does not hold the
+// keyboard yet, so the window manager takes Alt+F4, and its close comes
+// while the list is open. The list takes its row, then the window closes as
+// with the list closed: typing that begins no row is refused once, and the
+// window stays; a row begun is taken, then the main window asks to leave and
+// the selection dialog closes.
+TEST_F(OpenListsMainWindow, AltF4TypedWithTheKeysThatOpenALookupsListActsOnceTheListCloses)
+{
+    Abrir();
+    const QString refusal = QStringLiteral("El texto ingresado no corresponde a ningún elemento de la lista.");
+    const QString leave = QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?");
+    const desktop::Key altF4(Qt::Key_F4, Qt::AltModifier);
+    const QList<desktop::Key> twenty{desktop::Key(Qt::Key_2), desktop::Key(Qt::Key_0)};
+    const QList<desktop::Key> tra{desktop::Key(Qt::Key_T, Qt::ShiftModifier), desktop::Key(Qt::Key_R),
+                                  desktop::Key(Qt::Key_A)};
+    const QString sur = QStringLiteral("Transportes del Sur S.A.");
+    const struct
+    {
+        const char *name;
+        bool dialog; // the selection dialog's carrier, else the main window's
+        QList<desktop::Key> typed;
+        QList<desktop::ModalAnswer::Answer> answers;
+        QStringList texts; // the messages and questions that came
+        QString shown;     // the lookup's text and key then
+        QString key;
+        bool closes; // the window is gone
+    } cases[] = {
+        {"main window, no row begins with it", false, twenty, {{desktop::Key(Qt::Key_Return)}}, {refusal},
+         QStringLiteral("20"), QStringLiteral("T02"), false},
+        {"main window, a row begins with it", false, tra, {{desktop::Key(Qt::Key_N, Qt::AltModifier)}}, {leave}, sur,
+         QStringLiteral("T01"), false},
+        {"selection dialog, no row begins with it", true, twenty, {{desktop::Key(Qt::Key_Return)}}, {refusal},
+         QStringLiteral("20"), QString(), false},
+        {"selection dialog, a row begins with it", true, tra, {}, {}, sur, QStringLiteral("T01"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TfrmSeleccionComprobante> dialog;
+        TDBLookupComboBoxMv *lookup = window->DBLookupTransporte;
+        QWidget *shell = window.get();
+        ASSERT_TRUE(window->isVisible());
+        if (c.dialog) {
+            dialog = std::make_unique<TfrmSeleccionComprobante>(window.get(), dm.get());
+            ASSERT_TRUE(desktop::showAndActivate(dialog.get()));
+            lookup = dialog->DBLookupTransporte;
+            shell = dialog.get();
+        } else {
+            window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            lookup->SetKeyValue(platform::db::DbValue(QStringLiteral("T02")));
+        }
+        desktop::click(lookup);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == lookup; }));
+        ASSERT_FALSE(lookup->ListVisible());
+        desktop::ModalAnswer answer(c.answers);
+
+        desktop::pressAhead(QList<desktop::Key>(c.typed) << altF4);
+        const bool acted = desktop::waitUntil([&] {
+            return answer.answered() == c.texts.size() && shell->isVisible() != c.closes;
+        });
+        EXPECT_TRUE(acted) << "the close was lost; messages: " << answer.texts().join(u'\n').toStdString();
+        if (!acted)
+            continue;
+        desktop::sync();
+        ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+
+        EXPECT_TRUE(answer.failures().isEmpty()) << answer.failures().join(u'\n').toStdString();
+        EXPECT_EQ(answer.texts(), c.texts);
+        EXPECT_EQ(answer.unexpected(), 0);
+        EXPECT_EQ(shell->isVisible(), !c.closes);
+        EXPECT_FALSE(lookup->ListVisible());
+        EXPECT_EQ(lookup->text(), c.shown);
+        EXPECT_EQ(lookup->KeyValue().toString(), c.key);
+        if (!c.closes) {
+            EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == lookup; }));
+        }
     }
 }
