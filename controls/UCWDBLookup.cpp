@@ -1036,9 +1036,10 @@ void TDBLookupComboBoxMv::keyPressEvent(QKeyEvent *e)
             return;
         }
         int code = e->key() == Qt::Key_Backtab ? 9 : QvEditButton::CharCodeOf(e);
-        // Ctrl+Backspace takes back a word: the edit does it, and the text it
-        // leaves is searched, as after a cut.
-        if (code == 8 && (e->modifiers() & Qt::ControlModifier))
+        // Ctrl+Backspace takes back a word, and Alt+Backspace is an undo where
+        // the platform says so: the edit does it, and the text it leaves is
+        // searched, as after a cut.
+        if (code == 8 && (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             code = 0;
         if (code == 9 && (e->modifiers() & Qt::ControlModifier)) {
             // Ctrl+Tab is the window's page switch, not a Tab: the page

@@ -281,7 +281,7 @@ TEST(LookupCombo, LeavingRefusesTypingThatBeginsNoRow)
 // typed at the end would have found.
 TEST(LookupCombo, TheSearchReadsTheTextAsTheBoxShowsItWhereverTheCaretIs)
 {
-    // Letters are typed; <Key>, <S-Key> (with Shift) and <C-Key> (with Ctrl) are editing keys.
+    // Letters are typed; <Key>, <S-Key>, <C-Key> and <A-Key> (with Shift, Ctrl, Alt) are editing keys.
     const auto play = [](TDBLookupComboBoxMv *c, const QString &steps) {
         static const QHash<QString, Qt::Key> named = {
             {QStringLiteral("Home"), Qt::Key_Home},   {QStringLiteral("End"), Qt::Key_End},
@@ -302,13 +302,15 @@ TEST(LookupCombo, TheSearchReadsTheTextAsTheBoxShowsItWhereverTheCaretIs)
                 modifiers = Qt::ShiftModifier;
             else if (name.startsWith(QStringLiteral("C-")))
                 modifiers = Qt::ControlModifier;
+            else if (name.startsWith(QStringLiteral("A-")))
+                modifiers = Qt::AltModifier;
             if (modifiers)
                 name = name.mid(2);
             QTest::keyClick(to, named.value(name), modifiers);
             i = end;
         }
     };
-    const struct
+    struct Case
     {
         const char *name;
         const char *listField;
@@ -317,7 +319,10 @@ TEST(LookupCombo, TheSearchReadsTheTextAsTheBoxShowsItWhereverTheCaretIs)
         const char *box; // as typed, before leaving
         bool refused;
         QVariant key; // in the record after Tab (the trip holds 27, "abeto")
-    } cases[] = {
+    };
+    const bool altBackspaceUndoes =
+        QKeySequence::keyBindings(QKeySequence::Undo).contains(QKeySequence(Qt::ALT | Qt::Key_Backspace));
+    const Case cases[] = {
         {"typed at the start begins a row", "NOMBRE", 0, "lf<Home>a", "alf", false, 150},
         {"typed at the start begins none, though the text typed at the end would", "NOMBRE", 0, "al<Home>f", "fal",
          true, 150},
@@ -333,6 +338,9 @@ TEST(LookupCombo, TheSearchReadsTheTextAsTheBoxShowsItWhereverTheCaretIs)
         {"Delete in the middle", "NOMBRE", 0, "alxf<Left><Left><Del>", "alf", false, 150},
         {"Ctrl+Backspace takes back the word before the caret", "NOMBRE", 0, "xx alf<Home><Right><Right><Right><C-BS>",
          "alf", false, 150},
+        // An undo of the typing where the platform's keys say so, else a Backspace.
+        altBackspaceUndoes ? Case{"Alt+Backspace undoes", "NOMBRE", 0, "axlf<Left><Left><A-BS>", "abeto", false, 27}
+                           : Case{"Alt+Backspace in the middle", "NOMBRE", 0, "axlf<Left><Left><A-BS>", "alf", false, 150},
         {"numeric: typed at the start", "COD_TRANSP", 0, "5<Home>1", "15", false, 15},
         {"numeric: typed at the start, no shorter text begins a row", "COD_TRANSP", 0, "2<Home>9", "92", true, 27},
         {"a full box takes no character in the middle", "NOMBRE", 3, "abe<Left>t", "abe", false, 27},
