@@ -330,7 +330,9 @@ void TDBLookupControlMV::SearchKey(int Key)
         s = t;
     } else if (Key == 27) {
         clear();
-    } else if (Key >= 32 && Key <= 255) {
+    } else if (Key >= 32 && Key != 127) {
+        // Every printable character the box takes is searched, the euro sign
+        // and the others past Latin-1 included.
         if (hasSelectedText())
             del();
         t = text();

@@ -292,7 +292,7 @@ TEST(LookupCombo, TheSearchReadsTheTextAsTheBoxShowsItWhereverTheCaretIs)
             // An open list takes the keyboard; it hands the edit its keys.
             QWidget *to = c->ListVisible() ? static_cast<QWidget *>(c->PopupList()) : c;
             if (steps[i] != u'<') {
-                QTest::keyClick(to, steps[i].toLatin1());
+                inputfixture::typeText(to, QString(steps[i]));
                 continue;
             }
             const int end = steps.indexOf(u'>', i);
@@ -341,6 +341,7 @@ TEST(LookupCombo, TheSearchReadsTheTextAsTheBoxShowsItWhereverTheCaretIs)
         // An undo of the typing where the platform's keys say so, else a Backspace.
         altBackspaceUndoes ? Case{"Alt+Backspace undoes", "NOMBRE", 0, "axlf<Left><Left><A-BS>", "abeto", false, 27}
                            : Case{"Alt+Backspace in the middle", "NOMBRE", 0, "axlf<Left><Left><A-BS>", "alf", false, 150},
+        {"a character past Latin-1", "NOMBRE", 0, "al€", "al€", true, 150},
         {"numeric: typed at the start", "COD_TRANSP", 0, "5<Home>1", "15", false, 15},
         {"numeric: typed at the start, no shorter text begins a row", "COD_TRANSP", 0, "2<Home>9", "92", true, 27},
         {"a full box takes no character in the middle", "NOMBRE", 3, "abe<Left>t", "abe", false, 27},
@@ -354,14 +355,14 @@ TEST(LookupCombo, TheSearchReadsTheTextAsTheBoxShowsItWhereverTheCaretIs)
         if (c.maxLength)
             rig.cbo->setMaxLength(c.maxLength);
         inputfixture::CaughtErrors errors;
-        play(rig.cbo, QString::fromLatin1(c.steps));
-        EXPECT_EQ(rig.cbo->text(), QString::fromLatin1(c.box));
+        play(rig.cbo, QString::fromUtf8(c.steps));
+        EXPECT_EQ(rig.cbo->text(), QString::fromUtf8(c.box));
         QTest::keyClick(rig.cbo->ListVisible() ? static_cast<QWidget *>(rig.cbo->PopupList()) : rig.cbo, Qt::Key_Tab);
         EXPECT_EQ(errors.messages, c.refused ? QStringList{message} : QStringList());
         EXPECT_EQ(toQVariant(rig.db.trips->FieldByName(u"COD_TRANSP")->Value()), c.key);
         if (!c.refused)
             continue;
-        EXPECT_EQ(rig.cbo->text(), QString::fromLatin1(c.box));
+        EXPECT_EQ(rig.cbo->text(), QString::fromUtf8(c.box));
         // Esc still goes back to before the typing.
         QTest::keyClick(rig.cbo, Qt::Key_Escape);
         EXPECT_EQ(rig.key(), QVariant(27));
