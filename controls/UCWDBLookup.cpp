@@ -313,21 +313,32 @@ void TDBLookupControlMV::SearchKey(int Key)
 {
     if (!FListField || FListField->FieldKind() != fkData)
         return;
+    // The search reads the text as the edit leaves it after the key: the key
+    // reaches the edit after the search, at the caret or over the selection.
     QString t = text();
     QString s;
-    if (Key == 8 || Key == 22) {
+    if (Key == 8) {
+        if (hasSelectedText())
+            s = t.remove(selectionStart(), selectedText().size());
+        else if (cursorPosition() > 0)
+            s = t.remove(cursorPosition() - 1, 1);
+        else
+            s = t;
+    } else if (Key == 22) {
         s = t.left(t.size() - 1);
     } else if (Key == 13) {
         s = t;
     } else if (Key == 27) {
         clear();
-    } else if (Key >= 32 && Key <= 255) {
+    } else if (Key >= 32 && Key != 127) {
+        // Every printable character the box takes is searched, the euro sign
+        // and the others past Latin-1 included.
         if (hasSelectedText())
             del();
         t = text();
         // A character the box has no room for is not typed: nothing to search.
         if (t.size() < 32 && t.size() < maxLength())
-            s = t + QChar(Key);
+            s = t.insert(cursorPosition(), QChar(Key));
     }
     EditText = s;
     // An emptied box is no unmatched typing; a character that makes no
@@ -1026,7 +1037,12 @@ void TDBLookupComboBoxMv::keyPressEvent(QKeyEvent *e)
             e->accept();
             return;
         }
-        const int code = e->key() == Qt::Key_Backtab ? 9 : QvEditButton::CharCodeOf(e);
+        int code = e->key() == Qt::Key_Backtab ? 9 : QvEditButton::CharCodeOf(e);
+        // Ctrl+Backspace takes back a word, and Alt+Backspace is an undo where
+        // the platform says so: the edit does it, and the text it leaves is
+        // searched, as after a cut.
+        if (code == 8 && (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            code = 0;
         if (code == 9 && (e->modifiers() & Qt::ControlModifier)) {
             // Ctrl+Tab is the window's page switch, not a Tab: the page
             // hidden is the road out, and the list is taken as Tab takes it.

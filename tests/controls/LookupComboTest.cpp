@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QDropEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QScreen>
@@ -271,6 +272,102 @@ TEST(LookupCombo, LeavingRefusesTypingThatBeginsNoRow)
             EXPECT_TRUE(TQvExitCheck::CommitFocus(rig.host.window.get()));
             EXPECT_EQ(errors.messages.size(), 1);
         }
+    }
+}
+
+// A key typed or taken back away from the end of the box (after Home or an
+// arrow, or over a selection) searches the text the box shows after it: the
+// key taken on leaving, or the refusal, is that text's, whatever the text
+// typed at the end would have found.
+TEST(LookupCombo, TheSearchReadsTheTextAsTheBoxShowsItWhereverTheCaretIs)
+{
+    // Letters are typed; <Key>, <S-Key>, <C-Key> and <A-Key> (with Shift, Ctrl, Alt) are editing keys.
+    const auto play = [](TDBLookupComboBoxMv *c, const QString &steps) {
+        static const QHash<QString, Qt::Key> named = {
+            {QStringLiteral("Home"), Qt::Key_Home},   {QStringLiteral("End"), Qt::Key_End},
+            {QStringLiteral("Left"), Qt::Key_Left},   {QStringLiteral("Right"), Qt::Key_Right},
+            {QStringLiteral("BS"), Qt::Key_Backspace}, {QStringLiteral("Del"), Qt::Key_Delete},
+        };
+        for (int i = 0; i < steps.size(); ++i) {
+            // An open list takes the keyboard; it hands the edit its keys.
+            QWidget *to = c->ListVisible() ? static_cast<QWidget *>(c->PopupList()) : c;
+            if (steps[i] != u'<') {
+                inputfixture::typeText(to, QString(steps[i]));
+                continue;
+            }
+            const int end = steps.indexOf(u'>', i);
+            QString name = steps.mid(i + 1, end - i - 1);
+            Qt::KeyboardModifiers modifiers;
+            if (name.startsWith(QStringLiteral("S-")))
+                modifiers = Qt::ShiftModifier;
+            else if (name.startsWith(QStringLiteral("C-")))
+                modifiers = Qt::ControlModifier;
+            else if (name.startsWith(QStringLiteral("A-")))
+                modifiers = Qt::AltModifier;
+            if (modifiers)
+                name = name.mid(2);
+            QTest::keyClick(to, named.value(name), modifiers);
+            i = end;
+        }
+    };
+    struct Case
+    {
+        const char *name;
+        const char *listField;
+        int maxLength; // 0: the box's own
+        const char *steps;
+        const char *box; // as typed, before leaving
+        bool refused;
+        QVariant key; // in the record after Tab (the trip holds 27, "abeto")
+    };
+    const bool altBackspaceUndoes =
+        QKeySequence::keyBindings(QKeySequence::Undo).contains(QKeySequence(Qt::ALT | Qt::Key_Backspace));
+    const Case cases[] = {
+        {"typed at the start begins a row", "NOMBRE", 0, "lf<Home>a", "alf", false, 150},
+        {"typed at the start begins none, though the text typed at the end would", "NOMBRE", 0, "al<Home>f", "fal",
+         true, 150},
+        {"typed in the middle", "NOMBRE", 0, "af<Left>l", "alf", false, 150},
+        {"typed over a selection in the middle", "NOMBRE", 0, "alxa<Home><Right><Right><S-Right>f", "alfa", false,
+         150},
+        {"Backspace in the middle leaves a row's beginning", "NOMBRE", 0, "axlf<Left><Left><BS>", "alf", false, 150},
+        {"Backspace in the middle leaves none", "NOMBRE", 0, "alx<Left><BS>", "ax", true, 150},
+        {"Backspace over a selection in the middle", "NOMBRE", 0, "alxxf<Left><S-Left><S-Left><BS>", "alf", false,
+         150},
+        {"Backspace at the start takes nothing back", "NOMBRE", 0, "x<Home><BS>", "x", true, 27},
+        {"Backspace over the whole text empties the box", "NOMBRE", 0, "al<S-Home><BS>", "", false, QVariant()},
+        {"Delete in the middle", "NOMBRE", 0, "alxf<Left><Left><Del>", "alf", false, 150},
+        {"Ctrl+Backspace takes back the word before the caret", "NOMBRE", 0, "xx alf<Home><Right><Right><Right><C-BS>",
+         "alf", false, 150},
+        // An undo of the typing where the platform's keys say so, else a Backspace.
+        altBackspaceUndoes ? Case{"Alt+Backspace undoes", "NOMBRE", 0, "axlf<Left><Left><A-BS>", "abeto", false, 27}
+                           : Case{"Alt+Backspace in the middle", "NOMBRE", 0, "axlf<Left><Left><A-BS>", "alf", false, 150},
+        {"a character past Latin-1", "NOMBRE", 0, "al€", "al€", true, 150},
+        {"numeric: typed at the start", "COD_TRANSP", 0, "5<Home>1", "15", false, 15},
+        {"numeric: typed at the start, no shorter text begins a row", "COD_TRANSP", 0, "2<Home>9", "92", true, 27},
+        {"a full box takes no character in the middle", "NOMBRE", 3, "abe<Left>t", "abe", false, 27},
+        {"a full box takes one over a selection in the middle", "NOMBRE", 3, "axf<Home><Right><S-Right>l", "alf",
+         false, 150},
+    };
+    const QString message = QStringLiteral("El texto ingresado no corresponde a ningún elemento de la lista.");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LookupRig rig(QString::fromLatin1(c.listField), true);
+        if (c.maxLength)
+            rig.cbo->setMaxLength(c.maxLength);
+        inputfixture::CaughtErrors errors;
+        play(rig.cbo, QString::fromUtf8(c.steps));
+        EXPECT_EQ(rig.cbo->text(), QString::fromUtf8(c.box));
+        QTest::keyClick(rig.cbo->ListVisible() ? static_cast<QWidget *>(rig.cbo->PopupList()) : rig.cbo, Qt::Key_Tab);
+        EXPECT_EQ(errors.messages, c.refused ? QStringList{message} : QStringList());
+        EXPECT_EQ(toQVariant(rig.db.trips->FieldByName(u"COD_TRANSP")->Value()), c.key);
+        if (!c.refused)
+            continue;
+        EXPECT_EQ(rig.cbo->text(), QString::fromUtf8(c.box));
+        // Esc still goes back to before the typing.
+        QTest::keyClick(rig.cbo, Qt::Key_Escape);
+        EXPECT_EQ(rig.key(), QVariant(27));
+        EXPECT_TRUE(TQvExitCheck::CommitFocus(rig.host.window.get()));
+        EXPECT_EQ(errors.messages.size(), 1);
     }
 }
 
