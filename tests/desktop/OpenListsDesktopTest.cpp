@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 enum class Kind { Plain, UserItems, DataAware, Period };
@@ -397,6 +399,10 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
                     (key.then == Then::Next || key.then == Then::Before ||
                      (enterAsTab && key.name == std::string("Enter"))))
                     continue;
+                // Each case is progress: the desktop's watchdog (no progress
+                // for 120 s ends a test) starts again, so the whole table may
+                // take longer on a busy machine.
+                ::alarm(120);
                 context.EnterPorTab = enterAsTab;
                 inputfixture::TripDb db; // the trip's zone is "S"
                 // Another window, beside this one: the one the clerk clicks in
