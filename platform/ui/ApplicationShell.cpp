@@ -1060,6 +1060,33 @@ xcb_atom_t MarkHandOver(xcb_connection_t *connection, xcb_window_t window)
     return atom;
 }
 
+// The two calls of the hand-over. The platform plugin has the library
+// loaded; the program does not link it.
+struct FocusCalls
+{
+    using SetInputFocus = xcb_void_cookie_t (*)(xcb_connection_t *, uint8_t, xcb_window_t, xcb_timestamp_t);
+    using Unmap = xcb_void_cookie_t (*)(xcb_connection_t *, xcb_window_t);
+    using Flush = int (*)(xcb_connection_t *);
+    SetInputFocus setInputFocus = nullptr;
+    Unmap unmap = nullptr;
+    Flush flush = nullptr;
+};
+
+const FocusCalls &focusCalls()
+{
+    static const FocusCalls calls = [] {
+        void *library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        FocusCalls c;
+        if (library) {
+            c.setInputFocus = reinterpret_cast<FocusCalls::SetInputFocus>(dlsym(library, "xcb_set_input_focus"));
+            c.unmap = reinterpret_cast<FocusCalls::Unmap>(dlsym(library, "xcb_unmap_window"));
+            c.flush = reinterpret_cast<FocusCalls::Flush>(dlsym(library, "xcb_flush"));
+        }
+        return c;
+    }();
+    return calls;
+}
+
 } // namespace
 #endif
 
@@ -1075,23 +1102,26 @@ void ApplicationShell::HandKeyboardBack(QWidget *closing, QWidget *to)
         return;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     QWindow *target = to->window()->windowHandle();
-    if (!x11 || !x11->connection() || !target)
+    const FocusCalls &calls = focusCalls();
+    if (!x11 || !x11->connection() || !target || !calls.setInputFocus || !calls.unmap || !calls.flush)
         return;
-    // The platform plugin has the library loaded; the program does not link it.
-    using SetInputFocus = xcb_void_cookie_t (*)(xcb_connection_t *, uint8_t, xcb_window_t, xcb_timestamp_t);
-    using Flush = int (*)(xcb_connection_t *);
-    static const auto functions = [] {
-        void *library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
-        return std::pair{library ? reinterpret_cast<SetInputFocus>(dlsym(library, "xcb_set_input_focus")) : nullptr,
-                         library ? reinterpret_cast<Flush>(dlsym(library, "xcb_flush")) : nullptr};
-    }();
-    if (!functions.first || !functions.second)
-        return;
-    functions.first(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(target->winId()), XCB_CURRENT_TIME);
+    QWindow *from = closing->window()->windowHandle();
+    calls.setInputFocus(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(target->winId()), XCB_CURRENT_TIME);
+    if (from && from->handle()) {
+        // On a busy machine the window manager may act late on its own
+        // activation of the closing window and give it the keyboard again
+        // after the hand-over: the window's going would then leave the
+        // keyboard with none of the program's windows, and keys typed
+        // meanwhile would be lost. Taken off the screen in the same breath
+        // as the hand-over, the window can take the keyboard no more; the
+        // hand-over made again covers an activation that came in between.
+        calls.unmap(x11->connection(), xcb_window_t(from->winId()));
+        calls.setInputFocus(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(target->winId()), XCB_CURRENT_TIME);
+    }
     const xcb_atom_t marker = MarkHandOver(x11->connection(), xcb_window_t(target->winId()));
-    functions.second(x11->connection());
+    calls.flush(x11->connection());
     const xcb_window_t marked = marker == XCB_ATOM_NONE ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(target->winId());
-    if (QWindow *from = closing->window()->windowHandle(); from && from->handle())
+    if (from && from->handle())
         keysToAClosedWindow().HandedBack(closing->window(), xcb_window_t(from->winId()), to->window(), marked, marker);
 #else
     Q_UNUSED(closing);

@@ -772,12 +772,17 @@ TEST_F(FocusAfterMessagesDesktop, KeysTypedAsTheDialogsWindowGoesAllLand)
         // Ahead of its close: the keys reach the dialog before the window
         // manager's close request does.
         Rest cuando = Rest::AsItGoes;
+        // The window manager gives the dialog the keyboard once more as it
+        // goes, after the program gave it back to the window.
+        bool activacionTardia = false;
     } casos[] = {
         {"settings, Esc", true, esc},
+        {"settings, Esc, the window manager's late activation", true, esc, {}, Rest::AsItGoes, true},
         {"settings, F10", true, f10, conAjustes},
         {"settings, Alt+F4", true, altF4},
         {"settings, Alt+F4, keys ahead of its close", true, altF4, {}, Rest::AheadOfItsClose},
         {"selection dialog, Esc", false, esc},
+        {"selection dialog, Esc, the window manager's late activation", false, esc, {}, Rest::AsItGoes, true},
         {"selection dialog, F10", false, f10, conCandidatos},
         {"selection dialog, Alt+F4", false, altF4},
         {"selection dialog, Alt+F4, keys ahead of its close", false, altF4, {}, Rest::AheadOfItsClose},
@@ -802,11 +807,14 @@ TEST_F(FocusAfterMessagesDesktop, KeysTypedAsTheDialogsWindowGoesAllLand)
             ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
             const QString tecleado = c.ajustes ? QStringLiteral("XYZ") : QStringLiteral("REM\n") + documento + u'\n';
             std::unique_ptr<desktop::KeysAsAWindowGoes> rafaga;
+            std::unique_ptr<desktop::LateActivation> tardia;
             {
                 desktop::ModalAnswer dialogo(QList<desktop::ModalAnswer::Answer>{{}});
                 dialogo.onShown = [&](QWidget *modal) {
                     if (c.alMostrarse)
                         c.alMostrarse(modal);
+                    if (c.activacionTardia)
+                        tardia = std::make_unique<desktop::LateActivation>(modal);
                     rafaga = std::make_unique<desktop::KeysAsAWindowGoes>(modal, QList{c.cierra}, Teclas(tecleado),
                                                                        c.cuando);
                 };
@@ -818,6 +826,7 @@ TEST_F(FocusAfterMessagesDesktop, KeysTypedAsTheDialogsWindowGoesAllLand)
                 EXPECT_EQ(dialogo.unexpected(), 0) << dialogo.texts().join(u'\n').toStdString();
             }
             EXPECT_TRUE(c.cuando == Rest::AheadOfItsClose || rafaga->behindTheUnmap());
+            EXPECT_TRUE(!c.activacionTardia || tardia->done());
             if (c.ajustes) {
                 const QString esperado = antes + QStringLiteral("XYZ");
                 desktop::waitUntil([&] { return window->txtRazonSocial->text() == esperado; }, 5000);

@@ -34,6 +34,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 enum class Kind { Plain, UserItems, DataAware, Period };
@@ -407,6 +409,10 @@ TEST(OpenLists, EveryKeyOfTheWindowTakesTheListsRowThenActs)
                     continue;
                 if (key.road == Road::InTheBurst && (!k.opens.isEmpty() || k.kind == ListKind::PlainCombo))
                     continue; // no typing opens the list
+                // Each case is progress: the desktop's watchdog (no progress
+                // for 120 s ends a test) starts again, so the whole table may
+                // take longer on a busy machine.
+                ::alarm(120);
                 context.EnterPorTab = enterAsTab;
                 inputfixture::TripDb db; // the trip's zone is "S"
                 // Another window, beside this one: the one the clerk clicks in

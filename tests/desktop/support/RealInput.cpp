@@ -1194,3 +1194,30 @@ bool desktop::KeysAsAWindowGoes::behindTheUnmap() const
 {
     return m_state->behindTheUnmap;
 }
+
+desktop::LateActivation::LateActivation(QWidget *window)
+{
+    const QByteArray name = desktop::displayName().toLatin1();
+    m_dpy = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
+    if (!m_dpy)
+        qFatal("RealInput: cannot open a second connection to the display");
+    m_window = static_cast<Window>(window->window()->winId());
+    m_watch = new QObject;
+    // Connected after the program's own watch of the window: it runs behind it.
+    QObject::connect(window->window()->windowHandle(), &QWindow::visibleChanged, m_watch, [this](bool visible) {
+        if (visible || m_done)
+            return;
+        m_done = true;
+        // A window that went already refuses the keyboard: the manager is told so, and goes on.
+        const auto previous = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+        XSetInputFocus(m_dpy, m_window, RevertToPointerRoot, CurrentTime);
+        XSync(m_dpy, False);
+        XSetErrorHandler(previous);
+    });
+}
+
+desktop::LateActivation::~LateActivation()
+{
+    delete m_watch;
+    XCloseDisplay(m_dpy);
+}

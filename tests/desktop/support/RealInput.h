@@ -31,6 +31,8 @@ inline void PrintTo(TMessageIcon icon, std::ostream *os)
     *os << names[int(icon)];
 }
 
+struct _XDisplay; // Xlib's Display
+
 namespace desktop {
 
 struct Key
@@ -150,6 +152,29 @@ private:
     void start();
     struct State;
     std::shared_ptr<State> m_state;
+};
+
+// The window manager acting late, on a busy machine, on its own activation
+// of a window: from another client of the X server it gives the window the
+// keyboard once more the moment the program starts to take it off the
+// screen (after whatever the program did with the keyboard then, before
+// the window goes). Once, while it lives.
+class LateActivation
+{
+public:
+    explicit LateActivation(QWidget *window);
+    ~LateActivation();
+    LateActivation(const LateActivation &) = delete;
+    LateActivation &operator=(const LateActivation &) = delete;
+
+    // The keyboard was given to the window as it went.
+    bool done() const { return m_done; }
+
+private:
+    ::_XDisplay *m_dpy = nullptr;
+    unsigned long m_window = 0;
+    bool m_done = false;
+    QObject *m_watch = nullptr;
 };
 
 // Answers the modal windows that open while it lives, one answer each, in
