@@ -153,6 +153,12 @@ protected:
     void MovingList(const std::function<void()> &f);
     // Whether a row matched, by the text or by one of its shorter prefixes.
     bool NumericSearch(const QString &Text);
+    // A box of blanks with no key shows nothing: it is as empty as one with
+    // no text, for Backspace, the search and the exit check.
+    bool EmptyText(const QString &Text) const
+    {
+        return Text.isEmpty() || (FKeyValue.isEmptyOrNull() && Text.trimmed().isEmpty());
+    }
 
     QString EditText;
     platform::db::TDataSource *FLookupSource;

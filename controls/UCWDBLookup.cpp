@@ -332,7 +332,10 @@ void TDBLookupControlMV::SearchKey(int Key)
         clear();
     } else if (Key >= 32 && Key != 127) {
         // Every printable character the box takes is searched, the euro sign
-        // and the others past Latin-1 included.
+        // and the others past Latin-1 included. Blanks that stand for no
+        // text are typed over, wherever the caret is in them.
+        if (EmptyText(text()))
+            selectAll();
         if (hasSelectedText())
             del();
         t = text();
@@ -343,9 +346,10 @@ void TDBLookupControlMV::SearchKey(int Key)
     EditText = s;
     // An emptied box is no unmatched typing; a character that makes no
     // search step (past 32 characters) leaves the last step's answer.
-    if (s.isEmpty() && (Key == 8 || Key == 22 || Key == 27))
+    const bool empty = EmptyText(s);
+    if (empty && (!s.isEmpty() || Key == 8 || Key == 22 || Key == 27))
         FUnmatched = false;
-    if (CanModify() && !s.isEmpty()) {
+    if (CanModify() && !empty) {
         bool found = false;
         TDataSet *ds = FListLink->DataSet();
         if (isTextType(FListField->DataType())) {
@@ -970,9 +974,6 @@ void TDBLookupComboBoxMv::DoKeyDown(QKeyEvent *e, bool &Handled)
 
 void TDBLookupComboBoxMv::DoKeyPress(int Key, QKeyEvent *e)
 {
-    // A Backspace in an empty box has nothing to take back: no list, no search.
-    if (Key == 8 && text().isEmpty() && !FSearching)
-        return;
     // Paste and cut search the text they leave, once it is there.
     if (Key == 22 || Key == 24) {
         QLineEdit::keyPressEvent(e);
@@ -1009,7 +1010,7 @@ void TDBLookupComboBoxMv::SearchEditedText()
         FSearching = true;
     }
     const QString t = text();
-    if (t.isEmpty()) {
+    if (EmptyText(t)) {
         FUnmatched = false;
         SelectKeyValue(DbValue::null());
     } else if (FHasSearchFrom && t == FSearchFromText) {
@@ -1038,6 +1039,11 @@ void TDBLookupComboBoxMv::keyPressEvent(QKeyEvent *e)
             return;
         }
         int code = e->key() == Qt::Key_Backtab ? 9 : QvEditButton::CharCodeOf(e);
+        // A Backspace in an empty box has nothing to take back: no list, no search.
+        if (code == 8 && !(e->modifiers() & Qt::AltModifier) && !FSearching && EmptyText(text())) {
+            e->accept();
+            return;
+        }
         // Ctrl+Backspace takes back a word, and Alt+Backspace is an undo where
         // the platform says so: the edit does it, and the text it leaves is
         // searched, as after a cut.
@@ -1137,7 +1143,7 @@ void TDBLookupComboBoxMv::focusOutEvent(QFocusEvent *e)
 
 void TDBLookupComboBoxMv::CheckTypedText()
 {
-    if (FLinkStyle == lsNormal && FUnmatched)
+    if (FLinkStyle == lsNormal && FUnmatched && !EmptyText(text()))
         throw EQuarvControl(qcIncorrectValue,
                             QStringLiteral("El texto ingresado no corresponde a ningún elemento de la lista."), text());
 }

@@ -175,6 +175,42 @@ TEST(LookupCombo, KeysTypedIntoTheOpenListReachTheSearch)
     EXPECT_EQ(rig.cbo->text(), QStringLiteral("ALFA"));
 }
 
+// Letters are typed; <Key>, <S-Key>, <C-Key> and <A-Key> (with Shift, Ctrl,
+// Alt) are editing keys; <Btn> is a click on the list's button.
+void play(TDBLookupComboBoxMv *c, const QString &steps)
+{
+    static const QHash<QString, Qt::Key> named = {
+        {QStringLiteral("Home"), Qt::Key_Home},   {QStringLiteral("End"), Qt::Key_End},
+        {QStringLiteral("Left"), Qt::Key_Left},   {QStringLiteral("Right"), Qt::Key_Right},
+        {QStringLiteral("BS"), Qt::Key_Backspace}, {QStringLiteral("Del"), Qt::Key_Delete},
+    };
+    for (int i = 0; i < steps.size(); ++i) {
+        // An open list takes the keyboard; it hands the edit its keys.
+        QWidget *to = c->ListVisible() ? static_cast<QWidget *>(c->PopupList()) : c;
+        if (steps[i] != u'<') {
+            inputfixture::typeText(to, QString(steps[i]));
+            continue;
+        }
+        const int end = steps.indexOf(u'>', i);
+        QString name = steps.mid(i + 1, end - i - 1);
+        i = end;
+        if (name == QStringLiteral("Btn")) {
+            QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() - 4, c->height() / 2));
+            continue;
+        }
+        Qt::KeyboardModifiers modifiers;
+        if (name.startsWith(QStringLiteral("S-")))
+            modifiers = Qt::ShiftModifier;
+        else if (name.startsWith(QStringLiteral("C-")))
+            modifiers = Qt::ControlModifier;
+        else if (name.startsWith(QStringLiteral("A-")))
+            modifiers = Qt::AltModifier;
+        if (modifiers)
+            name = name.mid(2);
+        QTest::keyClick(to, named.value(name), modifiers);
+    }
+}
+
 TEST(LookupCombo, TabLeavesAcceptingTheListsRow)
 {
     LookupRig rig(QStringLiteral("NOMBRE"), true);
@@ -281,35 +317,6 @@ TEST(LookupCombo, LeavingRefusesTypingThatBeginsNoRow)
 // typed at the end would have found.
 TEST(LookupCombo, TheSearchReadsTheTextAsTheBoxShowsItWhereverTheCaretIs)
 {
-    // Letters are typed; <Key>, <S-Key>, <C-Key> and <A-Key> (with Shift, Ctrl, Alt) are editing keys.
-    const auto play = [](TDBLookupComboBoxMv *c, const QString &steps) {
-        static const QHash<QString, Qt::Key> named = {
-            {QStringLiteral("Home"), Qt::Key_Home},   {QStringLiteral("End"), Qt::Key_End},
-            {QStringLiteral("Left"), Qt::Key_Left},   {QStringLiteral("Right"), Qt::Key_Right},
-            {QStringLiteral("BS"), Qt::Key_Backspace}, {QStringLiteral("Del"), Qt::Key_Delete},
-        };
-        for (int i = 0; i < steps.size(); ++i) {
-            // An open list takes the keyboard; it hands the edit its keys.
-            QWidget *to = c->ListVisible() ? static_cast<QWidget *>(c->PopupList()) : c;
-            if (steps[i] != u'<') {
-                inputfixture::typeText(to, QString(steps[i]));
-                continue;
-            }
-            const int end = steps.indexOf(u'>', i);
-            QString name = steps.mid(i + 1, end - i - 1);
-            Qt::KeyboardModifiers modifiers;
-            if (name.startsWith(QStringLiteral("S-")))
-                modifiers = Qt::ShiftModifier;
-            else if (name.startsWith(QStringLiteral("C-")))
-                modifiers = Qt::ControlModifier;
-            else if (name.startsWith(QStringLiteral("A-")))
-                modifiers = Qt::AltModifier;
-            if (modifiers)
-                name = name.mid(2);
-            QTest::keyClick(to, named.value(name), modifiers);
-            i = end;
-        }
-    };
     struct Case
     {
         const char *name;
@@ -368,6 +375,49 @@ TEST(LookupCombo, TheSearchReadsTheTextAsTheBoxShowsItWhereverTheCaretIs)
         EXPECT_EQ(rig.key(), QVariant(27));
         EXPECT_TRUE(TQvExitCheck::CommitFocus(rig.host.window.get()));
         EXPECT_EQ(errors.messages.size(), 1);
+    }
+}
+
+// Blanks the program put in with no key show nothing, and the box is empty:
+// Backspace, wherever the caret is in them, takes nothing back and opens no
+// list; leaving takes no key and refuses nothing; letters typed anywhere in
+// them search those letters, the list opened by its button or not.
+TEST(LookupCombo, BlanksWithNoKeyAreAnEmptyBox)
+{
+    const struct
+    {
+        const char *name;
+        const char *steps;
+        bool list; // open before leaving
+        QVariant key;
+        const char *shown; // after leaving, blanks aside
+    } cases[] = {
+        {"nothing typed", "", false, QVariant(), ""},
+        {"Backspace at the end", "<End><BS>", false, QVariant(), ""},
+        {"Backspace at the start", "<Home><BS>", false, QVariant(), ""},
+        {"Backspace twice in the middle", "<Home><Right><Right><BS><BS>", false, QVariant(), ""},
+        {"Ctrl+Backspace at the end", "<End><C-BS>", false, QVariant(), ""},
+        {"a blank typed", "<End> ", true, QVariant(), ""},
+        {"letters typed at the end", "<End>al", true, 150, "ALFA"},
+        {"letters typed in the middle", "<Home><Right>ab", true, 15, "ABACO"},
+        {"the list's button, Backspace in the middle", "<Home><Right><Btn><BS>", true, QVariant(), ""},
+        {"the list's button, letters typed in the middle", "<Home><Right><Btn>al", true, 150, "ALFA"},
+        {"numeric: the list's button, digits typed in the middle", "<Home><Right><Btn>27", true, 27, "27"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool numeric = QByteArray(c.name).startsWith("numeric");
+        LookupRig rig(numeric ? QStringLiteral("COD_TRANSP") : QStringLiteral("NOMBRE"), false);
+        rig.cbo->SetKeyValue(DbValue::null());
+        rig.cbo->setText(QStringLiteral("   "));
+        inputfixture::CaughtErrors errors;
+        play(rig.cbo, QString::fromLatin1(c.steps));
+        EXPECT_EQ(rig.cbo->ListVisible(), c.list);
+        QTest::keyClick(rig.cbo->ListVisible() ? static_cast<QWidget *>(rig.cbo->PopupList()) : rig.cbo, Qt::Key_Tab);
+        EXPECT_EQ(errors.messages, QStringList());
+        EXPECT_TRUE(rig.other->hasFocus());
+        EXPECT_EQ(rig.key(), c.key);
+        EXPECT_EQ(rig.cbo->text().trimmed(), QString::fromLatin1(c.shown));
     }
 }
 

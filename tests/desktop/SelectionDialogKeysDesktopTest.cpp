@@ -662,4 +662,88 @@ TEST_F(RangeMessageBurstDesktop, KeysTypedAtOnceAfterTheAnswerLandWhereTheDialog
     }
 }
 
+// As the dialog opens its type holds blanks and no key: the clerk sees it
+// empty, and it is empty. Backspace, wherever the caret is in the blanks,
+// takes nothing back and opens no list; leaving takes no type, says nothing
+// and leaves the number lists off; a type typed over the blanks is taken.
+// A refusal would come up in the program's message box.
+class SelectionDialogTypeAsOpenedDesktop : public MainWindowDesktopErrorsFixture
+{
+};
+
+TEST_F(SelectionDialogTypeAsOpenedDesktop, IsAnEmptyLookup)
+{
+    Abrir();
+    const struct
+    {
+        const char *name;
+        std::function<void(TfrmSeleccionComprobante &)> poner; // the caret
+    } entradas[] = {
+        {"the blanks selected as opened", [](TfrmSeleccionComprobante &) {}},
+        {"caret at the start", [](TfrmSeleccionComprobante &) { desktop::press(Qt::Key_Home); }},
+        {"caret at the end", [](TfrmSeleccionComprobante &) { desktop::press(Qt::Key_End); }},
+        {"a click between the blanks",
+         [](TfrmSeleccionComprobante &d) {
+             TDBLookupComboBoxMv *tipo = d.DBLookupTipoComp;
+             // A click in the selection keeps the caret at the end (it may
+             // begin a drag): the blanks are let go first.
+             desktop::press(Qt::Key_End);
+             // The first point that puts the caret after the first blank.
+             int x = 0;
+             while (x < tipo->width() && tipo->cursorPositionAt(QPoint(x, tipo->height() / 2)) < 1)
+                 ++x;
+             desktop::click(tipo, QPoint(x + 1, tipo->height() / 2));
+             ASSERT_TRUE(desktop::waitUntil([tipo] { return tipo->cursorPosition() < 3; }));
+             ASSERT_GT(tipo->cursorPosition(), 0);
+             ASSERT_LT(tipo->cursorPosition(), 3);
+         }},
+    };
+    const struct
+    {
+        const char *name;
+        QList<desktop::Key> teclas;
+        QString escrito = {};
+        QString tipo = {}; // the type taken
+    } casos[] = {
+        {"Backspace", {desktop::Key(Qt::Key_Backspace)}},
+        {"Backspace, Tab", {desktop::Key(Qt::Key_Backspace), desktop::Key(Qt::Key_Tab)}},
+        {"Backspace twice, Tab",
+         {desktop::Key(Qt::Key_Backspace), desktop::Key(Qt::Key_Backspace), desktop::Key(Qt::Key_Tab)}},
+        {"FAC, Tab", {desktop::Key(Qt::Key_Tab)}, QStringLiteral("FAC"), QStringLiteral("FAC")},
+    };
+    for (const auto &e : entradas) {
+        for (const auto &c : casos) {
+            SCOPED_TRACE(std::string(e.name) + ", " + c.name);
+            TfrmSeleccionComprobante seleccion(window.get(), dm.get());
+            ASSERT_TRUE(desktop::showAndActivate(&seleccion));
+            TDBLookupComboBoxMv *tipo = seleccion.DBLookupTipoComp;
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == tipo; }));
+            ASSERT_EQ(tipo->text(), QStringLiteral("   "));
+            e.poner(seleccion);
+            desktop::ModalAnswer ninguna(QList<desktop::ModalAnswer::Answer>{});
+            desktop::type(c.escrito);
+            for (const desktop::Key &k : c.teclas)
+                desktop::press(k);
+            desktop::sync();
+
+            EXPECT_EQ(ninguna.answered(), 0) << ninguna.texts().join(u'|').toStdString();
+            EXPECT_EQ(ninguna.unexpected(), 0);
+            EXPECT_FALSE(tipo->ListVisible());
+            EXPECT_EQ(tipo->text().trimmed(), c.tipo);
+            EXPECT_EQ(tipo->KeyValue().toString(), c.tipo);
+            const bool tab = c.teclas.last().key == Qt::Key_Tab;
+            if (c.tipo.isEmpty()) {
+                EXPECT_EQ(desktop::focused(), tab ? static_cast<QWidget *>(seleccion.dtDesdeFecha) : tipo);
+                EXPECT_FALSE(seleccion.DBLookupDesdeNum->isEnabled());
+                EXPECT_FALSE(seleccion.DBLookupHastaNum->isEnabled());
+            } else {
+                EXPECT_EQ(desktop::focused(), seleccion.DBLookupDesdeNum);
+                EXPECT_TRUE(seleccion.DBLookupDesdeNum->isEnabled());
+                EXPECT_TRUE(seleccion.DBLookupHastaNum->isEnabled());
+            }
+            seleccion.reject();
+        }
+    }
+}
+
 } // namespace
