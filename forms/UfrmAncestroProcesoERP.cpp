@@ -691,8 +691,8 @@ bool TfrmAncestroProcesoERP::FormKeyDown(QKeyEvent *Key)
     const bool esc = Key->key() == Qt::Key_Escape && Key->modifiers() == Qt::NoModifier;
     // Esc that belongs to the focused control (an open cell editor, a dropped
     // list, a grid editing its record, typed text) goes on to it.
-    QWidget *focused = QApplication::focusWidget();
-    const bool delControl = esc && focused && focused->window() == this && !EscapeCierraSegunControl(focused);
+    QWidget *focused = focusWidget();
+    const bool delControl = esc && focused && !EscapeCierraSegunControl(focused);
     const bool taken = TfrmAncestroInicialERP::FormKeyDown(Key);
     return taken || (esc && !delControl);
 }

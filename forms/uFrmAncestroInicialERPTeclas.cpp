@@ -287,9 +287,9 @@ bool TfrmAncestroInicialERP::FormKeyDown(QKeyEvent *Key)
 {
     if (Key->key() != Qt::Key_Escape || Key->modifiers() != Qt::NoModifier)
         return false;
-    QWidget *A = QApplication::focusWidget();
-    if (A && A->window() != this)
-        A = nullptr;
+    // The window's own focused control: a key may reach the window before
+    // its activation after a dialog, while the application has no focus yet.
+    QWidget *A = focusWidget();
     // Esc in the menu bar leaves the menu bar and gives the field back.
     if (EsBarraDeMenu(A))
         return false;
@@ -417,7 +417,7 @@ bool TfrmAncestroInicialERP::eventFilter(QObject *watched, QEvent *event)
     // A hidden action still answers its shortcut (Qt's shortcut map leaves
     // it out): a key no visible action took runs it.
     if (event->type() == QEvent::KeyPress && w->window() == this
-        && (w == QApplication::focusWidget() || (w == this && !QApplication::focusWidget()))) {
+        && (w == focusWidget() || (w == this && !focusWidget()))) {
         if (TFormAction *oculta = AccionOcultaDeTecla(static_cast<QKeyEvent *>(event))) {
             // One that did not run (disabled, no handler) leaves the key to the control.
             bool ran = false;
@@ -431,7 +431,7 @@ bool TfrmAncestroInicialERP::eventFilter(QObject *watched, QEvent *event)
     }
     // Key preview: the window sees Esc before its focused control.
     if (event->type() == QEvent::KeyPress && w->window() == this
-        && (w == QApplication::focusWidget() || (w == this && !QApplication::focusWidget()))) {
+        && (w == focusWidget() || (w == this && !focusWidget()))) {
         bool taken = false;
         ApplicationShell::Guard(this, [&] { taken = FormKeyDown(static_cast<QKeyEvent *>(event)); });
         return taken;

@@ -1945,6 +1945,7 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
     const QString listar = QStringLiteral("&Listar"), opciones = QStringLiteral("O&pciones"),
                   archivo = QStringLiteral("&Archivo"), configuracion = QStringLiteral("&Configuración");
     const QString menuListar = QStringLiteral("mnuListar"), menuOpciones = QStringLiteral("mnuOpciones");
+    const auto ajustes = [](TfrmMain *, QLineEdit *, const QString &) { desktop::press(Qt::Key_F6); };
     const struct
     {
         const char *name;
@@ -1953,7 +1954,17 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
         QString escrito;   // the field's text then
         std::function<void(TfrmMain *, QLineEdit *, const QString &)> desvio; // what the clerk takes on the way, and leaves
         QList<desktop::ModalAnswer::Answer> respuestas; // how the windows it opens are left
+        // The key that closes the dialog (xdotool's name) and the undoing Esc,
+        // in one burst from another client of the X server: the Esc may reach
+        // the window before the window is active again.
+        QString rafaga = {};
+        int rondas = 1;
     } cases[] = {
+        // First, so the first of their rounds is the window's first F6.
+        {"settings dialog left by Esc, the undoing Esc typed at once (one xdotool burst)", razon,
+         QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"), ajustes, {{}}, QStringLiteral("Escape"), 8},
+        {"settings dialog closed by Alt+F4, the undoing Esc typed at once (one xdotool burst)", razon,
+         QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"), ajustes, {{}}, QStringLiteral("alt+F4"), 6},
         {"the settings dialog left by Esc", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
          [](TfrmMain *, QLineEdit *, const QString &) { desktop::press(Qt::Key_F6); }, {{desktop::Key(Qt::Key_Escape)}}},
         {"the closing question answered No", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
@@ -2102,46 +2113,67 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
-        QLineEdit *campo = c.campo(window.get());
-        if (campo == window->txtRazonSocial)
-            campo->setText(QStringLiteral("Empresa Demo SA"));
-        desktop::click(window->txtDomicilio);
-        desktop::click(campo);
-        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
-        const QString entrada = campo->text();
-        if (campo == window->txtRazonSocial) {
-            desktop::press(Qt::Key_End);
-        } else {
-            desktop::press(Qt::Key_Home);
-            desktop::press(Qt::Key_End, Qt::ShiftModifier);
-        }
-        desktop::type(c.tecleado);
-        ASSERT_EQ(campo->text(), c.escrito);
-
-        {
-            desktop::ModalAnswer answer(c.respuestas);
-            c.desvio(window.get(), campo, c.escrito);
-            desktop::sync();
-            ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
-            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+        for (int ronda = 1; ronda <= c.rondas; ++ronda) {
+            SCOPED_TRACE("round " + std::to_string(ronda));
+            window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+            QLineEdit *campo = c.campo(window.get());
+            if (campo == window->txtRazonSocial)
+                campo->setText(QStringLiteral("Empresa Demo SA"));
+            desktop::click(window->txtDomicilio);
+            desktop::click(campo);
             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
-            EXPECT_EQ(answer.answered(), c.respuestas.size()) << answer.texts().join(u'|').toStdString();
+            const QString entrada = campo->text();
+            if (campo == window->txtRazonSocial) {
+                desktop::press(Qt::Key_End);
+            } else {
+                desktop::press(Qt::Key_Home);
+                desktop::press(Qt::Key_End, Qt::ShiftModifier);
+            }
+            desktop::type(c.tecleado);
+            ASSERT_EQ(campo->text(), c.escrito);
 
+            {
+                desktop::ModalAnswer answer(c.respuestas);
+                std::unique_ptr<QProcess> xdotool;
+                if (!c.rafaga.isEmpty()) {
+                    answer.onShown = [&](QWidget *) {
+                        xdotool = std::make_unique<QProcess>();
+                        xdotool->start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"),
+                                                                   QStringLiteral("0"), c.rafaga, QStringLiteral("Escape")});
+                    };
+                }
+                c.desvio(window.get(), campo, c.escrito);
+                if (!c.rafaga.isEmpty()) {
+                    ASSERT_TRUE(xdotool);
+                    ASSERT_TRUE(desktop::waitUntil([&] { return xdotool->state() == QProcess::NotRunning; }));
+                    ASSERT_NE(xdotool->error(), QProcess::FailedToStart) << "is the xdotool package installed?";
+                    ASSERT_EQ(xdotool->exitCode(), 0);
+                }
+                desktop::sync();
+                ASSERT_TRUE(desktop::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+                ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+                ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
+                EXPECT_EQ(answer.answered(), c.respuestas.size()) << answer.texts().join(u'|').toStdString();
+
+                // The undoing Esc came in the burst, else it comes now.
+                if (c.rafaga.isEmpty())
+                    desktop::press(Qt::Key_Escape);
+                else
+                    desktop::waitUntil([&] { return campo->text() == entrada; }, 5000);
+                EXPECT_EQ(campo->text(), entrada);
+                EXPECT_TRUE(window->isVisible());
+                EXPECT_EQ(answer.answered(), c.respuestas.size()) << answer.texts().join(u'|').toStdString();
+                EXPECT_EQ(answer.unexpected(), 0) << answer.texts().join(u'|').toStdString();
+            }
+            // No Esc was left behind: the next asks to leave, and its No is
+            // typed nowhere.
+            desktop::ModalAnswer salida(desktop::Key(Qt::Key_N));
             desktop::press(Qt::Key_Escape);
-            EXPECT_EQ(campo->text(), entrada);
+            EXPECT_EQ(salida.answered(), 1);
+            EXPECT_EQ(salida.unexpected(), 0) << salida.texts().join(u'|').toStdString();
             EXPECT_TRUE(window->isVisible());
-            EXPECT_EQ(answer.answered(), c.respuestas.size()) << answer.texts().join(u'|').toStdString();
-            EXPECT_EQ(answer.unexpected(), 0) << answer.texts().join(u'|').toStdString();
+            EXPECT_EQ(campo->text(), entrada);
         }
-        // No Esc was left behind: the next asks to leave, and its No is
-        // typed nowhere.
-        desktop::ModalAnswer salida(desktop::Key(Qt::Key_N));
-        desktop::press(Qt::Key_Escape);
-        EXPECT_EQ(salida.answered(), 1);
-        EXPECT_EQ(salida.unexpected(), 0) << salida.texts().join(u'|').toStdString();
-        EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(campo->text(), entrada);
     }
 }
 

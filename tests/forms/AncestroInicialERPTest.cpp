@@ -22,6 +22,7 @@
 #include "platform/win/CommandLine.h"
 
 #include <QAbstractItemView>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardItemModel>
@@ -190,6 +191,34 @@ TEST_F(AncestroInicial, EscapeUndoesTypingFirstAndClosesSecond)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->memNotas->toPlainText(), QStringLiteral("Entregar por la tarde"));
     QTest::keyClick(w->memNotas, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+}
+
+// A key may reach the window before its activation after a dialog closed:
+// the application has no focus yet, and the Esc is about the window's own
+// control, the one typed in.
+TEST_F(AncestroInicial, EscapeBeforeTheWindowIsActiveAgainActsOnItsOwnControl)
+{
+    std::unique_ptr<TfrmPruebaBase> w(TfrmAncestroInicialERP::Create<TfrmPruebaBase>(nullptr));
+    showActive(w.get());
+    w->txtNombre->setFocus();
+    QTest::keyClicks(w->txtNombre, QStringLiteral("Perez"));
+    const auto escTrasUnDialogo = [&] {
+        QDialog dialogo(w.get());
+        showActive(&dialogo);
+        dialogo.hide();
+        ASSERT_EQ(QApplication::focusWidget(), nullptr);
+        ASSERT_EQ(w->focusWidget(), w->txtNombre);
+        // As the window system delivers it, before the activation is handled.
+        QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+    };
+
+    escTrasUnDialogo();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->txtNombre->text(), QString());
+
+    // Nothing typed since: the Esc is the window's.
+    escTrasUnDialogo();
     EXPECT_FALSE(w->isVisible());
 }
 
