@@ -902,6 +902,8 @@ TEST_F(FocusAfterMessagesDesktop, AClickTypedBehindKeysActsAfterThem)
          textoDe(localidad), QStringLiteral("Cfgxyz"), razonSocial},
         {"the menu left by Esc Esc, keys and a click", alFinal(acoplado), desktop::Key(Qt::Key_A, Qt::AltModifier), esc,
          QList{esc} + Teclas(QStringLiteral("xyz")), textoDe(acoplado), QStringLiteral("Cfgxyz"), patente, true},
+        {"the menu left by Esc Esc and a click at once", alFinal(acoplado), desktop::Key(Qt::Key_A, Qt::AltModifier),
+         esc, {esc}, textoDe(acoplado), QStringLiteral("Cfg"), patente, true},
     };
     for (const auto &c : casos) {
         for (int ronda = 1; ronda <= 10; ++ronda) {
