@@ -102,7 +102,7 @@ public:
                 m_focus = focus->event;
                 QWindow *window = WindowOf(m_focus);
                 const bool popup = window && window->type() == Qt::Popup;
-                m_popup = popup ? m_focus : XCB_WINDOW_NONE;
+                m_popup = popup ? m_focus : xcb_window_t(XCB_WINDOW_NONE);
                 m_underPopup = popup ? UnderPopup(window) : nullptr;
                 Pump();
             }
@@ -298,6 +298,40 @@ private:
         return window && m_blocked.contains(window);
     }
 
+    // The window a click was made on went since (a dialog or menu the keys
+    // typed before it closed): the clerk clicked what shows there now.
+    static bool Gone(xcb_window_t named)
+    {
+        QWindow *window = WindowOf(named);
+        return !window || !window->isVisible();
+    }
+
+    // A click made on a window gone by its turn goes to the program's window
+    // under it then, the one with the keyboard first. False: none is there.
+    static bool ToTheWindowUnderIt(xcb_key_press_event_t &button)
+    {
+        if (!Gone(button.event))
+            return true;
+        QWindowList windows = QGuiApplication::topLevelWindows();
+        if (QWindow *focus = QGuiApplication::focusWindow())
+            windows.prepend(focus);
+        for (QWindow *window : std::as_const(windows)) {
+            if (!window->handle() || !window->isVisible())
+                continue;
+            const qreal ratio = window->devicePixelRatio();
+            const QPointF at = QPointF(button.root_x, button.root_y) / ratio;
+            if (!window->geometry().contains(at.toPoint()))
+                continue;
+            const QPointF local = window->mapFromGlobal(at) * ratio;
+            button.event = xcb_window_t(window->winId());
+            button.child = XCB_WINDOW_NONE;
+            button.event_x = int16_t(qRound(local.x()));
+            button.event_y = int16_t(qRound(local.y()));
+            return true;
+        }
+        return false;
+    }
+
     // A press or release of the master pointer, which the toolkit acts on,
     // made while typed keys wait: it waits behind them, in the server's
     // plain shape, to go back through the server as the keys do. The
@@ -365,9 +399,14 @@ private:
         }
         if (press)
             m_droppedButtons &= ~bit;
-        if (m_waiting.isEmpty() && !m_onTheWay)
+        // A key let through and not yet acted on may still close the window
+        // the click was made on: the click waits for it to act.
+        const bool keyActing = m_passed && m_passedWhat != Passing::Button;
+        if (m_waiting.isEmpty() && !m_onTheWay && !keyActing && !Gone(button.event))
             return false;
         m_waiting.append(button);
+        if (m_waiting.size() == 1)
+            m_since = Now();
         Pump();
         return true;
     }
@@ -439,6 +478,10 @@ private:
             return kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE;
         };
         while (!m_waiting.isEmpty() && !isKey(m_waiting.first())) {
+            if (!ToTheWindowUnderIt(m_waiting.first())) {
+                Dropped(m_waiting.takeFirst());
+                continue;
+            }
             if ((m_waiting.first().response_type & 0x7f) == XCB_BUTTON_PRESS && ClickBlocked(m_waiting.first().event)) {
                 // A modal window that stays acts on it as the toolkit would: it is dropped.
                 if (Now() - m_since <= kStuckMs)

@@ -19,7 +19,9 @@
 // stays alone, and gives the menu bar the keyboard). A press or release of a
 // mouse button made while keys wait waits behind them the same way, and goes
 // to the window it was made on; one for a window a modal window blocks by
-// then acts on nothing, as the toolkit would have it. A key that comes
+// then acts on nothing, as the toolkit would have it. A click made on a
+// window that the keys before it closed (a dialog, a menu) goes to the
+// program's window under it once they acted, waiting or not. A key that comes
 // addressed to a menu or list the program closed while the server still
 // gave it the keyboard waits the same way, and goes to the window it was
 // over. Keys that wait longer than the patience go to the window that has

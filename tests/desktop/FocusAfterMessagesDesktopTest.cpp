@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -850,10 +851,11 @@ TEST_F(FocusAfterMessagesDesktop, KeysTypedAsTheDialogsWindowGoesAllLand)
 
 // Keys typed ahead, then a click on another field and keys after it, all in
 // one burst from the clerk's hands, on the window itself and right behind a
-// message or a dialog it answers: the keys before the click land where the
-// window puts the focus, the click then takes the focus where it was made,
-// and the keys after it land there. Round after round, so that a click that
-// overtakes a key now and then shows in the fields' exact texts.
+// message, a dialog or a menu they close: the keys before the click land
+// where the window puts the focus, the click then takes the focus where it
+// was made, and the keys after it land there, also when the menu the keys
+// close still had the pointer's grab at the click. Round after round, so that a click that overtakes a key now and then
+// shows in the fields' exact texts.
 TEST_F(FocusAfterMessagesDesktop, AClickTypedBehindKeysActsAfterThem)
 {
     Abrir();
@@ -874,27 +876,34 @@ TEST_F(FocusAfterMessagesDesktop, AClickTypedBehindKeysActsAfterThem)
     };
     const auto textoDe = [](QLineEdit *campo) { return [campo] { return campo->text(); }; };
     QLineEdit *const razonSocial = window->txtRazonSocial, *const localidad = window->txtLocalidad;
+    QLineEdit *const patente = window->txtPatente, *const acoplado = window->txtAcoplado;
     const auto textoHora = [this] { return window->txtHoraSalida->Text(); };
+    const desktop::Key ninguna(Qt::Key(0)), f6(Qt::Key_F6), esc(Qt::Key_Escape);
     const struct
     {
         const char *name;
         std::function<void()> prepara;
-        Qt::Key abre; // brings up the modal window the burst answers; 0: none
+        desktop::Key abre; // brings up the modal window or menu the burst closes; 0: none
         desktop::Key primera;
-        QString antes; // typed after the first key, before the click
+        QList<desktop::Key> antes; // typed after the first key, before the click
         std::function<QString()> campo;
         QString esperado;
         QLineEdit *clic; // clicked, then "qw" typed
+        bool menu = false; // abre opens a menu of the window's bar
     } casos[] = {
-        {"on the window", alFinal(razonSocial), Qt::Key(0), Qt::Key_X, QStringLiteral("yz"), textoDe(razonSocial),
-         QStringLiteral("Cfgxyz"), localidad},
-        {"after a message answered by Enter", horaInvalida, Qt::Key_Tab, Qt::Key_Return, QStringLiteral("1030"),
+        {"on the window", alFinal(razonSocial), ninguna, Qt::Key_X, Teclas(QStringLiteral("yz")),
+         textoDe(razonSocial), QStringLiteral("Cfgxyz"), localidad},
+        {"after a message answered by Enter", horaInvalida, Qt::Key_Tab, Qt::Key_Return, Teclas(QStringLiteral("1030")),
          textoHora, QStringLiteral("10:30"), localidad},
-        {"after a message answered by Esc", horaInvalida, Qt::Key_Tab, Qt::Key_Escape, QStringLiteral("1030"),
+        {"after a message answered by Esc", horaInvalida, Qt::Key_Tab, Qt::Key_Escape, Teclas(QStringLiteral("1030")),
          textoHora, QStringLiteral("10:30"), localidad},
         // Razón Social lies outside the dialog's area.
-        {"after the settings dialog closed by Esc", alFinal(localidad), Qt::Key_F6, Qt::Key_Escape,
-         QStringLiteral("xyz"), textoDe(localidad), QStringLiteral("Cfgxyz"), razonSocial},
+        {"after the settings dialog closed by Esc", alFinal(localidad), f6, esc, Teclas(QStringLiteral("xyz")),
+         textoDe(localidad), QStringLiteral("Cfgxyz"), razonSocial},
+        {"the menu left by Esc Esc, keys and a click", alFinal(acoplado), desktop::Key(Qt::Key_A, Qt::AltModifier), esc,
+         QList{esc} + Teclas(QStringLiteral("xyz")), textoDe(acoplado), QStringLiteral("Cfgxyz"), patente, true},
+        {"the menu left by Esc Esc and a click at once", alFinal(acoplado), desktop::Key(Qt::Key_A, Qt::AltModifier),
+         esc, {esc}, textoDe(acoplado), QStringLiteral("Cfg"), patente, true},
     };
     for (const auto &c : casos) {
         for (int ronda = 1; ronda <= 10; ++ronda) {
@@ -905,12 +914,22 @@ TEST_F(FocusAfterMessagesDesktop, AClickTypedBehindKeysActsAfterThem)
             c.prepara();
             std::unique_ptr<desktop::KeysAsAWindowGoes> rafaga;
             const auto teclear = [&](QWidget *ventana) {
-                rafaga = std::make_unique<desktop::KeysAsAWindowGoes>(ventana, QList{c.primera}, Teclas(c.antes),
-                                                                   c.clic, Teclas(QStringLiteral("qw")));
+                rafaga = std::make_unique<desktop::KeysAsAWindowGoes>(ventana, QList{c.primera}, c.antes, c.clic,
+                                                                   Teclas(QStringLiteral("qw")));
             };
-            if (c.abre == Qt::Key(0)) {
+            if (c.abre.key == Qt::Key(0)) {
                 teclear(window.get());
                 ASSERT_TRUE(desktop::waitUntil([&] { return rafaga->sent(); }));
+            } else if (c.menu) {
+                desktop::press(c.abre);
+                ASSERT_TRUE(desktop::waitUntil([] {
+                    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                    return menu && menu->isVisible();
+                }));
+                desktop::sync();
+                teclear(window.get());
+                ASSERT_TRUE(desktop::waitUntil([&] { return rafaga->sent(); }));
+                ASSERT_TRUE(desktop::waitUntil([] { return !QApplication::activePopupWidget(); }));
             } else {
                 desktop::ModalAnswer modal(QList<desktop::ModalAnswer::Answer>{{}});
                 modal.onShown = [&](QWidget *ventana) {
