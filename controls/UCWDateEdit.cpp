@@ -470,6 +470,8 @@ void TDateMv::PrepareEntry()
     shortdateformatmv = FEditDate;
     shorttimeformatmv = FEditTime;
     ShowValue();
+    if (FVisitGoesOn)
+        return;
     FEntryDateTime = FDateTime;
     const TPeriodMv *period = LinkedPeriod();
     FEntryPeriod = period ? period->PeriodType() : fpDefUser;
@@ -513,6 +515,17 @@ void TDateMv::DoExit()
     FShowing = false;
     ShowValue();
     TCustomMaskEditMv::DoExit();
+}
+
+void TDateMv::CommitCheck()
+{
+    // The value is taken and shown anew, and is still typing of this visit
+    // for Esc to undo.
+    const bool typed = isModified();
+    ValidateEdit();
+    if (typed)
+        setModified(true);
+    RefuseAfterOnError();
 }
 
 void TDateMv::keyPressEvent(QKeyEvent *e)

@@ -75,6 +75,8 @@ protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void DoEnter() override;
+    // The commit wrote the typing to the record: undoing it is the record's.
+    bool VisitGoesOnAfterACommit() const override { return false; }
     void DoExit() override;
     void CommitCheck() override;
     void resizeEvent(QResizeEvent *e) override;

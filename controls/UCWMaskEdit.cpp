@@ -550,6 +550,7 @@ void TCustomMaskEditMv::ReturnFocus()
 void TCustomMaskEditMv::focusInEvent(QFocusEvent *e)
 {
     const bool entry = FExit.Enter(e);
+    FVisitGoesOn = entry && FExit.Resumed() && VisitGoesOnAfterACommit();
     FEntryByClick = entry && e->reason() == Qt::MouseFocusReason;
     if (entry)
         FPartsAfterSeparator = 0;
@@ -558,8 +559,11 @@ void TCustomMaskEditMv::focusInEvent(QFocusEvent *e)
     QLineEdit::focusInEvent(e);
     if (!entry)
         return;
-    FEntryText = text();
-    setModified(false);
+    // Back from an action's commit the clerk never left: Esc still puts
+    // back the text of the entry before it.
+    if (!FVisitGoesOn)
+        FEntryText = text();
+    setModified(FVisitGoesOn && text() != FEntryText);
     ApplicationShell::Guard(this, [this] { DoEnter(); });
 }
 

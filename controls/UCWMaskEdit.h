@@ -109,6 +109,9 @@ protected:
 
     // What an entry does before the edit shows the focus (a mask to apply).
     virtual void PrepareEntry() {}
+    // Whether the way back of an action's commit trip goes on with the visit
+    // of before (Esc undoes the typing of the whole visit).
+    virtual bool VisitGoesOnAfterACommit() const { return true; }
     virtual void DoEnter();
     // The exit check and what leaving does; raising refuses the exit.
     virtual void DoExit();
@@ -164,6 +167,8 @@ protected:
     QString FEditMask;
     TQtEditMask FMask;
     QString FEntryText;
+    // The entry under way is the way back of a commit trip (see FExit.Resumed).
+    bool FVisitGoesOn = false;
     // An insert the mask took nothing of, waiting for the change's check;
     // then the change being undone.
     enum class TInsertCheck { Idle, Rejected, Undoing };

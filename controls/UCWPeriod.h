@@ -144,11 +144,7 @@ protected:
     int ButtonsWidth() const override;
     void PrepareEntry() override;
     void DoExit() override;
-    void CommitCheck() override
-    {
-        ValidateEdit();
-        RefuseAfterOnError();
-    }
+    void CommitCheck() override;
     void RefuseAfterOnError() const;
     void RefuseKey() override;
 

@@ -63,6 +63,13 @@ QHash<QWidget *, TQvExitCheck *> &checks()
     return all;
 }
 
+// The control a commit trip is under way from.
+QPointer<QWidget> &onACommitTrip()
+{
+    static QPointer<QWidget> control;
+    return control;
+}
+
 // The control the menu bar last took the keyboard from.
 QPointer<QWidget> &leftForTheBar()
 {
@@ -241,10 +248,22 @@ bool TQvExitCheck::CommitFocus(QWidget *window)
     return true;
 }
 
+TQvExitCheck::TCommitTrip::TCommitTrip(QWidget *control) : FOuter(onACommitTrip())
+{
+    onACommitTrip() = control;
+}
+
+TQvExitCheck::TCommitTrip::~TCommitTrip()
+{
+    onACommitTrip() = FOuter;
+}
+
 bool TQvExitCheck::Enter(const QFocusEvent *)
 {
     if (FReturning || FEntered)
         return false;
+    FResumed = FLeftOnATrip && onACommitTrip() == FControl;
+    FLeftOnATrip = false;
     FEntered = true;
     FCommitted = false;
     return true;
@@ -253,6 +272,7 @@ bool TQvExitCheck::Enter(const QFocusEvent *)
 bool TQvExitCheck::Leave(const QFocusEvent *e)
 {
     FHidden = false;
+    FLeftOnATrip = false;
     const bool toAMenu = e->reason() == Qt::PopupFocusReason || e->reason() == Qt::MenuBarFocusReason;
     if (!toAMenu && leftForAMenu() == FControl)
         leftForAMenu() = nullptr;
@@ -288,6 +308,7 @@ bool TQvExitCheck::Leave(const QFocusEvent *e)
         to->isWindow() || to->focusPolicy() == Qt::NoFocus)
         return false;
     FEntered = false;
+    FLeftOnATrip = onACommitTrip() == FControl;
     return true;
 }
 

@@ -74,6 +74,25 @@ public:
     // The exit check of a control, or null (a control of ours has one).
     static TQvExitCheck *Of(const QWidget *control);
 
+    // A trip of the focus that code makes from the focused control to
+    // another widget and straight back, to commit the control before an
+    // action: the control is left (its exit check runs), and while the trip
+    // lasts the way back is an entry that goes on with the visit of before.
+    class TCommitTrip
+    {
+    public:
+        explicit TCommitTrip(QWidget *control);
+        ~TCommitTrip();
+        TCommitTrip(const TCommitTrip &) = delete;
+        TCommitTrip &operator=(const TCommitTrip &) = delete;
+
+    private:
+        QPointer<QWidget> FOuter;
+    };
+    // On an entry: the way back of a commit trip, the visit of before going
+    // on (what was typed on it is still typing, for Esc to undo).
+    bool Resumed() const { return FResumed; }
+
     bool Entered() const { return FEntered; }
     // While the exit check runs.
     bool Leaving() const { return FLeaving; }
@@ -92,4 +111,6 @@ private:
     bool FEntered = false;
     bool FLeaving = false;
     bool FReturning = false;
+    bool FLeftOnATrip = false;
+    bool FResumed = false;
 };

@@ -4,6 +4,7 @@
 
 #include "app/UInitApplication.h"
 #include "app/uMirvaMessage.h"
+#include "controls/uQvExitCheck.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UAdministraprocesos.h"
 #include "foundation/UDmImages.h"
@@ -515,6 +516,7 @@ void TfrmAncestroProcesoERP::actLstExecute(QAction *Action, bool &Handled)
     const QPointer<QWidget> dejado = previo;
     const QPointer<QAbstractItemView> grilla = GrillaDelEditor(previo);
     const QPersistentModelIndex celda = grilla ? grilla->currentIndex() : QModelIndex();
+    const TQvExitCheck::TCommitTrip viaje(previo);
     BtnAuxiliar->setFocus(Qt::OtherFocusReason);
     if (focusWidget() == BtnAuxiliar) {
         if (grilla && (!dejado || !dejado->isVisible()))

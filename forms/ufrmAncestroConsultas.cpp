@@ -5,6 +5,7 @@
 #include "app/UInitApplication.h"
 #include "app/uMirvaMessage.h"
 #include "controls/uFocusControlActivatingTabs.h"
+#include "controls/uQvExitCheck.h"
 #include "data/uControlesMirva.h"
 #include "data/uShortCutText.h"
 #include "foundation/Exceptions.h"
@@ -254,6 +255,7 @@ void TfrmAncestroConsultas::actLstExecute(QAction *Action, bool &Handled)
     const QPointer<QWidget> dejado = previo;
     const QPointer<QAbstractItemView> grilla = GrillaDelEditor(previo);
     const QPersistentModelIndex celda = grilla ? grilla->currentIndex() : QModelIndex();
+    const TQvExitCheck::TCommitTrip viaje(previo);
     BtnAuxiliar->setFocus(Qt::OtherFocusReason);
     if (focusWidget() == BtnAuxiliar) {
         if (grilla && (!dejado || !dejado->isVisible()))

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <algorithm>
@@ -462,6 +463,92 @@ TEST(DateEdit, EscThenTypeAtOnce)
         rig.leave();
         EXPECT_EQ(rig.edit->DateTime().toDate(), c.expected);
         EXPECT_FALSE(rig.edit->hasFocus());
+    }
+}
+
+// An action first commits the focused date or hour, and the window's way of
+// committing takes the focus to a helper button and straight back: the clerk
+// never left, and Esc still puts back the value of entry. A visit to another
+// field ends the visit: what was typed is then the value.
+TEST(DateEdit, AnActionsCommitLeavesTheTypedDateOrHourForEscToUndo)
+{
+    const struct
+    {
+        const char *name;
+        bool date;
+        QString typed;
+        QString shown;
+    } fields[] = {
+        {"date", true, QStringLiteral("01012027"), QStringLiteral("01/01/2027")},
+        {"hour", false, QStringLiteral("0930"), QStringLiteral("09:30")},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(QWidget *window, QLineEdit *edit, QWidget *helper, QWidget *other)> road;
+        bool undoes;
+    } roads[] = {
+        {"an action's commit",
+         [](QWidget *window, QLineEdit *, QWidget *, QWidget *) { EXPECT_TRUE(TQvExitCheck::CommitFocus(window)); },
+         true},
+        {"an action's commit by a trip to a helper button",
+         [](QWidget *window, QLineEdit *edit, QWidget *helper, QWidget *) {
+             EXPECT_TRUE(TQvExitCheck::CommitFocus(window));
+             const TQvExitCheck::TCommitTrip trip(edit);
+             helper->setFocus(Qt::OtherFocusReason);
+             ASSERT_TRUE(helper->hasFocus());
+             edit->setFocus(Qt::OtherFocusReason);
+         },
+         true},
+        {"another field and back",
+         [](QWidget *, QLineEdit *edit, QWidget *, QWidget *other) {
+             other->setFocus(Qt::TabFocusReason);
+             edit->setFocus(Qt::BacktabFocusReason);
+         },
+         false},
+    };
+    for (const auto &f : fields) {
+        for (const auto &r : roads) {
+            SCOPED_TRACE(std::string(f.name) + ", " + r.name);
+            FixedClock clock;
+            CaughtErrors errors;
+            Host host;
+            TDateMv *date = nullptr;
+            TMaskEditMv *hour = nullptr;
+            QLineEdit *edit = nullptr;
+            if (f.date) {
+                edit = date = host.add(new TDateMv);
+                date->SetDateTime(DbValue::fromDate(QDate(2024, 3, 5)));
+            } else {
+                edit = hour = host.add(new TMaskEditMv);
+                hour->SetEditMask(QStringLiteral("!90:00;1;_"));
+                hour->SetSeparatorEndsPart(true);
+                hour->SetText(QStringLiteral("08:15"));
+            }
+            auto *helper = host.add(new QPushButton(QStringLiteral("BtnAuxiliar")));
+            helper->setFocusPolicy(Qt::ClickFocus);
+            auto *other = host.add(new QLineEdit);
+            host.show();
+            edit->setFocus(Qt::TabFocusReason);
+            const QString entry = edit->text();
+            edit->selectAll();
+            QTest::keyClicks(edit, f.typed);
+            ASSERT_EQ(edit->text(), f.shown);
+
+            r.road(host.window.get(), edit, helper, other);
+            ASSERT_TRUE(edit->hasFocus());
+            EXPECT_EQ(edit->text(), f.shown);
+            if (date) {
+                EXPECT_EQ(date->DateTime().toDate(), QDate(2027, 1, 1));
+            }
+
+            QTest::keyClick(edit, Qt::Key_Escape);
+            EXPECT_EQ(edit->text(), r.undoes ? entry : f.shown);
+            if (date) {
+                EXPECT_EQ(date->DateTime().toDate(), r.undoes ? QDate(2024, 3, 5) : QDate(2027, 1, 1));
+            }
+            EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'|').toStdString();
+        }
     }
 }
 

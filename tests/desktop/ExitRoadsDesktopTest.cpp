@@ -1919,6 +1919,7 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
     Abrir();
     const auto razon = [](TfrmMain *w) -> QLineEdit * { return w->txtRazonSocial; };
     const auto fecha = [](TfrmMain *w) -> QLineEdit * { return w->txtFechaSalida; };
+    const auto hora = [](TfrmMain *w) -> QLineEdit * { return w->txtHoraSalida; };
     // The menu opened by its Alt+letter and left by Esc; the bar keeps the
     // keyboard, and a second Esc leaves it and nothing else.
     const auto menuYBarra = [](TfrmMain *w, QLineEdit *campo, const QString &escrito) {
@@ -1969,11 +1970,33 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
          [](TfrmMain *, QLineEdit *, const QString &) { desktop::press(Qt::Key_F6); }, {{desktop::Key(Qt::Key_Escape)}}},
         {"the closing question answered No", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
          [](TfrmMain *w, QLineEdit *, const QString &) { w->close(); }, {{desktop::Key(Qt::Key_N)}}},
+        // The settings' key and the window's close take the typed date or hour
+        // first, and show it as it is kept: still typing to undo.
+        {"date, settings dialog left by Esc, the undoing Esc typed at once", fecha, QStringLiteral("01012027"),
+         QStringLiteral("01/01/2027"), ajustes, {{}}, QStringLiteral("Escape"), 3},
+        {"date, settings dialog closed by Alt+F4, the undoing Esc typed at once", fecha, QStringLiteral("01012027"),
+         QStringLiteral("01/01/2027"), ajustes, {{}}, QStringLiteral("alt+F4"), 3},
+        {"date, the settings dialog left by Esc", fecha, QStringLiteral("01012027"), QStringLiteral("01/01/2027"),
+         ajustes, {{desktop::Key(Qt::Key_Escape)}}},
+        {"date, the closing question answered No", fecha, QStringLiteral("01012027"), QStringLiteral("01/01/2027"),
+         [](TfrmMain *w, QLineEdit *, const QString &) { w->close(); }, {{desktop::Key(Qt::Key_N)}}},
+        {"hour, settings dialog left by Esc, the undoing Esc typed at once", hora, QStringLiteral("0930"),
+         QStringLiteral("09:30"), ajustes, {{}}, QStringLiteral("Escape"), 3},
+        {"hour, settings dialog closed by Alt+F4, the undoing Esc typed at once", hora, QStringLiteral("0930"),
+         QStringLiteral("09:30"), ajustes, {{}}, QStringLiteral("alt+F4"), 3},
+        {"hour, the settings dialog left by Esc", hora, QStringLiteral("0930"), QStringLiteral("09:30"), ajustes,
+         {{desktop::Key(Qt::Key_Escape)}}},
+        {"hour, the closing question answered No", hora, QStringLiteral("0930"), QStringLiteral("09:30"),
+         [](TfrmMain *w, QLineEdit *, const QString &) { w->close(); }, {{desktop::Key(Qt::Key_N)}}},
         {"a menu and the menu bar left by Esc", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
          menuYBarra, {}},
         // Opening a menu is no leaving: a wrong date is not told, and stays as typed.
         {"a menu and the menu bar left by Esc, over a wrong date", fecha, QStringLiteral("31022026"),
          QStringLiteral("31/02/2026"), menuYBarra, {}},
+        {"a menu and the menu bar left by Esc, over a date", fecha, QStringLiteral("01012027"),
+         QStringLiteral("01/01/2027"), menuYBarra, {}},
+        {"a menu and the menu bar left by Esc, over an hour", hora, QStringLiteral("0930"), QStringLiteral("09:30"),
+         menuYBarra, {}},
         {"a menu and the menu bar left by Esc with a letter typed at once", razon, QStringLiteral(" nueva"),
          QStringLiteral("Empresa Demo SA nueva"),
          [](TfrmMain *, QLineEdit *campo, const QString &escrito) {
@@ -2074,6 +2097,13 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
          QStringLiteral("Empresa Demo SA nueva"),
          enLaBarra({{una(altL), listar, menuListar}, {una(esc), listar}, {una(letraDeOrden), {}}}),
          {{desktop::Key(Qt::Key_Escape)}}},
+        {"Alt+L, Esc, the letter of a command, over a date", fecha, QStringLiteral("01012027"),
+         QStringLiteral("01/01/2027"),
+         enLaBarra({{una(altL), listar, menuListar}, {una(esc), listar}, {una(letraDeOrden), {}}}),
+         {{desktop::Key(Qt::Key_Escape)}}},
+        {"Alt+L, Esc, the letter of a command, over an hour", hora, QStringLiteral("0930"), QStringLiteral("09:30"),
+         enLaBarra({{una(altL), listar, menuListar}, {una(esc), listar}, {una(letraDeOrden), {}}}),
+         {{desktop::Key(Qt::Key_Escape)}}},
         {"Alt alone, the letter of a command", razon, QStringLiteral(" nueva"), QStringLiteral("Empresa Demo SA nueva"),
          enLaBarra({{una(alt), archivo}, {una(letraDeOrden), {}}}), {{desktop::Key(Qt::Key_Escape)}}},
         {"Alt+L, Esc, Left onto a command, Enter", razon, QStringLiteral(" nueva"),
@@ -2117,12 +2147,18 @@ TEST_F(ExitRoadsDesktop, EscAfterADialogABoxOrTheMenuStillUndoesTheTyping)
             SCOPED_TRACE("round " + std::to_string(ronda));
             window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
             QLineEdit *campo = c.campo(window.get());
+            // A value of entry apart from what is typed, whatever a round before left.
             if (campo == window->txtRazonSocial)
                 campo->setText(QStringLiteral("Empresa Demo SA"));
+            else if (campo == window->txtFechaSalida)
+                window->txtFechaSalida->SetDateTime(platform::db::DbValue::fromDate(QDate(2026, 12, 12)));
+            else if (campo == window->txtHoraSalida)
+                window->txtHoraSalida->SetText(QStringLiteral("08:15"));
             desktop::click(window->txtDomicilio);
             desktop::click(campo);
             ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == campo; }));
             const QString entrada = campo->text();
+            ASSERT_NE(entrada, c.escrito);
             if (campo == window->txtRazonSocial) {
                 desktop::press(Qt::Key_End);
             } else {
