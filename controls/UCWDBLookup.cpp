@@ -7,6 +7,7 @@
 #include "platform/ui/ApplicationShell.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -1230,6 +1231,16 @@ void TDBLookupComboBoxMv::mouseReleaseEvent(QMouseEvent *e)
         const bool wasPressed = FButton.Stop(this);
         if (FLinkStyle == lsEllipsis && e->button() == Qt::LeftButton && wasPressed)
             ApplicationShell::Guard(this, [this] { EllipsisAction(true); });
+        return;
+    }
+    // The middle button pastes the window system's selection: over blanks
+    // that stand for no text, in their place.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (e->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly() && !text().isEmpty() &&
+        EmptyText(text())) {
+        selectAll();
+        insert(clipboard->text(QClipboard::Selection));
+        e->accept();
         return;
     }
     QLineEdit::mouseReleaseEvent(e);

@@ -739,6 +739,11 @@ TEST_F(SelectionDialogTypeAsOpenedDesktop, IsAnEmptyLookup)
         {"FAC pasted by Shift+Insert, Tab", {desktop::Key(Qt::Key_Tab)}, {}, QStringLiteral("FAC"),
          porTeclas(Qt::Key_Insert, Qt::ShiftModifier)},
         {"FAC pasted from the menu, Tab", {desktop::Key(Qt::Key_Tab)}, {}, QStringLiteral("FAC"), porElMenu},
+        {"FAC pasted by the middle button, Tab", {desktop::Key(Qt::Key_Tab)}, {}, QStringLiteral("FAC"),
+         [](TDBLookupComboBoxMv *tipo) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("FAC"), QClipboard::Selection);
+             desktop::click(tipo, QPoint(tipo->width() / 3, tipo->height() / 2), Qt::MiddleButton);
+         }},
     };
     for (const auto &e : entradas) {
         for (const auto &c : casos) {
