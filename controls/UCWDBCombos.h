@@ -281,6 +281,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void changeEvent(QEvent *e) override;
     void enterEvent(QEnterEvent *e) override;
@@ -297,6 +298,7 @@ private:
     void DoKeyDown(QKeyEvent *e, bool &Handled);
     void DoKeyPress(int Key, QKeyEvent *e);
     void SearchEditedText();
+    void SelectBlanksToPasteOver();
     // The exit and commit check: raises while the box holds typing that begins no row.
     void CheckTypedText();
 

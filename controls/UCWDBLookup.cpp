@@ -7,8 +7,11 @@
 #include "platform/ui/ApplicationShell.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -976,6 +979,8 @@ void TDBLookupComboBoxMv::DoKeyPress(int Key, QKeyEvent *e)
 {
     // Paste and cut search the text they leave, once it is there.
     if (Key == 22 || Key == 24) {
+        if (Key == 22)
+            SelectBlanksToPasteOver();
         QLineEdit::keyPressEvent(e);
         return;
     }
@@ -990,6 +995,36 @@ void TDBLookupComboBoxMv::DoKeyPress(int Key, QKeyEvent *e)
         FUnmatched = false;
         SelectKeyValue(DbValue::null());
     }
+}
+
+void TDBLookupComboBoxMv::SelectBlanksToPasteOver()
+{
+    // Blanks that stand for no text are pasted over, as a typed character
+    // types over them, wherever the caret is in them.
+    if (!isReadOnly() && !text().isEmpty() && EmptyText(text()))
+        selectAll();
+}
+
+void TDBLookupComboBoxMv::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu *menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    // The menu's paste item is the one wired to the edit's paste (by name or
+    // by member, as the toolkit's version has it).
+    for (QAction *a : menu->actions()) {
+        if (!disconnect(a, SIGNAL(triggered()), this, SLOT(paste())) &&
+            !disconnect(a, &QAction::triggered, this, &QLineEdit::paste))
+            continue;
+        connect(a, &QAction::triggered, this, [this] {
+            ApplicationShell::Guard(this, [this] {
+                SelectBlanksToPasteOver();
+                paste();
+            });
+        });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
 }
 
 void TDBLookupComboBoxMv::SearchEditedText()
@@ -1196,6 +1231,16 @@ void TDBLookupComboBoxMv::mouseReleaseEvent(QMouseEvent *e)
         const bool wasPressed = FButton.Stop(this);
         if (FLinkStyle == lsEllipsis && e->button() == Qt::LeftButton && wasPressed)
             ApplicationShell::Guard(this, [this] { EllipsisAction(true); });
+        return;
+    }
+    // The middle button pastes the window system's selection: over blanks
+    // that stand for no text, in their place.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (e->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly() && !text().isEmpty() &&
+        EmptyText(text())) {
+        selectAll();
+        insert(clipboard->text(QClipboard::Selection));
+        e->accept();
         return;
     }
     QLineEdit::mouseReleaseEvent(e);

@@ -7,9 +7,11 @@
 #include "platform/ui/ApplicationShell.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMimeData>
 #include <QScreen>
 
@@ -175,14 +177,35 @@ TEST(LookupCombo, KeysTypedIntoTheOpenListReachTheSearch)
     EXPECT_EQ(rig.cbo->text(), QStringLiteral("ALFA"));
 }
 
+// The edit's context menu, its paste item chosen.
+void pasteFromMenu(TDBLookupComboBoxMv *c)
+{
+    const QPoint at(2, c->height() / 2);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, c->mapToGlobal(at));
+    QApplication::sendEvent(c, &menuEvent);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction *paste = nullptr;
+    for (QAction *a : menu->actions()) {
+        const QString caption = a->text().remove(u'&').section(u'\t', 0, 0);
+        if (caption == QStringLiteral("Paste") || caption == QStringLiteral("Pegar"))
+            paste = a;
+    }
+    ASSERT_NE(paste, nullptr);
+    menu->close();
+    paste->trigger();
+}
+
 // Letters are typed; <Key>, <S-Key>, <C-Key> and <A-Key> (with Shift, Ctrl,
-// Alt) are editing keys; <Btn> is a click on the list's button.
+// Alt) are editing keys; <Btn> is a click on the list's button, <Menu> the
+// context menu's paste.
 void play(TDBLookupComboBoxMv *c, const QString &steps)
 {
     static const QHash<QString, Qt::Key> named = {
         {QStringLiteral("Home"), Qt::Key_Home},   {QStringLiteral("End"), Qt::Key_End},
         {QStringLiteral("Left"), Qt::Key_Left},   {QStringLiteral("Right"), Qt::Key_Right},
         {QStringLiteral("BS"), Qt::Key_Backspace}, {QStringLiteral("Del"), Qt::Key_Delete},
+        {QStringLiteral("Ins"), Qt::Key_Insert},  {QStringLiteral("V"), Qt::Key_V},
     };
     for (int i = 0; i < steps.size(); ++i) {
         // An open list takes the keyboard; it hands the edit its keys.
@@ -196,6 +219,10 @@ void play(TDBLookupComboBoxMv *c, const QString &steps)
         i = end;
         if (name == QStringLiteral("Btn")) {
             QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() - 4, c->height() / 2));
+            continue;
+        }
+        if (name == QStringLiteral("Menu")) {
+            pasteFromMenu(c);
             continue;
         }
         Qt::KeyboardModifiers modifiers;
@@ -354,6 +381,9 @@ TEST(LookupCombo, TheSearchReadsTheTextAsTheBoxShowsItWhereverTheCaretIs)
         {"a full box takes no character in the middle", "NOMBRE", 3, "abe<Left>t", "abe", false, 27},
         {"a full box takes one over a selection in the middle", "NOMBRE", 3, "axf<Home><Right><S-Right>l", "alf",
          false, 150},
+        // The clipboard holds "l".
+        {"pasted by Ctrl+V in the middle", "NOMBRE", 0, "af<Left><C-V>", "alf", false, 150},
+        {"pasted from the menu at the start begins none", "NOMBRE", 0, "al<Home><Menu>", "lal", true, 150},
     };
     const QString message = QStringLiteral("El texto ingresado no corresponde a ningún elemento de la lista.");
     for (const auto &c : cases) {
@@ -361,6 +391,7 @@ TEST(LookupCombo, TheSearchReadsTheTextAsTheBoxShowsItWhereverTheCaretIs)
         LookupRig rig(QString::fromLatin1(c.listField), true);
         if (c.maxLength)
             rig.cbo->setMaxLength(c.maxLength);
+        QGuiApplication::clipboard()->setText(QStringLiteral("l"));
         inputfixture::CaughtErrors errors;
         play(rig.cbo, QString::fromUtf8(c.steps));
         EXPECT_EQ(rig.cbo->text(), QString::fromUtf8(c.box));
@@ -380,8 +411,8 @@ TEST(LookupCombo, TheSearchReadsTheTextAsTheBoxShowsItWhereverTheCaretIs)
 
 // Blanks the program put in with no key show nothing, and the box is empty:
 // Backspace, wherever the caret is in them, takes nothing back and opens no
-// list; leaving takes no key and refuses nothing; letters typed anywhere in
-// them search those letters, the list opened by its button or not.
+// list; leaving takes no key and refuses nothing; letters typed or pasted
+// anywhere in them search those letters, the list opened by its button or not.
 TEST(LookupCombo, BlanksWithNoKeyAreAnEmptyBox)
 {
     const struct
@@ -403,6 +434,12 @@ TEST(LookupCombo, BlanksWithNoKeyAreAnEmptyBox)
         {"the list's button, Backspace in the middle", "<Home><Right><Btn><BS>", true, QVariant(), ""},
         {"the list's button, letters typed in the middle", "<Home><Right><Btn>al", true, 150, "ALFA"},
         {"numeric: the list's button, digits typed in the middle", "<Home><Right><Btn>27", true, 27, "27"},
+        // The clipboard holds "al".
+        {"Ctrl+V in the middle", "<Home><Right><C-V>", true, 150, "ALFA"},
+        {"Shift+Insert at the start", "<Home><S-Ins>", true, 150, "ALFA"},
+        {"the menu's paste in the middle", "<Home><Right><Menu>", true, 150, "ALFA"},
+        {"the list's button, Ctrl+V in the middle", "<Home><Right><Btn><C-V>", true, 150, "ALFA"},
+        {"Ctrl+V over one blank selected", "<Home><Right><S-Right><C-V>", true, 150, "ALFA"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,6 +447,7 @@ TEST(LookupCombo, BlanksWithNoKeyAreAnEmptyBox)
         LookupRig rig(numeric ? QStringLiteral("COD_TRANSP") : QStringLiteral("NOMBRE"), false);
         rig.cbo->SetKeyValue(DbValue::null());
         rig.cbo->setText(QStringLiteral("   "));
+        QGuiApplication::clipboard()->setText(QStringLiteral("al"));
         inputfixture::CaughtErrors errors;
         play(rig.cbo, QString::fromLatin1(c.steps));
         EXPECT_EQ(rig.cbo->ListVisible(), c.list);

@@ -14,8 +14,10 @@
 #include "controls/UCWPeriod.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include <functional>
@@ -665,8 +667,8 @@ TEST_F(RangeMessageBurstDesktop, KeysTypedAtOnceAfterTheAnswerLandWhereTheDialog
 // As the dialog opens its type holds blanks and no key: the clerk sees it
 // empty, and it is empty. Backspace, wherever the caret is in the blanks,
 // takes nothing back and opens no list; leaving takes no type, says nothing
-// and leaves the number lists off; a type typed over the blanks is taken.
-// A refusal would come up in the program's message box.
+// and leaves the number lists off; a type typed or pasted over the blanks is
+// taken. A refusal would come up in the program's message box.
 class SelectionDialogTypeAsOpenedDesktop : public MainWindowDesktopErrorsFixture
 {
 };
@@ -698,18 +700,50 @@ TEST_F(SelectionDialogTypeAsOpenedDesktop, IsAnEmptyLookup)
              ASSERT_LT(tipo->cursorPosition(), 3);
          }},
     };
+    // "FAC" pasted from the clipboard.
+    const auto porTeclas = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        return [key, modifiers](TDBLookupComboBoxMv *) { desktop::press(key, modifiers); };
+    };
+    const auto porElMenu = [](TDBLookupComboBoxMv *tipo) {
+        desktop::click(tipo, QPoint(tipo->width() / 3, tipo->height() / 2), Qt::RightButton);
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(desktop::waitUntil([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        }));
+        QAction *pegar = nullptr;
+        for (QAction *a : menu->actions()) {
+            const QString caption = a->text().remove(u'&');
+            if (caption.startsWith(QStringLiteral("Pegar")) || caption.startsWith(QStringLiteral("Paste")))
+                pegar = a;
+        }
+        ASSERT_NE(pegar, nullptr);
+        ASSERT_TRUE(pegar->isEnabled());
+        desktop::click(menu, menu->actionGeometry(pegar).center());
+    };
     const struct
     {
         const char *name;
         QList<desktop::Key> teclas;
         QString escrito = {};
         QString tipo = {}; // the type taken
+        std::function<void(TDBLookupComboBoxMv *)> pegar = {};
     } casos[] = {
         {"Backspace", {desktop::Key(Qt::Key_Backspace)}},
         {"Backspace, Tab", {desktop::Key(Qt::Key_Backspace), desktop::Key(Qt::Key_Tab)}},
         {"Backspace twice, Tab",
          {desktop::Key(Qt::Key_Backspace), desktop::Key(Qt::Key_Backspace), desktop::Key(Qt::Key_Tab)}},
         {"FAC, Tab", {desktop::Key(Qt::Key_Tab)}, QStringLiteral("FAC"), QStringLiteral("FAC")},
+        {"FAC pasted by Ctrl+V, Tab", {desktop::Key(Qt::Key_Tab)}, {}, QStringLiteral("FAC"),
+         porTeclas(Qt::Key_V, Qt::ControlModifier)},
+        {"FAC pasted by Shift+Insert, Tab", {desktop::Key(Qt::Key_Tab)}, {}, QStringLiteral("FAC"),
+         porTeclas(Qt::Key_Insert, Qt::ShiftModifier)},
+        {"FAC pasted from the menu, Tab", {desktop::Key(Qt::Key_Tab)}, {}, QStringLiteral("FAC"), porElMenu},
+        {"FAC pasted by the middle button, Tab", {desktop::Key(Qt::Key_Tab)}, {}, QStringLiteral("FAC"),
+         [](TDBLookupComboBoxMv *tipo) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("FAC"), QClipboard::Selection);
+             desktop::click(tipo, QPoint(tipo->width() / 3, tipo->height() / 2), Qt::MiddleButton);
+         }},
     };
     for (const auto &e : entradas) {
         for (const auto &c : casos) {
@@ -722,6 +756,12 @@ TEST_F(SelectionDialogTypeAsOpenedDesktop, IsAnEmptyLookup)
             e.poner(seleccion);
             desktop::ModalAnswer ninguna(QList<desktop::ModalAnswer::Answer>{});
             desktop::type(c.escrito);
+            if (c.pegar) {
+                QGuiApplication::clipboard()->setText(QStringLiteral("FAC"));
+                c.pegar(tipo);
+                EXPECT_TRUE(desktop::waitUntil([&] { return tipo->text() == QStringLiteral("FAC"); }))
+                    << '"' << tipo->text().toStdString() << '"';
+            }
             for (const desktop::Key &k : c.teclas)
                 desktop::press(k);
             desktop::sync();
