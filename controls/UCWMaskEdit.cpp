@@ -705,8 +705,14 @@ void TCustomMaskEditMv::PlaceCaretPastTheText()
         if (inputPlace(i) && t.at(i) != u' ')
             return;
     // Past it the mask takes nothing: the caret goes where the typing still
-    // has a place, and a full field is typed over as on an entry by Tab.
-    for (int from : {P, 0})
+    // has a place, the first one after the typed text wherever past it the
+    // click landed (on an empty mask, its first place), and a full field is
+    // typed over as on an entry by Tab.
+    int typedEnd = 0;
+    for (int i = 0; i < P && i < t.size(); ++i)
+        if (inputPlace(i) && t.at(i) != u' ')
+            typedEnd = i + 1;
+    for (int from : {typedEnd, 0})
         for (int i = from; i < t.size(); ++i)
             if (inputPlace(i) && t.at(i) == u' ') {
                 setCursorPosition(i);

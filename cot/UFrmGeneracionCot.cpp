@@ -81,6 +81,19 @@ QLineEdit *edit(QWidget *parent, const char *name, int maxLength = 0)
     return e;
 }
 
+// The plant and the door go into the file's name as numbers: a text that is
+// none is refused when the clerk leaves the field, with the sending's message.
+TMaskEditMv *numeroDeOrigen(QWidget *parent, const char *name, const QString &mensaje)
+{
+    auto *e = named(new TMaskEditMv(parent), name);
+    e->setMaxLength(2);
+    e->OnValidate = [mensaje](TCustomMaskEditMv *Sender) {
+        if (!TdmGenCOT::SoloDigitos(Sender->text()))
+            throw Exception(mensaje);
+    };
+    return e;
+}
+
 QLabel *label(QWidget *parent, const char *name, const QString &caption, QWidget *buddy = nullptr)
 {
     auto *l = named(new QLabel(caption, parent), name);
@@ -234,8 +247,8 @@ void TfrmMain::CrearPaginaDatos()
     txtDto = edit(cxGroupBox1, "txtDto");
     txtCodPostal = edit(cxGroupBox1, "txtCodPostal", 8);
     txtLocalidad = edit(cxGroupBox1, "txtLocalidad");
-    txtPlanta = edit(cxGroupBox1, "txtPlanta", 2);
-    txtPuerta = edit(cxGroupBox1, "txtPuerta", 2);
+    txtPlanta = numeroDeOrigen(cxGroupBox1, "txtPlanta", QStringLiteral("El número de planta no es válido."));
+    txtPuerta = numeroDeOrigen(cxGroupBox1, "txtPuerta", QStringLiteral("El número de puerta no es válido."));
     origen->addWidget(label(cxGroupBox1, "lblRazonSocial", QStringLiteral("Razón Social: "), txtRazonSocial), 0, 0);
     origen->addWidget(txtRazonSocial, 0, 1, 1, 5);
     origen->addWidget(label(cxGroupBox1, "lblDomicilio", QStringLiteral("Domicilio: "), txtDomicilio), 1, 0);

@@ -52,8 +52,8 @@ public:
     QTabWidget *cxPageControl1;
     QWidget *cxTabSheet1, *cxTabSheet3, *cxTabSheet2;
     QGroupBox *cxGroupBox1, *cxGroupBox2, *cxGroupBox3, *cxGroupBox4;
-    QLineEdit *txtRazonSocial, *txtDomicilio, *txtNro, *txtPiso, *txtDto, *txtCodPostal, *txtLocalidad, *txtPlanta,
-        *txtPuerta;
+    QLineEdit *txtRazonSocial, *txtDomicilio, *txtNro, *txtPiso, *txtDto, *txtCodPostal, *txtLocalidad;
+    TMaskEditMv *txtPlanta, *txtPuerta;
     QComboBox *cmbRecorrido;
     QLineEdit *txtRecorridoLocalidad, *txtRecorridoRuta, *txtRecorridoCalle;
     QRadioButton *cxRadioButton4, *cxRadioButton5;

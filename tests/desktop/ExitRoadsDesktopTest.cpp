@@ -257,11 +257,13 @@ return {
      [](TdmGenCOT *d) { return d->C_Postal; }, QStringLiteral("B1900ABC"), QString(), QString()},
     {"Localidad", [](TfrmMain *w) { return w->txtLocalidad; }, QStringLiteral("La Plata"),
      [](TdmGenCOT *d) { return d->Localidad(); }, QStringLiteral("La Plata"), QString(), QString()},
-    // Plant and door are refused by the sending, not on leaving.
-    {"Nro. Planta", [](TfrmMain *w) { return w->txtPlanta; }, QStringLiteral("7"),
-     [](TdmGenCOT *d) { return QString::number(d->Nro_Planta); }, QStringLiteral("7"), QString(), QString()},
-    {"Nro. Puerta", [](TfrmMain *w) { return w->txtPuerta; }, QStringLiteral("9"),
-     [](TdmGenCOT *d) { return QString::number(d->Nro_Puerta); }, QStringLiteral("9"), QString(), QString()},
+    // Plant and door are numbers, refused on leaving as by the sending.
+    {"Nro. Planta", [](TfrmMain *w) -> QLineEdit * { return w->txtPlanta; }, QStringLiteral("7"),
+     [](TdmGenCOT *d) { return QString::number(d->Nro_Planta); }, QStringLiteral("7"), QStringLiteral("x"),
+     QStringLiteral("El número de planta no es válido."), QStringLiteral("8"), QStringLiteral("8")},
+    {"Nro. Puerta", [](TfrmMain *w) -> QLineEdit * { return w->txtPuerta; }, QStringLiteral("9"),
+     [](TdmGenCOT *d) { return QString::number(d->Nro_Puerta); }, QStringLiteral("9"), QStringLiteral("m"),
+     QStringLiteral("El número de puerta no es válido."), QStringLiteral("5"), QStringLiteral("5")},
     {"Recorrido Localidad", [](TfrmMain *w) { return w->txtRecorridoLocalidad; }, QStringLiteral("Quilmes"),
      [](TdmGenCOT *d) { return d->R_Localidad(); }, QStringLiteral("Quilmes"), QString(), QString()},
     {"Recorrido Ruta", [](TfrmMain *w) { return w->txtRecorridoRuta; }, QStringLiteral("Ruta 2"),
@@ -288,6 +290,13 @@ void Olvidar(TdmGenCOT *d)
     d->C_Postal.clear();
     d->Nro_Planta = 0;
     d->Nro_Puerta = 0;
+}
+
+// The departure's date and time.
+bool InTheDeparture(const Field &f)
+{
+    return QString::fromUtf8(f.name).startsWith(QStringLiteral("Fecha Salida"))
+           || QString::fromUtf8(f.name).startsWith(QStringLiteral("Hora Salida"));
 }
 
 // The company's name and address, beside the plant, the route and the plates.
@@ -370,19 +379,19 @@ void ExitRoadsDesktop::Preparar()
 TEST_F(ExitRoadsDesktop, EveryRoadOutOfTheDepartureKeepsAValidValueAndRefusesAWrongOneOnce)
 {
     Preparar();
-    LeaveEveryWay([](const Field &f) { return !f.invalid.isEmpty(); });
+    LeaveEveryWay(InTheDeparture);
 }
 
 TEST_F(ExitRoadsDesktop, EveryRoadOutOfTheAddressKeepsTheTypedValue)
 {
     Preparar();
-    LeaveEveryWay([](const Field &f) { return f.invalid.isEmpty() && InTheAddress(f); });
+    LeaveEveryWay(InTheAddress);
 }
 
-TEST_F(ExitRoadsDesktop, EveryRoadOutOfThePlantRouteAndPlatesKeepsTheTypedValue)
+TEST_F(ExitRoadsDesktop, EveryRoadOutOfThePlantDoorRouteAndPlatesKeepsAValidValueAndRefusesAWrongOneOnce)
 {
     Preparar();
-    LeaveEveryWay([](const Field &f) { return f.invalid.isEmpty() && !InTheAddress(f); });
+    LeaveEveryWay([](const Field &f) { return !InTheDeparture(f) && !InTheAddress(f); });
 }
 
 TEST_F(ExitRoadsDesktop, EveryRoadOutOfAGridCellKeepsTheTypedValue)

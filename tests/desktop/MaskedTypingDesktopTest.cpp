@@ -4,8 +4,9 @@
 // there, and a click on a field's text puts the caret where it landed,
 // wherever it was before, so that what is typed next lands there too (beside
 // a separator, on the place past it); a click past the text puts it
-// where the typing has a place, a full field selected to be typed over; a
-// double click puts it where a single click does.
+// where the typing has a place, a full field selected to be typed over, and
+// on an empty field, wherever the click lands, at its first place; a double
+// click puts it where a single click does.
 #include "desktop/support/DesktopSession.h"
 #include "desktop/support/MainWindowDesktopFixture.h"
 #include "desktop/support/RealInput.h"
@@ -397,6 +398,119 @@ INSTANTIATE_TEST_SUITE_P(Rows, ClickOnMaskedText,
                                             ::testing::Values(Pulsacion::Simple, Pulsacion::Doble)),
                          [](const ::testing::TestParamInfo<std::tuple<int, Pulsacion>> &info) {
                              return std::string(kClicks[std::get<0>(info.param)].name)
+                                    + (std::get<1>(info.param) == Pulsacion::Doble ? "_DoubleClicked" : "_Clicked");
+                         });
+
+// ---- A click on the empty document number, then typing ----
+
+// The number's empty mask: a letter, the point of sale, a dash, the number.
+// Wherever a click lands on it or past it, the caret goes to the first place
+// to fill, so that nothing typed is lost.
+struct NumberClickCase
+{
+    const char *name;
+    // Entering it by the click; in it, all selected (Home, Shift+End); in it after Home.
+    enum Antes { Entrando, Seleccionado, EnInicio } antes;
+    int on;          // the click lands a third into this character of the empty mask, or past it
+    QString typed;
+    QString shown;   // the field's text after the typing
+    QString loaded;  // the number in the grid after Enter; empty: none loaded
+};
+
+const QString kNumero = QStringLiteral("A000100000101");
+const QString kNumeroMostrado = QStringLiteral("A0001-00000101");
+
+const NumberClickCase kNumberClicks[] = {
+    {"OnTheLetter", NumberClickCase::Entrando, 0, kNumero, kNumeroMostrado, kNumero},
+    {"OnThePointOfSale", NumberClickCase::Entrando, 2, kNumero, kNumeroMostrado, kNumero},
+    {"OnTheDash", NumberClickCase::Entrando, 5, kNumero, kNumeroMostrado, kNumero},
+    {"InTheNumber", NumberClickCase::Entrando, 9, kNumero, kNumeroMostrado, kNumero},
+    {"InTheNumberShort", NumberClickCase::Entrando, 9, QStringLiteral("A0001"), QStringLiteral("A0001-________"),
+     QString()},
+    {"OnTheLastPlaceAllSelected", NumberClickCase::Seleccionado, 13, kNumero, kNumeroMostrado, kNumero},
+    {"InTheNumberAllSelectedShort", NumberClickCase::Seleccionado, 10, QStringLiteral("A0001"),
+     QStringLiteral("A0001-________"), QString()},
+    {"InTheNumberAfterHome", NumberClickCase::EnInicio, 9, kNumero, kNumeroMostrado, kNumero},
+    {"OnTheDashAfterHomeShort", NumberClickCase::EnInicio, 5, QStringLiteral("A0001"),
+     QStringLiteral("A0001-________"), QString()},
+    {"PastTheText", NumberClickCase::Entrando, kPastTheText, kNumero, kNumeroMostrado, kNumero},
+};
+
+class ClickOnTheEmptyNumber : public MaskedTypingDesktop,
+                              public ::testing::WithParamInterface<std::tuple<int, Pulsacion>>
+{
+};
+
+TEST_P(ClickOnTheEmptyNumber, TakesEveryCharacterTyped)
+{
+    const NumberClickCase &c = kNumberClicks[std::get<0>(GetParam())];
+    const Pulsacion pulsacion = std::get<1>(GetParam());
+    Abrir();
+    window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+    TMaskEditMv *numero = window->txtNroComp;
+    desktop::click(window->DBLookupTipoComp);
+    desktop::type(QStringLiteral("FAC"));
+    desktop::press(Qt::Key_Return);
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == numero; }));
+    const QString vacio = numero->displayText();
+    ASSERT_EQ(vacio, QStringLiteral("_____-________"));
+    if (c.antes == NumberClickCase::Entrando) {
+        desktop::press(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == window->DBLookupTipoComp; }));
+    } else if (c.antes == NumberClickCase::EnInicio) {
+        desktop::press(Qt::Key_Home);
+        desktop::sync();
+        ASSERT_FALSE(numero->hasSelectedText());
+    } else {
+        desktop::press(Qt::Key_Home);
+        desktop::press(Qt::Key_End, Qt::ShiftModifier);
+        desktop::sync();
+        ASSERT_EQ(numero->selectionStart(), 0);
+        ASSERT_EQ(numero->selectionLength(), int(vacio.size()));
+    }
+    // Measured from the caret's place at the start of the mask.
+    const int keep = numero->cursorPosition();
+    numero->setCursorPosition(0);
+    QPoint at = numero->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    numero->setCursorPosition(keep);
+    if (c.antes == NumberClickCase::Seleccionado)
+        numero->selectAll();
+    const QFontMetrics fm = numero->fontMetrics();
+    if (c.on == kPastTheText) {
+        at.rx() += fm.horizontalAdvance(vacio) + 10;
+        ASSERT_LT(at.x(), numero->width() - 4);
+    } else {
+        at.rx() += fm.horizontalAdvance(vacio.left(c.on)) + std::max(1, fm.horizontalAdvance(vacio.at(c.on)) / 3);
+    }
+    if (pulsacion == Pulsacion::Doble)
+        desktop::doubleClick(numero, at);
+    else
+        desktop::click(numero, at);
+    ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == numero; }));
+    {
+        // Nothing typed is refused.
+        desktop::ModalAnswer ninguna(QList<desktop::ModalAnswer::Answer>{});
+        desktop::type(c.typed);
+        desktop::sync();
+        EXPECT_EQ(ninguna.answered(), 0) << ninguna.texts().join(u'|').toStdString();
+    }
+    ASSERT_EQ(numero->displayText(), c.shown);
+    if (c.loaded.isEmpty())
+        return;
+    desktop::ModalAnswer ninguna(QList<desktop::ModalAnswer::Answer>{});
+    desktop::press(Qt::Key_Return);
+    ASSERT_TRUE(desktop::waitUntil([&] {
+        return dm->cmdSeleccionComprobantes->Active() && dm->cmdSeleccionComprobantes->RecordCount() == 1;
+    })) << ninguna.texts().join(u'|').toStdString();
+    EXPECT_EQ(dm->cmdSeleccionComprobantes->FieldByName(u"N_Comp")->AsString(), c.loaded);
+    EXPECT_EQ(ninguna.answered(), 0) << ninguna.texts().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClickOnTheEmptyNumber,
+                         ::testing::Combine(::testing::Range(0, int(std::size(kNumberClicks))),
+                                            ::testing::Values(Pulsacion::Simple, Pulsacion::Doble)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Pulsacion>> &info) {
+                             return std::string(kNumberClicks[std::get<0>(info.param)].name)
                                     + (std::get<1>(info.param) == Pulsacion::Doble ? "_DoubleClicked" : "_Clicked");
                          });
 
