@@ -83,12 +83,13 @@ QLineEdit *edit(QWidget *parent, const char *name, int maxLength = 0)
 
 // The plant and the door go into the file's name as numbers: a text that is
 // none is refused when the clerk leaves the field, with the sending's message.
+// An empty one is let go (the clerk may fill it later); the sending asks for it.
 TMaskEditMv *numeroDeOrigen(QWidget *parent, const char *name, const QString &mensaje)
 {
     auto *e = named(new TMaskEditMv(parent), name);
     e->setMaxLength(2);
     e->OnValidate = [mensaje](TCustomMaskEditMv *Sender) {
-        if (!TdmGenCOT::SoloDigitos(Sender->text()))
+        if (!Sender->text().trimmed().isEmpty() && !TdmGenCOT::SoloDigitos(Sender->text()))
             throw Exception(mensaje);
     };
     return e;

@@ -394,6 +394,53 @@ TEST_F(ExitRoadsDesktop, EveryRoadOutOfThePlantDoorRouteAndPlatesKeepsAValidValu
     LeaveEveryWay([](const Field &f) { return !InTheDeparture(f) && !InTheAddress(f); });
 }
 
+// A plant or door left empty, typed and erased, or emptied: Tab lets it go
+// with no word, and the sending is what asks for it.
+TEST_F(ExitRoadsDesktop, AnEmptyPlantOrDoorIsLetGoAndAskedForBySending)
+{
+    Preparar();
+    const struct
+    {
+        const char *name;
+        QString entrada; // its text on entry
+        QList<desktop::Key> teclas;
+    } cases[] = {
+        {"empty on entry, a letter typed and erased", QString(), {Qt::Key_X, Qt::Key_Backspace}},
+        {"emptied by the clerk", QStringLiteral("1"), {Qt::Key_Backspace}},
+    };
+    for (QLineEdit *field : {static_cast<QLineEdit *>(window->txtPlanta), static_cast<QLineEdit *>(window->txtPuerta)}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(field->objectName(), QString::fromLatin1(c.name)).toStdString());
+            window->txtPlanta->setText(QStringLiteral("1"));
+            window->txtPuerta->setText(QStringLiteral("2"));
+            field->setText(c.entrada);
+            window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+            ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
+            desktop::click(field);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+            desktop::press(Qt::Key_End);
+            {
+                desktop::ModalAnswer answer(QList<desktop::ModalAnswer::Answer>{});
+                for (const desktop::Key &k : c.teclas)
+                    desktop::press(k.key, k.modifiers);
+                desktop::press(Qt::Key_Tab);
+                desktop::sync();
+                EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() && desktop::focused() != field; }));
+                EXPECT_TRUE(answer.texts().isEmpty()) << answer.texts().join(u'|').toStdString();
+            }
+            EXPECT_TRUE(field->text().isEmpty());
+            desktop::ModalAnswer answer(desktop::Key{Qt::Key_Return});
+            desktop::press(Qt::Key_F10);
+            desktop::sync();
+            ASSERT_TRUE(desktop::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_EQ(answer.texts(), QStringList{field == window->txtPlanta
+                                                      ? QStringLiteral("El número de planta no es válido.")
+                                                      : QStringLiteral("El número de puerta no es válido.")});
+            EXPECT_TRUE(desktop::waitUntil([&] { return desktop::focused() == field; }));
+        }
+    }
+}
+
 TEST_F(ExitRoadsDesktop, EveryRoadOutOfAGridCellKeepsTheTypedValue)
 {
     Preparar();
