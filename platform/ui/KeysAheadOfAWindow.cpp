@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 
 #if defined(GENCOT_HAVE_XCB)
@@ -138,22 +139,34 @@ public:
                 }
                 return false;
             }
-            // Releases act on nothing typed and go as they come, but the menu
-            // bar takes Alt's: let through ahead of a key pressed while it was
-            // down (Alt+Down with Alt let go first), Alt would look pressed
-            // alone and give the bar the keyboard. Such a release is dropped:
-            // the key behind carries its own modifiers, and the next ones
-            // theirs. Held behind it instead, it could reach another window
-            // (the one left when that key closed a dialog) and open its menu.
             if (!Waiting())
                 return false;
             const quint64 pressedAt = m_pressedAt[key->detail];
+            const bool modifier = key->state & ~m_pressedState[key->detail] & kModifiers;
+            // A button takes Space's press and acts on its release: a release
+            // let ahead of its press reaches the control the keys before it
+            // leave (Tab, Right), and the button stays down. It keeps its
+            // place behind its press; once that press went, it goes at once.
+            if (!modifier) {
+                if (!PressWaits(key->detail))
+                    return false;
+                m_waiting.append(*key);
+                Pump();
+                return true;
+            }
+            // The menu bar takes Alt's release: let through ahead of a key
+            // pressed while it was down (Alt+Down with Alt let go first), Alt
+            // would look pressed alone and give the bar the keyboard. Such a
+            // release is dropped: the key behind carries its own modifiers,
+            // and the next ones theirs. Held behind it instead, it could reach
+            // another window (the one left when that key closed a dialog) and
+            // open its menu.
             if (m_lastHeld > pressedAt)
                 return true;
             // A modifier pressed alone whose press still waits: going first,
             // its release would reach the bar before its press, and the bar
             // would see no lone Alt. It waits behind its press.
-            if (pressedAt != 0 && m_lastHeld == pressedAt && (key->state & ~m_pressedState[key->detail] & kModifiers)) {
+            if (pressedAt != 0 && m_lastHeld == pressedAt) {
                 m_waiting.append(*key);
                 Pump();
                 return true;
@@ -283,6 +296,15 @@ private:
             return under;
         QWindow *focus = WindowOf(m_focus);
         return focus ? focus : WindowOf(named);
+    }
+
+    // Whether the press of that key still waits its turn or is on its way back.
+    bool PressWaits(uint8_t code) const
+    {
+        const auto press = [code](const xcb_key_press_event_t &e) {
+            return (e.response_type & 0x7f) == XCB_KEY_PRESS && e.detail == code;
+        };
+        return std::any_of(m_waiting.cbegin(), m_waiting.cend(), press) || (m_onTheWay && press(m_sent));
     }
 
     bool Blocked(xcb_window_t named) const
@@ -545,6 +567,7 @@ private:
     {
         xcb_send_event(m_connection, false, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
         xcb_flush(m_connection);
+        m_sent = event;
         m_onTheWay = true;
         m_sentAt.start();
         m_since = Now();
@@ -578,6 +601,7 @@ private:
     bool m_passed = false;   // a key let through, not yet in the program's hands
     Passing m_passedWhat = Passing::Key; // what was let through
     bool m_onTheWay = false; // a waiting key sent back through the server
+    xcb_key_press_event_t m_sent{}; // the last one sent back
     bool m_overdue = false;  // the keys waiting now waited out the patience
     uint32_t m_droppedButtons = 0; // whose releases go with their dropped presses
     quint64 m_presses = 0;  // key presses come in so far

@@ -11,12 +11,14 @@
 // the one before it has not yet been handed to the program waits, in order,
 // and goes back through the X server once it has. A key for a window that a
 // modal window blocks waits until the window manager gave the keyboard to a
-// window it may reach (the box), and goes there. A key's release goes at
-// once, unless a key pressed while it was down still waits: it is then
-// dropped, as that key carries the modifiers it was pressed with (Alt let go
-// before Down is no Alt pressed alone). A modifier's release whose own press
-// still waits, none pressed after it, waits behind it (Alt pressed alone
-// stays alone, and gives the menu bar the keyboard). A press or release of a
+// window it may reach (the box), and goes there. A key's release waits
+// behind its own press while that press waits (Space's release presses the
+// button its press reached), and goes at once once it went. A modifier's
+// release let go while a key pressed after it still waits is dropped
+// instead, as that key carries the modifiers it was pressed with (Alt let go
+// before Down is no Alt pressed alone); with none pressed after it, it waits
+// behind its own press as any key (Alt pressed alone stays alone, and gives
+// the menu bar the keyboard). A press or release of a
 // mouse button made while keys wait waits behind them the same way, and goes
 // to the window it was made on; one for a window a modal window blocks by
 // then acts on nothing, as the toolkit would have it. A click made on a

@@ -486,12 +486,20 @@ TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
     {
         const char *name;
         QList<desktop::Key> teclas;
+        // Its keys and those typed behind all reach the server before the
+        // program read the first.
+        bool enUnaRafaga = false;
     };
     const Respuesta enter{"Enter", {desktop::Key(Qt::Key_Return)}};
     const Respuesta esc{"Esc", {desktop::Key(Qt::Key_Escape)}};
     const Respuesta si{"S", {desktop::Key(Qt::Key_S)}}, altSi{"Alt+S", {desktop::Key(Qt::Key_S, Qt::AltModifier)}};
     const Respuesta no{"N", {desktop::Key(Qt::Key_N)}}, altNo{"Alt+N", {desktop::Key(Qt::Key_N, Qt::AltModifier)}};
     const Respuesta espacio{"Space", {desktop::Key(Qt::Key_Space)}};
+    // The focus moved to "No" and Space pressed on it.
+    const Respuesta tabEspacio{"Tab then Space in one burst", {desktop::Key(Qt::Key_Tab), desktop::Key(Qt::Key_Space)},
+                               true};
+    const Respuesta derechaEspacio{"Right then Space in one burst",
+                                   {desktop::Key(Qt::Key_Right), desktop::Key(Qt::Key_Space)}, true};
     struct Pregunta
     {
         const char *name;
@@ -533,6 +541,12 @@ TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
             desktop::type(QStringLiteral("1"));
         };
     };
+    const auto enElDomicilio = [&] {
+        window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
+        window->txtDomicilio->setText(QStringLiteral("Calle"));
+        desktop::click(window->txtDomicilio);
+        desktop::press(Qt::Key_End);
+    };
     const Pregunta preguntas[] = {
         {"a document that moves no stock, yes", noAfecta, {desktop::Key(Qt::Key_Return)},
          QStringLiteral("El comprobante no afecta stock, ¿Desea incluirlo?"), {enter, si, altSi}, Teclas(otroDocumento),
@@ -566,16 +580,13 @@ TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
         {"a character the hour does not take", unoSobre(window->txtHoraSalida), {desktop::Key(Qt::Key_Minus)},
          QStringLiteral("El caracter ingresado es inválido."), {enter, esc, espacio}, Teclas(QStringLiteral("1030\t")),
          [&] { return window->txtHoraSalida->Text() == QStringLiteral("10:30") && desktop::focused() != window->txtHoraSalida; }},
-        {"the exit question, no",
-         [&] {
-             window->cxPageControl1->setCurrentWidget(window->cxTabSheet1);
-             window->txtDomicilio->setText(QStringLiteral("Calle"));
-             desktop::click(window->txtDomicilio);
-             desktop::press(Qt::Key_End);
-         },
-         {desktop::Key(Qt::Key_Escape)},
+        {"the exit question, no", enElDomicilio, {desktop::Key(Qt::Key_Escape)},
          QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"), {no, altNo},
          Teclas(QStringLiteral(" 50")), [&] { return window->txtDomicilio->text() == QStringLiteral("Calle 50"); }},
+        {"the exit question, no, pressed on its button", enElDomicilio, {desktop::Key(Qt::Key_Escape)},
+         QStringLiteral("Desea salir del proceso Generación de Archivo Transp. de Bienes-Rentas Bs.As.?"),
+         {tabEspacio, derechaEspacio}, Teclas(QStringLiteral(" 50")),
+         [&] { return window->txtDomicilio->text() == QStringLiteral("Calle 50"); }, 5},
         // The digits typed on after the refusal go on from what was typed.
         {"a number the mask does not take",
          [&] {
@@ -614,7 +625,8 @@ TEST_F(FocusAfterMessagesDesktop, EveryAnswerHandsTheKeyboardBackAtOnce)
                 ASSERT_TRUE(desktop::waitForInputFocus(window.get()));
                 p.prepara();
                 desktop::ModalAnswer caja(QList<desktop::ModalAnswer::Answer>{r.teclas + p.siguen});
-                caja.atOnce = true;
+                caja.atOnce = !r.enUnaRafaga;
+                caja.inOneBurst = r.enUnaRafaga;
                 for (const desktop::Key &k : p.dispara)
                     desktop::press(k);
                 ASSERT_TRUE(desktop::waitUntil([&] { return caja.answered() > 0 || !caja.failures().isEmpty(); }));

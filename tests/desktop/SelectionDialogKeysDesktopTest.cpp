@@ -14,6 +14,7 @@
 #include "controls/UCWPeriod.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -405,6 +406,63 @@ TEST_F(SelectionDialogKeysDesktop, EnterOnAFocusedButtonPressesIt)
         desktop::press(Qt::Key_Return);
         EXPECT_TRUE(desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }));
         EXPECT_TRUE(seleccion.isVisible());
+    }
+}
+
+// Tab to a push button and Space on it, both in one burst: the button the
+// Tab reached is pressed, as when typed slowly (a press lost now and then
+// shows only over several rounds).
+TEST_F(SelectionDialogKeysDesktop, TabThenSpaceInOneBurstPressesTheButtonTheTabReached)
+{
+    Abrir();
+    TfrmSeleccionComprobante seleccion(window.get(), dm.get());
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> ventana;
+        std::function<QWidget *()> antes; // the control the Tab leaves
+        std::function<QWidget *()> boton;
+        // Runs the keys and says whether the button acted.
+        std::function<bool()> presiona;
+    } casos[] = {
+        {"Seleccionador de comprobantes", [&]() -> QWidget * { return window.get(); },
+         [&]() -> QWidget * {
+             window->cxPageControl1->setCurrentWidget(window->cxTabSheet3);
+             return window->txtNroComp;
+         },
+         [&]() -> QWidget * { return window->cxButton2; },
+         [&] {
+             desktop::ModalAnswer dialogo(desktop::Key(Qt::Key_Escape));
+             desktop::pressAhead({desktop::Key(Qt::Key_Tab), desktop::Key(Qt::Key_Space)});
+             desktop::waitUntil([&] { return dialogo.answered() > 0; }, 3000);
+             desktop::sync();
+             return dialogo.titles() == QStringList{QStringLiteral("Selección de Comprobantes")};
+         }},
+        {"Obtener comprobantes", [&]() -> QWidget * { return &seleccion; },
+         [&]() -> QWidget * {
+             dm->cmdSeleccionComprobantesB->Close();
+             return seleccion.chkComprobantesProcesados;
+         },
+         [&]() -> QWidget * { return seleccion.cxButton1; },
+         [&] {
+             desktop::pressAhead({desktop::Key(Qt::Key_Tab), desktop::Key(Qt::Key_Space)});
+             return desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }, 3000);
+         }},
+    };
+    for (const auto &c : casos) {
+        QWidget *ventana = c.ventana();
+        if (ventana == &seleccion) {
+            ASSERT_TRUE(desktop::showAndActivate(&seleccion));
+        }
+        for (int vez = 1; vez <= 5; ++vez) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(QString::fromLatin1(c.name)).arg(vez).toStdString());
+            ASSERT_TRUE(desktop::waitForInputFocus(ventana));
+            QWidget *antes = c.antes();
+            antes->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == antes; }));
+            EXPECT_TRUE(c.presiona());
+            EXPECT_FALSE(c.boton()->property("down").toBool()) << "the button stays drawn pressed";
+        }
     }
 }
 
