@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +40,18 @@ void stopChildren()
         if (*pid > 0) {
             kill(*pid, SIGCONT);
             kill(*pid, SIGTERM);
-            waitpid(*pid, nullptr, 0);
+            // A child that lets SIGTERM go by (a window manager seen idling in
+            // its loop) must not hold the test program's end.
+            bool ended = false;
+            for (int i = 0; i < 100 && !ended; ++i) {
+                ended = waitpid(*pid, nullptr, WNOHANG) != 0;
+                if (!ended)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!ended) {
+                kill(*pid, SIGKILL);
+                waitpid(*pid, nullptr, 0);
+            }
             *pid = 0;
         }
     }
