@@ -1045,7 +1045,10 @@ void TDBLookupComboBoxMv::SearchEditedText()
         FSearching = true;
     }
     const QString t = text();
-    if (EmptyText(t)) {
+    // Blanks are empty, also when an undo brings them back over a key the
+    // typing found: the typing began with no key.
+    const bool blanksOfNoKey = FHasSearchFrom && FSearchFrom.isEmptyOrNull() && t.trimmed().isEmpty();
+    if (EmptyText(t) || blanksOfNoKey) {
         FUnmatched = false;
         SelectKeyValue(DbValue::null());
     } else if (FHasSearchFrom && t == FSearchFromText) {

@@ -206,6 +206,7 @@ void play(TDBLookupComboBoxMv *c, const QString &steps)
         {QStringLiteral("Left"), Qt::Key_Left},   {QStringLiteral("Right"), Qt::Key_Right},
         {QStringLiteral("BS"), Qt::Key_Backspace}, {QStringLiteral("Del"), Qt::Key_Delete},
         {QStringLiteral("Ins"), Qt::Key_Insert},  {QStringLiteral("V"), Qt::Key_V},
+        {QStringLiteral("Z"), Qt::Key_Z},
     };
     for (int i = 0; i < steps.size(); ++i) {
         // An open list takes the keyboard; it hands the edit its keys.
@@ -440,6 +441,10 @@ TEST(LookupCombo, BlanksWithNoKeyAreAnEmptyBox)
         {"the menu's paste in the middle", "<Home><Right><Menu>", true, 150, "ALFA"},
         {"the list's button, Ctrl+V in the middle", "<Home><Right><Btn><C-V>", true, 150, "ALFA"},
         {"Ctrl+V over one blank selected", "<Home><Right><S-Right><C-V>", true, 150, "ALFA"},
+        // Undone back to the blanks: the key the typing found goes with it.
+        {"a letter typed, Ctrl+Z", "<End>a<C-Z>", true, QVariant(), ""},
+        {"Ctrl+V, Ctrl+Z", "<Home><Right><C-V><C-Z>", true, QVariant(), ""},
+        {"Ctrl+V, Ctrl+Z, a letter typed, Ctrl+Z", "<Home><Right><C-V><C-Z>a<C-Z>", true, QVariant(), ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -725,8 +725,9 @@ TEST_F(RangeMessageBurstDesktop, KeysTypedAtOnceAfterTheAnswerLandWhereTheDialog
 // As the dialog opens its type holds blanks and no key: the clerk sees it
 // empty, and it is empty. Backspace, wherever the caret is in the blanks,
 // takes nothing back and opens no list; leaving takes no type, says nothing
-// and leaves the number lists off; a type typed or pasted over the blanks is
-// taken. A refusal would come up in the program's message box.
+// and leaves the number lists off, also once Ctrl+Z took the typing back to
+// the blanks; a type typed or pasted over the blanks is taken. A refusal
+// would come up in the program's message box.
 class SelectionDialogTypeAsOpenedDesktop : public MainWindowDesktopErrorsFixture
 {
 };
@@ -792,7 +793,19 @@ TEST_F(SelectionDialogTypeAsOpenedDesktop, IsAnEmptyLookup)
         {"Backspace twice, Tab",
          {desktop::Key(Qt::Key_Backspace), desktop::Key(Qt::Key_Backspace), desktop::Key(Qt::Key_Tab)}},
         {"FAC, Tab", {desktop::Key(Qt::Key_Tab)}, QStringLiteral("FAC"), QStringLiteral("FAC")},
+        {"F, Ctrl+Z, Tab", {desktop::Key(Qt::Key_Z, Qt::ControlModifier), desktop::Key(Qt::Key_Tab)}, QStringLiteral("F")},
         {"FAC pasted by Ctrl+V, Tab", {desktop::Key(Qt::Key_Tab)}, {}, QStringLiteral("FAC"),
+         porTeclas(Qt::Key_V, Qt::ControlModifier)},
+        {"FAC pasted by Ctrl+V, Ctrl+Z, Tab",
+         {desktop::Key(Qt::Key_Z, Qt::ControlModifier), desktop::Key(Qt::Key_Tab)},
+         {},
+         {},
+         porTeclas(Qt::Key_V, Qt::ControlModifier)},
+        {"FAC pasted by Ctrl+V, Ctrl+Z, F, Ctrl+Z, Tab",
+         {desktop::Key(Qt::Key_Z, Qt::ControlModifier), desktop::Key(Qt::Key_F),
+          desktop::Key(Qt::Key_Z, Qt::ControlModifier), desktop::Key(Qt::Key_Tab)},
+         {},
+         {},
          porTeclas(Qt::Key_V, Qt::ControlModifier)},
         {"FAC pasted by Shift+Insert, Tab", {desktop::Key(Qt::Key_Tab)}, {}, QStringLiteral("FAC"),
          porTeclas(Qt::Key_Insert, Qt::ShiftModifier)},
