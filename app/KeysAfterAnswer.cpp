@@ -212,6 +212,17 @@ protected:
             m_ending = true;
         }
         const bool toBox = m_box && w->window() == m_box;
+        // A key reaching the window after the code that showed the box went
+        // on, before the toolkit took in the window's activation: the window
+        // has the keyboard, and acts on the key as the active window. Typed
+        // into it before that, a key that opens a list keeps the toolkit from
+        // taking the activation, and Tab behind it would move the focus only
+        // inside a window that is not active, the list left open.
+        if (QWidget *modal = QApplication::activeModalWidget();
+            !mouse && m_box && !toBox && m_box->property(kReturned).toBool() && !QApplication::activeWindow()
+            && m_shownBefore.contains(w->window())
+            && w->window()->isVisible() && (!modal || modal == w->window()))
+            QApplication::setActiveWindow(w->window());
         // The window manager may hand the keyboard to the window underneath
         // before the code that showed the box went on: what that code does
         // with the focus comes first, so those keys wait too.

@@ -170,3 +170,65 @@ TEST(KeysAfterAnswer, AKeyTypedIntoAWindowAKeptKeyOpenedWaitsBehindTheKeptOnes)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !KeysAfterAnswerHeld(); }, 2000));
     delete box.data();
 }
+
+// Keys reaching the window after the code that showed the box went on, but
+// before the toolkit took in the window's activation: a key that opens a
+// list, and Tab right behind it, act as in the active window: Tab takes the
+// focus on and the list closes.
+TEST(KeysAfterAnswer, KeysAheadOfTheWindowsActivationActAsInTheActiveWindow)
+{
+    FakeUptime uptime; // stands still
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    auto *next = new QLineEdit(&window);
+    layout->addWidget(field);
+    layout->addWidget(next);
+    // A list opened by typing, as a lookup's: the typing goes on in the field
+    // while it is open, and it closes when the field is left.
+    struct List : QWidget
+    {
+        QLineEdit *owner = nullptr;
+        void keyPressEvent(QKeyEvent *event) override { QCoreApplication::sendEvent(owner, event); }
+    };
+    auto *list = new List;
+    list->setParent(field, Qt::Popup);
+    list->owner = field;
+    list->resize(100, 60);
+    struct Opener : QObject
+    {
+        QWidget *list = nullptr;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Z)
+                list->show();
+            if (event->type() == QEvent::FocusOut
+                && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+                list->hide();
+            return false;
+        }
+    } opener;
+    opener.list = list;
+    field->installEventFilter(&opener);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    // No parent: the toolkit would hand its parent the activation as it hides.
+    QPointer<QDialog> box = new QDialog;
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    HandKeysBackAfterAnswer(box, false);
+    box->hide();
+    KeysAfterAnswerMayGo(box);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+
+    // As the window system delivers them: to the window, then to the open list.
+    QTest::keyClick(window.windowHandle(), Qt::Key_Z);
+    QTest::keyClick(list->isVisible() ? list->windowHandle() : window.windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("z"));
+    delete box.data();
+}

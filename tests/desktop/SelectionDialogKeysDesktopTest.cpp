@@ -657,6 +657,7 @@ TEST_F(RangeMessageBurstDesktop, KeysTypedAtOnceAfterTheAnswerLandWhereTheDialog
         {"Enter, the keys right behind", desktop::Key(Qt::Key_Return), false},
         {"Enter, in one burst", desktop::Key(Qt::Key_Return), true},
         {"Esc, the keys right behind", desktop::Key(Qt::Key_Escape), false},
+        {"Esc, in one burst", desktop::Key(Qt::Key_Escape), true},
         {"a second refusal with keys typed before its answer", desktop::Key(Qt::Key_Return), false,
          QStringLiteral("T"), {desktop::Key(Qt::Key_Return)}, segundaNegativa},
     };
