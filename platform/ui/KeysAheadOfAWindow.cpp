@@ -86,6 +86,21 @@ public:
         if (input && input->present)
             m_inputOpcode = input->major_opcode;
         free(input);
+        // The keys that are modifiers themselves (Shift, Control, Alt...): a
+        // key's state at its release says which modifiers are down, not
+        // whether the key is one (Space let go with Shift held is Space).
+        xcb_get_modifier_mapping_reply_t *mapping =
+            xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr);
+        if (mapping) {
+            const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(mapping);
+            const int count = xcb_get_modifier_mapping_keycodes_length(mapping);
+            for (int i = 0; i < count; ++i)
+                if (codes[i] != 0) {
+                    m_modifierKey[codes[i]] = true;
+                    m_modifierKeysKnown = true;
+                }
+        }
+        free(mapping);
         app->installEventFilter(this);
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Pump(); });
@@ -142,7 +157,8 @@ public:
             if (!Waiting())
                 return false;
             const quint64 pressedAt = m_pressedAt[key->detail];
-            const bool modifier = key->state & ~m_pressedState[key->detail] & kModifiers;
+            const bool modifier = m_modifierKeysKnown ? m_modifierKey[key->detail]
+                                                      : (key->state & ~m_pressedState[key->detail] & kModifiers) != 0;
             // A button takes Space's press and acts on its release: a release
             // let ahead of its press reaches the control the keys before it
             // leave (Tab, Right), and the button stays down. It keeps its
@@ -608,6 +624,8 @@ private:
     quint64 m_lastHeld = 0; // the count of the last press made to wait
     std::array<quint64, 256> m_pressedAt{}; // each key's last press, by that count
     std::array<uint16_t, 256> m_pressedState{}; // the modifiers down at it
+    std::array<bool, 256> m_modifierKey{};      // the server maps it to a modifier
+    bool m_modifierKeysKnown = false;
     int m_inputOpcode = -1;
     QElapsedTimer m_passedAt, m_sentAt;
     qint64 m_since = 0; // the uptime when the first key began to wait for a window

@@ -416,6 +416,24 @@ TEST_F(SelectionDialogKeysDesktop, TabThenSpaceInOneBurstPressesTheButtonTheTabR
 {
     Abrir();
     TfrmSeleccionComprobante seleccion(window.get(), dm.get());
+    // Space alone, and Space rolled over into Shift (the clerk going on with a
+    // capital letter), all in one burst behind the Tab.
+    const struct
+    {
+        const char *name;
+        std::function<void()> teclea;
+    } rafagas[] = {
+        {"Tab then Space", [] { desktop::pressAhead({desktop::Key(Qt::Key_Tab), desktop::Key(Qt::Key_Space)}); }},
+        {"Tab then Space rolled over into Shift",
+         [] {
+             desktop::moveKeysAhead({{Qt::Key_Tab, true},
+                                     {Qt::Key_Tab, false},
+                                     {Qt::Key_Space, true},
+                                     {Qt::Key_Shift, true},
+                                     {Qt::Key_Space, false},
+                                     {Qt::Key_Shift, false}});
+         }},
+    };
     const struct
     {
         const char *name;
@@ -423,7 +441,7 @@ TEST_F(SelectionDialogKeysDesktop, TabThenSpaceInOneBurstPressesTheButtonTheTabR
         std::function<QWidget *()> antes; // the control the Tab leaves
         std::function<QWidget *()> boton;
         // Runs the keys and says whether the button acted.
-        std::function<bool()> presiona;
+        std::function<bool(const std::function<void()> &)> presiona;
     } casos[] = {
         {"Seleccionador de comprobantes", [&]() -> QWidget * { return window.get(); },
          [&]() -> QWidget * {
@@ -431,9 +449,9 @@ TEST_F(SelectionDialogKeysDesktop, TabThenSpaceInOneBurstPressesTheButtonTheTabR
              return window->txtNroComp;
          },
          [&]() -> QWidget * { return window->cxButton2; },
-         [&] {
+         [&](const std::function<void()> &teclea) {
              desktop::ModalAnswer dialogo(desktop::Key(Qt::Key_Escape));
-             desktop::pressAhead({desktop::Key(Qt::Key_Tab), desktop::Key(Qt::Key_Space)});
+             teclea();
              desktop::waitUntil([&] { return dialogo.answered() > 0; }, 3000);
              desktop::sync();
              return dialogo.titles() == QStringList{QStringLiteral("Selección de Comprobantes")};
@@ -444,8 +462,8 @@ TEST_F(SelectionDialogKeysDesktop, TabThenSpaceInOneBurstPressesTheButtonTheTabR
              return seleccion.chkComprobantesProcesados;
          },
          [&]() -> QWidget * { return seleccion.cxButton1; },
-         [&] {
-             desktop::pressAhead({desktop::Key(Qt::Key_Tab), desktop::Key(Qt::Key_Space)});
+         [&](const std::function<void()> &teclea) {
+             teclea();
              return desktop::waitUntil([&] { return dm->cmdSeleccionComprobantesB->Active(); }, 3000);
          }},
     };
@@ -454,14 +472,17 @@ TEST_F(SelectionDialogKeysDesktop, TabThenSpaceInOneBurstPressesTheButtonTheTabR
         if (ventana == &seleccion) {
             ASSERT_TRUE(desktop::showAndActivate(&seleccion));
         }
-        for (int vez = 1; vez <= 5; ++vez) {
-            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(QString::fromLatin1(c.name)).arg(vez).toStdString());
-            ASSERT_TRUE(desktop::waitForInputFocus(ventana));
-            QWidget *antes = c.antes();
-            antes->setFocus(Qt::TabFocusReason);
-            ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == antes; }));
-            EXPECT_TRUE(c.presiona());
-            EXPECT_FALSE(c.boton()->property("down").toBool()) << "the button stays drawn pressed";
+        for (const auto &r : rafagas) {
+            for (int vez = 1; vez <= 5; ++vez) {
+                SCOPED_TRACE(
+                    QStringLiteral("%1, %2, round %3").arg(QString::fromLatin1(c.name), QString::fromLatin1(r.name)).arg(vez).toStdString());
+                ASSERT_TRUE(desktop::waitForInputFocus(ventana));
+                QWidget *antes = c.antes();
+                antes->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(desktop::waitUntil([&] { return desktop::focused() == antes; }));
+                EXPECT_TRUE(c.presiona(r.teclea));
+                EXPECT_FALSE(c.boton()->property("down").toBool()) << "the button stays drawn pressed";
+            }
         }
     }
 }
