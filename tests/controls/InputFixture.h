@@ -10,9 +10,14 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -127,5 +132,24 @@ struct CaughtErrors
     QStringList params;
     QStringList messages;
 };
+
+// The edit's context menu opened, its paste item chosen.
+inline void pasteFromMenu(QLineEdit *e)
+{
+    const QPoint at(2, e->height() / 2);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, e->mapToGlobal(at));
+    QApplication::sendEvent(e, &menuEvent);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction *paste = nullptr;
+    for (QAction *a : menu->actions()) {
+        const QString caption = a->text().remove(u'&').section(u'\t', 0, 0);
+        if (caption == QStringLiteral("Paste") || caption == QStringLiteral("Pegar"))
+            paste = a;
+    }
+    ASSERT_NE(paste, nullptr);
+    menu->close();
+    paste->trigger();
+}
 
 } // namespace inputfixture

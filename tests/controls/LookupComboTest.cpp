@@ -177,25 +177,6 @@ TEST(LookupCombo, KeysTypedIntoTheOpenListReachTheSearch)
     EXPECT_EQ(rig.cbo->text(), QStringLiteral("ALFA"));
 }
 
-// The edit's context menu, its paste item chosen.
-void pasteFromMenu(TDBLookupComboBoxMv *c)
-{
-    const QPoint at(2, c->height() / 2);
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, c->mapToGlobal(at));
-    QApplication::sendEvent(c, &menuEvent);
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    QAction *paste = nullptr;
-    for (QAction *a : menu->actions()) {
-        const QString caption = a->text().remove(u'&').section(u'\t', 0, 0);
-        if (caption == QStringLiteral("Paste") || caption == QStringLiteral("Pegar"))
-            paste = a;
-    }
-    ASSERT_NE(paste, nullptr);
-    menu->close();
-    paste->trigger();
-}
-
 // Letters are typed; <Key>, <S-Key>, <C-Key> and <A-Key> (with Shift, Ctrl,
 // Alt) are editing keys; <Btn> is a click on the list's button, <Menu> the
 // context menu's paste.
@@ -223,7 +204,7 @@ void play(TDBLookupComboBoxMv *c, const QString &steps)
             continue;
         }
         if (name == QStringLiteral("Menu")) {
-            pasteFromMenu(c);
+            inputfixture::pasteFromMenu(c);
             continue;
         }
         Qt::KeyboardModifiers modifiers;

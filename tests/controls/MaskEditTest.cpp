@@ -125,23 +125,7 @@ void putBy(Road road, QLineEdit *e, const QString &text)
     case Road::CtrlV: QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier); break;
     case Road::ShiftInsert: QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier); break;
     case Road::PasteCall: e->paste(); break;
-    case Road::Menu: {
-        const QPoint at(2, e->height() / 2);
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, e->mapToGlobal(at));
-        QApplication::sendEvent(e, &menuEvent);
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        QAction *paste = nullptr;
-        for (QAction *a : menu->actions()) {
-            const QString caption = a->text().remove(u'&').section(u'\t', 0, 0);
-            if (caption == QStringLiteral("Paste") || caption == QStringLiteral("Pegar"))
-                paste = a;
-        }
-        ASSERT_NE(paste, nullptr);
-        menu->close();
-        paste->trigger();
-        break;
-    }
+    case Road::Menu: inputfixture::pasteFromMenu(e); break;
     default: break;
     }
 }
